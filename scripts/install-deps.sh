@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package wuzo builds, tests and runs with.
+# Quiet and quick when everything is already there; runs apt-get update at most once.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
+  libtinyxml-dev librabbitmq-dev libev-dev libopencore-amrnb-dev liboauth-dev
+  libcurl4-openssl-dev libpcre2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+  libcairo2-dev libsdl2-dev libcpp-httplib-dev librsvg2-bin rabbitmq-server nlohmann-json3-dev
+  unicode-data xvfb
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# The broker package starts a system-wide node on install; tests run their own, so keep it from starting.
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null
+  $sudo chmod +x /usr/sbin/policy-rc.d
+  trap '$sudo rm -f /usr/sbin/policy-rc.d' EXIT
+fi
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up and runs wuzo's whole test suite: installs what is missing, builds,
+# starts the services the tests need, and runs every test with ctest.
+#   WUZO_BUILD_DIR   build folder (default: build/ in the repository)
+#   WUZO_SANITIZE=1  build with AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${WUZO_BUILD_DIR:-$root/build}
+jobs=$(nproc)
+
+bash "$root/scripts/install-deps.sh"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DWUZO_SANITIZE="$([ "${WUZO_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+cd "$build"
+ctest --output-on-failure --parallel "$jobs" --timeout 600

@@ -1,0 +1,9 @@
+// The platform stand-in as one include: what wuzo's code includes where the
+// phone's code included the platform headers. Each area is its own header.
+#ifndef WUZO_PLATFORM_WINDOWS_H_
+#define WUZO_PLATFORM_WINDOWS_H_
+
+#include "platform/win_types.h"
+#include "platform/last_error.h"
+
+#endif  // WUZO_PLATFORM_WINDOWS_H_
