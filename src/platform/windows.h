@@ -5,5 +5,6 @@
 
 #include "platform/win_types.h"
 #include "platform/last_error.h"
+#include "platform/kernel_object.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
