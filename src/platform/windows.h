@@ -6,5 +6,6 @@
 #include "platform/win_types.h"
 #include "platform/last_error.h"
 #include "platform/kernel_object.h"
+#include "platform/program_folder.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
