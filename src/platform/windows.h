@@ -7,5 +7,6 @@
 #include "platform/last_error.h"
 #include "platform/kernel_object.h"
 #include "platform/program_folder.h"
+#include "platform/clock.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
