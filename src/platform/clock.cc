@@ -47,7 +47,8 @@ void CivilFromDays(int64_t days, int64_t* year, int* month, int* day) {
   const int64_t day_of_era = days - era * 146097;
   const int64_t year_of_era =
       (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const int64_t mp = (5 * day_of_year + 2) / 153;
   *day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
   *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
@@ -64,7 +65,8 @@ int DaysInMonth(int year, int month) {
 ULONGLONG RealSystemTime() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<ULONGLONG>((ts.tv_sec + kUnixEpochSeconds) * kTicksPerSecond + ts.tv_nsec / 100);
+  return static_cast<ULONGLONG>((ts.tv_sec + kUnixEpochSeconds) * kTicksPerSecond +
+                                ts.tv_nsec / 100);
 }
 
 ULONGLONG CurrentSystemTime() {
@@ -127,9 +129,8 @@ void GetLocalTime(LPSYSTEMTIME local_time) {
 BOOL SystemTimeToFileTime(const SYSTEMTIME* system_time, LPFILETIME file_time) {
   const SYSTEMTIME& st = *system_time;
   const bool valid = st.wYear >= 1601 && st.wYear <= 30827 && st.wMonth >= 1 && st.wMonth <= 12 &&
-                     st.wDay >= 1 && st.wDay <= DaysInMonth(st.wYear, st.wMonth) &&
-                     st.wHour < 24 && st.wMinute < 60 && st.wSecond < 60 &&
-                     st.wMilliseconds < 1000;
+                     st.wDay >= 1 && st.wDay <= DaysInMonth(st.wYear, st.wMonth) && st.wHour < 24 &&
+                     st.wMinute < 60 && st.wSecond < 60 && st.wMilliseconds < 1000;
   if (!valid) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

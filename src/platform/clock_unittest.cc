@@ -41,11 +41,19 @@ TEST(ClockTest, SystemTimeToFileTimeKnownValues) {
 
 TEST(ClockTest, SystemTimeToFileTimeRejectsInvalidFields) {
   const SYSTEMTIME kInvalid[] = {
-      MakeTime(2010, 13, 1),       MakeTime(2010, 0, 1),       MakeTime(2010, 1, 0),
-      MakeTime(2010, 1, 32),       MakeTime(2010, 4, 31),      MakeTime(2009, 2, 29),
-      MakeTime(1900, 2, 29),       MakeTime(2010, 1, 1, 24),   MakeTime(2010, 1, 1, 0, 60),
-      MakeTime(2010, 1, 1, 0, 0, 60), MakeTime(2010, 1, 1, 0, 0, 0, 1000),
-      MakeTime(1600, 12, 31),      MakeTime(30828, 1, 1),
+      MakeTime(2010, 13, 1),
+      MakeTime(2010, 0, 1),
+      MakeTime(2010, 1, 0),
+      MakeTime(2010, 1, 32),
+      MakeTime(2010, 4, 31),
+      MakeTime(2009, 2, 29),
+      MakeTime(1900, 2, 29),
+      MakeTime(2010, 1, 1, 24),
+      MakeTime(2010, 1, 1, 0, 60),
+      MakeTime(2010, 1, 1, 0, 0, 60),
+      MakeTime(2010, 1, 1, 0, 0, 0, 1000),
+      MakeTime(1600, 12, 31),
+      MakeTime(30828, 1, 1),
   };
   for (const SYSTEMTIME& st : kInvalid) {
     FILETIME ft = {123, 456};
@@ -139,8 +147,8 @@ TEST(ClockTest, LocalFileTimeUsesTheOffsetInForceAtTheDate) {
     SYSTEMTIME local;
   };
   const Case kCases[] = {
-      {MakeTime(2010, 1, 15, 12), MakeTime(2010, 1, 15, 7)},   // standard time, -5 h
-      {MakeTime(2010, 7, 15, 12), MakeTime(2010, 7, 15, 8)},   // daylight time, -4 h
+      {MakeTime(2010, 1, 15, 12), MakeTime(2010, 1, 15, 7)},  // standard time, -5 h
+      {MakeTime(2010, 7, 15, 12), MakeTime(2010, 7, 15, 8)},  // daylight time, -4 h
       {MakeTime(2010, 1, 1, 3, 0, 0, 250), MakeTime(2009, 12, 31, 22, 0, 0, 250)},
   };
   for (const Case& c : kCases) {
