@@ -8,5 +8,11 @@
 #include "platform/kernel_object.h"
 #include "platform/program_folder.h"
 #include "platform/clock.h"
+#include "platform/file_io.h"
+#include "platform/module.h"
+#include "platform/command_line_source.h"
+#include "platform/debug_output.h"
+#include "platform/format_message.h"
+#include "platform/message_box_headless.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_

@@ -1,0 +1,112 @@
+#include "base/file_path.h"
+
+#include "gtest/gtest.h"
+
+namespace {
+
+// Paths are written with one backslash per separator, as in the tables they
+// come from.
+struct UnaryCase {
+  const char16_t* input;
+  const char16_t* expected;
+};
+
+struct BinaryCase {
+  const char16_t* first;
+  const char16_t* second;
+  const char16_t* expected;
+};
+
+TEST(FilePathTest, DirName) {
+  const UnaryCase cases[] = {
+      {u"C:\\foo\\bar", u"C:\\foo"}, {u"\\foo", u"\\"},     {u"foo", u"."},
+      {u"C:foo", u"C:"},             {u"C:\\", u"C:\\"},    {u"\\\\foo", u"\\\\"},
+      {u"foo\\bar\\", u"foo"},       {u"a/b\\c", u"a/b"},
+  };
+  for (const UnaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.input).DirName().ToWString()) << "input " << c.input;
+  }
+}
+
+TEST(FilePathTest, BaseName) {
+  const UnaryCase cases[] = {
+      {u"foo\\bar\\\\", u"bar"}, {u"bar", u"bar"},          {u"C:\\", u"\\"},
+      {u"C:", u""},              {u"C:\\foo\\bar\\", u"bar"}, {u"a/b\\c", u"c"},
+  };
+  for (const UnaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.input).BaseName().ToWString()) << "input " << c.input;
+  }
+}
+
+TEST(FilePathTest, Extension) {
+  const UnaryCase cases[] = {
+      {u"foo.tar.gz", u".gz"}, {u"name.", u"."}, {u".profile", u".profile"},
+      {u"dir.d\\file", u""},   {u".", u""},      {u"..", u""},
+  };
+  for (const UnaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.input).Extension()) << "input " << c.input;
+  }
+}
+
+TEST(FilePathTest, RemoveExtension) {
+  const UnaryCase cases[] = {
+      {u"dir.d\\file", u"dir.d\\file"},
+      {u"a.b\\c.txt", u"a.b\\c"},
+  };
+  for (const UnaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.input).RemoveExtension().ToWString()) << "input " << c.input;
+  }
+}
+
+TEST(FilePathTest, ReplaceExtension) {
+  const BinaryCase cases[] = {
+      {u"foo.txt", u"", u"foo"},      {u"foo.txt", u".", u"foo"},
+      {u"foo.txt", u"png", u"foo.png"}, {u"foo.txt", u".png", u"foo.png"},
+      {u"..", u"png", u""},           {u"", u"png", u""},
+  };
+  for (const BinaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.first).ReplaceExtension(c.second).ToWString())
+        << c.first << " with " << c.second;
+  }
+}
+
+TEST(FilePathTest, Append) {
+  const BinaryCase cases[] = {
+      {u".", u"x", u"x"},      {u"C:", u"x", u"C:x"}, {u"C:\\", u"x", u"C:\\x"},
+      {u"a\\", u"b", u"a\\b"}, {u"a\\", u"", u"a"},   {u"a", u"\\b", u"a\\\\b"},
+  };
+  for (const BinaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.first).Append(c.second).ToWString())
+        << c.first << " plus " << c.second;
+    FilePath result;
+    FilePath(c.first).AppendTo(c.second, &result);
+    EXPECT_EQ(c.expected, result.ToWString());
+  }
+  EXPECT_EQ(u"a\\cache", FilePath(u"a").AppendASCII("cache").ToWString());
+}
+
+TEST(FilePathTest, Equality) {
+  EXPECT_TRUE(FilePath(u"C:\\Temp") == FilePath(u"c:\\Temp"));
+  EXPECT_TRUE(FilePath(u"C:\\Temp") != FilePath(u"C:\\temp"));
+  EXPECT_TRUE(FilePath(u"a/b") != FilePath(u"a\\b"));
+}
+
+TEST(FilePathTest, IsPathAbsolute) {
+  EXPECT_FALSE(FilePath::IsPathAbsolute(u"\\Windows"));
+  EXPECT_TRUE(FilePath::IsPathAbsolute(u"\\\\server"));
+  EXPECT_TRUE(FilePath::IsPathAbsolute(u"C:\\x"));
+  EXPECT_FALSE(FilePath::IsPathAbsolute(u"C:x"));
+}
+
+TEST(FilePathTest, StripTrailingSeparators) {
+  const UnaryCase cases[] = {
+      {u"\\", u"\\"},     {u"C:\\", u"C:\\"},       {u"\\\\", u"\\\\"},
+      {u"\\\\\\", u"\\"}, {u"foo\\\\", u"foo"},     {u"a/", u"a"},
+  };
+  for (const UnaryCase& c : cases) {
+    EXPECT_EQ(c.expected, FilePath(c.input).StripTrailingSeparators().ToWString())
+        << "input " << c.input;
+  }
+}
+
+}  // namespace
