@@ -7,6 +7,7 @@
 #include "platform/last_error.h"
 #include "platform/kernel_object.h"
 #include "platform/program_folder.h"
+#include "platform/code_page.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/module.h"
