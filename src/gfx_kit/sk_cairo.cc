@@ -1,0 +1,58 @@
+#include "gfx_kit/sk_cairo.h"
+
+namespace sk_cairo {
+namespace {
+
+cairo_user_data_key_t g_bitmap_key;
+
+void DeleteBitmap(void* data) { delete static_cast<SkBitmap*>(data); }
+
+}  // namespace
+
+cairo_surface_t* CreateSurface(const SkBitmap& bitmap) {
+  if (bitmap.empty() || bitmap.isNull()) return nullptr;
+  cairo_format_t format;
+  switch (bitmap.config()) {
+    case SkBitmap::kRGB_565_Config:
+      format = CAIRO_FORMAT_RGB16_565;
+      break;
+    case SkBitmap::kARGB_8888_Config:
+      format = CAIRO_FORMAT_ARGB32;
+      break;
+    default:
+      return nullptr;
+  }
+  if (bitmap.rowBytes() % 4 != 0 ||
+      static_cast<int>(bitmap.rowBytes()) < cairo_format_stride_for_width(format, bitmap.width())) {
+    return nullptr;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(bitmap.getPixels()), format, bitmap.width(), bitmap.height(),
+      static_cast<int>(bitmap.rowBytes()));
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_set_user_data(surface, &g_bitmap_key, new SkBitmap(bitmap), DeleteBitmap);
+  return surface;
+}
+
+void ToCairoMatrix(const SkMatrix& m, cairo_matrix_t* out) {
+  double v[6];
+  SkMatrixAccess::Get(m, v);
+  cairo_matrix_init(out, v[0], v[1], v[2], v[3], v[4], v[5]);
+}
+
+cairo_extend_t ToExtend(SkShader::TileMode mode) {
+  switch (mode) {
+    case SkShader::kRepeat_TileMode:
+      return CAIRO_EXTEND_REPEAT;
+    case SkShader::kMirror_TileMode:
+      return CAIRO_EXTEND_REFLECT;
+    case SkShader::kClamp_TileMode:
+      break;
+  }
+  return CAIRO_EXTEND_PAD;
+}
+
+}  // namespace sk_cairo
