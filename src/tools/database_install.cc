@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/sql/connection.h"
+#include "platform/file_name_mapping.h"
 
 namespace tools {
 
@@ -36,7 +37,7 @@ Outcome CreateDatabase(const std::string& path, const DatabaseSchema& schema) {
   bool built = false;
   {
     sql::Connection db;
-    built = db.Open(temporary) && db.Execute("BEGIN") && db.Execute(schema.sql) &&
+    built = db.Open(FilePath(platform::PlatformPath(temporary))) && db.Execute("BEGIN") && db.Execute(schema.sql) &&
             db.Execute("COMMIT");
   }
   Outcome outcome = Outcome::kFailed;

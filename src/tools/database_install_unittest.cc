@@ -13,6 +13,7 @@
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
 #include "gtest/gtest.h"
+#include "platform/file_name_mapping.h"
 
 namespace tools {
 namespace {
@@ -52,7 +53,7 @@ TEST_F(DatabaseInstallTest, CreatesTheThreeDatabasesInAnEmptyFolder) {
   for (const DatabaseSchema& schema : ProgramDatabases()) {
     SCOPED_TRACE(schema.file_name);
     sql::Connection db;
-    ASSERT_TRUE(db.Open(Path(schema.file_name)));
+    ASSERT_TRUE(db.Open(FilePath(platform::PlatformPath(Path(schema.file_name)))));
     EXPECT_TRUE(db.DoesTableExist(schema.expected_table));
   }
 }
@@ -103,7 +104,7 @@ TEST_F(DatabaseInstallTest, SchemasCarryWhatTheProgramReliesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     sql::Connection db;
-    ASSERT_TRUE(db.Open(Path(c.file)));
+    ASSERT_TRUE(db.Open(FilePath(platform::PlatformPath(Path(c.file)))));
     EXPECT_TRUE(db.Execute(c.script));
     sql::Statement query(db.GetUniqueStatement(c.query));
     ASSERT_TRUE(query.Step());
@@ -114,7 +115,7 @@ TEST_F(DatabaseInstallTest, SchemasCarryWhatTheProgramReliesOn) {
 TEST_F(DatabaseInstallTest, ExistingFilesAreNeverTouched) {
   {
     sql::Connection db;
-    ASSERT_TRUE(db.Open(Path("profile.db")));
+    ASSERT_TRUE(db.Open(FilePath(platform::PlatformPath(Path("profile.db")))));
     ASSERT_TRUE(db.Execute("CREATE TABLE mine (x); INSERT INTO mine VALUES (1);"));
   }
   std::ofstream(Path("wuzo.db")).close();  // empty, yet the user's
@@ -146,7 +147,7 @@ TEST_F(DatabaseInstallTest, InstallProgram) {
   EXPECT_EQ(0, WEXITSTATUS(status));
   EXPECT_EQ("created profile.db\ncreated contact.db\ncreated wuzo.db\n", ReadFile("out.txt"));
   sql::Connection db;
-  ASSERT_TRUE(db.Open(Path("wuzo.db")));
+  ASSERT_TRUE(db.Open(FilePath(platform::PlatformPath(Path("wuzo.db")))));
   EXPECT_TRUE(db.DoesTableExist("tweet"));
 
   status = system((tool + " 2> /dev/null").c_str());

@@ -4,6 +4,7 @@
 
 #include "app/sql/statement.h"
 #include "base/logging.h"
+#include "platform/file_name_mapping.h"
 
 namespace sql {
 
@@ -53,12 +54,18 @@ Connection::~Connection() {
   Close();
 }
 
-bool Connection::Open(const std::string& path_utf8) {
+bool Connection::Open(const FilePath& path) {
   if (db_) {
     DCHECK(false) << "sql::Connection is already open.";
     return false;
   }
-  int err = sqlite3_open(path_utf8.c_str(), &db_);
+  // SQLite takes the file's UTF-8 name in the form the system uses.
+  std::string native_path;
+  if (!platform::NativePath(path.ToWString().c_str(), &native_path)) {
+    OnSqliteError(SQLITE_CANTOPEN, nullptr);
+    return false;
+  }
+  int err = sqlite3_open(native_path.c_str(), &db_);
   if (err != SQLITE_OK) {
     OnSqliteError(err, nullptr);
     // SQLite may hand back a handle even when opening failed; it still has

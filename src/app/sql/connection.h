@@ -19,6 +19,8 @@
 #include <set>
 #include <string>
 
+#include "base/file_path.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -98,10 +100,10 @@ class Connection {
     error_delegate_ = std::move(delegate);
   }
 
-  // Opens (creating when missing) the database at `path_utf8`. Returns false
-  // when it is already open (the open database is untouched) or when SQLite
-  // cannot open the file; no handle is kept then.
-  bool Open(const std::string& path_utf8);
+  // Opens (creating when missing) the database file at `path`. Returns false
+  // when it is already open (the open database is untouched), or when the
+  // path names no file or SQLite cannot open it; no handle is kept then.
+  bool Open(const FilePath& path);
 
   // Empties the statement cache, detaches every statement still alive and
   // closes the database. The transaction count is left as it is. The

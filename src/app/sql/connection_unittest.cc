@@ -10,9 +10,15 @@
 #include "app/sql/statement.h"
 #include "app/sql/transaction.h"
 #include "gtest/gtest.h"
+#include "platform/file_name_mapping.h"
 
 namespace sql {
 namespace {
+
+// The platform form of a Linux path, as the program's own paths are.
+FilePath ToFilePath(const std::string& native) {
+  return FilePath(platform::PlatformPath(native));
+}
 
 class SqlConnectionTest : public testing::Test {
  protected:
@@ -21,7 +27,7 @@ class SqlConnectionTest : public testing::Test {
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;
     path_ = dir_ + "/test.db";
-    ASSERT_TRUE(db_.Open(path_));
+    ASSERT_TRUE(db_.Open(ToFilePath(path_)));
     ASSERT_TRUE(db_.Execute("CREATE TABLE t (x INTEGER)"));
   }
   void TearDown() override {
@@ -33,7 +39,7 @@ class SqlConnectionTest : public testing::Test {
   // reached the database counts.
   int CommittedRows() {
     Connection other;
-    if (!other.Open(path_))
+    if (!other.Open(ToFilePath(path_)))
       return -1;
     Statement count(other.GetUniqueStatement("SELECT count(*) FROM t"));
     return count.Step() ? count.ColumnInt(0) : -1;
@@ -146,7 +152,7 @@ TEST_F(SqlConnectionTest, TransactionGuard) {
 
 TEST_F(SqlConnectionTest, OpenTwiceKeepsTheFirstDatabase) {
   sqlite3* first = db_.db();
-  EXPECT_FALSE(db_.Open(dir_ + "/other.db"));
+  EXPECT_FALSE(db_.Open(ToFilePath(dir_ + "/other.db")));
   EXPECT_EQ(first, db_.db());
   EXPECT_TRUE(db_.DoesTableExist("t"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/other.db"));
@@ -156,15 +162,22 @@ TEST_F(SqlConnectionTest, OpenOfAnUnopenablePathFails) {
   Connection db;
   auto delegate = std::make_shared<CountingDelegate>();
   db.set_error_delegate(delegate);
-  EXPECT_FALSE(db.Open(dir_ + "/missing_folder/x.db"));
-  EXPECT_EQ(nullptr, db.db());
-  EXPECT_EQ(std::vector<int>{SQLITE_CANTOPEN}, delegate->errors);
+  const FilePath unopenable[] = {
+      ToFilePath(dir_ + "/missing_folder/x.db"),
+      FilePath(u"C:\\x.db"),  // a drive letter names no file here
+      FilePath(),
+  };
+  for (const FilePath& path : unopenable) {
+    EXPECT_FALSE(db.Open(path));
+    EXPECT_EQ(nullptr, db.db());
+  }
+  EXPECT_EQ(std::vector<int>(3, SQLITE_CANTOPEN), delegate->errors);
 }
 
 TEST_F(SqlConnectionTest, ReopenAfterClose) {
   db_.Close();
   EXPECT_EQ(nullptr, db_.db());
-  ASSERT_TRUE(db_.Open(path_));
+  ASSERT_TRUE(db_.Open(ToFilePath(path_)));
   EXPECT_TRUE(db_.DoesTableExist("t"));
 }
 
@@ -240,7 +253,7 @@ TEST_F(SqlConnectionTest, ErrorsReachTheDelegate) {
 TEST_F(SqlConnectionTest, OpenAppliesPageSize) {
   Connection db;
   db.set_page_size(8192);
-  ASSERT_TRUE(db.Open(dir_ + "/paged.db"));
+  ASSERT_TRUE(db.Open(ToFilePath(dir_ + "/paged.db")));
   Statement page_size(db.GetUniqueStatement("PRAGMA page_size"));
   ASSERT_TRUE(page_size.Step());
   EXPECT_EQ(8192, page_size.ColumnInt(0));
@@ -250,7 +263,7 @@ TEST_F(SqlConnectionTest, OpenAppliesPageSize) {
 // must neither crash nor reach it.
 TEST_F(SqlConnectionTest, StatementOutlivesItsConnection) {
   auto db = std::make_unique<Connection>();
-  ASSERT_TRUE(db->Open(path_));
+  ASSERT_TRUE(db->Open(ToFilePath(path_)));
   ASSERT_TRUE(db->Execute("INSERT INTO t VALUES (3)"));
   Statement unique(db->GetUniqueStatement("SELECT x FROM t"));
   Statement cached(db->GetCachedStatement(SQL_FROM_HERE, "SELECT x FROM t"));
@@ -267,7 +280,7 @@ TEST_F(SqlConnectionTest, StatementOutlivesItsConnection) {
   EXPECT_EQ(0, cached.ColumnInt(0));
 
   // Reopened, the connection does not know the old statements.
-  ASSERT_TRUE(db->Open(path_));
+  ASSERT_TRUE(db->Open(ToFilePath(path_)));
   Statement fresh(db->GetUniqueStatement("SELECT count(*) FROM t"));
   db.reset();
   EXPECT_FALSE(fresh.Step());

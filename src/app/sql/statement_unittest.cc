@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/file_name_mapping.h"
 
 namespace sql {
 namespace {
@@ -17,7 +18,7 @@ class SqlStatementTest : public testing::Test {
     char dir_template[] = "/tmp/wuzo_sql_XXXXXX";
     ASSERT_NE(mkdtemp(dir_template), nullptr);
     dir_ = dir_template;
-    ASSERT_TRUE(db_.Open(dir_ + "/test.db"));
+    ASSERT_TRUE(db_.Open(FilePath(platform::PlatformPath(dir_ + "/test.db"))));
     ASSERT_TRUE(db_.Execute("CREATE TABLE t (contact_id INTEGER, name TEXT, data BLOB)"));
   }
   void TearDown() override {
