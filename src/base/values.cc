@@ -1,0 +1,393 @@
+#include "base/values.h"
+
+#include "base/logging.h"
+#include "base/sys_string_conversions.h"
+#include "base/utf_string_conversions.h"
+
+namespace {
+
+// Splits `path` at its first '.': true with the key before it and the rest
+// after it, false when there is no '.'.
+bool SplitFirstSegment(const std::u16string& path, std::u16string* key, std::u16string* rest) {
+  size_t dot = path.find(u'.');
+  if (dot == std::u16string::npos)
+    return false;
+  *key = path.substr(0, dot);
+  *rest = path.substr(dot + 1);
+  return true;
+}
+
+}  // namespace
+
+///////////////////// Value
+
+Value* Value::CreateNullValue() {
+  return new Value(TYPE_NULL);
+}
+
+Value* Value::CreateBooleanValue(bool in_value) {
+  return new FundamentalValue(in_value);
+}
+
+Value* Value::CreateIntegerValue(int64_t in_value) {
+  return new FundamentalValue(in_value);
+}
+
+Value* Value::CreateRealValue(double in_value) {
+  return new FundamentalValue(in_value);
+}
+
+Value* Value::CreateStringValue(const std::string& in_value) {
+  DCHECK(IsStringUTF8(in_value));
+  return new StringValue(in_value);
+}
+
+Value* Value::CreateStringValueFromWide(const std::u16string& in_value) {
+  return new StringValue(SysWideToUTF8(in_value));
+}
+
+Value::~Value() = default;
+
+bool Value::GetAsBoolean(bool*) const {
+  return false;
+}
+
+bool Value::GetAsInteger(int32_t*) const {
+  return false;
+}
+
+bool Value::GetAsInteger64(int64_t*) const {
+  return false;
+}
+
+bool Value::GetAsReal(double*) const {
+  return false;
+}
+
+bool Value::GetAsWideString(std::u16string*) const {
+  return false;
+}
+
+bool Value::GetAsString(std::string*) const {
+  return false;
+}
+
+bool Value::GetAsUTF16(std::u16string*) const {
+  return false;
+}
+
+Value* Value::DeepCopy() const {
+  DCHECK(IsType(TYPE_NULL));
+  return CreateNullValue();
+}
+
+bool Value::Equals(const Value* other) const {
+  DCHECK(IsType(TYPE_NULL));
+  return other->IsType(TYPE_NULL);
+}
+
+///////////////////// FundamentalValue
+
+FundamentalValue::FundamentalValue(bool in_value)
+    : Value(TYPE_BOOLEAN), boolean_value_(in_value) {}
+
+FundamentalValue::FundamentalValue(int64_t in_value)
+    : Value(TYPE_INTEGER), integer_value_(in_value) {}
+
+FundamentalValue::FundamentalValue(double in_value) : Value(TYPE_REAL), real_value_(in_value) {}
+
+FundamentalValue::~FundamentalValue() = default;
+
+bool FundamentalValue::GetAsBoolean(bool* out_value) const {
+  if (out_value && IsType(TYPE_BOOLEAN))
+    *out_value = boolean_value_;
+  return IsType(TYPE_BOOLEAN);
+}
+
+bool FundamentalValue::GetAsInteger(int32_t* out_value) const {
+  if (out_value && IsType(TYPE_INTEGER))
+    *out_value = static_cast<int32_t>(static_cast<uint32_t>(integer_value_));
+  return IsType(TYPE_INTEGER);
+}
+
+bool FundamentalValue::GetAsInteger64(int64_t* out_value) const {
+  if (out_value && IsType(TYPE_INTEGER))
+    *out_value = integer_value_;
+  return IsType(TYPE_INTEGER);
+}
+
+bool FundamentalValue::GetAsReal(double* out_value) const {
+  if (out_value && IsType(TYPE_REAL))
+    *out_value = real_value_;
+  return IsType(TYPE_REAL);
+}
+
+Value* FundamentalValue::DeepCopy() const {
+  switch (GetType()) {
+    case TYPE_BOOLEAN:
+      return CreateBooleanValue(boolean_value_);
+    case TYPE_INTEGER:
+      return CreateIntegerValue(integer_value_);
+    default:
+      return CreateRealValue(real_value_);
+  }
+}
+
+bool FundamentalValue::Equals(const Value* other) const {
+  if (other->GetType() != GetType())
+    return false;
+  switch (GetType()) {
+    case TYPE_BOOLEAN: {
+      bool value = false;
+      return other->GetAsBoolean(&value) && value == boolean_value_;
+    }
+    case TYPE_INTEGER: {
+      int64_t value = 0;
+      return other->GetAsInteger64(&value) && value == integer_value_;
+    }
+    default: {
+      double value = 0;
+      return other->GetAsReal(&value) && value == real_value_;
+    }
+  }
+}
+
+///////////////////// StringValue
+
+StringValue::StringValue(const std::string& in_value) : Value(TYPE_STRING), value_(in_value) {}
+
+StringValue::~StringValue() = default;
+
+bool StringValue::GetAsWideString(std::u16string* out_value) const {
+  if (out_value)
+    *out_value = SysUTF8ToWide(value_);
+  return true;
+}
+
+bool StringValue::GetAsString(std::string* out_value) const {
+  if (out_value)
+    *out_value = value_;
+  return true;
+}
+
+bool StringValue::GetAsUTF16(std::u16string* out_value) const {
+  if (out_value)
+    *out_value = UTF8ToUTF16(value_);
+  return true;
+}
+
+Value* StringValue::DeepCopy() const {
+  return new StringValue(value_);
+}
+
+bool StringValue::Equals(const Value* other) const {
+  std::string value;
+  return other->IsType(TYPE_STRING) && other->GetAsString(&value) && value == value_;
+}
+
+///////////////////// DictionaryValue
+
+DictionaryValue::DictionaryValue() : Value(TYPE_DICTIONARY) {}
+
+DictionaryValue::~DictionaryValue() = default;
+
+bool DictionaryValue::HasKey(const std::u16string& key) const {
+  auto current_entry = dictionary_.find(key);
+  DCHECK((current_entry == dictionary_.end()) || current_entry->second);
+  return current_entry != dictionary_.end();
+}
+
+void DictionaryValue::Set(const std::u16string& path, Value* in_value) {
+  DCHECK(in_value);
+  DictionaryValue* current = this;
+  std::u16string remaining = path;
+  std::u16string key;
+  std::u16string rest;
+  while (SplitFirstSegment(remaining, &key, &rest)) {
+    DictionaryValue* child = nullptr;
+    if (!current->GetDictionary(key, &child)) {
+      child = new DictionaryValue;
+      current->SetByKey(key, child);
+    }
+    current = child;
+    remaining.swap(rest);
+  }
+  current->SetByKey(remaining, in_value);
+}
+
+void DictionaryValue::SetInteger(const std::u16string& path, int32_t in_value) {
+  Set(path, CreateIntegerValue(in_value));
+}
+
+void DictionaryValue::SetInteger64(const std::u16string& path, int64_t in_value) {
+  Set(path, CreateIntegerValue(in_value));
+}
+
+void DictionaryValue::SetString(const std::u16string& path, const std::string& in_value) {
+  Set(path, CreateStringValue(in_value));
+}
+
+void DictionaryValue::SetWideString(const std::u16string& path, const std::u16string& in_value) {
+  Set(path, CreateStringValueFromWide(in_value));
+}
+
+void DictionaryValue::SetByKey(const std::u16string& key, Value* in_value) {
+  std::unique_ptr<Value>& slot = dictionary_[key];
+  DCHECK(slot.get() != in_value);
+  slot.reset(in_value);
+}
+
+bool DictionaryValue::Get(const std::u16string& path, Value** out_value) const {
+  const DictionaryValue* current = this;
+  std::u16string remaining = path;
+  std::u16string key;
+  std::u16string rest;
+  while (SplitFirstSegment(remaining, &key, &rest)) {
+    Value* child = nullptr;
+    if (!current->GetByKey(key, &child) || !child->IsType(TYPE_DICTIONARY))
+      return false;
+    current = static_cast<DictionaryValue*>(child);
+    remaining.swap(rest);
+  }
+  return current->GetByKey(remaining, out_value);
+}
+
+bool DictionaryValue::GetBoolean(const std::u16string& path, bool* out_value) const {
+  Value* value = nullptr;
+  return Get(path, &value) && value->GetAsBoolean(out_value);
+}
+
+bool DictionaryValue::GetInteger(const std::u16string& path, int32_t* out_value) const {
+  Value* value = nullptr;
+  return Get(path, &value) && value->GetAsInteger(out_value);
+}
+
+bool DictionaryValue::GetInteger64(const std::u16string& path, int64_t* out_value) const {
+  Value* value = nullptr;
+  return Get(path, &value) && value->GetAsInteger64(out_value);
+}
+
+bool DictionaryValue::GetString(const std::u16string& path, std::string* out_value) const {
+  Value* value = nullptr;
+  return Get(path, &value) && value->GetAsString(out_value);
+}
+
+bool DictionaryValue::GetWideString(const std::u16string& path,
+                                    std::u16string* out_value) const {
+  Value* value = nullptr;
+  return Get(path, &value) && value->GetAsWideString(out_value);
+}
+
+bool DictionaryValue::GetDictionary(const std::u16string& path,
+                                    DictionaryValue** out_value) const {
+  Value* value = nullptr;
+  if (!Get(path, &value) || !value->IsType(TYPE_DICTIONARY))
+    return false;
+  if (out_value)
+    *out_value = static_cast<DictionaryValue*>(value);
+  return true;
+}
+
+bool DictionaryValue::GetList(const std::u16string& path, ListValue** out_value) const {
+  Value* value = nullptr;
+  if (!Get(path, &value) || !value->IsType(TYPE_LIST))
+    return false;
+  if (out_value)
+    *out_value = static_cast<ListValue*>(value);
+  return true;
+}
+
+bool DictionaryValue::GetByKey(const std::u16string& key, Value** out_value) const {
+  auto entry = dictionary_.find(key);
+  if (entry == dictionary_.end())
+    return false;
+  if (out_value)
+    *out_value = entry->second.get();
+  return true;
+}
+
+Value* DictionaryValue::DeepCopy() const {
+  DictionaryValue* result = new DictionaryValue;
+  for (const auto& entry : dictionary_)
+    result->SetByKey(entry.first, entry.second->DeepCopy());
+  return result;
+}
+
+bool DictionaryValue::Equals(const Value* other) const {
+  if (!other->IsType(TYPE_DICTIONARY))
+    return false;
+  const DictionaryValue* other_dictionary = static_cast<const DictionaryValue*>(other);
+  if (dictionary_.size() != other_dictionary->dictionary_.size())
+    return false;
+  // Both maps are ordered the same way, so equal dictionaries pair up entry
+  // by entry; the keys must match as well as the values.
+  auto mine = dictionary_.begin();
+  auto theirs = other_dictionary->dictionary_.begin();
+  for (; mine != dictionary_.end(); ++mine, ++theirs) {
+    if (mine->first != theirs->first || !mine->second->Equals(theirs->second.get()))
+      return false;
+  }
+  return true;
+}
+
+///////////////////// ListValue
+
+ListValue::ListValue() : Value(TYPE_LIST) {}
+
+ListValue::~ListValue() = default;
+
+void ListValue::Append(Value* in_value) {
+  DCHECK(in_value);
+  list_.emplace_back(in_value);
+}
+
+bool ListValue::Set(size_t index, Value* in_value) {
+  if (!in_value)
+    return false;
+  if (index >= list_.size()) {
+    while (list_.size() < index)
+      list_.emplace_back(CreateNullValue());
+    list_.emplace_back(in_value);
+  } else {
+    DCHECK(list_[index].get() != in_value);
+    list_[index].reset(in_value);
+  }
+  return true;
+}
+
+bool ListValue::Get(size_t index, Value** out_value) const {
+  if (index >= list_.size())
+    return false;
+  if (out_value)
+    *out_value = list_[index].get();
+  return true;
+}
+
+bool ListValue::GetDictionary(size_t index, DictionaryValue** out_value) const {
+  Value* value = nullptr;
+  if (!Get(index, &value) || !value->IsType(TYPE_DICTIONARY))
+    return false;
+  if (out_value)
+    *out_value = static_cast<DictionaryValue*>(value);
+  return true;
+}
+
+Value* ListValue::DeepCopy() const {
+  ListValue* result = new ListValue;
+  for (const auto& element : list_)
+    result->Append(element->DeepCopy());
+  return result;
+}
+
+bool ListValue::Equals(const Value* other) const {
+  if (!other->IsType(TYPE_LIST))
+    return false;
+  const ListValue* other_list = static_cast<const ListValue*>(other);
+  if (list_.size() != other_list->list_.size())
+    return false;
+  for (size_t i = 0; i < list_.size(); ++i) {
+    if (!list_[i]->Equals(other_list->list_[i].get()))
+      return false;
+  }
+  return true;
+}
