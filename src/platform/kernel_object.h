@@ -34,6 +34,21 @@ class KernelObject : public std::enable_shared_from_this<KernelObject> {
   // object for the waiter (resets an auto-reset event, owns a mutex).
   virtual void AcquireLocked() {}
 
+  // REQUIRES: the wait lock is held, after AcquireLocked(). True once when
+  // the object was handed over abandoned (a mutex whose owner thread ended).
+  virtual bool TakeAbandonedLocked() { return false; }
+
+  // REQUIRES: the wait lock is held. True while the signal state can change
+  // without a NotifyWaitersLocked() of this process (another process holds
+  // it, a child process runs). Waits poll such objects, and the virtual clock
+  // does not move while a thread waits on one.
+  virtual bool IsExternalLocked() const { return false; }
+
+  // REQUIRES: the wait lock is held. Called on every object of a wait when the
+  // wait ends, whichever way, so that an object can drop what testing its
+  // state took (a probe lock on another process's mutex).
+  virtual void EndWaitLocked() {}
+
   // Called when the last handle to the object is closed (without the lock).
   virtual void OnLastHandleClosed() {}
 };

@@ -36,6 +36,7 @@
 #define ERROR_BUSY 170L
 #define ERROR_DIRECTORY 267L
 #define ERROR_MR_MID_NOT_FOUND 317L
+#define ERROR_NOT_OWNER 288L
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

@@ -1,0 +1,39 @@
+#include "platform/critical_section.h"
+
+#include "gtest/gtest.h"
+#include "platform/kernel_object.h"
+#include "platform/thread.h"
+#include "platform/wait.h"
+
+namespace {
+
+DWORD WINAPI TryFromOtherThread(LPVOID parameter) {
+  auto* section = static_cast<LPCRITICAL_SECTION>(parameter);
+  if (!TryEnterCriticalSection(section)) return 0;
+  LeaveCriticalSection(section);
+  return 1;
+}
+
+DWORD TryOnOtherThread(LPCRITICAL_SECTION section) {
+  HANDLE thread = CreateThread(nullptr, 0, TryFromOtherThread, section, 0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD entered = 0;
+  GetExitCodeThread(thread, &entered);
+  CloseHandle(thread);
+  return entered;
+}
+
+TEST(CriticalSectionTest, OwnerReentersAndOthersWaitUntilTheLastLeave) {
+  CRITICAL_SECTION section;
+  ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&section, 2000));
+  EnterCriticalSection(&section);
+  EXPECT_TRUE(TryEnterCriticalSection(&section));
+  EXPECT_EQ(0u, TryOnOtherThread(&section));
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(0u, TryOnOtherThread(&section));
+  LeaveCriticalSection(&section);
+  EXPECT_EQ(1u, TryOnOtherThread(&section));
+  DeleteCriticalSection(&section);
+}
+
+}  // namespace
