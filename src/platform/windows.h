@@ -15,5 +15,12 @@
 #include "platform/debug_output.h"
 #include "platform/format_message.h"
 #include "platform/message_box_headless.h"
+#include "platform/wait.h"
+#include "platform/event.h"
+#include "platform/mutex.h"
+#include "platform/thread.h"
+#include "platform/tls.h"
+#include "platform/interlocked.h"
+#include "platform/critical_section.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
