@@ -1,0 +1,35 @@
+#include "base/lock.h"
+
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/thread.h"
+#include "platform/wait.h"
+
+namespace {
+
+struct Counter {
+  base::Lock lock;
+  int value = 0;
+};
+
+DWORD WINAPI AddMany(LPVOID parameter) {
+  auto* counter = static_cast<Counter*>(parameter);
+  for (int i = 0; i < 10000; ++i) {
+    base::AutoLock hold(counter->lock);
+    base::AutoLock again(counter->lock);  // re-entry
+    counter->value++;
+  }
+  return 0;
+}
+
+TEST(LockTest, ReentrantAndExclusiveUnderContention) {
+  Counter counter;
+  std::vector<HANDLE> threads;
+  for (int i = 0; i < 6; ++i) threads.push_back(CreateThread(nullptr, 0, AddMany, &counter, 0, nullptr));
+  WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  EXPECT_EQ(6 * 10000, counter.value);
+}
+
+}  // namespace
