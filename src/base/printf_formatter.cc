@@ -252,7 +252,8 @@ class Formatter {
   void EmitField(const Spec& spec, const char* prefix, size_t prefix_len, uint64_t zeros,
                  const char* body, size_t body_len) {
     uint64_t total = prefix_len + zeros + body_len;
-    uint64_t pad = spec.width > 0 && static_cast<uint64_t>(spec.width) > total ? spec.width - total : 0;
+    uint64_t pad =
+        spec.width > 0 && static_cast<uint64_t>(spec.width) > total ? spec.width - total : 0;
     if (!spec.left) out_.Fill(' ', pad);
     out_.Append(prefix, prefix_len);
     out_.Fill('0', zeros);
@@ -341,7 +342,8 @@ class Formatter {
   template <typename SrcT>
   void EmitText(const Spec& spec, const SrcT* text, size_t len) {
     if constexpr (std::is_same_v<SrcT, CharT>) {
-      uint64_t pad = spec.width > 0 && static_cast<uint64_t>(spec.width) > len ? spec.width - len : 0;
+      uint64_t pad =
+          spec.width > 0 && static_cast<uint64_t>(spec.width) > len ? spec.width - len : 0;
       if (!spec.left) out_.Fill(' ', pad);
       out_.Append(text, len);
       if (spec.left) out_.Fill(' ', pad);
@@ -400,10 +402,12 @@ class Formatter {
       return true;
     }
     if (wide) {
-      if (arg->kind != FormatArg::kWideString) return Fail("wide string conversion given another argument");
+      if (arg->kind != FormatArg::kWideString)
+        return Fail("wide string conversion given another argument");
       EmitString(spec, arg->wide, arg->size, arg->sized);
     } else {
-      if (arg->kind != FormatArg::kNarrowString) return Fail("narrow string conversion given another argument");
+      if (arg->kind != FormatArg::kNarrowString)
+        return Fail("narrow string conversion given another argument");
       EmitString(spec, arg->narrow, arg->size, arg->sized);
     }
     return true;
@@ -433,14 +437,17 @@ class Formatter {
       if (precision == 0) precision = 1;
     }
     std::vector<char> text(static_cast<size_t>(precision) + 400);
-    auto result = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), format, precision);
+    auto result =
+        std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), format, precision);
     if (result.ec != std::errc()) return Fail("real out of range");
     std::string body(text.data(), result.ptr);
     if (spec.alt && precision == 0 && format != std::chars_format::general) {
       size_t e = body.find('e');
       body.insert(e == std::string::npos ? body.size() : e, 1, '.');
     }
-    if (upper) std::transform(body.begin(), body.end(), body.begin(), [](char ch) { return ch == 'e' ? 'E' : ch; });
+    if (upper)
+      std::transform(body.begin(), body.end(), body.begin(),
+                     [](char ch) { return ch == 'e' ? 'E' : ch; });
     uint64_t zeros = 0;
     if (spec.zero && !spec.left && static_cast<uint64_t>(spec.width) > sign_len + body.size())
       zeros = spec.width - sign_len - body.size();

@@ -91,7 +91,9 @@ std::string DoubleToString(double value) {
 
 bool StringToInt(const std::string& input, int* output) { return StringToIntT(input, output); }
 
-bool WideStringToInt(const std::u16string& input, int* output) { return StringToIntT(input, output); }
+bool WideStringToInt(const std::u16string& input, int* output) {
+  return StringToIntT(input, output);
+}
 
 bool WideStringToInt64(const std::u16string& input, int64_t* output) {
   return StringToIntT(input, output);

@@ -50,7 +50,7 @@ TEST(StringNumberConversionsTest, WideStringToInt) {
       {u"99999999999999999999", false, INT_MAX},
       {u"-2147483648", true, INT_MIN},
       {u"-2147483649", false, INT_MIN},
-      {u"\u3000" u"12", false, 0},
+      {u"\u300012", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));

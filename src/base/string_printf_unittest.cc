@@ -29,7 +29,8 @@ TEST(StringPrintfTest, NarrowConversions) {
       {"-9223372036854775808", StringPrintf("%I64d", INT64_MIN)},
       {"9223372036854775807", StringPrintf("%I64d", INT64_MAX)},
       {"18446744073709551615", StringPrintf("%I64u", UINT64_MAX)},
-      {"contact/update/123456789012.json", StringPrintf("contact/update/%I64d.json", 123456789012LL)},
+      {"contact/update/123456789012.json",
+       StringPrintf("contact/update/%I64d.json", 123456789012LL)},
       {"-2147483648", StringPrintf("%d", INT_MIN)},
       {"-2147483648", StringPrintf("%ld", INT_MIN)},
       {"4294967295", StringPrintf("%u", 0xFFFFFFFFu)},
@@ -133,15 +134,15 @@ TEST(StringPrintfTest, TextsAtTheCapAppendNothing) {
 
 TEST(StringPrintfTest, FormatErrorsAppendNothing) {
   std::string s = "kept";
-  StringAppendF(&s, "%d");                  // missing argument
-  StringAppendF(&s, "%d", "text");          // string for an integer
-  StringAppendF(&s, "%s", 5);               // integer for a string
-  StringAppendF(&s, "%s", u"wide");         // wide string for narrow %s
-  StringAppendF(&s, "%f", 5);               // integer for a real
-  StringAppendF(&s, "%n", 5);               // never supported
-  StringAppendF(&s, "%y", 5);               // unknown conversion
-  StringAppendF(&s, "100%");                // format ends inside a conversion
-  StringAppendF(&s, "%I64s", "x");          // integer width on a string
+  StringAppendF(&s, "%d");           // missing argument
+  StringAppendF(&s, "%d", "text");   // string for an integer
+  StringAppendF(&s, "%s", 5);        // integer for a string
+  StringAppendF(&s, "%s", u"wide");  // wide string for narrow %s
+  StringAppendF(&s, "%f", 5);        // integer for a real
+  StringAppendF(&s, "%n", 5);        // never supported
+  StringAppendF(&s, "%y", 5);        // unknown conversion
+  StringAppendF(&s, "100%");         // format ends inside a conversion
+  StringAppendF(&s, "%I64s", "x");   // integer width on a string
   EXPECT_EQ("kept", s);
   std::u16string w = u"kept";
   WideStringAppendV(&w, u"%s", FormatArgs{});
@@ -149,8 +150,6 @@ TEST(StringPrintfTest, FormatErrorsAppendNothing) {
   EXPECT_EQ(u"", WideStringPrintf(u"%s", "narrow"));
 }
 
-TEST(StringPrintfTest, SurplusArgumentsAreIgnored) {
-  EXPECT_EQ("1", StringPrintf("%d", 1, 2));
-}
+TEST(StringPrintfTest, SurplusArgumentsAreIgnored) { EXPECT_EQ("1", StringPrintf("%d", 1, 2)); }
 
 }  // namespace

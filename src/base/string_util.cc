@@ -2,18 +2,17 @@
 
 #include "base/logging.h"
 
-const char16_t kWhitespaceWide[] = {
-    0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x0020, 0x0085, 0x00A0, 0x1680, 0x180E,
-    0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009,
-    0x200A, 0x200C, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0};
+const char16_t kWhitespaceWide[] = {0x0009, 0x000A, 0x000B, 0x000C, 0x000D, 0x0020, 0x0085,
+                                    0x00A0, 0x1680, 0x180E, 0x2000, 0x2001, 0x2002, 0x2003,
+                                    0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A,
+                                    0x200C, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000, 0};
 
 namespace {
 
 TrimSide TrimString(const std::u16string& input, const char16_t* trim_chars, TrimSide positions,
                     std::u16string* output) {
   const size_t last = input.size() - 1;
-  const size_t first_kept =
-      (positions & TRIM_LEADING) ? input.find_first_not_of(trim_chars) : 0;
+  const size_t first_kept = (positions & TRIM_LEADING) ? input.find_first_not_of(trim_chars) : 0;
   const size_t last_kept = (positions & TRIM_TRAILING) ? input.find_last_not_of(trim_chars) : last;
   if (input.empty() || first_kept == std::u16string::npos || last_kept == std::u16string::npos) {
     bool empty_input = input.empty();
@@ -33,7 +32,8 @@ TrimSide TrimWhitespace(const std::u16string& input, TrimSide positions, std::u1
   return TrimString(input, kWhitespaceWide, positions, output);
 }
 
-void SplitString(const std::u16string& str, char16_t separator, std::vector<std::u16string>* result) {
+void SplitString(const std::u16string& str, char16_t separator,
+                 std::vector<std::u16string>* result) {
   size_t piece_start = 0;
   for (size_t i = 0; i <= str.size(); ++i) {
     if (i == str.size() || str[i] == separator) {
@@ -84,7 +84,8 @@ std::u16string ASCIIToWide(std::string_view ascii) {
 
 bool LowerCaseEqualsASCII(const std::string& a, const char* b) {
   for (char c : a) {
-    if (*b == '\0' || static_cast<char>(FoldASCII(static_cast<unsigned char>(c))) != *b) return false;
+    if (*b == '\0' || static_cast<char>(FoldASCII(static_cast<unsigned char>(c))) != *b)
+      return false;
     ++b;
   }
   return *b == '\0';

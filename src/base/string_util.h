@@ -29,7 +29,8 @@ TrimSide TrimWhitespace(const std::u16string& input, TrimSide positions, std::u1
 
 // Appends to `result` the pieces of `str` between `separator` units, each
 // trimmed at both ends. n separators give n+1 pieces; empty pieces count.
-void SplitString(const std::u16string& str, char16_t separator, std::vector<std::u16string>* result);
+void SplitString(const std::u16string& str, char16_t separator,
+                 std::vector<std::u16string>* result);
 
 // The pieces with one `separator` between neighbours.
 std::u16string JoinString(const std::vector<std::u16string>& parts, char16_t separator);

@@ -11,7 +11,8 @@ namespace {
 std::string SysWideToMultiByte(const std::u16string& wide, UINT code_page) {
   if (wide.empty() || wide.size() > static_cast<size_t>(INT_MAX)) return std::string();
   const int wide_len = static_cast<int>(wide.size());
-  int needed = WideCharToMultiByte(code_page, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
+  int needed =
+      WideCharToMultiByte(code_page, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
   if (needed == 0) return std::string();
   std::string result(needed, '\0');
   WideCharToMultiByte(code_page, 0, wide.data(), wide_len, &result[0], needed, nullptr, nullptr);
@@ -34,7 +35,9 @@ std::string SysWideToUTF8(const std::u16string& wide) { return SysWideToMultiByt
 
 std::u16string SysUTF8ToWide(std::string_view utf8) { return SysMultiByteToWide(utf8, CP_UTF8); }
 
-std::string SysWideToNativeMB(const std::u16string& wide) { return SysWideToMultiByte(wide, CP_ACP); }
+std::string SysWideToNativeMB(const std::u16string& wide) {
+  return SysWideToMultiByte(wide, CP_ACP);
+}
 
 std::u16string SysNativeMBToWide(std::string_view native_mb) {
   return SysMultiByteToWide(native_mb, CP_ACP);

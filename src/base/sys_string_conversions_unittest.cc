@@ -6,7 +6,8 @@
 namespace {
 
 const std::u16string kChinese = u"\u8054\u7CFB\u4EBA \u5F20\u4E09.jpg";
-const std::string kChineseUtf8 = "\xE8\x81\x94\xE7\xB3\xBB\xE4\xBA\xBA \xE5\xBC\xA0\xE4\xB8\x89.jpg";
+const std::string kChineseUtf8 =
+    "\xE8\x81\x94\xE7\xB3\xBB\xE4\xBA\xBA \xE5\xBC\xA0\xE4\xB8\x89.jpg";
 const std::string kChineseGbk = "\xC1\xAA\xCF\xB5\xC8\xCB \xD5\xC5\xC8\xFD.jpg";
 
 TEST(SysStringConversionsTest, Utf8) {

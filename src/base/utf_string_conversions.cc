@@ -21,7 +21,9 @@ const int32_t kMinimumByTrailCount[4] = {0x0, 0x80, 0x800, 0x10000};
 
 bool IsTrail(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-bool IsValidCodePoint(int32_t c) { return (c >= 0 && c < 0xD800) || (c >= 0xE000 && c <= 0x10FFFF); }
+bool IsValidCodePoint(int32_t c) {
+  return (c >= 0 && c < 0xD800) || (c >= 0xE000 && c <= 0x10FFFF);
+}
 
 void AppendUTF8(char32_t c, std::string* out) {
   if (c < 0x80) {

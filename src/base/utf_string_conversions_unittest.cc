@@ -17,8 +17,8 @@ TEST(UtfStringConversionsTest, WideToUTF8) {
       {u"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87", true},
       {u"\u00E9", "\xC3\xA9", true},
       {std::u16string(u"\xD83D\xDE00"), "\xF0\x9F\x98\x80", true},
-      {std::u16string(u"\xD800" u"A"), "\xEF\xBF\xBD" "A", false},
-      {std::u16string(u"\xDC00" u"A"), "\xEF\xBF\xBD" "A", false},
+      {std::u16string(u"\xD800\x41"), "\xEF\xBF\xBD\x41", false},
+      {std::u16string(u"\xDC00\x41"), "\xEF\xBF\xBD\x41", false},
       {std::u16string(u"A\xD800"), "A\xEF\xBF\xBD", false},
       // A lead followed by a lead: each is replaced, the second read afresh.
       {std::u16string(u"\xD800\xD83D\xDE00"), "\xEF\xBF\xBD\xF0\x9F\x98\x80", false},
@@ -43,18 +43,18 @@ TEST(UtfStringConversionsTest, UTF8ToWideReplacesEachInvalidSequenceOnce) {
       {"abc", u"abc"},
       {"\xE4\xB8\xAD\xE6\x96\x87", u"\u4E2D\u6587"},
       {"\xF0\x9F\x98\x80", std::u16string(u"\xD83D\xDE00")},
-      {"\xC0\x80", u"\uFFFD"},            // overlong NUL
-      {"\xE0\x80\x80", u"\uFFFD"},        // overlong
-      {"\xED\xA0\x80", u"\uFFFD"},        // surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD"},    // above U+10FFFF
-      {"\xE4\xB8", u"\uFFFD"},            // truncated at the end
-      {"\xE4\x41", u"\uFFFD" u"A"},       // trail missing: A is read afresh
-      {"\xE4\xB8\x41", u"\uFFFD" u"A"},
-      {"\x80", u"\uFFFD"},                // lone trail byte
+      {"\xC0\x80", u"\uFFFD"},          // overlong NUL
+      {"\xE0\x80\x80", u"\uFFFD"},      // overlong
+      {"\xED\xA0\x80", u"\uFFFD"},      // surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD"},  // above U+10FFFF
+      {"\xE4\xB8", u"\uFFFD"},          // truncated at the end
+      {"\xE4\x41", u"\uFFFDA"},         // trail missing: A is read afresh
+      {"\xE4\xB8\x41", u"\uFFFDA"},
+      {"\x80", u"\uFFFD"},  // lone trail byte
       {"\x80\x80", u"\uFFFD\uFFFD"},
       {"\xFE\xFF", u"\uFFFD\uFFFD"},
-      {"\xF8\x88\x80\x80\x80", u"\uFFFD"},      // five-byte form
-      {"\xFC\x84\x80\x80\x80\x80", u"\uFFFD"},  // six-byte form
+      {"\xF8\x88\x80\x80\x80", u"\uFFFD"},          // five-byte form
+      {"\xFC\x84\x80\x80\x80\x80", u"\uFFFD"},      // six-byte form
       {"\xEF\xBF\xBF", std::u16string(u"\xFFFF")},  // noncharacters pass the converter
       {"\xF4\x8F\xBF\xBF", std::u16string(u"\xDBFF\xDFFF")},
       {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
@@ -111,11 +111,11 @@ TEST(UtfStringConversionsTest, IsStringUTF8IsStrict) {
       {"\xEF\xBF\xBF", false},
       {"\xEF\xBF\xBE", false},
       {"\xEF\xBF\xBD", true},
-      {"\xEF\xB7\x90", true},        // U+FDD0
-      {"\xEF\xB7\xAF", true},        // U+FDEF
-      {"\xF0\x9F\xBF\xBE", false},   // U+1FFFE
-      {"\xF4\x8F\xBF\xBF", false},   // U+10FFFF
-      {"\xF0\x9F\xBF\xBD", true},    // U+1FFFD
+      {"\xEF\xB7\x90", true},       // U+FDD0
+      {"\xEF\xB7\xAF", true},       // U+FDEF
+      {"\xF0\x9F\xBF\xBE", false},  // U+1FFFE
+      {"\xF4\x8F\xBF\xBF", false},  // U+10FFFF
+      {"\xF0\x9F\xBF\xBD", true},   // U+1FFFD
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));

@@ -114,7 +114,8 @@ bool WideToBytes(Charset charset, const char16_t* src, size_t len, const std::st
     if (result != static_cast<size_t>(-1) || error == E2BIG) continue;
     if (error != EILSEQ && error != EINVAL) return false;
     size_t pos = len - in_left / sizeof(char16_t);
-    size_t skip = IsLeadSurrogate(src[pos]) && pos + 1 < len && IsTrailSurrogate(src[pos + 1]) ? 2 : 1;
+    size_t skip =
+        IsLeadSurrogate(src[pos]) && pos + 1 < len && IsTrailSurrogate(src[pos + 1]) ? 2 : 1;
     if (charset == kUtf8) {
       out->append("\xEF\xBF\xBD");
     } else {
@@ -177,7 +178,8 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_len,
     while (wide[len]) ++len;
     ++len;
   }
-  std::string replacement = default_char ? std::string(default_char, strnlen(default_char, 2)) : "?";
+  std::string replacement =
+      default_char ? std::string(default_char, strnlen(default_char, 2)) : "?";
   std::string result;
   bool used_default = false;
   if (!WideToBytes(charset, wide, len, replacement, &result, &used_default)) {

@@ -10,19 +10,21 @@ namespace {
 
 // The two-call convention: ask for the length, then fill.
 std::u16string ToWide(UINT code_page, const std::string& bytes) {
-  int needed = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  int needed =
+      MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string out(needed, u'\0');
-  int written = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), &out[0], needed);
+  int written = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                    &out[0], needed);
   EXPECT_EQ(needed, written);
   return out;
 }
 
 std::string ToBytes(UINT code_page, const std::u16string& wide, BOOL* used_default = nullptr) {
-  int needed = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                   nullptr, used_default);
+  int needed = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
+                                   nullptr, 0, nullptr, used_default);
   std::string out(needed, '\0');
-  int written = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), &out[0],
-                                    needed, nullptr, used_default);
+  int written = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
+                                    &out[0], needed, nullptr, used_default);
   EXPECT_EQ(needed, written);
   return out;
 }
@@ -50,20 +52,21 @@ TEST(CodePageTest, Utf8RoundTrip) {
 }
 
 TEST(CodePageTest, InvalidInputIsReplaced) {
-  EXPECT_EQ(u"a\uFFFD" u"b", ToWide(CP_UTF8, "a\x80" "b"));
-  EXPECT_EQ(u"\uFFFD" u"A", ToWide(CP_UTF8, "\xE4" "A"));
+  EXPECT_EQ(u"a\uFFFDb", ToWide(CP_UTF8, "a\x80\x62"));
+  EXPECT_EQ(u"\uFFFDA", ToWide(CP_UTF8, "\xE4\x41"));
   EXPECT_EQ(u"x\uFFFD", ToWide(CP_UTF8, "x\xE4\xB8"));
   EXPECT_EQ(u"\uFFFD ", ToWide(CP_ACP, "\x81 "));
-  EXPECT_EQ("\xEF\xBF\xBD" "A", ToBytes(CP_UTF8, std::u16string(u"\xD800" u"A")));
+  EXPECT_EQ("\xEF\xBF\xBD\x41", ToBytes(CP_UTF8, std::u16string(u"\xD800\x41")));
   EXPECT_EQ("A\xEF\xBF\xBD", ToBytes(CP_UTF8, std::u16string(u"A\xDC00")));
 
   BOOL used_default = FALSE;
-  EXPECT_EQ("a?b", ToBytes(CP_ACP, std::u16string(u"a\xD83D\xDE00" u"b"), &used_default));
+  EXPECT_EQ("a?b", ToBytes(CP_ACP, std::u16string(u"a\xD83D\xDE00\x62"), &used_default));
   EXPECT_TRUE(used_default);
 
   const std::u16string thai = u"\u0E01";
   char out[8];
-  EXPECT_EQ(2, WideCharToMultiByte(CP_ACP, 0, thai.data(), 1, out, sizeof(out), "\xA1\xF6", nullptr));
+  EXPECT_EQ(2,
+            WideCharToMultiByte(CP_ACP, 0, thai.data(), 1, out, sizeof(out), "\xA1\xF6", nullptr));
   EXPECT_EQ("\xA1\xF6", std::string(out, 2));
 }
 
@@ -87,8 +90,10 @@ TEST(CodePageTest, FailuresReturnZeroAndSetTheLastError) {
       {[&] { return MultiByteToWideChar(1252, 0, "a", 1, wide, 2); }, ERROR_INVALID_PARAMETER},
       {[&] { return MultiByteToWideChar(CP_UTF8, 1, "a", 1, wide, 2); }, ERROR_INVALID_FLAGS},
       {[&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 0, wide, 2); }, ERROR_INVALID_PARAMETER},
-      {[&] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, 1, wide, 2); }, ERROR_INVALID_PARAMETER},
-      {[&] { return MultiByteToWideChar(CP_UTF8, 0, "abc", 3, wide, 2); }, ERROR_INSUFFICIENT_BUFFER},
+      {[&] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, 1, wide, 2); },
+       ERROR_INVALID_PARAMETER},
+      {[&] { return MultiByteToWideChar(CP_UTF8, 0, "abc", 3, wide, 2); },
+       ERROR_INSUFFICIENT_BUFFER},
       {[&] { return WideCharToMultiByte(CP_UTF8, 0, u"\u4E2D", 1, bytes, 2, nullptr, nullptr); },
        ERROR_INSUFFICIENT_BUFFER},
       {[&] { return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, bytes, 2, "?", nullptr); },
