@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_name_mapping.h"
 #include "platform/kernel_object.h"
 #include "platform/last_error.h"
 #include "platform/object_names.h"
@@ -141,19 +142,6 @@ std::string FileNameFor(const std::u16string& name) {
   return "mutex_" + file;
 }
 
-DWORD ErrorFromErrno(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      return ERROR_ACCESS_DENIED;
-    case ENOENT:
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    default:
-      return ERROR_INVALID_FUNCTION;
-  }
-}
-
 // Opens the lock files of `name` and registers this process as a holder.
 // `existed` tells whether another process held it open already.
 bool OpenLockFiles(const std::u16string& name, int* open_fd, int* lock_fd, bool* existed) {
@@ -161,7 +149,7 @@ bool OpenLockFiles(const std::u16string& name, int* open_fd, int* lock_fd, bool*
   const std::string base = folder + "/" + FileNameFor(name);
   int folder_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
+    SetLastError(platform::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
     return false;
   }
   // The folder lock makes "test for other holders, then hold" one step for
@@ -175,12 +163,12 @@ bool OpenLockFiles(const std::u16string& name, int* open_fd, int* lock_fd, bool*
   int open_error = errno;
   close(folder_fd);
   if (*open_fd < 0) {
-    SetLastError(ErrorFromErrno(open_error));
+    SetLastError(platform::ErrorFromErrno(open_error, ERROR_PATH_NOT_FOUND));
     return false;
   }
   *lock_fd = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (*lock_fd < 0) {
-    SetLastError(ErrorFromErrno(errno));
+    SetLastError(platform::ErrorFromErrno(errno, ERROR_PATH_NOT_FOUND));
     close(*open_fd);
     return false;
   }

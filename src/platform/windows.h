@@ -22,5 +22,6 @@
 #include "platform/tls.h"
 #include "platform/interlocked.h"
 #include "platform/critical_section.h"
+#include "platform/process.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
