@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <map>
-#include <mutex>
 
 #include "base/histogram.h"
+#include "base/lock.h"
 #include "base/logging.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 typedef std::map<std::string, scoped_refptr<Histogram>> HistogramMap;
 
 struct Registry {
-  std::mutex lock;
+  base::Lock lock;
   HistogramMap* histograms = nullptr;  // null while no recorder runs
 };
 
@@ -27,7 +27,7 @@ std::atomic<bool> g_dump_on_exit{false};
 
 StatisticsRecorder::StatisticsRecorder() {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> hold(registry.lock);
+  base::AutoLock hold(registry.lock);
   DCHECK(!registry.histograms);
   if (!registry.histograms) registry.histograms = new HistogramMap;
 }
@@ -36,7 +36,7 @@ StatisticsRecorder::~StatisticsRecorder() {
   Registry& registry = TheRegistry();
   HistogramMap* histograms;
   {
-    std::lock_guard<std::mutex> hold(registry.lock);
+    base::AutoLock hold(registry.lock);
     histograms = registry.histograms;
     registry.histograms = nullptr;
   }
@@ -47,14 +47,14 @@ StatisticsRecorder::~StatisticsRecorder() {
 // static
 bool StatisticsRecorder::IsActive() {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> hold(registry.lock);
+  base::AutoLock hold(registry.lock);
   return registry.histograms != nullptr;
 }
 
 // static
 void StatisticsRecorder::Register(Histogram* histogram) {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> hold(registry.lock);
+  base::AutoLock hold(registry.lock);
   if (!registry.histograms) return;
   const std::string& name = histogram->histogram_name();
   const bool taken = registry.histograms->find(name) != registry.histograms->end();
@@ -69,7 +69,7 @@ void StatisticsRecorder::Register(Histogram* histogram) {
 bool StatisticsRecorder::FindHistogram(const std::string& name,
                                        scoped_refptr<Histogram>* histogram) {
   Registry& registry = TheRegistry();
-  std::lock_guard<std::mutex> hold(registry.lock);
+  base::AutoLock hold(registry.lock);
   if (!registry.histograms) return false;
   auto it = registry.histograms->find(name);
   if (it == registry.histograms->end()) return false;

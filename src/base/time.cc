@@ -1,8 +1,8 @@
 #include "base/time.h"
 
 #include <initializer_list>
-#include <mutex>
 
+#include "base/lock.h"
 #include "base/logging.h"
 #include "platform/clock.h"
 
@@ -17,7 +17,7 @@ constexpr int64_t kTickWrapMicroseconds = (int64_t{1} << 32) * 1000;
 // guards both, so a reader never pairs new start ticks with an old start
 // time (or the reverse) while another thread re-anchors.
 struct ClockState {
-  std::mutex lock;
+  base::Lock lock;
   int64_t rollover = 0;  // microseconds of undone wraps
   DWORD last_tick = 0;
   Time start_time;
@@ -57,7 +57,7 @@ void AnchorLocked(ClockState& state) {
 // static
 Time Time::Now() {
   ClockState& state = State();
-  std::lock_guard<std::mutex> hold(state.lock);
+  base::AutoLock hold(state.lock);
   if (state.start_time.is_null()) AnchorLocked(state);
   TimeDelta elapsed = TicksLocked(state) - state.start_ticks;
   while (elapsed.InMilliseconds() > kMaxMillisecondsOnTicks) {
@@ -146,7 +146,7 @@ void Time::Explode(bool is_local, Exploded* exploded) const {
 // static
 TimeTicks TimeTicks::Now() {
   ClockState& state = State();
-  std::lock_guard<std::mutex> hold(state.lock);
+  base::AutoLock hold(state.lock);
   return TicksLocked(state);
 }
 
