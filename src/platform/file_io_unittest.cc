@@ -1,15 +1,12 @@
 #include "platform/file_io.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "gtest/gtest.h"
 #include "platform/file_name_mapping.h"
+#include "platform/file_test_support.h"
 #include "platform/kernel_object.h"
 #include "platform/last_error.h"
 
@@ -17,24 +14,10 @@ namespace {
 
 class FileIoTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/wuzo_file_io_XXXXXX";
-    ASSERT_TRUE(mkdtemp(templ));
-    dir_ = templ;
-  }
-  void TearDown() override { ASSERT_EQ(0, system(("rm -rf '" + dir_ + "'").c_str())); }
+  void SetUp() override { ASSERT_TRUE(dir_.valid()); }
 
-  // The platform form of a file in the test folder, with backslashes.
-  std::u16string Wide(const std::string& name) { return platform::PlatformPath(dir_ + "/" + name); }
-  std::string Read(const std::string& name) {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
-  }
   HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
-    return CreateFileW(Wide(name).c_str(), access, share, nullptr, disposition,
+    return CreateFileW(dir_.Wide(name).c_str(), access, share, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   bool WriteText(HANDLE file, const std::string& text) {
@@ -42,8 +25,10 @@ class FileIoTest : public testing::Test {
     return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
            written == text.size();
   }
+  std::string Read(const std::string& name) { return dir_.Read(name); }
+  void Write(const std::string& name, const std::string& text) { dir_.Write(name, text); }
 
-  std::string dir_;
+  platform::ScopedTestFolder dir_;
 };
 
 TEST(FileNameMappingTest, MapsPlatformPathsToLinuxPaths) {
@@ -109,7 +94,7 @@ TEST_F(FileIoTest, DispositionsCreateOpenAndTruncate) {
 }
 
 TEST_F(FileIoTest, DirectoryCannotBeOpenedAsFile) {
-  ASSERT_EQ(0, mkdir((dir_ + "/d").c_str(), 0755));
+  ASSERT_EQ(0, mkdir(dir_.Native("d").c_str(), 0755));
   EXPECT_EQ(INVALID_HANDLE_VALUE, Open("d", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
   EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
 }
@@ -221,7 +206,7 @@ TEST_F(FileIoTest, FileTimesRoundTrip) {
   EXPECT_EQ(when.dwLowDateTime, access.dwLowDateTime);
   CloseHandle(file);
   struct stat st;
-  ASSERT_EQ(0, stat((dir_ + "/t").c_str(), &st));
+  ASSERT_EQ(0, stat(dir_.Native("t").c_str(), &st));
   EXPECT_EQ(1262401445, st.st_mtim.tv_sec);
   EXPECT_EQ(500000000, st.st_mtim.tv_nsec);
 }

@@ -23,5 +23,8 @@
 #include "platform/interlocked.h"
 #include "platform/critical_section.h"
 #include "platform/process.h"
+#include "platform/file_system.h"
+#include "platform/file_find.h"
+#include "platform/shell_file_operation.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
