@@ -1,8 +1,22 @@
 #include "base/logging.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
+#include "platform/clock.h"
+#include "platform/debug_output.h"
+#include "platform/file_test_support.h"
+#include "platform/last_error.h"
+#include "testing/child_process.h"
 
 namespace {
 
@@ -27,6 +41,155 @@ TEST(LoggingTest, CheckOpStringNamesBothValues) {
 
 TEST(LoggingDeathTest, FailedReleaseCheckStopsTheProcess) {
   EXPECT_DEATH(CHECK(1 == 2), "Check failed: 1 == 2. ");
+}
+
+}  // namespace
+
+namespace {
+
+// A program folder of its own for the child processes that write debug.log.
+class LogFileTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.valid()); }
+
+  std::vector<std::string> LogLines() {
+    std::string text = folder_.Read("debug.log");
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find("\r\n", start);
+      if (end == std::string::npos) {
+        lines.push_back(text.substr(start));  // a torn last line
+        break;
+      }
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+
+  std::vector<std::pair<std::string, std::string>> Env() {
+    return {{"WUZO_PROGRAM_DIR", folder_.Native()}};
+  }
+
+  platform::ScopedTestFolder folder_;
+};
+
+const int kLinesPerWriter = 2000;
+
+WUZO_CHILD_MAIN(log_writer) {
+  std::string tag = argv[1];
+  for (int i = 0; i < kLinesPerWriter; ++i) LOG(INFO) << "writer " << tag << " line " << i;
+  return 0;
+}
+
+TEST_F(LogFileTest, TwoProcessesAppendWholeLines) {
+  folder_.Write("debug.log", "old line kept\r\n");
+  int a = wuzo_testing::SpawnChild("log_writer", {"A"}, Env());
+  int b = wuzo_testing::SpawnChild("log_writer", {"B"}, Env());
+  ASSERT_EQ(0, wuzo_testing::WaitChild(a));
+  ASSERT_EQ(0, wuzo_testing::WaitChild(b));
+
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(1u + 2 * kLinesPerWriter, lines.size());
+  EXPECT_EQ("old line kept", lines[0]);
+  const std::regex format(
+      R"(\[(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])/([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9]:INFO:)"
+      R"(logging_unittest\.cc\(\d+\)\] writer ([AB]) line (\d+))");
+  int next[2] = {0, 0};
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(lines[i], match, format)) << "line " << i << ": " << lines[i];
+    int writer = match[4] == "A" ? 0 : 1;
+    // Each writer's lines arrive whole and in order.
+    ASSERT_EQ(next[writer], std::stoi(match[5])) << lines[i];
+    ++next[writer];
+  }
+  EXPECT_EQ(kLinesPerWriter, next[0]);
+  EXPECT_EQ(kLinesPerWriter, next[1]);
+}
+
+WUZO_CHILD_MAIN(log_wide_text) {
+  LOG(WARNING) << u"\u4e2d\u6587 text";
+  LOG_WIN32_ERROR(ERROR, 123456) << "op";
+  return 0;
+}
+
+TEST_F(LogFileTest, WideTextIsUTF8AndUnknownErrorsAreNumbered) {
+  ASSERT_EQ(0, wuzo_testing::RunChild("log_wide_text", {}, Env()));
+  std::vector<std::string> lines = LogLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(std::string::npos, lines[0].find(":WARNING:logging_unittest.cc("));
+  EXPECT_NE(std::string::npos, lines[0].find("] \xe4\xb8\xad\xe6\x96\x87 text"));
+  EXPECT_NE(std::string::npos, lines[1].find("] op: message number 123456"));
+}
+
+class LogCaptureTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetDebugOutputSink([this](const std::u16string& text) { debug_output_.push_back(text); });
+  }
+  void TearDown() override { platform::SetDebugOutputSink(nullptr); }
+
+  std::vector<std::u16string> debug_output_;
+};
+
+TEST_F(LogCaptureTest, LineFormatAtAFixedLocalTime) {
+  const char* saved_tz = getenv("TZ");
+  std::string saved = saved_tz ? saved_tz : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  // 13 June 2026, 09:22:33 UTC.
+  platform::UseVirtualClock(0, platform::UInt64ToFileTime((1781342553ULL + 11644473600ULL) * 10000000ULL));
+  LOG(INFO) << "hello " << 42 << u" \u4e2d";
+  int line = __LINE__ - 1;
+  platform::UseRealClock();
+  if (saved_tz) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  ASSERT_EQ(1u, debug_output_.size());
+  std::string expected =
+      "[0613/092233:INFO:logging_unittest.cc(" + std::to_string(line) + ")] hello 42 \xe4\xb8\xad\r\n";
+  EXPECT_EQ(UTF8ToWide(expected), debug_output_[0]);
+}
+
+TEST_F(LogCaptureTest, OnlyErrorAndAboveReachStandardError) {
+  testing::internal::CaptureStderr();
+  LOG(INFO) << "quiet info";
+  LOG(WARNING) << "quiet warning";
+  LOG(ERROR) << "loud error";
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string::npos, err.find("quiet"));
+  EXPECT_NE(std::string::npos, err.find(":ERROR:logging_unittest.cc("));
+  EXPECT_NE(std::string::npos, err.find("] loud error\r\n"));
+  EXPECT_EQ(3u, debug_output_.size());
+}
+
+TEST_F(LogCaptureTest, ErrorReportShowsTheLineAndGoesOn) {
+  testing::internal::CaptureStderr();
+  LOG(ERROR_REPORT) << "shown";
+  std::string err = testing::internal::GetCapturedStderr();
+  // Without "debug_message.exe" beside the program, the box takes its place.
+  EXPECT_NE(std::string::npos, err.find("Fatal error: ["));
+  EXPECT_NE(std::string::npos, err.find(":ERROR_REPORT:"));
+}
+
+TEST_F(LogCaptureTest, LastErrorAndErrnoSurviveALogStatement) {
+  SetLastError(1234);
+  errno = ENOENT;
+  LOG(ERROR) << "between a failing call and its error code";
+  LOG_WIN32_ERROR(INFO, ERROR_ACCESS_DENIED) << "op";
+  EXPECT_EQ(1234u, GetLastError());
+  EXPECT_EQ(ENOENT, errno);
+  ASSERT_EQ(2u, debug_output_.size());
+  EXPECT_NE(std::u16string::npos, debug_output_[1].find(u"] op: Access is denied.\r\n\r\n"));
+}
+
+TEST(LoggingDeathTest, FatalStopsAtTheTrap) {
+  EXPECT_EXIT(LOG(FATAL) << "the end", testing::KilledBySignal(SIGTRAP), "the end");
 }
 
 }  // namespace
