@@ -15,6 +15,7 @@
 #include "platform/message_box_headless.h"
 #include "platform/module.h"
 #include "platform/mutex.h"
+#include "platform/process.h"
 #include "platform/thread.h"
 #include "platform/wait.h"
 
@@ -188,6 +189,16 @@ std::string* MakeCheckOpString(int v1, int64_t v2, const char* names) {
 void DisplayDebugMessage(const std::string& str) {
   if (str.empty()) return;
   std::u16string text = UTF8ToWide(str);
+  std::u16string program = ProgramDirectory() + u"debug_message.exe";
+  // The text is the new process's one argument; no shell ever sees it.
+  PROCESS_INFORMATION info = {};
+  if (CreateProcessW(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     nullptr, &info)) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return;
+  }
   MessageBoxW(nullptr, text.c_str(), u"Fatal error", MB_OK | MB_ICONHAND | MB_TOPMOST);
 }
 

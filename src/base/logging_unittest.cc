@@ -1,5 +1,7 @@
 #include "base/logging.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -122,6 +124,22 @@ TEST_F(LogFileTest, WideTextIsUTF8AndUnknownErrorsAreNumbered) {
   EXPECT_NE(std::string::npos, lines[0].find(":WARNING:logging_unittest.cc("));
   EXPECT_NE(std::string::npos, lines[0].find("] \xe4\xb8\xad\xe6\x96\x87 text"));
   EXPECT_NE(std::string::npos, lines[1].find("] op: message number 123456"));
+}
+
+WUZO_CHILD_MAIN(log_error_report) {
+  LOG(ERROR_REPORT) << "report \"quoted\" $(not run) ; text";
+  return 0;
+}
+
+TEST_F(LogFileTest, ErrorReportStartsTheDisplayProgramWithTheLine) {
+  folder_.Write("debug_message.exe", "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/shown.txt\"\n");
+  ASSERT_EQ(0, chmod(folder_.Native("debug_message.exe").c_str(), 0755));
+  ASSERT_EQ(0, wuzo_testing::RunChild("log_error_report", {}, Env()));
+  std::string shown = folder_.Read("shown.txt");
+  std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(lines[0], shown);
+  EXPECT_NE(std::string::npos, shown.find("] report \"quoted\" $(not run) ; text"));
 }
 
 class LogCaptureTest : public testing::Test {
