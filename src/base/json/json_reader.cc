@@ -1,0 +1,460 @@
+#include "base/json/json_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "base/string_number_conversions.h"
+#include "base/string_printf.h"
+#include "base/sys_string_conversions.h"
+#include "base/utf_string_conversions.h"
+#include "base/values.h"
+
+namespace {
+
+const char16_t kTrueString[] = u"true";
+const char16_t kFalseString[] = u"false";
+const char16_t kNullString[] = u"null";
+
+bool IsHexDigit(char16_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexDigitValue(char16_t c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// True when `count` hex digits start at `c` (a NUL ends the text early).
+bool HasHexDigits(const char16_t* c, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!IsHexDigit(c[i]))
+      return false;
+  }
+  return true;
+}
+
+char16_t HexValue(const char16_t* c, int count) {
+  int value = 0;
+  for (int i = 0; i < count; ++i)
+    value = value * 16 + HexDigitValue(c[i]);
+  return static_cast<char16_t>(value);
+}
+
+// Moves `c` past a run of digits; false when there is none, or when leading
+// zeros are not allowed and the run is a '0' followed by more digits.
+bool ReadInt(const char16_t** c, bool allow_leading_zeros) {
+  const char16_t* start = *c;
+  while (**c >= '0' && **c <= '9')
+    ++*c;
+  int length = static_cast<int>(*c - start);
+  if (length == 0)
+    return false;
+  return allow_leading_zeros || length == 1 || *start != '0';
+}
+
+}  // namespace
+
+Value* JSONReader::Read(const std::string& json, bool allow_trailing_comma) {
+  return ReadAndReturnError(json, allow_trailing_comma, nullptr, nullptr);
+}
+
+Value* JSONReader::ReadAndReturnError(const std::string& json, bool allow_trailing_comma,
+                                      int* error_code_out, std::string* error_msg_out) {
+  JSONReader reader;
+  Value* root = reader.JsonToValue(json, allow_trailing_comma);
+  if (root)
+    return root;
+  if (error_code_out)
+    *error_code_out = reader.error_code_;
+  if (error_msg_out)
+    *error_msg_out = reader.GetErrorMessage();
+  return nullptr;
+}
+
+const char* JSONReader::ErrorCodeToString(JsonParseError error_code) {
+  switch (error_code) {
+    case JSON_ERROR_NONE:
+      return "";
+    case JSON_ERROR_ROOT_TYPE:
+      return "Root value must be an array or object.";
+    case JSON_ERROR_ESCAPE:
+      return "Invalid escape sequence.";
+    case JSON_ERROR_SYNTAX:
+      return "Syntax error.";
+    case JSON_ERROR_TRAILING_COMMA:
+      return "Trailing comma not allowed.";
+    case JSON_ERROR_NESTING:
+      return "Too much nesting.";
+    case JSON_ERROR_DATA_AFTER_ROOT:
+      return "Unexpected data after root element.";
+    case JSON_ERROR_ENCODING:
+      return "Unsupported encoding. JSON must be UTF-8.";
+    case JSON_ERROR_UNQUOTED_KEY:
+      return "Dictionary keys must be quoted.";
+  }
+  return "";
+}
+
+std::string JSONReader::GetErrorMessage() const {
+  const char* text = ErrorCodeToString(error_code_);
+  if (error_line_ == 0 && error_col_ == 0)
+    return text;
+  return StringPrintf("Line: %i, column: %i, %s", error_line_, error_col_, text);
+}
+
+Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comma) {
+  // Nothing after the first NUL takes part.
+  std::string text(json.c_str(), strlen(json.c_str()));
+  if (!IsStringUTF8(text)) {
+    error_code_ = JSON_ERROR_ENCODING;
+    return nullptr;
+  }
+  json_ = SysUTF8ToWide(text);
+  start_pos_ = json_.c_str();
+  if (*start_pos_ == 0xFEFF)
+    ++start_pos_;
+  json_pos_ = start_pos_;
+  stack_depth_ = 0;
+  allow_trailing_comma_ = allow_trailing_comma;
+  error_code_ = JSON_ERROR_NONE;
+
+  std::unique_ptr<Value> root(BuildValue(true));
+  if (root) {
+    Token token = ParseToken();
+    if (token.type == END_OF_INPUT)
+      return root.release();
+    SetErrorCode(JSON_ERROR_DATA_AFTER_ROOT, token.begin);
+  }
+  if (error_code_ == JSON_ERROR_NONE)
+    SetErrorCode(JSON_ERROR_SYNTAX, json_pos_);
+  return nullptr;
+}
+
+Value* JSONReader::BuildValue(bool is_root) {
+  ++stack_depth_;
+  if (stack_depth_ > kMaxJsonDepth) {
+    SetErrorCode(JSON_ERROR_NESTING, json_pos_);
+    return nullptr;
+  }
+  Token token = ParseToken();
+  if (is_root && token.type != OBJECT_BEGIN && token.type != ARRAY_BEGIN) {
+    SetErrorCode(JSON_ERROR_ROOT_TYPE, token.begin);
+    return nullptr;
+  }
+
+  std::unique_ptr<Value> node;
+  switch (token.type) {
+    case BOOL_TRUE:
+      node.reset(Value::CreateBooleanValue(true));
+      break;
+    case BOOL_FALSE:
+      node.reset(Value::CreateBooleanValue(false));
+      break;
+    case NULL_TOKEN:
+      node.reset(Value::CreateNullValue());
+      break;
+    case NUMBER:
+      node.reset(DecodeNumber(token));
+      break;
+    case STRING:
+      node.reset(Value::CreateStringValueFromWide(DecodeString(token)));
+      break;
+    case ARRAY_BEGIN:
+      json_pos_ += token.length;
+      node.reset(BuildList());
+      break;
+    case OBJECT_BEGIN:
+      json_pos_ += token.length;
+      node.reset(BuildDictionary());
+      break;
+    default:
+      break;
+  }
+  if (!node)
+    return nullptr;
+  // A container has consumed everything up to its closing bracket, which is
+  // the token to consume now.
+  if (token.type == ARRAY_BEGIN || token.type == OBJECT_BEGIN)
+    token = ParseToken();
+  json_pos_ += token.length;
+  --stack_depth_;
+  return node.release();
+}
+
+Value* JSONReader::BuildList() {
+  std::unique_ptr<ListValue> list(new ListValue);
+  Token token = ParseToken();
+  if (token.type == ARRAY_END)
+    return list.release();
+  while (true) {
+    Value* element = BuildValue(false);
+    if (!element)
+      return nullptr;
+    list->Append(element);
+    token = ParseToken();
+    if (token.type == ARRAY_END)
+      return list.release();
+    if (token.type != LIST_SEPARATOR)
+      return nullptr;
+    json_pos_ += token.length;
+    token = ParseToken();
+    if (token.type == ARRAY_END) {
+      if (allow_trailing_comma_)
+        return list.release();
+      SetErrorCode(JSON_ERROR_TRAILING_COMMA, token.begin);
+      return nullptr;
+    }
+  }
+}
+
+Value* JSONReader::BuildDictionary() {
+  std::unique_ptr<DictionaryValue> dictionary(new DictionaryValue);
+  Token token = ParseToken();
+  if (token.type == OBJECT_END)
+    return dictionary.release();
+  while (true) {
+    if (token.type != STRING) {
+      SetErrorCode(JSON_ERROR_UNQUOTED_KEY, token.begin);
+      return nullptr;
+    }
+    std::u16string key = DecodeString(token);
+    json_pos_ += token.length;
+    token = ParseToken();
+    if (token.type != OBJECT_PAIR_SEPARATOR)
+      return nullptr;
+    json_pos_ += token.length;
+    Value* value = BuildValue(false);
+    if (!value)
+      return nullptr;
+    dictionary->SetByKey(key, value);
+    token = ParseToken();
+    if (token.type == OBJECT_END)
+      return dictionary.release();
+    if (token.type != LIST_SEPARATOR)
+      return nullptr;
+    json_pos_ += token.length;
+    token = ParseToken();
+    if (token.type == OBJECT_END) {
+      if (allow_trailing_comma_)
+        return dictionary.release();
+      SetErrorCode(JSON_ERROR_TRAILING_COMMA, token.begin);
+      return nullptr;
+    }
+  }
+}
+
+Value* JSONReader::DecodeNumber(const Token& token) {
+  const std::u16string text(token.begin, static_cast<size_t>(token.length));
+  int64_t integer = 0;
+  if (WideStringToInt64(text, &integer))
+    return Value::CreateIntegerValue(integer);
+  double real = 0;
+  if (WideStringToDouble(text, &real) && std::isfinite(real))
+    return Value::CreateRealValue(real);
+  return nullptr;
+}
+
+std::u16string JSONReader::DecodeString(const Token& token) {
+  std::u16string decoded;
+  const char16_t* end = token.begin + token.length - 1;  // the closing quote
+  for (const char16_t* c = token.begin + 1; c < end; ++c) {
+    if (*c != '\\') {
+      decoded.push_back(*c);
+      continue;
+    }
+    ++c;
+    switch (*c) {
+      case 'b':
+        decoded.push_back('\b');
+        break;
+      case 't':
+        decoded.push_back('\t');
+        break;
+      case 'n':
+        decoded.push_back('\n');
+        break;
+      case 'v':
+        decoded.push_back('\v');
+        break;
+      case 'f':
+        decoded.push_back('\f');
+        break;
+      case 'r':
+        decoded.push_back('\r');
+        break;
+      case 'x':
+        decoded.push_back(HexValue(c + 1, 2));
+        c += 2;
+        break;
+      case 'u':
+        decoded.push_back(HexValue(c + 1, 4));
+        c += 4;
+        break;
+      default:  // '"', '\\' and '/' stand for themselves
+        decoded.push_back(*c);
+        break;
+    }
+  }
+  return decoded;
+}
+
+JSONReader::Token JSONReader::ParseToken() {
+  EatWhitespaceAndComments();
+  switch (*json_pos_) {
+    case 0:
+      return MakeToken(END_OF_INPUT, 0);
+    case '{':
+      return MakeToken(OBJECT_BEGIN, 1);
+    case '}':
+      return MakeToken(OBJECT_END, 1);
+    case '[':
+      return MakeToken(ARRAY_BEGIN, 1);
+    case ']':
+      return MakeToken(ARRAY_END, 1);
+    case ',':
+      return MakeToken(LIST_SEPARATOR, 1);
+    case ':':
+      return MakeToken(OBJECT_PAIR_SEPARATOR, 1);
+    case 't':
+      if (NextStringMatch(kTrueString))
+        return MakeToken(BOOL_TRUE, 4);
+      break;
+    case 'f':
+      if (NextStringMatch(kFalseString))
+        return MakeToken(BOOL_FALSE, 5);
+      break;
+    case 'n':
+      if (NextStringMatch(kNullString))
+        return MakeToken(NULL_TOKEN, 4);
+      break;
+    case '"':
+      return ParseStringToken();
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+      return ParseNumberToken();
+    default:
+      break;
+  }
+  return MakeToken(INVALID_TOKEN, 0);
+}
+
+JSONReader::Token JSONReader::ParseNumberToken() {
+  const char16_t* c = json_pos_;
+  if (*c == '-')
+    ++c;
+  if (!ReadInt(&c, false))
+    return MakeToken(INVALID_TOKEN, 0);
+  if (*c == '.') {
+    ++c;
+    if (!ReadInt(&c, true))
+      return MakeToken(INVALID_TOKEN, 0);
+  }
+  if (*c == 'e' || *c == 'E') {
+    ++c;
+    if (*c == '-' || *c == '+')
+      ++c;
+    if (!ReadInt(&c, true))
+      return MakeToken(INVALID_TOKEN, 0);
+  }
+  return MakeToken(NUMBER, static_cast<int>(c - json_pos_));
+}
+
+JSONReader::Token JSONReader::ParseStringToken() {
+  for (const char16_t* c = json_pos_ + 1; *c != 0; ++c) {
+    if (*c == '"')
+      return MakeToken(STRING, static_cast<int>(c - json_pos_ + 1));
+    if (*c != '\\')
+      continue;
+    ++c;
+    switch (*c) {
+      case 'x':
+        if (!HasHexDigits(c + 1, 2)) {
+          SetErrorCode(JSON_ERROR_ESCAPE, c);
+          return MakeToken(INVALID_TOKEN, 0);
+        }
+        c += 2;
+        break;
+      case 'u':
+        if (!HasHexDigits(c + 1, 4)) {
+          SetErrorCode(JSON_ERROR_ESCAPE, c);
+          return MakeToken(INVALID_TOKEN, 0);
+        }
+        c += 4;
+        break;
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+      case 'v':
+        break;
+      default:
+        SetErrorCode(JSON_ERROR_ESCAPE, c);
+        return MakeToken(INVALID_TOKEN, 0);
+    }
+  }
+  return MakeToken(INVALID_TOKEN, 0);
+}
+
+bool JSONReader::NextStringMatch(const char16_t* literal) const {
+  for (size_t i = 0; literal[i]; ++i) {
+    if (json_pos_[i] != literal[i])
+      return false;
+  }
+  return true;
+}
+
+void JSONReader::EatWhitespaceAndComments() {
+  while (true) {
+    char16_t c = *json_pos_;
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      ++json_pos_;
+    } else if (c == '/' && json_pos_[1] == '/') {
+      json_pos_ += 2;
+      while (*json_pos_ && *json_pos_ != '\n' && *json_pos_ != '\r')
+        ++json_pos_;
+      if (*json_pos_)
+        ++json_pos_;
+    } else if (c == '/' && json_pos_[1] == '*') {
+      json_pos_ += 2;
+      while (*json_pos_ && !(json_pos_[0] == '*' && json_pos_[1] == '/'))
+        ++json_pos_;
+      if (*json_pos_)
+        json_pos_ += 2;
+    } else {
+      return;
+    }
+  }
+}
+
+void JSONReader::SetErrorCode(JsonParseError error, const char16_t* error_pos) {
+  int line = 1;
+  int column = 1;
+  for (const char16_t* c = start_pos_; c < error_pos; ++c) {
+    if (*c == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  error_code_ = error;
+  error_line_ = line;
+  error_col_ = column;
+}

@@ -1,0 +1,104 @@
+// JSONReader: UTF-8 JSON text to a value tree.
+//
+// Accepts a little more than strict JSON: "//" and "/* */" comments wherever
+// whitespace may stand, the escapes \v and \xHH, and (when asked) a comma
+// before a closing bracket. Strict elsewhere: the root must be an object or an
+// array, numbers have no leading zeros, at most kMaxJsonDepth values (scalars
+// included) are nested. Numbers become 64-bit integers when they are integers
+// that fit, finite reals otherwise. Object keys are stored literally (a dot is
+// part of the key) and a repeated key keeps its last value. Text after a NUL
+// is never looked at. Each parse has its own state; safe on any thread.
+#ifndef WUZO_BASE_JSON_JSON_READER_H_
+#define WUZO_BASE_JSON_JSON_READER_H_
+
+#include <string>
+
+class Value;
+
+class JSONReader {
+ public:
+  enum JsonParseError {
+    JSON_ERROR_NONE = 0,
+    JSON_ERROR_ROOT_TYPE = 1,
+    JSON_ERROR_ESCAPE = 2,
+    JSON_ERROR_SYNTAX = 3,
+    JSON_ERROR_TRAILING_COMMA = 4,
+    JSON_ERROR_NESTING = 5,
+    JSON_ERROR_DATA_AFTER_ROOT = 6,
+    JSON_ERROR_ENCODING = 7,
+    JSON_ERROR_UNQUOTED_KEY = 8,
+  };
+
+  static const int kMaxJsonDepth = 100;
+
+  // The parsed tree, owned by the caller, or null on any error.
+  static Value* Read(const std::string& json, bool allow_trailing_comma);
+
+  // As Read; on failure stores the error code and the message where asked
+  // (either may be null). The message is "Line: L, column: C, <text>", or
+  // the text alone when the error has no position (an encoding error).
+  static Value* ReadAndReturnError(const std::string& json, bool allow_trailing_comma,
+                                   int* error_code_out, std::string* error_msg_out);
+
+  // The fixed text of an error code ("" for none).
+  static const char* ErrorCodeToString(JsonParseError error_code);
+
+ private:
+  enum TokenType {
+    OBJECT_BEGIN,
+    OBJECT_END,
+    ARRAY_BEGIN,
+    ARRAY_END,
+    STRING,
+    NUMBER,
+    BOOL_TRUE,
+    BOOL_FALSE,
+    NULL_TOKEN,
+    LIST_SEPARATOR,
+    OBJECT_PAIR_SEPARATOR,
+    END_OF_INPUT,
+    INVALID_TOKEN,
+  };
+
+  // A kind and the characters it covers in the wide text.
+  struct Token {
+    TokenType type;
+    const char16_t* begin;
+    int length;
+  };
+
+  JSONReader() = default;
+
+  Value* JsonToValue(const std::string& json, bool allow_trailing_comma);
+  // Builds one value starting at the next token; the root must be a
+  // container.
+  Value* BuildValue(bool is_root);
+  Value* BuildList();
+  Value* BuildDictionary();
+  Value* DecodeNumber(const Token& token);
+  // The characters between the quotes with the escapes resolved.
+  std::u16string DecodeString(const Token& token);
+
+  // Skips whitespace and comments, then classifies what follows without
+  // consuming it. An invalid token starts at the current position.
+  Token ParseToken();
+  Token ParseNumberToken();
+  Token ParseStringToken();
+  Token MakeToken(TokenType type, int length) const { return Token{type, json_pos_, length}; }
+  bool NextStringMatch(const char16_t* literal) const;
+  void EatWhitespaceAndComments();
+
+  void SetErrorCode(JsonParseError error, const char16_t* error_pos);
+  std::string GetErrorMessage() const;
+
+  std::u16string json_;
+  const char16_t* start_pos_ = nullptr;
+  const char16_t* json_pos_ = nullptr;
+  int stack_depth_ = 0;
+  bool allow_trailing_comma_ = false;
+  JsonParseError error_code_ = JSON_ERROR_NONE;
+  int error_line_ = 0;
+  int error_col_ = 0;
+};
+
+#endif  // WUZO_BASE_JSON_JSON_READER_H_

@@ -1,0 +1,188 @@
+#include "base/json/json_reader.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "base/values.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+std::string Nested(int depth, const std::string& inner) {
+  return std::string(static_cast<size_t>(depth), '[') + inner +
+         std::string(static_cast<size_t>(depth), ']');
+}
+
+TEST(JSONReaderTest, Errors) {
+  struct Case {
+    std::string input;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", 1, "Line: 1, column: 1, Root value must be an array or object."},
+      {"  12", 1, "Line: 1, column: 3, Root value must be an array or object."},
+      {"\"text\"", 1, "Line: 1, column: 1, Root value must be an array or object."},
+      {"true", 1, "Line: 1, column: 1, Root value must be an array or object."},
+      // A byte-order mark does not count in columns.
+      {"\xEF\xBB\xBF x", 1, "Line: 1, column: 2, Root value must be an array or object."},
+      {"[1]\xFF", 7, "Unsupported encoding. JSON must be UTF-8."},
+      {"[\"\xED\xA0\x80\"]", 7, "Unsupported encoding. JSON must be UTF-8."},
+      {"[\"\\q\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      {"[\"\\u12\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      {"[\"\\x4\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      // In key position the later code and position stand.
+      {"{\"\\q\": 1}", 8, "Line: 1, column: 2, Dictionary keys must be quoted."},
+      {"{a: 1}", 8, "Line: 1, column: 2, Dictionary keys must be quoted."},
+      {"{\"a\": 1, }", 4, "Line: 1, column: 10, Trailing comma not allowed."},
+      {"[1,\r\n2\r\n,]", 4, "Line: 3, column: 2, Trailing comma not allowed."},
+      {"[01]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[1.]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[-]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[1e]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[1e400]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[1 2]", 3, "Line: 1, column: 4, Syntax error."},
+      {"[,]", 3, "Line: 1, column: 2, Syntax error."},
+      {"{\"a\" 1}", 3, "Line: 1, column: 6, Syntax error."},
+      {"[\n  \"open]", 3, "Line: 2, column: 3, Syntax error."},
+      {"[/x]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[tru]", 3, "Line: 1, column: 2, Syntax error."},
+      {"[1] [2]", 6, "Line: 1, column: 5, Unexpected data after root element."},
+      {"{}\n  x", 6, "Line: 2, column: 3, Unexpected data after root element."},
+      {Nested(101, ""), 5, "Line: 1, column: 101, Too much nesting."},
+      {Nested(100, "1"), 5, "Line: 1, column: 101, Too much nesting."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.substr(0, 40));
+    int code = -1;
+    std::string message;
+    std::unique_ptr<Value> root(JSONReader::ReadAndReturnError(c.input, false, &code, &message));
+    EXPECT_EQ(nullptr, root);
+    EXPECT_EQ(c.code, code);
+    EXPECT_EQ(c.message, message);
+    EXPECT_EQ(nullptr, std::unique_ptr<Value>(JSONReader::Read(c.input, false)));
+  }
+}
+
+TEST(JSONReaderTest, Accepted) {
+  const std::string cases[] = {
+      Nested(100, ""),
+      Nested(99, "1"),
+      "/* c */ [1, // line\n 2 /* b */ ] // end",
+      "[1] /* an unterminated comment ends the input",
+      "\xEF\xBB\xBF{}",
+      std::string("[1]\0 anything \xFF", 16),
+      "\t\r\n[ ]\n",
+  };
+  for (const std::string& input : cases) {
+    SCOPED_TRACE(input.substr(0, 40));
+    int code = -1;
+    std::unique_ptr<Value> root(JSONReader::ReadAndReturnError(input, false, &code, nullptr));
+    EXPECT_NE(nullptr, root);
+  }
+}
+
+TEST(JSONReaderTest, TrailingCommaFollowsTheFlag) {
+  for (const char* input : {"[1,]", "{\"a\": 1,}", "[[],]"}) {
+    SCOPED_TRACE(input);
+    std::unique_ptr<Value> allowed(JSONReader::Read(input, true));
+    ASSERT_NE(nullptr, allowed);
+    std::unique_ptr<Value> refused(JSONReader::Read(input, false));
+    EXPECT_EQ(nullptr, refused);
+  }
+  std::unique_ptr<Value> list(JSONReader::Read("[1,]", true));
+  EXPECT_EQ(1u, static_cast<ListValue*>(list.get())->GetSize());
+}
+
+TEST(JSONReaderTest, Numbers) {
+  struct Case {
+    const char* text;
+    Value::ValueType type;
+    int64_t integer;
+    double real;
+  };
+  const Case cases[] = {
+      {"12", Value::TYPE_INTEGER, 12, 0},
+      {"-0", Value::TYPE_INTEGER, 0, 0},
+      {"9223372036854775807", Value::TYPE_INTEGER, INT64_MAX, 0},
+      {"-9223372036854775808", Value::TYPE_INTEGER, INT64_MIN, 0},
+      {"9223372036854775808", Value::TYPE_REAL, 0, 9223372036854775808.0},
+      {"1.0", Value::TYPE_REAL, 0, 1.0},
+      {"1e2", Value::TYPE_REAL, 0, 100.0},
+      {"0.1", Value::TYPE_REAL, 0, 0.1},
+      {"-1.5E-3", Value::TYPE_REAL, 0, -0.0015},
+      {"1e-400", Value::TYPE_REAL, 0, 0.0},
+      {"0.000", Value::TYPE_REAL, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::unique_ptr<Value> root(JSONReader::Read(std::string("[") + c.text + "]", false));
+    ASSERT_NE(nullptr, root);
+    Value* number = nullptr;
+    ASSERT_TRUE(static_cast<ListValue*>(root.get())->Get(0, &number));
+    EXPECT_EQ(c.type, number->GetType());
+    int64_t integer = 0;
+    double real = 0;
+    if (c.type == Value::TYPE_INTEGER) {
+      EXPECT_TRUE(number->GetAsInteger64(&integer));
+      EXPECT_EQ(c.integer, integer);
+    } else {
+      EXPECT_TRUE(number->GetAsReal(&real));
+      EXPECT_EQ(c.real, real);
+    }
+  }
+}
+
+TEST(JSONReaderTest, Strings) {
+  struct Case {
+    const char* json;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"\"\\\" \\\\ \\/ \\b \\f \\n \\r \\t\"", u"\" \\ / \b \f \n \r \t"},
+      {"\"\\v\"", u"\v"},
+      {"\"\\x41\\x7a\"", u"Az"},
+      {"\"\\u5F20\\u5f20\"", u"\u5F20\u5F20"},
+      {"\"\\uD83D\\uDE00\"", u"\U0001F600"},
+      {"\"\xE5\xBC\xA0\xF0\x9F\x98\x80\"", u"\u5F20\U0001F600"},
+      {"\"line\nbreak\ttab\"", u"line\nbreak\ttab"},
+      {"\"\"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::unique_ptr<Value> root(JSONReader::Read(std::string("[") + c.json + "]", false));
+    ASSERT_NE(nullptr, root);
+    Value* element = nullptr;
+    ASSERT_TRUE(static_cast<ListValue*>(root.get())->Get(0, &element));
+    std::u16string text;
+    EXPECT_TRUE(element->GetAsUTF16(&text));
+    EXPECT_EQ(c.text, text);
+  }
+}
+
+TEST(JSONReaderTest, Objects) {
+  std::unique_ptr<Value> root(JSONReader::Read(
+      "{\"a.b\": 1, \"k\": true, \"k\": null, \"nested\": {\"list\": [false, {}]}}", false));
+  ASSERT_NE(nullptr, root);
+  ASSERT_TRUE(root->IsType(Value::TYPE_DICTIONARY));
+  DictionaryValue* dictionary = static_cast<DictionaryValue*>(root.get());
+  EXPECT_EQ(3u, dictionary->size());
+  // Keys are literal: the dot stays part of the key.
+  EXPECT_TRUE(dictionary->HasKey(u"a.b"));
+  EXPECT_FALSE(dictionary->Get(u"a.b", nullptr));
+  // The last of two equal keys wins.
+  Value* k = nullptr;
+  ASSERT_TRUE(dictionary->GetByKey(u"k", &k));
+  EXPECT_TRUE(k->IsType(Value::TYPE_NULL));
+  ListValue* list = nullptr;
+  ASSERT_TRUE(dictionary->GetList(u"nested.list", &list));
+  bool flag = true;
+  Value* first = nullptr;
+  ASSERT_TRUE(list->Get(0, &first));
+  EXPECT_TRUE(first->GetAsBoolean(&flag));
+  EXPECT_FALSE(flag);
+  EXPECT_TRUE(list->GetDictionary(1, nullptr));
+}
+
+}  // namespace
