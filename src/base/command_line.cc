@@ -1,6 +1,7 @@
 #include "base/command_line.h"
 
 #include "base/logging.h"
+#include "base/string_util.h"
 #include "platform/command_line_source.h"
 
 namespace {
@@ -12,24 +13,10 @@ const size_t kMaxItems = 100;
 
 CommandLine* g_current_process_commandline = nullptr;
 
-bool IsWhitespace(char16_t c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r' ||
-         c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 std::u16string Trim(const std::u16string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && IsWhitespace(text[begin])) ++begin;
-  while (end > begin && IsWhitespace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
-
-std::string WideToASCII(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) out += static_cast<char>(c);
-  return out;
+  std::u16string trimmed;
+  TrimWhitespace(text, TRIM_ALL, &trimmed);
+  return trimmed;
 }
 
 std::string ToLowerASCII(std::string text) {

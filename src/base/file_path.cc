@@ -1,6 +1,7 @@
 #include "base/file_path.h"
 
 #include "base/logging.h"
+#include "base/string_util.h"
 
 const FilePath::CharType FilePath::kSeparators[] = u"\\/";
 const FilePath::CharType FilePath::kCurrentDirectory[] = u".";
@@ -10,13 +11,6 @@ const FilePath::CharType FilePath::kExtensionSeparator = u'.';
 namespace {
 
 char16_t ToLowerASCII(char16_t c) { return (c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c; }
-
-bool IsStringASCII(const std::string& s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -146,7 +140,5 @@ FilePath FilePath::Append(const StringType& component) const {
 
 FilePath FilePath::AppendASCII(const std::string& component) const {
   DCHECK(IsStringASCII(component));
-  StringType wide;
-  for (char c : component) wide += static_cast<CharType>(static_cast<unsigned char>(c));
-  return Append(wide);
+  return Append(ASCIIToWide(component));
 }
