@@ -26,5 +26,9 @@
 #include "platform/file_system.h"
 #include "platform/file_find.h"
 #include "platform/shell_file_operation.h"
+#include "platform/win_msg.h"
+#include "platform/window.h"
+#include "platform/message.h"
+#include "platform/input.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
