@@ -113,16 +113,16 @@ bool Connection::Execute(const char* sql) {
   return true;
 }
 
-std::shared_ptr<Connection::StatementRef> Connection::GetUniqueStatement(const char* sql) {
+scoped_refptr<Connection::StatementRef> Connection::GetUniqueStatement(const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (db_ && sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
   }
-  return std::make_shared<StatementRef>(this, stmt);
+  return new StatementRef(this, stmt);
 }
 
-std::shared_ptr<Connection::StatementRef> Connection::GetCachedStatement(const StatementID& id,
+scoped_refptr<Connection::StatementRef> Connection::GetCachedStatement(const StatementID& id,
                                                                          const char* sql) {
   auto it = statement_cache_.find(id);
   if (it != statement_cache_.end()) {
@@ -130,7 +130,7 @@ std::shared_ptr<Connection::StatementRef> Connection::GetCachedStatement(const S
     sqlite3_reset(it->second->stmt());
     return it->second;
   }
-  std::shared_ptr<StatementRef> ref = GetUniqueStatement(sql);
+  scoped_refptr<StatementRef> ref = GetUniqueStatement(sql);
   if (ref->is_valid())
     statement_cache_[id] = ref;
   return ref;

@@ -15,11 +15,12 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 
 #include "base/file_path.h"
+#include "base/ref_counted.h"
+#include "base/scoped_refptr.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -44,14 +45,17 @@ class StatementID {
 
 #define SQL_FROM_HERE sql::StatementID(__LINE__, __FILE__)
 
-// Receives the SQLite errors of a connection when one is installed.
-class ErrorDelegate {
+// Receives the SQLite errors of a connection when one is installed. Counted:
+// the connection holds one reference.
+class ErrorDelegate : public base::RefCounted<ErrorDelegate> {
  public:
-  virtual ~ErrorDelegate() = default;
-
   // Returns the error code the failing operation reports. `statement` is
   // null when the error did not come from a statement.
   virtual int OnError(int error, Connection* connection, Statement* statement) = 0;
+
+ protected:
+  friend class base::RefCounted<ErrorDelegate>;
+  virtual ~ErrorDelegate() = default;
 };
 
 class Connection {
@@ -59,13 +63,12 @@ class Connection {
   // A compiled statement belonging to a connection, shared by the statement
   // objects and the cache that use it. Finalized when the last reference goes
   // or when its connection closes, whichever comes first.
-  class StatementRef {
+  class StatementRef : public base::RefCounted<StatementRef> {
    public:
     // A reference without a connection and without a statement.
     StatementRef();
     // Registers itself with `connection`; `stmt` may be null (inactive).
     StatementRef(Connection* connection, sqlite3_stmt* stmt);
-    ~StatementRef();
 
     StatementRef(const StatementRef&) = delete;
     StatementRef& operator=(const StatementRef&) = delete;
@@ -77,6 +80,10 @@ class Connection {
 
    private:
     friend class Connection;
+    friend class base::RefCounted<StatementRef>;
+
+    // Unregisters itself and finalizes the statement.
+    ~StatementRef();
 
     // Finalizes the statement and forgets the connection.
     void Detach();
@@ -86,7 +93,7 @@ class Connection {
   };
 
   Connection();
-  // Closes the database.
+  // Closes the database, then releases the error delegate.
   ~Connection();
 
   Connection(const Connection&) = delete;
@@ -96,7 +103,7 @@ class Connection {
   void set_page_size(int page_size) { page_size_ = page_size; }
   void set_cache_size(int cache_size) { cache_size_ = cache_size; }
   void set_exclusive_locking() { exclusive_locking_ = true; }
-  void set_error_delegate(std::shared_ptr<ErrorDelegate> delegate) {
+  void set_error_delegate(scoped_refptr<ErrorDelegate> delegate) {
     error_delegate_ = std::move(delegate);
   }
 
@@ -116,11 +123,11 @@ class Connection {
 
   // Compiles `sql`. Always returns a reference; it is inactive when there is
   // no database or the text does not compile.
-  std::shared_ptr<StatementRef> GetUniqueStatement(const char* sql);
+  scoped_refptr<StatementRef> GetUniqueStatement(const char* sql);
 
   // Compiles `sql` once per `id` and hands back the same compiled statement,
   // reset, on later requests. A text that does not compile is not cached.
-  std::shared_ptr<StatementRef> GetCachedStatement(const StatementID& id, const char* sql);
+  scoped_refptr<StatementRef> GetCachedStatement(const StatementID& id, const char* sql);
 
   // True when a table of exactly that name exists (not a view or an index).
   bool DoesTableExist(const char* table_name);
@@ -159,11 +166,11 @@ class Connection {
   int page_size_ = 0;
   int cache_size_ = 0;
   bool exclusive_locking_ = false;
-  std::map<StatementID, std::shared_ptr<StatementRef>> statement_cache_;
+  std::map<StatementID, scoped_refptr<StatementRef>> statement_cache_;
   std::set<StatementRef*> open_statements_;
   int transaction_nesting_ = 0;
   bool needs_rollback_ = false;
-  std::shared_ptr<ErrorDelegate> error_delegate_;
+  scoped_refptr<ErrorDelegate> error_delegate_;
 };
 
 }  // namespace sql

@@ -160,7 +160,7 @@ TEST_F(SqlConnectionTest, OpenTwiceKeepsTheFirstDatabase) {
 
 TEST_F(SqlConnectionTest, OpenOfAnUnopenablePathFails) {
   Connection db;
-  auto delegate = std::make_shared<CountingDelegate>();
+  auto delegate = scoped_refptr<CountingDelegate>(new CountingDelegate);
   db.set_error_delegate(delegate);
   const FilePath unopenable[] = {
       ToFilePath(dir_ + "/missing_folder/x.db"),
@@ -218,7 +218,7 @@ TEST_F(SqlConnectionTest, CachedStatementIsCompiledOnceAndReset) {
 
 TEST_F(SqlConnectionTest, ClosedConnectionAnswersNeutrally) {
   Connection closed;
-  auto delegate = std::make_shared<CountingDelegate>();
+  auto delegate = scoped_refptr<CountingDelegate>(new CountingDelegate);
   closed.set_error_delegate(delegate);
   EXPECT_FALSE(closed.Execute("CREATE TABLE t (x)"));
   EXPECT_TRUE(delegate->errors.empty());
@@ -236,7 +236,7 @@ TEST_F(SqlConnectionTest, LastInsertRowIdAndChangeCount) {
 }
 
 TEST_F(SqlConnectionTest, ErrorsReachTheDelegate) {
-  auto delegate = std::make_shared<CountingDelegate>();
+  auto delegate = scoped_refptr<CountingDelegate>(new CountingDelegate);
   db_.set_error_delegate(delegate);
   EXPECT_FALSE(db_.Execute("INSERT INTO missing VALUES (1)"));
   ASSERT_TRUE(db_.Execute("CREATE TABLE u (k TEXT UNIQUE)"));

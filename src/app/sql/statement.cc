@@ -20,15 +20,15 @@ std::string AsciiUpper(const char* text) {
 
 }  // namespace
 
-Statement::Statement() : ref_(std::make_shared<Connection::StatementRef>()) {}
+Statement::Statement() : ref_(new Connection::StatementRef()) {}
 
-Statement::Statement(std::shared_ptr<Connection::StatementRef> ref) : ref_(std::move(ref)) {}
+Statement::Statement(scoped_refptr<Connection::StatementRef> ref) : ref_(std::move(ref)) {}
 
 Statement::~Statement() {
   Reset();
 }
 
-void Statement::Assign(std::shared_ptr<Connection::StatementRef> ref) {
+void Statement::Assign(scoped_refptr<Connection::StatementRef> ref) {
   Reset();
   ref_ = std::move(ref);
   column_indices_.clear();

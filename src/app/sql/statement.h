@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@ class Statement {
  public:
   // A statement without a query: every operation fails.
   Statement();
-  explicit Statement(std::shared_ptr<Connection::StatementRef> ref);
+  explicit Statement(scoped_refptr<Connection::StatementRef> ref);
   // Resets the statement (so a cached one goes back clean) and releases it.
   ~Statement();
 
@@ -32,7 +31,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   // Resets the current statement, then works on `ref` with a fresh name map.
-  void Assign(std::shared_ptr<Connection::StatementRef> ref);
+  void Assign(scoped_refptr<Connection::StatementRef> ref);
 
   // True while a compiled statement is held.
   bool is_valid() const { return ref_->is_valid(); }
@@ -79,7 +78,7 @@ class Statement {
   // connection; returns the code to report.
   int CheckError(int err);
 
-  std::shared_ptr<Connection::StatementRef> ref_;
+  scoped_refptr<Connection::StatementRef> ref_;
   bool succeeded_ = false;
   std::map<std::string, int> column_indices_;
 };
