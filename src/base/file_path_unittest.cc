@@ -1,5 +1,8 @@
 #include "base/file_path.h"
 
+#include <string>
+#include <vector>
+
 #include "gtest/gtest.h"
 
 namespace {
@@ -17,52 +20,72 @@ struct BinaryCase {
   const char16_t* expected;
 };
 
-TEST(FilePathTest, DirName) {
-  const UnaryCase cases[] = {
-      {u"C:\\foo\\bar", u"C:\\foo"}, {u"\\foo", u"\\"},     {u"foo", u"."},
-      {u"C:foo", u"C:"},             {u"C:\\", u"C:\\"},    {u"\\\\foo", u"\\\\"},
-      {u"foo\\bar\\", u"foo"},       {u"a/b\\c", u"a/b"},
-  };
+// Runs `operation` on each case's input and compares with its expectation.
+void ExpectTable(const std::vector<UnaryCase>& cases,
+                 std::u16string (*operation)(const FilePath& path)) {
   for (const UnaryCase& c : cases) {
-    EXPECT_EQ(c.expected, FilePath(c.input).DirName().ToWString()) << "input " << c.input;
+    EXPECT_EQ(c.expected, operation(FilePath(c.input))) << "input " << c.input;
   }
+}
+
+TEST(FilePathTest, DirName) {
+  ExpectTable(
+      {
+          {u"C:\\foo\\bar", u"C:\\foo"},
+          {u"\\foo", u"\\"},
+          {u"foo", u"."},
+          {u"C:foo", u"C:"},
+          {u"C:\\", u"C:\\"},
+          {u"\\\\foo", u"\\\\"},
+          {u"foo\\bar\\", u"foo"},
+          {u"a/b\\c", u"a/b"},
+      },
+      [](const FilePath& path) { return path.DirName().ToWString(); });
 }
 
 TEST(FilePathTest, BaseName) {
-  const UnaryCase cases[] = {
-      {u"foo\\bar\\\\", u"bar"}, {u"bar", u"bar"},          {u"C:\\", u"\\"},
-      {u"C:", u""},              {u"C:\\foo\\bar\\", u"bar"}, {u"a/b\\c", u"c"},
-  };
-  for (const UnaryCase& c : cases) {
-    EXPECT_EQ(c.expected, FilePath(c.input).BaseName().ToWString()) << "input " << c.input;
-  }
+  ExpectTable(
+      {
+          {u"foo\\bar\\\\", u"bar"},
+          {u"bar", u"bar"},
+          {u"C:\\", u"\\"},
+          {u"C:", u""},
+          {u"C:\\foo\\bar\\", u"bar"},
+          {u"a/b\\c", u"c"},
+      },
+      [](const FilePath& path) { return path.BaseName().ToWString(); });
 }
 
 TEST(FilePathTest, Extension) {
-  const UnaryCase cases[] = {
-      {u"foo.tar.gz", u".gz"}, {u"name.", u"."}, {u".profile", u".profile"},
-      {u"dir.d\\file", u""},   {u".", u""},      {u"..", u""},
-  };
-  for (const UnaryCase& c : cases) {
-    EXPECT_EQ(c.expected, FilePath(c.input).Extension()) << "input " << c.input;
-  }
+  ExpectTable(
+      {
+          {u"foo.tar.gz", u".gz"},
+          {u"name.", u"."},
+          {u".profile", u".profile"},
+          {u"dir.d\\file", u""},
+          {u".", u""},
+          {u"..", u""},
+      },
+      [](const FilePath& path) { return path.Extension(); });
 }
 
 TEST(FilePathTest, RemoveExtension) {
-  const UnaryCase cases[] = {
-      {u"dir.d\\file", u"dir.d\\file"},
-      {u"a.b\\c.txt", u"a.b\\c"},
-  };
-  for (const UnaryCase& c : cases) {
-    EXPECT_EQ(c.expected, FilePath(c.input).RemoveExtension().ToWString()) << "input " << c.input;
-  }
+  ExpectTable(
+      {
+          {u"dir.d\\file", u"dir.d\\file"},
+          {u"a.b\\c.txt", u"a.b\\c"},
+      },
+      [](const FilePath& path) { return path.RemoveExtension().ToWString(); });
 }
 
 TEST(FilePathTest, ReplaceExtension) {
   const BinaryCase cases[] = {
-      {u"foo.txt", u"", u"foo"},      {u"foo.txt", u".", u"foo"},
-      {u"foo.txt", u"png", u"foo.png"}, {u"foo.txt", u".png", u"foo.png"},
-      {u"..", u"png", u""},           {u"", u"png", u""},
+      {u"foo.txt", u"", u"foo"},
+      {u"foo.txt", u".", u"foo"},
+      {u"foo.txt", u"png", u"foo.png"},
+      {u"foo.txt", u".png", u"foo.png"},
+      {u"..", u"png", u""},
+      {u"", u"png", u""},
   };
   for (const BinaryCase& c : cases) {
     EXPECT_EQ(c.expected, FilePath(c.first).ReplaceExtension(c.second).ToWString())
@@ -99,14 +122,16 @@ TEST(FilePathTest, IsPathAbsolute) {
 }
 
 TEST(FilePathTest, StripTrailingSeparators) {
-  const UnaryCase cases[] = {
-      {u"\\", u"\\"},     {u"C:\\", u"C:\\"},       {u"\\\\", u"\\\\"},
-      {u"\\\\\\", u"\\"}, {u"foo\\\\", u"foo"},     {u"a/", u"a"},
-  };
-  for (const UnaryCase& c : cases) {
-    EXPECT_EQ(c.expected, FilePath(c.input).StripTrailingSeparators().ToWString())
-        << "input " << c.input;
-  }
+  ExpectTable(
+      {
+          {u"\\", u"\\"},
+          {u"C:\\", u"C:\\"},
+          {u"\\\\", u"\\\\"},
+          {u"\\\\\\", u"\\"},
+          {u"foo\\\\", u"foo"},
+          {u"a/", u"a"},
+      },
+      [](const FilePath& path) { return path.StripTrailingSeparators().ToWString(); });
 }
 
 }  // namespace

@@ -60,27 +60,20 @@ class FindObject : public KernelObject {
     std::string path = dir_ + "/" + name;
     FileStatus status;
     if (!ReadFileStatus(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, &status)) return false;
-    DWORD attributes = 0;
-    if (status.is_symlink) {
+    bool link = status.is_symlink;
+    if (link) {
       // Report what the link points at, but never as a directory.
       FileStatus target;
       if (ReadFileStatus(AT_FDCWD, path.c_str(), 0, &target) && !target.is_directory) {
         status = target;
       }
       status.is_directory = false;
-      attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
     }
-    if (status.is_directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-    if (status.read_only) attributes |= FILE_ATTRIBUTE_READONLY;
     std::u16string wide = Utf8ToUtf16(name);
     if (wide.size() >= MAX_PATH) return false;
-    data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-    data->ftCreationTime = status.creation;
-    data->ftLastAccessTime = status.last_access;
-    data->ftLastWriteTime = status.last_write;
-    uint64_t size = status.is_directory ? 0 : status.size;
-    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-    data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    DWORD attributes = AttributesOf(status);
+    if (link) attributes = (attributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_REPARSE_POINT;
+    FillAttributeRecord(status, attributes, data);
     data->dwOID = 0;
     wide.copy(data->cFileName, wide.size());
     data->cFileName[wide.size()] = 0;

@@ -102,6 +102,23 @@ std::shared_ptr<FileObject> LookupFile(HANDLE handle) {
   return file;
 }
 
+// The file for a read or write of `size` bytes, or null with the last error
+// set (bad handle or arguments, or a handle without that access).
+std::shared_ptr<FileObject> FileForTransfer(HANDLE handle, const void* buffer, DWORD size,
+                                            LPOVERLAPPED overlapped, bool write) {
+  std::shared_ptr<FileObject> file = LookupFile(handle);
+  if (!file) return nullptr;
+  if (overlapped || (!buffer && size > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (write ? !file->CanWrite() : !file->CanRead()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return file;
+}
+
 // Opens `path` as the disposition asks. Sets `existed` to whether the file
 // was there before. Returns the descriptor, or -1 with errno set.
 int OpenForDisposition(const std::string& path, int access_flags, DWORD disposition,
@@ -212,16 +229,9 @@ HANDLE CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD share_mode,
 BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD to_read, LPDWORD read_count,
               LPOVERLAPPED overlapped) {
   if (read_count) *read_count = 0;
-  std::shared_ptr<FileObject> file = LookupFile(handle);
+  std::shared_ptr<FileObject> file =
+      platform::FileForTransfer(handle, buffer, to_read, overlapped, /*write=*/false);
   if (!file) return FALSE;
-  if (overlapped || (!buffer && to_read > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!file->CanRead()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   char* out = static_cast<char*>(buffer);
   DWORD done = 0;
   while (done < to_read) {
@@ -238,16 +248,9 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD to_read, LPDWORD read_count,
 BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD to_write, LPDWORD written,
                LPOVERLAPPED overlapped) {
   if (written) *written = 0;
-  std::shared_ptr<FileObject> file = LookupFile(handle);
+  std::shared_ptr<FileObject> file =
+      platform::FileForTransfer(handle, buffer, to_write, overlapped, /*write=*/true);
   if (!file) return FALSE;
-  if (overlapped || (!buffer && to_write > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!file->CanWrite()) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   const char* in = static_cast<const char*>(buffer);
   DWORD done = 0;
   while (done < to_write) {

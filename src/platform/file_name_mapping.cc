@@ -5,83 +5,35 @@
 
 #include <cerrno>
 
+#include "platform/code_page.h"
+
 namespace platform {
 
 bool Utf16ToUtf8(const char16_t* text, size_t length, std::string* out) {
   out->clear();
-  out->reserve(length);
   bool valid = true;
-  for (size_t i = 0; i < length; ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      if (c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-      } else {
-        c = 0xFFFD;
-        valid = false;
-      }
-    }
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  for (size_t i = 0; i < length && valid; ++i) {
+    if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (text[i] >= 0xD800 && text[i] <= 0xDFFF) {
+      valid = false;
     }
   }
+  if (length == 0) return true;
+  int n = static_cast<int>(length);
+  int bytes = WideCharToMultiByte(CP_UTF8, 0, text, n, nullptr, 0, nullptr, nullptr);
+  out->resize(static_cast<size_t>(bytes));
+  WideCharToMultiByte(CP_UTF8, 0, text, n, out->data(), bytes, nullptr, nullptr);
   return valid;
 }
 
 std::u16string Utf8ToUtf16(const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    unsigned char b = s[i];
-    uint32_t c;
-    size_t extra;
-    uint32_t min;
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      c = b & 0x1F, extra = 1, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      c = b & 0x0F, extra = 2, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      c = b & 0x07, extra = 3, min = 0x10000;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    size_t j = 1;
-    for (; j <= extra && i + j < n && (s[i + j] & 0xC0) == 0x80; ++j) c = (c << 6) | (s[i + j] & 0x3F);
-    if (j <= extra || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      // Replace the lead byte and resume at the first byte that did not fit.
-      out.push_back(0xFFFD);
-      i += (j <= extra) ? j : 1;
-      continue;
-    }
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += extra + 1;
-  }
+  if (text.empty()) return std::u16string();
+  int n = static_cast<int>(text.size());
+  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), n, nullptr, 0);
+  std::u16string out(static_cast<size_t>(units), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), n, out.data(), units);
   return out;
 }
 
@@ -184,6 +136,13 @@ bool ReadFileStatus(int dir_fd, const char* path, int flags, FileStatus* status)
   status->last_access = FromTimestamp(sx.stx_atime);
   status->last_write = FromTimestamp(sx.stx_mtime);
   return true;
+}
+
+DWORD AttributesOf(const FileStatus& status) {
+  DWORD attributes = 0;
+  if (status.is_directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  if (status.read_only) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds) {

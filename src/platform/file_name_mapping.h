@@ -17,6 +17,7 @@
 
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/last_error.h"
 #include "platform/win_types.h"
 
@@ -63,6 +64,23 @@ struct FileStatus {
 // directory; "" with AT_EMPTY_PATH for `dir_fd` itself). Symbolic links are
 // followed unless `flags` has AT_SYMLINK_NOFOLLOW. Sets errno on failure.
 bool ReadFileStatus(int dir_fd, const char* path, int flags, FileStatus* status);
+
+// FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_READONLY (nobody may write), or
+// FILE_ATTRIBUTE_NORMAL when neither applies.
+DWORD AttributesOf(const FileStatus& status);
+
+// Copies the attributes, times and size of `status` into a platform record
+// that has the fields of WIN32_FILE_ATTRIBUTE_DATA (a find record too).
+template <typename Record>
+void FillAttributeRecord(const FileStatus& status, DWORD attributes, Record* record) {
+  record->dwFileAttributes = attributes;
+  record->ftCreationTime = status.creation;
+  record->ftLastAccessTime = status.last_access;
+  record->ftLastWriteTime = status.last_write;
+  uint64_t size = status.is_directory ? 0 : status.size;
+  record->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  record->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
 
 // Conversions between FILETIME (100 ns since 1601) and Unix time.
 FILETIME FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);

@@ -15,13 +15,6 @@
 
 namespace {
 
-DWORD AttributesOf(const platform::FileStatus& status) {
-  DWORD attributes = 0;
-  if (status.is_directory) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if (status.read_only) attributes |= FILE_ATTRIBUTE_READONLY;
-  return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-}
-
 // Status of `file_name` following links; false with the last error set.
 bool StatusOf(LPCWSTR file_name, platform::FileStatus* status) {
   std::string path;
@@ -38,7 +31,7 @@ bool StatusOf(LPCWSTR file_name, platform::FileStatus* status) {
 DWORD GetFileAttributesW(LPCWSTR file_name) {
   platform::FileStatus status;
   if (!StatusOf(file_name, &status)) return INVALID_FILE_ATTRIBUTES;
-  return AttributesOf(status);
+  return platform::AttributesOf(status);
 }
 
 BOOL GetFileAttributesExW(LPCWSTR file_name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
@@ -48,14 +41,8 @@ BOOL GetFileAttributesExW(LPCWSTR file_name, GET_FILEEX_INFO_LEVELS level, LPVOI
   }
   platform::FileStatus status;
   if (!StatusOf(file_name, &status)) return FALSE;
-  auto* data = static_cast<LPWIN32_FILE_ATTRIBUTE_DATA>(information);
-  data->dwFileAttributes = AttributesOf(status);
-  data->ftCreationTime = status.creation;
-  data->ftLastAccessTime = status.last_access;
-  data->ftLastWriteTime = status.last_write;
-  uint64_t size = status.is_directory ? 0 : status.size;
-  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  platform::FillAttributeRecord(status, platform::AttributesOf(status),
+                                static_cast<LPWIN32_FILE_ATTRIBUTE_DATA>(information));
   return TRUE;
 }
 
