@@ -30,5 +30,14 @@
 #include "platform/window.h"
 #include "platform/message.h"
 #include "platform/input.h"
+#include "platform/gdi_object.h"
+#include "platform/gdi_rect.h"
+#include "platform/region.h"
+#include "platform/dib.h"
+#include "platform/gdi_dc.h"
+#include "platform/gdi_brush.h"
+#include "platform/font.h"
+#include "platform/text.h"
+#include "platform/screen.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_

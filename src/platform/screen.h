@@ -1,0 +1,71 @@
+// The phone's one screen: RGB565 pixels, 480×800 unless $WUZO_SCREEN says
+// otherwise ("240x320"...). Headless by default; with $WUZO_DISPLAY=sdl a
+// desktop window shows it and turns mouse and keys into input.
+//
+// The window system composes its top-level windows onto the screen through a
+// composer it registers; the screen asks for a composition lazily (before a
+// PNG dump, on the display's tick while dirty). All screen pixels are
+// guarded by ScreenLock(); the composer runs with it held.
+#ifndef WUZO_PLATFORM_SCREEN_H_
+#define WUZO_PLATFORM_SCREEN_H_
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "platform/gdi_surface.h"
+#include "platform/region.h"
+#include "platform/win_types.h"
+
+namespace platform {
+
+int ScreenWidth();
+int ScreenHeight();
+// Short side at least 480 and long side at least 640 pixels.
+bool IsHighResolutionScreen();
+
+// The screen's pixels (top-down RGB565, stride width × 2 rounded to 4).
+Surface ScreenSurface();
+std::mutex& ScreenLock();
+
+// Draws every window onto the screen. Called with ScreenLock() held.
+typedef std::function<void()> ScreenComposer;
+void SetScreenComposer(ScreenComposer composer);
+// Marks the screen as needing a new composition.
+void InvalidateScreen();
+// Runs the composer when the screen is dirty (takes ScreenLock()).
+void ComposeScreen();
+// Writes the composed screen as an RGB PNG; false when the file cannot be
+// written.
+bool SaveScreenPng(const std::string& path);
+
+// REQUIRES: ScreenLock() held (the composer's context). Copies the `src`
+// rectangle of `source` so that its top-left lands at (dst_x, dst_y),
+// limited to `clip` in screen coordinates (null: the whole screen).
+void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y, const GdiRegion* clip);
+
+// Input from the display, in screen pixels.
+struct ScreenInput {
+  enum Type { kPenDown, kPenMove, kPenUp, kKeyDown, kKeyUp, kChar };
+  Type type;
+  int x = 0;
+  int y = 0;
+  UINT key = 0;   // virtual-key code for kKeyDown/kKeyUp
+  WCHAR ch = 0;   // character for kChar
+};
+// The window system receives input through this handler; it is called on
+// the display's thread.
+typedef std::function<void(const ScreenInput&)> ScreenInputHandler;
+void SetScreenInputHandler(ScreenInputHandler handler);
+// Delivers input as the display would (tests use it to inject input).
+void DeliverScreenInput(const ScreenInput& input);
+
+// Starts the desktop display when $WUZO_DISPLAY is "sdl"; returns whether a
+// display runs. Harmless to call more than once.
+bool StartScreenDisplay();
+// Stops the display (joins its thread).
+void StopScreenDisplay();
+
+}  // namespace platform
+
+#endif  // WUZO_PLATFORM_SCREEN_H_
