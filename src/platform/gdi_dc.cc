@@ -1,7 +1,7 @@
 #include "platform/gdi_dc.h"
 
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <cstring>
 
 #include "platform/dib.h"
@@ -14,7 +14,13 @@ namespace platform {
 
 namespace {
 
-std::atomic<WindowSurfaceProvider> g_provider{nullptr};
+std::mutex g_hooks_lock;
+WindowDCHooks g_hooks;
+
+WindowDCHooks Hooks() {
+  std::lock_guard<std::mutex> hold(g_hooks_lock);
+  return g_hooks;
+}
 
 }  // namespace
 
@@ -59,7 +65,10 @@ HDC CreateSurfaceDC(const Surface& surface, const GdiRegion* visible) {
   return static_cast<HDC>(RegisterGdiObject(std::make_shared<DeviceContext>(&surface, visible)));
 }
 
-void SetWindowSurfaceProvider(WindowSurfaceProvider provider) { g_provider.store(provider); }
+void SetWindowDCHooks(const WindowDCHooks& hooks) {
+  std::lock_guard<std::mutex> hold(g_hooks_lock);
+  g_hooks = hooks;
+}
 
 }  // namespace platform
 
@@ -86,19 +95,21 @@ HDC GetDC(HWND hwnd) {
     Surface screen = platform::ScreenSurface();
     return platform::CreateSurfaceDC(screen, nullptr);
   }
-  platform::WindowSurfaceProvider provider = platform::g_provider.load();
-  Surface surface;
-  GdiRegion visible;
-  if (!provider || !provider(hwnd, &surface, &visible)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return platform::CreateSurfaceDC(surface, &visible);
+  platform::InitScreen();
+  platform::WindowDCHooks hooks = platform::Hooks();
+  HDC dc = hooks.get_dc ? hooks.get_dc(hwnd) : nullptr;
+  if (!dc) SetLastError(ERROR_INVALID_HANDLE);
+  return dc;
 }
 
-int ReleaseDC(HWND, HDC hdc) {
+int ReleaseDC(HWND hwnd, HDC hdc) {
   auto dc = DCFromHandle(hdc);
   if (!dc || dc->is_memory()) return 0;
+  platform::WindowDCHooks hooks = platform::Hooks();
+  if (hwnd && hooks.release_dc) {
+    hooks.release_dc(hwnd, hdc);
+    return 1;
+  }
   return platform::UnregisterGdiObject(hdc) ? 1 : 0;
 }
 

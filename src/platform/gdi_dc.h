@@ -70,10 +70,13 @@ std::shared_ptr<DeviceContext> DCFromHandle(HDC hdc);
 // with DeleteDC. The window system builds its window and paint DCs with it.
 HDC CreateSurfaceDC(const Surface& surface, const GdiRegion* visible);
 
-// The window system's answer to GetDC(hwnd): the window's surface and its
-// visible part in surface coordinates; false when `hwnd` names no window.
-typedef bool (*WindowSurfaceProvider)(HWND hwnd, Surface* surface, GdiRegion* visible);
-void SetWindowSurfaceProvider(WindowSurfaceProvider provider);
+// Where GetDC(hwnd) and ReleaseDC(hwnd, dc) get and give back a window's DC
+// (installed by the window surfaces, screen_windows.h).
+struct WindowDCHooks {
+  HDC (*get_dc)(HWND hwnd) = nullptr;
+  void (*release_dc)(HWND hwnd, HDC dc) = nullptr;
+};
+void SetWindowDCHooks(const WindowDCHooks& hooks);
 
 }  // namespace platform
 

@@ -22,6 +22,7 @@ struct ScreenState {
   std::vector<uint8_t> pixels;
   bool dirty = true;
   ScreenComposer composer;
+  std::function<bool()> stale;
   ScreenInputHandler input;
   std::mutex input_lock;
 };
@@ -69,9 +70,10 @@ std::mutex& ScreenLock() {
   return *lock;
 }
 
-void SetScreenComposer(ScreenComposer composer) {
+void SetScreenComposer(ScreenComposer composer, std::function<bool()> stale) {
   std::lock_guard<std::mutex> hold(ScreenLock());
   State().composer = std::move(composer);
+  State().stale = std::move(stale);
   State().dirty = true;
 }
 
@@ -81,11 +83,25 @@ void InvalidateScreen() {
 }
 
 void ComposeScreen() {
-  std::lock_guard<std::mutex> hold(ScreenLock());
+  // Compositions run one at a time, outside the screen lock, because the
+  // composer asks the window system (and its lock) about windows.
+  static std::mutex* composing = new std::mutex;
+  std::lock_guard<std::mutex> one_at_a_time(*composing);
   ScreenState& s = State();
-  if (!s.dirty) return;
-  s.dirty = false;
-  if (s.composer) s.composer();
+  ScreenComposer composer;
+  std::function<bool()> stale;
+  {
+    std::lock_guard<std::mutex> hold(ScreenLock());
+    composer = s.composer;
+    stale = s.stale;
+  }
+  bool due = stale && stale();
+  {
+    std::lock_guard<std::mutex> hold(ScreenLock());
+    due = due || s.dirty;
+    s.dirty = false;
+  }
+  if (due && composer) composer();
 }
 
 void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y, const GdiRegion* clip) {
@@ -115,6 +131,7 @@ void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y, 
 }
 
 bool SaveScreenPng(const std::string& path) {
+  InitScreen();
   ComposeScreen();
   std::vector<uint8_t> rgb;
   int width, height;
@@ -151,6 +168,12 @@ void SetScreenInputHandler(ScreenInputHandler handler) {
   ScreenState& s = State();
   std::lock_guard<std::mutex> hold(s.input_lock);
   s.input = std::move(handler);
+}
+
+void SetScreenInputHandlerIfUnset(ScreenInputHandler handler) {
+  ScreenState& s = State();
+  std::lock_guard<std::mutex> hold(s.input_lock);
+  if (!s.input) s.input = std::move(handler);
 }
 
 void DeliverScreenInput(const ScreenInput& input) {

@@ -2,10 +2,10 @@
 // otherwise ("240x320"...). Headless by default; with $WUZO_DISPLAY=sdl a
 // desktop window shows it and turns mouse and keys into input.
 //
-// The window system composes its top-level windows onto the screen through a
-// composer it registers; the screen asks for a composition lazily (before a
-// PNG dump, on the display's tick while dirty). All screen pixels are
-// guarded by ScreenLock(); the composer runs with it held.
+// Every window draws into a surface of its own (screen_windows.h); a
+// composer draws them onto the screen lazily: before a PNG dump, and on the
+// display's tick while the screen is stale. The screen's pixels are guarded
+// by ScreenLock().
 #ifndef WUZO_PLATFORM_SCREEN_H_
 #define WUZO_PLATFORM_SCREEN_H_
 
@@ -28,12 +28,17 @@ bool IsHighResolutionScreen();
 Surface ScreenSurface();
 std::mutex& ScreenLock();
 
-// Draws every window onto the screen. Called with ScreenLock() held.
+// Draws every window onto the screen. Called without ScreenLock(); it takes
+// the lock around its own blits. `stale`, when given, is asked at each
+// composition point whether the screen is out of date although nobody
+// invalidated it (a window moved or hid).
 typedef std::function<void()> ScreenComposer;
-void SetScreenComposer(ScreenComposer composer);
-// Marks the screen as needing a new composition.
+void SetScreenComposer(ScreenComposer composer, std::function<bool()> stale = nullptr);
+// Marks the screen as needing a new composition. Must not be called with the
+// window system's wait lock held.
 void InvalidateScreen();
-// Runs the composer when the screen is dirty (takes ScreenLock()).
+// Runs the composer when the screen is invalidated or stale. One composition
+// runs at a time.
 void ComposeScreen();
 // Writes the composed screen as an RGB PNG; false when the file cannot be
 // written.
@@ -57,8 +62,17 @@ struct ScreenInput {
 // the display's thread.
 typedef std::function<void(const ScreenInput&)> ScreenInputHandler;
 void SetScreenInputHandler(ScreenInputHandler handler);
+// As SetScreenInputHandler, only when no handler is set.
+void SetScreenInputHandlerIfUnset(ScreenInputHandler handler);
 // Delivers input as the display would (tests use it to inject input).
 void DeliverScreenInput(const ScreenInput& input);
+
+// Start-up of the screen, once per process (later calls do nothing): window
+// surfaces and their composition are installed, input from the display goes
+// to the window system unless a handler is already set, and the desktop
+// display starts when $WUZO_DISPLAY is "sdl". GetDC(hwnd) and SaveScreenPng
+// call it themselves.
+void InitScreen();
 
 // Starts the desktop display when $WUZO_DISPLAY is "sdl"; returns whether a
 // display runs. Harmless to call more than once.

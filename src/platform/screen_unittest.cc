@@ -55,9 +55,11 @@ TEST(ScreenTest, ComposesLazilyAndSavesTextAndShapesAsPng) {
   window.width = w;
   window.height = h;
   window.stride = w * 2;
+  platform::InitScreen();
   int compositions = 0;
   platform::SetScreenComposer([&] {
     ++compositions;
+    std::lock_guard<std::mutex> hold(platform::ScreenLock());
     platform::GdiRegion clip(RECT{0, 0, 480, 800});
     platform::BlitToScreen(window, RECT{0, 0, w, h}, 20, 40, &clip);
   });
