@@ -175,6 +175,8 @@ TEST(FileUtilDirectoriesTest, TempAndCurrentDirectories) {
   ASSERT_FALSE(text.empty());
   EXPECT_FALSE(FilePath::IsSeparatorChar(text.back()));
 
+  // The working directory plays no part.
+  ASSERT_EQ(0, chdir("/"));
   FilePath current;
   ASSERT_TRUE(file_util::GetCurrentDirectory(&current));
   WCHAR module[MAX_PATH];

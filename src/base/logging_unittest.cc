@@ -1,6 +1,8 @@
 #include "base/logging.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -81,14 +83,21 @@ const int kLinesPerWriter = 2000;
 
 WUZO_CHILD_MAIN(log_writer) {
   std::string tag = argv[1];
+  // Both writers open the two ends of one FIFO: each open waits for the
+  // other, so they start writing together.
+  int fifo = open(argv[2], tag == "A" ? O_WRONLY : O_RDONLY);
+  if (fifo < 0) return 3;
+  close(fifo);
   for (int i = 0; i < kLinesPerWriter; ++i) LOG(INFO) << "writer " << tag << " line " << i;
   return 0;
 }
 
 TEST_F(LogFileTest, TwoProcessesAppendWholeLines) {
   folder_.Write("debug.log", "old line kept\r\n");
-  int a = wuzo_testing::SpawnChild("log_writer", {"A"}, Env());
-  int b = wuzo_testing::SpawnChild("log_writer", {"B"}, Env());
+  std::string fifo = folder_.Native("start");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  int a = wuzo_testing::SpawnChild("log_writer", {"A", fifo}, Env());
+  int b = wuzo_testing::SpawnChild("log_writer", {"B", fifo}, Env());
   ASSERT_EQ(0, wuzo_testing::WaitChild(a));
   ASSERT_EQ(0, wuzo_testing::WaitChild(b));
 
