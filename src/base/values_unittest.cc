@@ -1,0 +1,222 @@
+#include "base/values.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+TEST(ValuesTest, PathSettersCreateNestedDictionaries) {
+  DictionaryValue root;
+  root.SetString(u"a.b.c", "text");
+  std::string text;
+  EXPECT_TRUE(root.GetString(u"a.b.c", &text));
+  EXPECT_EQ("text", text);
+  DictionaryValue* a = nullptr;
+  ASSERT_TRUE(root.GetDictionary(u"a", &a));
+  EXPECT_TRUE(a->HasKey(u"b"));
+  EXPECT_FALSE(root.HasKey(u"a.b"));
+  EXPECT_EQ(1u, root.size());
+
+  // A string in the way is replaced by a dictionary.
+  root.SetString(u"s", "in the way");
+  root.SetInteger(u"s.n", 5);
+  int32_t n = 0;
+  EXPECT_TRUE(root.GetInteger(u"s.n", &n));
+  EXPECT_EQ(5, n);
+  EXPECT_FALSE(root.GetString(u"s", &text));
+
+  // Empty segments are ordinary keys.
+  root.SetInteger(u".x.", 1);
+  DictionaryValue* empty_key = nullptr;
+  ASSERT_TRUE(root.GetDictionary(u"", &empty_key));
+  EXPECT_TRUE(empty_key->GetInteger(u"x.", &n));
+  EXPECT_TRUE(root.GetDictionary(u".x", nullptr));
+}
+
+TEST(ValuesTest, LiteralKeysKeepTheirDots) {
+  DictionaryValue root;
+  root.SetByKey(u"a.b", Value::CreateIntegerValue(1));
+  Value* value = nullptr;
+  EXPECT_TRUE(root.GetByKey(u"a.b", &value));
+  EXPECT_TRUE(root.HasKey(u"a.b"));
+  EXPECT_FALSE(root.Get(u"a.b", &value));
+  root.SetByKey(u"a.b", Value::CreateIntegerValue(2));
+  EXPECT_EQ(1u, root.size());
+  ASSERT_TRUE(root.GetByKey(u"a.b", &value));
+  int64_t n = 0;
+  EXPECT_TRUE(value->GetAsInteger64(&n));
+  EXPECT_EQ(2, n);
+}
+
+TEST(ValuesTest, TypedGettersNeverConvert) {
+  DictionaryValue root;
+  const int64_t big = (INT64_C(1) << 32) + 1;
+  root.SetInteger64(u"big", big);
+  root.Set(u"real", Value::CreateRealValue(1.0));
+  root.Set(u"one", Value::CreateIntegerValue(1));
+  root.SetInteger(u"negative", -2);
+  root.Set(u"flag", Value::CreateBooleanValue(true));
+
+  int32_t low = 0;
+  EXPECT_TRUE(root.GetInteger(u"big", &low));
+  EXPECT_EQ(1, low);
+  int64_t whole = 0;
+  EXPECT_TRUE(root.GetInteger64(u"big", &whole));
+  EXPECT_EQ(big, whole);
+  EXPECT_TRUE(root.GetInteger64(u"negative", &whole));
+  EXPECT_EQ(-2, whole);
+
+  int32_t untouched_int = 77;
+  EXPECT_FALSE(root.GetInteger(u"real", &untouched_int));
+  EXPECT_EQ(77, untouched_int);
+  bool untouched_bool = false;
+  EXPECT_FALSE(root.GetBoolean(u"one", &untouched_bool));
+  EXPECT_FALSE(untouched_bool);
+  std::string untouched_text = "keep";
+  EXPECT_FALSE(root.GetString(u"one", &untouched_text));
+  EXPECT_EQ("keep", untouched_text);
+  EXPECT_FALSE(root.GetInteger(u"missing", &untouched_int));
+  bool flag = false;
+  EXPECT_TRUE(root.GetBoolean(u"flag", &flag));
+  EXPECT_TRUE(flag);
+
+  Value* real = nullptr;
+  ASSERT_TRUE(root.Get(u"real", &real));
+  double d = 0;
+  EXPECT_TRUE(real->GetAsReal(&d));
+  EXPECT_EQ(1.0, d);
+  EXPECT_TRUE(real->GetAsReal(nullptr));
+  EXPECT_FALSE(real->GetAsInteger64(nullptr));
+}
+
+TEST(ValuesTest, StringsHoldUtf8) {
+  // "张" and U+1F600 as UTF-8.
+  const std::string utf8 = "\xE5\xBC\xA0\xF0\x9F\x98\x80";
+  std::unique_ptr<Value> from_utf8(Value::CreateStringValue(utf8));
+  std::unique_ptr<Value> from_wide(Value::CreateStringValueFromWide(u"\u5F20\U0001F600"));
+  EXPECT_TRUE(from_utf8->Equals(from_wide.get()));
+  std::u16string wide;
+  EXPECT_TRUE(from_utf8->GetAsWideString(&wide));
+  EXPECT_EQ(u"\u5F20\U0001F600", wide);
+  EXPECT_TRUE(from_utf8->GetAsUTF16(&wide));
+  EXPECT_EQ(u"\u5F20\U0001F600", wide);
+
+  // Bytes that are not UTF-8 are kept; the own converter replaces them.
+  std::unique_ptr<Value> invalid(Value::CreateStringValue("a\xFF"));
+  std::string bytes;
+  EXPECT_TRUE(invalid->GetAsString(&bytes));
+  EXPECT_EQ("a\xFF", bytes);
+  EXPECT_TRUE(invalid->GetAsUTF16(&wide));
+  EXPECT_EQ(u"a\uFFFD", wide);
+}
+
+TEST(ValuesTest, ListSetPadsWithNulls) {
+  ListValue list;
+  EXPECT_FALSE(list.Set(0, nullptr));
+  EXPECT_EQ(0u, list.GetSize());
+  EXPECT_TRUE(list.Set(3, Value::CreateIntegerValue(9)));
+  ASSERT_EQ(4u, list.GetSize());
+  for (size_t i = 0; i < 3; ++i) {
+    Value* element = nullptr;
+    ASSERT_TRUE(list.Get(i, &element));
+    EXPECT_TRUE(element->IsType(Value::TYPE_NULL));
+  }
+  EXPECT_TRUE(list.Set(1, new DictionaryValue));
+  EXPECT_TRUE(list.GetDictionary(1, nullptr));
+  EXPECT_FALSE(list.GetDictionary(3, nullptr));
+  EXPECT_FALSE(list.Get(4, nullptr));
+  list.Append(Value::CreateNullValue());
+  EXPECT_TRUE(list.Get(4, nullptr));
+}
+
+TEST(ValuesTest, KeysIterateInUtf16Order) {
+  DictionaryValue root;
+  for (const char16_t* key : {u"b", u"a", u"B", u"ab", u"\U00010000", u"\uFFFF", u""})
+    root.SetByKey(key, Value::CreateNullValue());
+  std::vector<std::u16string> keys;
+  for (auto it = root.begin_keys(); it != root.end_keys(); ++it)
+    keys.push_back(*it);
+  // U+10000 is the surrogate pair D800 DC00, which sorts before U+FFFF.
+  const std::vector<std::u16string> expected = {u"", u"B", u"a", u"ab", u"b", u"\U00010000",
+                                                u"\uFFFF"};
+  EXPECT_EQ(expected, keys);
+}
+
+// Builds {"list": [{"x": 1}, 2.5, "s", true, null]} under `key`.
+DictionaryValue* MakeTree(const std::u16string& key) {
+  DictionaryValue* inner = new DictionaryValue;
+  inner->SetInteger(u"x", 1);
+  ListValue* list = new ListValue;
+  list->Append(inner);
+  list->Append(Value::CreateRealValue(2.5));
+  list->Append(Value::CreateStringValue("s"));
+  list->Append(Value::CreateBooleanValue(true));
+  list->Append(Value::CreateNullValue());
+  DictionaryValue* root = new DictionaryValue;
+  root->Set(key, list);
+  return root;
+}
+
+TEST(ValuesTest, DeepCopySharesNothing) {
+  std::unique_ptr<DictionaryValue> source(MakeTree(u"list"));
+  std::unique_ptr<Value> copy(source->DeepCopy());
+  EXPECT_TRUE(copy->Equals(source.get()));
+
+  DictionaryValue* copy_inner = nullptr;
+  ListValue* copy_list = nullptr;
+  ListValue* source_list = nullptr;
+  ASSERT_TRUE(static_cast<DictionaryValue*>(copy.get())->GetList(u"list", &copy_list));
+  ASSERT_TRUE(source->GetList(u"list", &source_list));
+  EXPECT_NE(copy_list, source_list);
+  DictionaryValue* source_inner = nullptr;
+  ASSERT_TRUE(copy_list->GetDictionary(0, &copy_inner));
+  ASSERT_TRUE(source_list->GetDictionary(0, &source_inner));
+  EXPECT_NE(copy_inner, source_inner);
+  copy_inner->SetInteger(u"x", 2);
+  int32_t x = 0;
+  EXPECT_TRUE(source_inner->GetInteger(u"x", &x));
+  EXPECT_EQ(1, x);
+  EXPECT_FALSE(copy->Equals(source.get()));
+}
+
+TEST(ValuesTest, Equals) {
+  struct Case {
+    Value* a;
+    Value* b;
+    bool equal;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {Value::CreateNullValue(), Value::CreateNullValue(), true},
+      {Value::CreateNullValue(), Value::CreateBooleanValue(false), false},
+      {Value::CreateIntegerValue(1), Value::CreateRealValue(1.0), false},
+      {Value::CreateIntegerValue(1), Value::CreateBooleanValue(true), false},
+      {Value::CreateIntegerValue(1), Value::CreateIntegerValue((INT64_C(1) << 32) + 1), false},
+      {Value::CreateRealValue(0.0), Value::CreateRealValue(-0.0), true},
+      {Value::CreateRealValue(nan), Value::CreateRealValue(nan), false},
+      {Value::CreateStringValue("a"), Value::CreateStringValue("a"), true},
+      {Value::CreateStringValue("a"), Value::CreateStringValue("A"), false},
+      {new ListValue, new ListValue, true},
+      {MakeTree(u"list"), MakeTree(u"list"), true},
+      // Same values under different keys are different dictionaries.
+      {MakeTree(u"list"), MakeTree(u"other"), false},
+      {new DictionaryValue, new ListValue, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<Value> a(c.a);
+    std::unique_ptr<Value> b(c.b);
+    SCOPED_TRACE(testing::Message() << "types " << a->GetType() << ", " << b->GetType());
+    EXPECT_EQ(c.equal, a->Equals(b.get()));
+    EXPECT_EQ(c.equal, b->Equals(a.get()));
+  }
+  ListValue longer;
+  longer.Append(Value::CreateNullValue());
+  ListValue empty;
+  EXPECT_FALSE(longer.Equals(&empty));
+}
+
+}  // namespace
