@@ -28,6 +28,7 @@ struct Waiter {
   bool wait_all;
   const std::function<bool()>* extra;
   DWORD thread_id;
+  bool counted;           // the thread is one of the known threads
   bool timed;             // has a time-out
   bool virtual_deadline;  // the time-out is on the virtual scale
   ULONGLONG deadline_ms;  // virtual deadline when virtual_deadline
@@ -36,6 +37,7 @@ struct Waiter {
 // Guarded by the wait lock.
 struct Accounting {
   int known_threads = 1;  // the main thread is known from the start
+  int counted_waiters = 0;
   std::vector<Waiter*> waiters;
 };
 
@@ -52,6 +54,7 @@ void MaybeAdvanceVirtualClockLocked();
 // elsewhere joins at its first wait and leaves when it ends.
 struct ThreadCounting {
   bool counted = false;
+  bool ignored = false;
   ~ThreadCounting() {
     if (!counted) return;
     std::lock_guard<std::mutex> hold(WaitLock());
@@ -65,7 +68,7 @@ thread_local ThreadCounting g_counting;
 bool IsMainThread() { return syscall(SYS_gettid) == getpid(); }
 
 void CountCallingThreadLocked() {
-  if (g_counting.counted) return;
+  if (g_counting.counted || g_counting.ignored) return;
   g_counting.counted = true;
   if (!IsMainThread()) Threads().known_threads++;
 }
@@ -122,10 +125,11 @@ bool CouldRunLocked(const Waiter& waiter, ULONGLONG now_ms) {
 void MaybeAdvanceVirtualClockLocked() {
   if (!IsVirtualClock()) return;
   Accounting& threads = Threads();
-  if (static_cast<int>(threads.waiters.size()) < threads.known_threads) return;
+  if (threads.counted_waiters < threads.known_threads) return;
   const ULONGLONG now = VirtualNowMs();
   ULONGLONG earliest = ~0ull;
   for (const Waiter* waiter : threads.waiters) {
+    if (!waiter->counted) continue;
     if (CouldRunLocked(*waiter, now)) return;
     if (waiter->virtual_deadline) earliest = std::min(earliest, waiter->deadline_ms);
   }
@@ -142,7 +146,7 @@ DWORD WaitingThreadId() { return g_testing_for ? g_testing_for : GetCurrentThrea
 
 DWORD WaitLocked(std::unique_lock<std::mutex>& hold, KernelObject* const* objects, DWORD count,
                  bool wait_all, DWORD milliseconds, const std::function<bool()>& extra) {
-  Waiter waiter = {objects, count, wait_all, &extra, GetCurrentThreadId(),
+  Waiter waiter = {objects, count, wait_all, &extra, GetCurrentThreadId(), false,
                    milliseconds != INFINITE, false, 0};
   DWORD result = TestLocked(waiter, true);
   if (result != WAIT_TIMEOUT || milliseconds == 0) {
@@ -151,6 +155,7 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& hold, KernelObject* const* object
   }
 
   CountCallingThreadLocked();
+  waiter.counted = g_counting.counted;
   std::condition_variable& condition = WaitCondition();
   const SteadyClock::time_point start = SteadyClock::now();
   const SteadyClock::time_point real_deadline = start + std::chrono::milliseconds(milliseconds);
@@ -160,6 +165,7 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& hold, KernelObject* const* object
   }
   Accounting& threads = Threads();
   threads.waiters.push_back(&waiter);
+  if (waiter.counted) threads.counted_waiters++;
   MaybeAdvanceVirtualClockLocked();
 
   ULONGLONG last_virtual = waiter.virtual_deadline ? VirtualNowMs() : 0;
@@ -196,6 +202,7 @@ DWORD WaitLocked(std::unique_lock<std::mutex>& hold, KernelObject* const* object
     }
   }
   threads.waiters.erase(std::find(threads.waiters.begin(), threads.waiters.end(), &waiter));
+  if (waiter.counted) threads.counted_waiters--;
   EndWaitLocked(objects, count);
   return result;
 }
@@ -204,6 +211,15 @@ DWORD WaitForObjects(KernelObject* const* objects, DWORD count, bool wait_all,
                      DWORD milliseconds, const std::function<bool()>& extra) {
   std::unique_lock<std::mutex> hold(WaitLock());
   return WaitLocked(hold, objects, count, wait_all, milliseconds, extra);
+}
+
+void IgnoreCallingThreadForVirtualClock() {
+  std::lock_guard<std::mutex> hold(WaitLock());
+  g_counting.ignored = true;
+  if (!g_counting.counted) return;
+  g_counting.counted = false;
+  Threads().known_threads--;
+  MaybeAdvanceVirtualClockLocked();
 }
 
 void AddStartingThreadLocked() { Threads().known_threads++; }

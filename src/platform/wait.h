@@ -86,6 +86,12 @@ DWORD WaitForObjects(KernelObject* const* objects, DWORD count, bool wait_all,
 // GetCurrentThreadId().
 DWORD WaitingThreadId();
 
+// Takes the calling thread out of the threads the virtual clock waits for,
+// for good: a thread that serves other processes (blocked in a socket read
+// between requests) would otherwise hold virtual time still. Its work then
+// counts as coming from outside, like another process's.
+void IgnoreCallingThreadForVirtualClock();
+
 // Bookkeeping of the threads the virtual clock knows, for the thread code.
 // REQUIRES for each: the wait lock is held.
 // A thread is about to be created: count it from now on.

@@ -1,5 +1,7 @@
 #include "platform/wait.h"
 
+#include <unistd.h>
+
 #include <chrono>
 
 #include "gtest/gtest.h"
@@ -69,10 +71,6 @@ TEST(WaitTest, ExtraConditionIsTestedAfterTheObjects) {
   EXPECT_EQ(WAIT_OBJECT_0, platform::WaitForObjects(objects, 1, false, 0, extra));
   CloseHandle(event);
 }
-
-struct FlagSetter {
-  bool* flag;
-};
 
 TEST(WaitTest, ExtraConditionChangedByAnotherThreadWakesTheWait) {
   static bool flag = false;
@@ -161,8 +159,6 @@ TEST_F(VirtualWaitTest, ASignalledThreadRunsBeforeTimeMoves) {
 }
 
 TEST_F(VirtualWaitTest, ARunningThreadHoldsTimeStill) {
-  // The worker waits on a lock held by nobody that waits: time must not move
-  // while the main thread runs.
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   static ULONGLONG woke_at = 0;
   HANDLE thread = CreateThread(
@@ -173,12 +169,47 @@ TEST_F(VirtualWaitTest, ARunningThreadHoldsTimeStill) {
         return 0;
       },
       event, 0, nullptr);
-  // The main thread keeps running (it never waits) until the worker is in
-  // its wait; then it lets the worker's time-out happen by waiting itself.
+  // The worker soon sits in its timed wait, but the main thread runs.
+  for (int i = 0; i < 2000; ++i) SwitchToThread();
+  EXPECT_EQ(1000u, platform::VirtualNowMs());
+  // Once the main thread waits too, nothing can run: the time-out comes.
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, INFINITE));
   EXPECT_EQ(1100u, woke_at);
   CloseHandle(thread);
   CloseHandle(event);
+}
+
+struct Server {
+  HANDLE ready;
+  int pipe_fds[2];
+};
+
+TEST_F(VirtualWaitTest, AnIgnoredThreadBlockedOutsideWaitsDoesNotHoldTimeStill) {
+  Server server{CreateEventW(nullptr, TRUE, FALSE, nullptr), {-1, -1}};
+  ASSERT_EQ(0, pipe(server.pipe_fds));
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* server = static_cast<Server*>(p);
+        platform::IgnoreCallingThreadForVirtualClock();
+        SetEvent(server->ready);
+        char byte;
+        return static_cast<DWORD>(read(server->pipe_fds[0], &byte, 1));
+      },
+      &server, 0, nullptr);
+  WaitForSingleObject(server.ready, INFINITE);
+  auto start = std::chrono::steady_clock::now();
+  Sleep(1000);
+  EXPECT_EQ(2000u, platform::VirtualNowMs());
+  // Well below the real time after which a stalled wait moves time itself.
+  EXPECT_LT(std::chrono::steady_clock::now() - start,
+            std::chrono::milliseconds(platform::kVirtualStallMs / 2));
+  ASSERT_EQ(1, write(server.pipe_fds[1], "x", 1));
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  CloseHandle(server.ready);
+  close(server.pipe_fds[0]);
+  close(server.pipe_fds[1]);
 }
 
 }  // namespace
