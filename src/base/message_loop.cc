@@ -50,6 +50,7 @@ MessageLoop::MessageLoop(Type type) : type_(type) {
     pump_ = new MessagePumpDefault;
   } else {
     DCHECK(type_ == TYPE_UI);
+    if (!g_ui_pump_factory.load()) InstallMessagePumpForUI();
     UIPumpFactory factory = g_ui_pump_factory.load();
     CHECK(factory) << "no UI pump is registered";
     pump_ = factory();
@@ -284,6 +285,16 @@ MessageLoopForUI* MessageLoopForUI::current() {
   MessageLoop* loop = MessageLoop::current();
   DCHECK(loop && MessageLoop::TYPE_UI == loop->type());
   return static_cast<MessageLoopForUI*>(loop);
+}
+
+void MessageLoopForUI::AddObserver(MessagePumpWin::Observer* observer) {
+  DCHECK(this == current());
+  pump_ui()->AddObserver(observer);
+}
+
+void MessageLoopForUI::RemoveObserver(MessagePumpWin::Observer* observer) {
+  DCHECK(this == current());
+  pump_ui()->RemoveObserver(observer);
 }
 
 }  // namespace base

@@ -22,6 +22,7 @@
 
 #include "base/lock.h"
 #include "base/message_pump.h"
+#include "base/message_pump_win.h"
 #include "base/observer_list.h"
 #include "base/scoped_refptr.h"
 #include "base/task.h"
@@ -42,7 +43,8 @@ class MessageLoop : public MessagePump::Delegate {
   };
 
   // How a TYPE_UI loop makes its pump and runs it with a dispatcher. The UI
-  // pump registers them, so this file does not depend on the window system.
+  // pump registers them (InstallMessagePumpForUI, which a TYPE_UI loop calls
+  // when nothing is registered).
   typedef MessagePump* (*UIPumpFactory)();
   typedef void (*UIPumpRunner)(MessagePump* pump, MessagePump::Delegate* delegate,
                                MessagePumpDispatcher* dispatcher);
@@ -156,6 +158,13 @@ class MessageLoopForUI : public MessageLoop {
   MessageLoopForUI() : MessageLoop(TYPE_UI) {}
 
   static MessageLoopForUI* current();
+
+  // The UI pump's observers see every platform message it handles.
+  void AddObserver(MessagePumpWin::Observer* observer);
+  void RemoveObserver(MessagePumpWin::Observer* observer);
+
+  // The UI pump, for watching thread handles.
+  MessagePumpForUI* pump_ui() { return static_cast<MessagePumpForUI*>(pump()); }
 };
 
 }  // namespace base

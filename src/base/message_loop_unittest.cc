@@ -6,6 +6,8 @@
 #include "base/thread.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
+#include "platform/message.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -194,6 +196,26 @@ TEST(MessageLoopDestructionTest, DeletesDelayedTasksAndDropsImmediateOnes) {
   EXPECT_EQ(0, immediate_deleted);
   EXPECT_EQ(nullptr, base::MessageLoop::current());
   delete immediate;  // the loop dropped it undeleted
+}
+
+class MessageRecorder : public base::MessagePumpWin::Observer {
+ public:
+  void WillProcessMessage(const MSG& msg) override { seen += "will:" + std::to_string(msg.message) + " "; }
+  void DidProcessMessage(const MSG& msg) override { seen += "did:" + std::to_string(msg.message) + " "; }
+  std::string seen;
+};
+
+TEST(MessageLoopForUITest, ObserversSeeThreadMessagesAndRunsReturnTheirResult) {
+  base::MessageLoopForUI loop;
+  EXPECT_EQ(&loop, base::MessageLoopForUI::current());
+  MessageRecorder recorder;
+  loop.AddObserver(&recorder);
+  PostThreadMessageW(GetCurrentThreadId(), WM_APP + 5, 0, 0);
+  loop.PostTask(FROM_HERE, new FuncTask([&loop] { loop.QuitWithResult(7); }));
+  EXPECT_EQ(7, loop.Run());
+  loop.RemoveObserver(&recorder);
+  const std::string app5 = std::to_string(WM_APP + 5);
+  EXPECT_EQ("will:" + app5 + " did:" + app5 + " ", recorder.seen);
 }
 
 }  // namespace
