@@ -1,0 +1,286 @@
+#include "utils/zip_extract.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/file_util.h"
+#include "base/logging.h"
+#include "base/string_util.h"
+#include "base/utf_string_conversions.h"
+#include "minizip/unzip.h"
+#include "platform/file_io.h"
+#include "platform/kernel_object.h"
+
+namespace utils {
+
+namespace {
+
+const size_t kNameBufferSize = 256;
+const unsigned kChunkSize = 8192;
+
+// One opened archive file, as minizip's file functions see it.
+struct OpenFile {
+  HANDLE handle;
+  int error;
+};
+
+voidpf ZCALLBACK OpenFileFunc(voidpf, const char* filename, int mode) {
+  if (!filename) return nullptr;
+  DWORD access = 0;
+  DWORD share = 0;
+  DWORD disposition = 0;
+  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+    access = GENERIC_READ;
+    share = FILE_SHARE_READ;
+    disposition = OPEN_EXISTING;
+  } else if (mode & ZLIB_FILEFUNC_MODE_EXISTING) {
+    access = GENERIC_READ | GENERIC_WRITE;
+    disposition = OPEN_EXISTING;
+  } else if (mode & ZLIB_FILEFUNC_MODE_CREATE) {
+    access = GENERIC_READ | GENERIC_WRITE;
+    disposition = CREATE_ALWAYS;
+  } else {
+    return nullptr;
+  }
+  std::u16string wide = UTF8ToWide(filename);
+  HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  OpenFile* file = static_cast<OpenFile*>(std::malloc(sizeof(OpenFile)));
+  if (!file) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  file->handle = handle;
+  file->error = 0;
+  return file;
+}
+
+uLong ZCALLBACK ReadFileFunc(voidpf, voidpf stream, void* buf, uLong size) {
+  OpenFile* file = static_cast<OpenFile*>(stream);
+  DWORD read = 0;
+  if (!::ReadFile(file->handle, buf, static_cast<DWORD>(size), &read, nullptr)) {
+    file->error = 1;
+    return 0;
+  }
+  return read;
+}
+
+uLong ZCALLBACK WriteFileFunc(voidpf, voidpf stream, const void* buf, uLong size) {
+  OpenFile* file = static_cast<OpenFile*>(stream);
+  DWORD written = 0;
+  if (!::WriteFile(file->handle, buf, static_cast<DWORD>(size), &written, nullptr)) {
+    file->error = 1;
+    return 0;
+  }
+  return written;
+}
+
+long ZCALLBACK TellFileFunc(voidpf, voidpf stream) {
+  OpenFile* file = static_cast<OpenFile*>(stream);
+  DWORD position = SetFilePointer(file->handle, 0, nullptr, FILE_CURRENT);
+  if (position == INVALID_SET_FILE_POINTER) {
+    file->error = 1;
+    return -1;
+  }
+  return static_cast<long>(position);
+}
+
+long ZCALLBACK SeekFileFunc(voidpf, voidpf stream, uLong offset, int origin) {
+  OpenFile* file = static_cast<OpenFile*>(stream);
+  DWORD method;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: method = FILE_BEGIN; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: method = FILE_CURRENT; break;
+    case ZLIB_FILEFUNC_SEEK_END: method = FILE_END; break;
+    default: return -1;
+  }
+  if (SetFilePointer(file->handle, static_cast<LONG>(offset), nullptr, method) ==
+      INVALID_SET_FILE_POINTER) {
+    file->error = 1;
+    return -1;
+  }
+  return 0;
+}
+
+int ZCALLBACK CloseFileFunc(voidpf, voidpf stream) {
+  OpenFile* file = static_cast<OpenFile*>(stream);
+  int result = CloseHandle(file->handle) ? 0 : -1;
+  std::free(file);
+  return result;
+}
+
+int ZCALLBACK ErrorFileFunc(voidpf, voidpf stream) {
+  return static_cast<OpenFile*>(stream)->error;
+}
+
+// Opens the archive, or logs why not and returns null.
+unzFile OpenArchive(const FilePath& zip_path, unz_global_info* info) {
+  zlib_filefunc_def functions = {OpenFileFunc,  ReadFileFunc,  WriteFileFunc, TellFileFunc,
+                                 SeekFileFunc, CloseFileFunc, ErrorFileFunc, nullptr};
+  const std::string path = WideToUTF8(zip_path.ToWString());
+  unzFile zip = unzOpen2(path.c_str(), &functions);
+  if (!zip) {
+    LOG(WARNING) << "couldn't create file " << path;
+    return nullptr;
+  }
+  if (unzGetGlobalInfo(zip, info) != UNZ_OK) {
+    LOG(WARNING) << "couldn't open zip " << path;
+    unzClose(zip);
+    return nullptr;
+  }
+  return zip;
+}
+
+// The current entry's name; false when it cannot be read, is empty or does
+// not fit the name buffer (a cut name would land somewhere else).
+bool CurrentEntryName(unzFile zip, std::string* name) {
+  unz_file_info info;
+  char buffer[kNameBufferSize];
+  if (unzGetCurrentFileInfo(zip, &info, buffer, sizeof(buffer) - 1, nullptr, 0, nullptr, 0) !=
+      UNZ_OK) {
+    return false;
+  }
+  if (info.size_filename == 0 || info.size_filename >= kNameBufferSize) return false;
+  buffer[info.size_filename] = '\0';
+  name->assign(buffer, info.size_filename);
+  return true;
+}
+
+// Moves to the next entry unless `index` is the last one; false (logged)
+// when that fails.
+bool NextEntry(unzFile zip, uLong index, uLong count) {
+  if (index + 1 >= count) return true;
+  int result = unzGoToNextFile(zip);
+  if (result != UNZ_OK) {
+    LOG(WARNING) << "error " << result << " in unzGoToNextFile";
+    return false;
+  }
+  return true;
+}
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? a[i] - 'A' + 'a' : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? b[i] - 'A' + 'a' : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Copies the open current entry to `sink` chunk by chunk and closes the
+// entry. True when every chunk was taken and minizip's CRC check passed.
+template <typename Sink>
+bool CopyCurrentEntry(unzFile zip, Sink sink) {
+  std::vector<char> buffer(kChunkSize);
+  bool ok = true;
+  for (;;) {
+    int read = unzReadCurrentFile(zip, buffer.data(), kChunkSize);
+    if (read == 0) break;
+    if (read < 0 || !sink(buffer.data(), read)) {
+      ok = false;
+      break;
+    }
+  }
+  int closed = unzCloseCurrentFile(zip);
+  return ok && closed == UNZ_OK;
+}
+
+// The path below `dest_dir` for an entry name, or false for a name that
+// could leave it. `is_directory` is set for names ending with "/".
+bool EntryPath(const FilePath& dest_dir, const std::u16string& name, FilePath* path,
+               bool* is_directory) {
+  if (name.find(u"..") != std::u16string::npos) return false;
+  if (name.find_first_of(u"\\:") != std::u16string::npos) return false;
+  if (name.empty() || name[0] == u'/') return false;
+  *is_directory = name.back() == u'/';
+  std::u16string rest = *is_directory ? name.substr(0, name.size() - 1) : name;
+  std::vector<std::u16string> pieces;
+  SplitString(rest, u'/', &pieces);  // trims each piece
+  FilePath result = dest_dir;
+  for (const std::u16string& piece : pieces) {
+    if (piece.empty() || piece == u".") return false;
+    result = result.Append(piece);
+  }
+  *path = result;
+  return true;
+}
+
+bool WriteEntryFile(unzFile zip, const FilePath& path) {
+  if (!file_util::CreateDirectory(path.DirName())) return false;
+  const std::u16string wide = path.ToWString();
+  HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    unzCloseCurrentFile(zip);
+    return false;
+  }
+  bool ok = CopyCurrentEntry(zip, [file](const char* data, int size) {
+    DWORD written = 0;
+    return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) &&
+           written == static_cast<DWORD>(size);
+  });
+  return CloseHandle(file) && ok;
+}
+
+bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir) {
+  std::string name;
+  if (!CurrentEntryName(zip, &name)) return false;
+  FilePath path;
+  bool is_directory = false;
+  if (!EntryPath(dest_dir, UTF8ToWide(name), &path, &is_directory)) {
+    LOG(WARNING) << "refusing zip entry " << name;
+    return false;
+  }
+  if (is_directory) return file_util::CreateDirectory(path);
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  return WriteEntryFile(zip, path);
+}
+
+}  // namespace
+
+bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out) {
+  unz_global_info info;
+  unzFile zip = OpenArchive(zip_path, &info);
+  if (!zip) return false;
+  const std::string wanted = WideToUTF8(entry_name);
+  bool ok = true;
+  for (uLong i = 0; i < info.number_entry; ++i) {
+    std::string name;
+    if (!CurrentEntryName(zip, &name)) {
+      ok = false;
+      break;
+    }
+    if (EqualsIgnoringAsciiCase(name, wanted)) {
+      std::string data;
+      ok = unzOpenCurrentFile(zip) == UNZ_OK &&
+           CopyCurrentEntry(zip, [&data](const char* bytes, int size) {
+             data.append(bytes, size);
+             return true;
+           });
+      if (ok) out->append(data);
+      break;
+    }
+    if (!NextEntry(zip, i, info.number_entry)) {
+      ok = false;
+      break;
+    }
+  }
+  unzClose(zip);
+  return ok;
+}
+
+bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir) {
+  unz_global_info info;
+  unzFile zip = OpenArchive(zip_path, &info);
+  if (!zip) return false;
+  bool ok = true;
+  for (uLong i = 0; ok && i < info.number_entry; ++i) {
+    ok = ExtractCurrentEntry(zip, dest_dir) && NextEntry(zip, i, info.number_entry);
+  }
+  unzClose(zip);
+  return ok;
+}
+
+}  // namespace utils

@@ -1,0 +1,153 @@
+#include "utils/zip_extract.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "minizip/zip.h"
+#include "platform/file_test_support.h"
+
+namespace utils {
+namespace {
+
+typedef std::vector<std::pair<std::string, std::string>> Entries;
+
+// Writes a zip of `entries` (name, contents) with minizip's own writer, the
+// names exactly as given.
+bool MakeZip(const std::string& native_path, const Entries& entries) {
+  zipFile zip = zipOpen(native_path.c_str(), APPEND_STATUS_CREATE);
+  if (!zip) return false;
+  bool ok = true;
+  for (const auto& entry : entries) {
+    zip_fileinfo info = {};
+    ok = ok &&
+         zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                             Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+         zipWriteInFileInZip(zip, entry.second.data(), entry.second.size()) == ZIP_OK &&
+         zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// Every path below `root` except those under `keep`, relative to `root`.
+std::vector<std::string> FilesOutside(const std::string& root, const std::string& keep) {
+  std::vector<std::string> found;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(root)) {
+    std::string path = item.path().string();
+    if (path == keep || path.compare(0, keep.size() + 1, keep + "/") == 0) continue;
+    found.push_back(path.substr(root.size()));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+class ZipExtractTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.valid());
+    // The destination lies two levels down, so that an escape of one or two
+    // levels still lands inside the test folder where it can be seen.
+    ASSERT_TRUE(folder_.MakeDir("in"));
+    ASSERT_TRUE(folder_.MakeDir("in/deep"));
+    ASSERT_TRUE(folder_.MakeDir("zips"));
+  }
+
+  FilePath Zip(const std::string& name) const { return FilePath(folder_.Wide("zips/" + name)); }
+  FilePath Dest() const { return FilePath(folder_.Wide("in/deep/dest")); }
+  std::string DestNative() const { return folder_.Native("in/deep/dest"); }
+
+  platform::ScopedTestFolder folder_;
+};
+
+TEST_F(ZipExtractTest, HostileNamesWriteNothingOutsideTheDestination) {
+  const std::string absolute = folder_.Native("escaped");
+  const std::vector<std::string> names = {
+      "../x",
+      "../../x",
+      "a/../../x",
+      "a/../../../escaped",
+      absolute,
+      absolute + "/",
+      "/x",
+      "..\\x",
+      "a\\..\\b",
+      "..\\..\\escaped",
+      "a\\b",
+      "C:/x",
+      "C:\\x",
+      "c:x",
+      "./x",
+      "a//b",
+      " . /x",
+      " / ",
+      std::string(300, 'n'),
+      std::string(256, 'n'),
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string zip_name = "hostile" + std::to_string(i) + ".zip";
+    ASSERT_TRUE(MakeZip(folder_.Native("zips/" + zip_name), {{names[i], "bad"}})) << names[i];
+    EXPECT_FALSE(UnzipToDirectory(Zip(zip_name), Dest())) << names[i];
+    EXPECT_EQ(FilesOutside(folder_.Native(), DestNative()),
+              (std::vector<std::string>{"/in", "/in/deep", "/zips", "/zips/" + zip_name}))
+        << names[i];
+    std::filesystem::remove(folder_.Native("zips/" + zip_name));
+  }
+}
+
+TEST_F(ZipExtractTest, ExtractsFilesAndDirectoriesWithTrimmedPieces) {
+  const std::string big(100000, 'x');
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/theme.zip"), {{"res-small/", ""},
+                                                         {"res-small/a.png", "png-a"},
+                                                         {" res-big / b.png ", "png-b"},
+                                                         {"empty/dir/", ""},
+                                                         {"n/big.bin", big},
+                                                         {"MANIFEST.JSON", "{}"}}));
+  ASSERT_TRUE(UnzipToDirectory(Zip("theme.zip"), Dest()));
+  EXPECT_EQ(folder_.Read("in/deep/dest/res-small/a.png"), "png-a");
+  EXPECT_EQ(folder_.Read("in/deep/dest/res-big/b.png"), "png-b");
+  EXPECT_TRUE(std::filesystem::is_directory(DestNative() + "/empty/dir"));
+  EXPECT_EQ(folder_.Read("in/deep/dest/n/big.bin"), big);
+  EXPECT_EQ(folder_.Read("in/deep/dest/MANIFEST.JSON"), "{}");
+
+  // Extracting again replaces the files.
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/again.zip"), {{"res-small/a.png", "new"}}));
+  ASSERT_TRUE(UnzipToDirectory(Zip("again.zip"), Dest()));
+  EXPECT_EQ(folder_.Read("in/deep/dest/res-small/a.png"), "new");
+}
+
+TEST_F(ZipExtractTest, StopsAtTheFirstBadEntryKeepingEarlierOnes) {
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/mixed.zip"),
+                      {{"first.txt", "1"}, {"../second.txt", "2"}, {"third.txt", "3"}}));
+  EXPECT_FALSE(UnzipToDirectory(Zip("mixed.zip"), Dest()));
+  EXPECT_EQ(folder_.Read("in/deep/dest/first.txt"), "1");
+  EXPECT_FALSE(folder_.Exists("in/deep/second.txt"));
+  EXPECT_FALSE(folder_.Exists("in/deep/dest/third.txt"));
+}
+
+TEST_F(ZipExtractTest, ReadEntryIgnoresAsciiCase) {
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/pack.zip"),
+                      {{"res-small/a.png", "png"}, {"MANIFEST.JSON", "{\"name\":\"x\"}"}}));
+  std::string out = ">";
+  EXPECT_TRUE(ReadZipEntry(Zip("pack.zip"), u"manifest.json", &out));
+  EXPECT_EQ(out, ">{\"name\":\"x\"}");
+
+  std::string missing = "unchanged";
+  EXPECT_TRUE(ReadZipEntry(Zip("pack.zip"), u"absent.json", &missing));
+  EXPECT_EQ(missing, "unchanged");
+}
+
+TEST_F(ZipExtractTest, WhatIsNotAnArchiveFails) {
+  folder_.Write("zips/plain.zip", "this is not a zip archive");
+  std::string out;
+  EXPECT_FALSE(ReadZipEntry(Zip("plain.zip"), u"manifest.json", &out));
+  EXPECT_FALSE(UnzipToDirectory(Zip("plain.zip"), Dest()));
+  EXPECT_FALSE(ReadZipEntry(Zip("missing.zip"), u"manifest.json", &out));
+  EXPECT_FALSE(UnzipToDirectory(Zip("missing.zip"), Dest()));
+  EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+}  // namespace utils
