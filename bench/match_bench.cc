@@ -1,0 +1,153 @@
+// Searching contacts as the user types: MatchContactName over 10,000
+// generated Chinese names, one keystroke at a time, for four kinds of query
+// (initials, full pinyin, T9 digits, fuzzy pinyin). The limit is a plain
+// substring scan of the same keystrokes over each name's pinyin computed in
+// advance (its T9 digits for the digit query). Times are per keystroke over
+// all names; the ratios printed at the end are matcher time / scan time.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "utils/name_match.h"
+#include "utils/pinyin.h"
+
+namespace {
+
+const int kNames = 10000;
+
+// Common surnames and given-name characters, several with more than one
+// reading (单, 曾, 乐, 长, 行, 重, 朝), so the combination walk is exercised.
+const char16_t kSurnames[] = u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾萧田董"
+                             u"潘袁蔡蒋余于杜叶程魏苏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟"
+                             u"熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤单乐";
+const char16_t kGiven[] = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超兰霞平刚桂华玉萍红建文辉力"
+                          u"晶燕鹏宇浩凯健俊帆帅旭宁龙林欣波斌雪琳晨婷鑫雨佳倩子涵梓轩思博"
+                          u"长行乐重朝和三";
+
+struct Contacts {
+  std::vector<std::u16string> names;
+  std::vector<std::string> pinyin;     // ToPinyin of each name
+  std::vector<std::string> t9_pinyin;  // the same as keypad digits
+};
+
+const Contacts& GeneratedContacts() {
+  static const Contacts contacts = [] {
+    Contacts c;
+    std::mt19937 random(13);
+    const size_t surnames = sizeof(kSurnames) / sizeof(kSurnames[0]) - 1;
+    const size_t given = sizeof(kGiven) / sizeof(kGiven[0]) - 1;
+    for (int i = 0; i < kNames; ++i) {
+      std::u16string name(1, kSurnames[random() % surnames]);
+      int length = 1 + random() % 2;
+      for (int k = 0; k < length; ++k) name += kGiven[random() % given];
+      std::string pinyin = utils::ToPinyin(name);
+      std::string digits;
+      for (char letter : pinyin) digits += utils::T9DigitOf(letter);
+      c.names.push_back(name);
+      c.pinyin.push_back(pinyin);
+      c.t9_pinyin.push_back(digits);
+    }
+    return c;
+  }();
+  return contacts;
+}
+
+struct Query {
+  const char* kind;
+  const char* text;
+  bool fuzzy;
+  bool t9;
+};
+
+const Query kQueries[] = {
+    {"initials", "zs", false, false},
+    {"full", "zhangsan", false, false},
+    {"t9", "94264726", false, true},
+    {"fuzzy", "zangsan", true, false},
+};
+
+// Runs one keystroke per iteration, the query's prefixes in turn, over all
+// names with `match`; reports how many names the keystrokes matched.
+template <typename Match>
+void RunKeystrokes(benchmark::State& state, const Query& query, Match match) {
+  const std::string text = query.text;
+  std::vector<std::string> keystrokes;
+  for (size_t n = 1; n <= text.size(); ++n) keystrokes.push_back(text.substr(0, n));
+  size_t next = 0;
+  int64_t matched = 0;
+  for (auto _ : state) {
+    const std::string& typed = keystrokes[next];
+    next = (next + 1) % keystrokes.size();
+    for (int i = 0; i < kNames; ++i) matched += match(i, typed) > 0;
+  }
+  state.counters["matched_per_keystroke"] =
+      static_cast<double>(matched) / static_cast<double>(state.iterations());
+}
+
+void Match(benchmark::State& state) {
+  const Query& query = kQueries[state.range(0)];
+  const Contacts& contacts = GeneratedContacts();
+  std::string highlight;
+  RunKeystrokes(state, query, [&](int i, const std::string& typed) {
+    return utils::MatchContactName(query.fuzzy, query.t9, contacts.names[i], typed, &highlight);
+  });
+  state.SetLabel(query.kind);
+}
+
+void Scan(benchmark::State& state) {
+  const Query& query = kQueries[state.range(0)];
+  const Contacts& contacts = GeneratedContacts();
+  const std::vector<std::string>& texts = query.t9 ? contacts.t9_pinyin : contacts.pinyin;
+  RunKeystrokes(state, query, [&](int i, const std::string& typed) {
+    return texts[i].find(typed) != std::string::npos ? 1 : 0;
+  });
+  state.SetLabel(query.kind);
+}
+
+BENCHMARK(Match)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Scan)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The console report, followed by the matcher's time as a multiple of the scan's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-6;  // reported in µs
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    printf("%d names, time per keystroke over all of them:\n", kNames);
+    for (int i = 0; i < 4; ++i) {
+      const std::string arg = "/" + std::to_string(i);
+      double match = seconds_["Match" + arg];
+      double scan = seconds_["Scan" + arg];
+      if (match > 0 && scan > 0) {
+        printf("%-9s (%s): match %.3f ms, substring scan %.3f ms, ratio %.1f\n", kQueries[i].kind,
+               kQueries[i].text, match * 1e3, scan * 1e3, match / scan);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
