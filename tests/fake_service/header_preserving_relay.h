@@ -1,0 +1,55 @@
+// cpp-httplib (0.11) percent-decodes every header value it parses, so a
+// server behind it cannot tell "tok%2Fen" from "tok/en" in an Authorization
+// header. This relay stands in front of such a server on loopback: it
+// escapes each "%" of the request's header lines as "%25", which the server
+// decodes back to the bytes the client sent, and passes everything else
+// through unchanged in both directions, including a reply cut short.
+#ifndef FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
+#define FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
+
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace fake_service {
+
+class HeaderPreservingRelay {
+ public:
+  HeaderPreservingRelay() = default;
+  ~HeaderPreservingRelay();
+  HeaderPreservingRelay(const HeaderPreservingRelay&) = delete;
+  HeaderPreservingRelay& operator=(const HeaderPreservingRelay&) = delete;
+
+  // Listens on 127.0.0.1:|port| (0: any free port) and relays each
+  // connection to 127.0.0.1:|upstream_port|. False when it cannot listen.
+  bool Start(int port, int upstream_port);
+  // Closes the listener and every relayed connection, and waits for them.
+  void Stop();
+  int port() const { return port_; }
+
+  // The request head as it is passed on (exposed for tests).
+  static std::string EscapeHeaderLines(const std::string& head);
+
+ private:
+  void AcceptLoop();
+  void Relay(int client);
+  bool Track(int fd);
+  void Untrack(int fd);
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+  int upstream_port_ = 0;
+  std::thread accept_thread_;
+
+  std::mutex mutex_;
+  std::condition_variable relays_done_;
+  std::set<int> open_fds_;
+  int active_relays_ = 0;
+  bool stopping_ = false;
+};
+
+}  // namespace fake_service
+
+#endif  // FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
