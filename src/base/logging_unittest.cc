@@ -1,6 +1,7 @@
 #include "base/logging.h"
 
 #include <fcntl.h>
+#include <regex.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,18 +104,22 @@ TEST_F(LogFileTest, TwoProcessesAppendWholeLines) {
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(1u + 2 * kLinesPerWriter, lines.size());
   EXPECT_EQ("old line kept", lines[0]);
-  const std::regex format(
-      R"(\[(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])/([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9]:INFO:)"
-      R"(logging_unittest\.cc\(\d+\)\] writer ([AB]) line (\d+))");
+  regex_t format;
+  ASSERT_EQ(0, regcomp(&format,
+                       "^\\[(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])/([01][0-9]|2[0-3])[0-5][0-9]"
+                       "[0-5][0-9]:INFO:logging_unittest\\.cc\\([0-9]+\\)\\] writer ([AB]) "
+                       "line ([0-9]+)$",
+                       REG_EXTENDED));
   int next[2] = {0, 0};
   for (size_t i = 1; i < lines.size(); ++i) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[i], match, format)) << "line " << i << ": " << lines[i];
-    int writer = match[4] == "A" ? 0 : 1;
+    regmatch_t match[6];
+    ASSERT_EQ(0, regexec(&format, lines[i].c_str(), 6, match, 0)) << "line " << i << ": " << lines[i];
+    int writer = lines[i][match[4].rm_so] == 'A' ? 0 : 1;
     // Each writer's lines arrive whole and in order.
-    ASSERT_EQ(next[writer], std::stoi(match[5])) << lines[i];
+    ASSERT_EQ(next[writer], atoi(lines[i].c_str() + match[5].rm_so)) << lines[i];
     ++next[writer];
   }
+  regfree(&format);
   EXPECT_EQ(kLinesPerWriter, next[0]);
   EXPECT_EQ(kLinesPerWriter, next[1]);
 }
