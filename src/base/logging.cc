@@ -62,6 +62,8 @@ HANDLE OpenLogFile(const std::u16string& name) {
                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// The part after the last separator. '/' counts as well as '\', since our
+// sources (and so __FILE__) use '/'.
 const char* BaseName(const char* file) {
   const char* base = file;
   for (const char* p = file; *p; ++p) {
