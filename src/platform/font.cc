@@ -50,6 +50,9 @@ FontFile FindFontFile() {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  // Only the file name is needed; releasing fontconfig's state also frees
+  // what its configuration parser keeps.
+  FcFini();
   return file;
 }
 
