@@ -39,5 +39,7 @@
 #include "platform/font.h"
 #include "platform/text.h"
 #include "platform/screen.h"
+#include "platform/guid.h"
+#include "platform/conn_mgr.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
