@@ -22,6 +22,8 @@ struct Display {
   bool started = false;  // the thread finished opening (or failed)
   bool ok = false;
   std::atomic<bool> stop{false};
+  std::condition_variable frame_cv;
+  uint64_t frames = 0;  // frames shown, under `lock`
 };
 
 Display& TheDisplay() {
@@ -150,6 +152,11 @@ void Run(Display* d) {
       SDL_RenderClear(renderer);
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_RenderPresent(renderer);
+      {
+        std::lock_guard<std::mutex> hold(d->lock);
+        ++d->frames;
+      }
+      d->frame_cv.notify_all();
       SDL_Delay(16);
     }
   }
@@ -184,6 +191,18 @@ void StopSdlDisplay() {
     thread = std::move(d.thread);
   }
   thread.join();
+  d.frame_cv.notify_all();
+}
+
+bool WaitForSdlFrame() {
+  Display& d = TheDisplay();
+  std::unique_lock<std::mutex> hold(d.lock);
+  if (!d.running || !d.ok) return false;
+  // The frame being drawn now may have been composed before the call, so
+  // wait for the one after it.
+  uint64_t target = d.frames + 2;
+  d.frame_cv.wait(hold, [&] { return d.frames >= target || !d.running; });
+  return d.running;
 }
 
 }  // namespace platform

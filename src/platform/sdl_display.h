@@ -10,6 +10,10 @@ namespace platform {
 bool StartSdlDisplay();
 void StopSdlDisplay();
 
+// Blocks until the display has shown a frame composed after this call;
+// false when no display runs.
+bool WaitForSdlFrame();
+
 }  // namespace platform
 
 #endif  // WUZO_PLATFORM_SDL_DISPLAY_H_
