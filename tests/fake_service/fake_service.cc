@@ -36,6 +36,19 @@ int PortOf(const std::string& authority) {
   return port;
 }
 
+// The chunks of a resumable upload are posted as raw bytes, the upload
+// named in the query; every other POST body is a JSON object.
+bool IsUploadChunk(const std::string& query) {
+  size_t pos = 0;
+  while (pos <= query.size()) {
+    size_t amp = query.find('&', pos);
+    if (amp == std::string::npos) amp = query.size();
+    if (query.compare(pos, 10, "upload_id=") == 0) return true;
+    pos = amp + 1;
+  }
+  return false;
+}
+
 nlohmann::json DefaultCard(const Account& account) {
   return {{"user_id", account.uid}, {"name", account.name}};
 }
@@ -398,7 +411,7 @@ void FakeService::Check(const httplib::Request& request,
   } else if (HeaderOf(request, "Accept-Encoding") != "gzip") {
     problems.push_back("Accept-Encoding is not \"gzip\"");
   }
-  if (is_post && !download) {
+  if (is_post && !download && !IsUploadChunk(record->query)) {
     CheckJsonBody(request.body, KnownRequestFields(path), &problems);
   }
 

@@ -260,9 +260,20 @@ TEST_F(FakeServiceTest, SignedGetWithQueryAndSignedPostVerify) {
   EXPECT_EQ(200, posted.status);
   EXPECT_EQ(R"({"user_status":2})", posted.body);
 
+  // Chunks of a resumable upload are raw bytes.
+  service_->SetReplies("photo/bp_upload.json",
+                       {Reply::Json(200, {{"uploaded", false}, {"offset", 3}})});
+  const std::string chunk_url =
+      Url("photo/bp_upload.json?upload_id=9&offset=0&length=3");
+  Fetched chunk = Fetch("POST", chunk_url,
+                        With(kPostHeaders, Authorization("POST", chunk_url)),
+                        std::string("\xff\xd8\0", 3));
+  EXPECT_EQ(200, chunk.status);
+
   EXPECT_TRUE(service_->Problems().empty());
   std::vector<RecordedRequest> requests = service_->Requests();
-  ASSERT_EQ(2u, requests.size());
+  ASSERT_EQ(3u, requests.size());
+  EXPECT_EQ(std::string("\xff\xd8\0", 3), requests[2].body);
   EXPECT_EQ("user/show.json", requests[0].path);
   EXPECT_EQ("pagesize=10&page=1&q=a%2Fb", requests[0].query);
   EXPECT_EQ(kToken, requests[0].token);
