@@ -41,5 +41,9 @@
 #include "platform/screen.h"
 #include "platform/guid.h"
 #include "platform/conn_mgr.h"
+#include "platform/phone_led.h"
+#include "platform/phone_sound.h"
+#include "platform/phone_line.h"
+#include "platform/phone_sms.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
