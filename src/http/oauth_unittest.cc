@@ -1,0 +1,104 @@
+#include "http/oauth.h"
+
+#include <string>
+
+#include "fake_service/oauth_verifier.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+const OAuthConsumer kConsumer = {"0123456789abcdef0123456789abcdef012345678",
+                                 "00112233445566778899aabbccddeeff"};
+
+TEST(OAuthTest, KnownAnswer) {
+  const OAuthToken token = {"tok/en+1", "s3cr=t"};
+  const std::string url = "http://127.0.0.1:8080/api/contact.json?contact_group_id=all&info=0";
+  EXPECT_EQ(
+      "GET&http%3A%2F%2F127.0.0.1%3A8080%2Fapi%2Fcontact.json&contact_group_id%3Dall%26info%3D0%26"
+      "oauth_consumer_key%3D0123456789abcdef0123456789abcdef012345678%26oauth_nonce%3DAbC123xyz%26"
+      "oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D1700000000000%26oauth_token%3Dtok%2F"
+      "en%2B1%26oauth_version%3D1.0",
+      OAuthBaseString(kConsumer, "GET", url, 1700000000000, "AbC123xyz", nullptr, &token));
+  EXPECT_EQ("00112233445566778899aabbccddeeff&s3cr%3Dt", OAuthSigningKey(kConsumer, &token));
+  EXPECT_EQ(
+      "OAuth realm=\"\", oauth_consumer_key=\"0123456789abcdef0123456789abcdef012345678\", "
+      "oauth_signature_method=\"HMAC-SHA1\", oauth_signature=\"sfl6M%2FA%2FLAl%2F0hsg0xwc2oD%2BEQQ%3D\", "
+      "oauth_timestamp=\"1700000000000\", oauth_nonce=\"AbC123xyz\", oauth_token=\"tok/en+1\", "
+      "oauth_version=\"1.0\"",
+      BuildOAuthHeader(kConsumer, "GET", url, 1700000000000, "AbC123xyz", nullptr, &token));
+}
+
+std::string Query(int pieces) {
+  std::string query;
+  for (int i = 0; i < pieces; ++i) query += (i ? "&p" : "p") + std::to_string(100 + i) + "=v";
+  return query;
+}
+
+// Each header is checked by the fake service's verifier, written separately
+// from the same rules.
+TEST(OAuthTest, HeadersVerifyAtTheService) {
+  struct Case {
+    const char* name;
+    std::string method;
+    std::string url;
+    bool has_token;
+    OAuthToken token;
+    const char* verifier;
+  } cases[] = {
+      {"post with token", "POST", "http://127.0.0.1:1/user/show.json", true, {"t1", "ts1"}, nullptr},
+      {"empty token", "GET", "http://127.0.0.1:1/im/all.json?pagesize=20&page=1", true, {"", ""}, nullptr},
+      {"no token record", "POST", "http://127.0.0.1:1/user/login.json", false, {}, nullptr},
+      {"reserved characters", "GET", "http://h/a.json?q=a/b+c&&x=%41", true, {"t=k&n", "s&c=t"}, nullptr},
+      {"long token secret", "GET", "http://h/x.json", true, {"t", std::string(100, 's')}, nullptr},
+      {"query beyond 20 parameters", "GET", "http://h/x.json?" + Query(16), true, {"t", "s"}, nullptr},
+      {"verifier", "POST", "http://h/x.json", true, {"t", "s"}, "v3r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OAuthToken* token = c.has_token ? &c.token : nullptr;
+    std::string header = BuildOAuthHeader(kConsumer, c.method, c.url, OAuthTimestampNow(),
+                                          MakeOAuthNonce(), c.verifier, token);
+    fake_service::OAuthHeader parsed;
+    std::string error;
+    ASSERT_TRUE(fake_service::ParseOAuthHeader(header, &parsed, &error)) << error;
+    EXPECT_EQ(c.has_token, parsed.has_token);
+    EXPECT_EQ(c.has_token ? c.token.token : "", parsed.token);
+    EXPECT_EQ("000", parsed.timestamp.substr(parsed.timestamp.size() - 3));
+    EXPECT_EQ(fake_service::HmacSha1Base64(fake_service::SigningKey(kConsumer.secret, c.token.secret),
+                                           fake_service::SignatureBaseString(c.method, c.url, parsed)),
+              parsed.signature);
+    // The service's signed paths always carry a token and never a verifier.
+    if (c.verifier || !c.has_token) continue;
+    fake_service::OAuthVerifier verifier(kConsumer.key, kConsumer.secret);
+    std::string verified_token;
+    EXPECT_TRUE(verifier.Verify(
+        c.method, c.url, header,
+        [&](const std::string&, std::string* secret) {
+          *secret = c.token.secret;
+          return true;
+        },
+        &verified_token, &error))
+        << error;
+  }
+}
+
+TEST(OAuthTest, OnlyTheFirstQueryPiecesAreSigned) {
+  const OAuthToken token = {"t", "s"};
+  // Six oauth entries leave room for 14 query pieces.
+  std::string signed_part = OAuthBaseString(kConsumer, "GET", "http://h/x.json?" + Query(14), 1000,
+                                            "n", nullptr, &token);
+  EXPECT_EQ(signed_part, OAuthBaseString(kConsumer, "GET", "http://h/x.json?" + Query(16), 1000, "n",
+                                         nullptr, &token));
+  EXPECT_NE(std::string::npos, signed_part.find("p113%3Dv"));
+  EXPECT_EQ(std::string::npos, signed_part.find("p114"));
+}
+
+TEST(OAuthTest, EmptyTokenStillSignsAndSendsTheTokenItem) {
+  const OAuthToken empty;
+  std::string header = BuildOAuthHeader(kConsumer, "GET", "http://h/x.json", 1000, "n", nullptr, &empty);
+  EXPECT_NE(std::string::npos, header.find(", oauth_token=\"\", oauth_version=\"1.0\""));
+  EXPECT_NE(std::string::npos, OAuthBaseString(kConsumer, "GET", "http://h/x.json", 1000, "n", nullptr,
+                                               &empty).find("oauth_token%3D%26"));
+}
+
+}  // namespace
