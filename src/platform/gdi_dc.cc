@@ -9,6 +9,7 @@
 #include "platform/gdi_brush.h"
 #include "platform/last_error.h"
 #include "platform/screen.h"
+#include "platform/screen_windows.h"
 
 namespace platform {
 
@@ -21,6 +22,12 @@ WindowDCHooks Hooks() {
   std::lock_guard<std::mutex> hold(g_hooks_lock);
   return g_hooks;
 }
+
+// Any program that draws links this file, so its windows get surfaces (and
+// BeginPaint a DC) from the first paint on, before anyone calls InitScreen.
+// The hooks' storage is constant-initialised, so this may run at static
+// initialisation.
+const bool g_window_surfaces_installed = (InstallWindowSurfaces(), true);
 
 }  // namespace
 

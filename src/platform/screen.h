@@ -67,11 +67,11 @@ void SetScreenInputHandlerIfUnset(ScreenInputHandler handler);
 // Delivers input as the display would (tests use it to inject input).
 void DeliverScreenInput(const ScreenInput& input);
 
-// Start-up of the screen, once per process (later calls do nothing): window
-// surfaces and their composition are installed, input from the display goes
-// to the window system unless a handler is already set, and the desktop
-// display starts when $WUZO_DISPLAY is "sdl". GetDC(hwnd) and SaveScreenPng
-// call it themselves.
+// Start-up of the screen, once per process (later calls do nothing): input
+// from the display goes to the window system unless a handler is already
+// set, and the desktop display starts when $WUZO_DISPLAY is "sdl". GetDC(hwnd)
+// and SaveScreenPng call it themselves. (Window surfaces and their
+// composition are installed when the program starts.)
 void InitScreen();
 
 // Starts the desktop display when $WUZO_DISPLAY is "sdl"; returns whether a

@@ -1,4 +1,5 @@
 #include "platform/screen.h"
+#include "platform/screen_windows.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -114,7 +115,7 @@ TEST(ScreenTest, ComposesLazilyAndSavesTextAndShapesAsPng) {
     for (int x = 28; x < 20 + w - 8; ++x) dark += pixel(x, y) < 0x404040;
   EXPECT_GT(dark, 50);
   if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
-  platform::SetScreenComposer(nullptr);
+  platform::InstallWindowSurfaces();
 }
 
 TEST(ScreenTest, BlitHonoursTheClipAndTheScreenEdges) {

@@ -232,7 +232,6 @@ int WindowSurfaceCount() {
 void InitScreen() {
   static std::once_flag once;
   std::call_once(once, [] {
-    InstallWindowSurfaces();
     SetScreenInputHandlerIfUnset(RouteInput);
     StartScreenDisplay();
   });

@@ -15,8 +15,9 @@
 
 namespace platform {
 
-// Installs the paint DC hooks, the GetDC provider and the screen composer.
-// Called by InitScreen().
+// Installs the paint DC hooks, the GetDC hooks and the screen composer.
+// Runs at start-up (static initialisation of the GDI); tests that replaced
+// the composer call it again to restore it.
 void InstallWindowSurfaces();
 
 // Draws every window onto the screen now (the installed composer).

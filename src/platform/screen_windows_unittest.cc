@@ -34,6 +34,7 @@ class ScreenWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::InitScreen();
+    platform::InstallWindowSurfaces();
     g_colors = &colors_;
     WNDCLASSW wc{};
     wc.lpfnWndProc = PaintProc;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/screen_windows.h"
 
 // Xlib's macros (None, Status...) clash with other headers: it comes last.
 #include <X11/Xlib.h>
@@ -107,5 +108,5 @@ TEST(SdlDisplayTest, ShowsTheScreenInADesktopWindow) {
   XCloseDisplay(x);
 
   platform::StopScreenDisplay();
-  platform::SetScreenComposer(nullptr);
+  platform::InstallWindowSurfaces();
 }
