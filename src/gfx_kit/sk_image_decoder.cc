@@ -197,9 +197,9 @@ bool DecodeGif(const void* buffer, size_t size, SkBitmap* out, SkImageDecoder::M
   if (!gif) return false;
   bool ok = false;
   SkBitmap bitmap;
-  if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0 &&
-      SizeAcceptable(gif->SWidth, gif->SHeight) &&
-      ConfigureBitmap(&bitmap, gif->SWidth, gif->SHeight, mode)) {
+  // The logical screen's size is checked before any frame is read.
+  if (SizeAcceptable(gif->SWidth, gif->SHeight) && DGifSlurp(gif) == GIF_OK &&
+      gif->ImageCount > 0 && ConfigureBitmap(&bitmap, gif->SWidth, gif->SHeight, mode)) {
     ok = true;
     if (mode == SkImageDecoder::kDecodePixels_Mode) {
       const SavedImage& frame = gif->SavedImages[0];
