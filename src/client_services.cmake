@@ -30,7 +30,7 @@ add_library(client STATIC
   src/zip_theme_provider.cc
   "${CMAKE_BINARY_DIR}/generated/client_config.cc")
 target_include_directories(client PUBLIC "${PROJECT_SOURCE_DIR}/src")
-target_link_libraries(client PUBLIC app PRIVATE PkgConfig::CLIENT_CRYPTO)
+target_link_libraries(client PUBLIC app utils PRIVATE PkgConfig::CLIENT_CRYPTO)
 
 add_executable(client_unittests
   src/profile_unittest.cc)

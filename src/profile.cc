@@ -17,6 +17,7 @@
 #include "base/utf_string_conversions.h"
 #include "platform/file_name_mapping.h"
 #include "protected_setting.h"
+#include "utils/device_services.h"
 #include "zip_theme_provider.h"
 
 // Deployment values, supplied at build time (see client_services.cmake).
@@ -37,7 +38,7 @@ const int kDefaultMqPort = 5672;
 const char16_t kProductVersion[] = u"1.0.1";
 const char16_t kFileVersion[] = u"1.01";
 
-std::atomic<Profile::PhoneIdentityFunc> g_phone_identity{nullptr};
+std::atomic<Profile::PhoneIdentityFunc> g_phone_identity{utils::GetPhoneDeviceIdentity};
 
 FilePath ExecutableDir() {
   FilePath dir;
@@ -337,8 +338,7 @@ void Profile::SetCurrentNetGuid(const GUID& guid) {
 std::u16string Profile::GetDeviceId() {
   std::u16string id = GetString(profile_key::WUZO_DEVICEID);
   if (!id.empty()) return id;
-  PhoneIdentityFunc phone_identity = g_phone_identity.load(std::memory_order_acquire);
-  if (!phone_identity || !phone_identity(&id) || id.empty()) {
+  if (!g_phone_identity.load(std::memory_order_acquire)(&id) || id.empty()) {
     GUID guid = GUID_NULL;
     CoCreateGuid(&guid);
     OLECHAR text[39];
@@ -394,5 +394,5 @@ std::u16string Profile::GetFileVersion() {
 }
 
 void Profile::SetPhoneIdentitySource(PhoneIdentityFunc source) {
-  g_phone_identity.store(source, std::memory_order_release);
+  g_phone_identity.store(source ? source : utils::GetPhoneDeviceIdentity, std::memory_order_release);
 }

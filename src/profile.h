@@ -161,8 +161,8 @@ class Profile {
   static std::u16string GetProductVersion();
   static std::u16string GetFileVersion();
 
-  // The line identity source of GetDeviceId; null (the default) means the
-  // phone has no cellular line. Set at start-up.
+  // Replaces the phone line that GetDeviceId asks (the device services'
+  // GetPhoneDeviceIdentity); null restores it. For tests.
   static void SetPhoneIdentitySource(PhoneIdentityFunc source);
 
  private:

@@ -151,7 +151,6 @@ TEST_F(ProfileTest, DeviceIdComesFromTheLineElseANewGuidAndIsKept) {
     Profile::PhoneIdentityFunc line;
     const char* expected;  // null: a braced GUID
   } cases[] = {
-      {nullptr, nullptr},
       {[](std::u16string*) { return false; }, nullptr},
       {[](std::u16string* id) { *id = u"Unavailable"; return true; }, "Unavailable"},
       {[](std::u16string* id) { *id = u"356938035643809"; return true; }, "356938035643809"},
