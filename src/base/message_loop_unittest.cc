@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "base/message_pump_default.h"
 #include "base/thread.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
@@ -216,6 +218,65 @@ TEST(MessageLoopForUITest, ObserversSeeThreadMessagesAndRunsReturnTheirResult) {
   loop.RemoveObserver(&recorder);
   const std::string app5 = std::to_string(WM_APP + 5);
   EXPECT_EQ("will:" + app5 + " did:" + app5 + " ", recorder.seen);
+}
+
+// A pump that counts the loop's wake-up requests.
+class CountingPump : public base::MessagePumpDefault {
+ public:
+  void ScheduleWork() override {
+    ++schedule_work;
+    MessagePumpDefault::ScheduleWork();
+  }
+  void ScheduleDelayedWork(const base::TimeTicks& time) override {
+    delayed_requests.push_back((time - start).InMilliseconds());
+    MessagePumpDefault::ScheduleDelayedWork(time);
+  }
+  static base::MessagePump* Make() { return new CountingPump; }
+
+  static int schedule_work;
+  static std::vector<int64_t> delayed_requests;
+  static base::TimeTicks start;
+};
+int CountingPump::schedule_work = 0;
+std::vector<int64_t> CountingPump::delayed_requests;
+base::TimeTicks CountingPump::start;
+
+class MessageLoopWakeUpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::UseVirtualClock(5000, FILETIME{0, 0x01d00000});
+    base::MessageLoop::SetUIPump(CountingPump::Make, nullptr);
+    CountingPump::schedule_work = 0;
+    CountingPump::delayed_requests.clear();
+    CountingPump::start = base::TimeTicks::Now();
+  }
+  void TearDown() override {
+    base::InstallMessagePumpForUI();
+    platform::UseRealClock();
+  }
+};
+
+TEST_F(MessageLoopWakeUpTest, ABurstOfPostsWakesThePumpOnce) {
+  base::MessageLoop loop(base::MessageLoop::TYPE_UI);
+  int ran = 0;
+  loop.PostTask(FROM_HERE, new FuncTask([&] {
+                  int before = CountingPump::schedule_work;
+                  for (int i = 0; i < 100; ++i) loop.PostTask(FROM_HERE, new FuncTask([&ran] { ++ran; }));
+                  EXPECT_EQ(before + 1, CountingPump::schedule_work);
+                  loop.Quit();
+                }));
+  loop.Run();
+  EXPECT_EQ(100, ran);
+}
+
+TEST_F(MessageLoopWakeUpTest, OnlyANewEarliestDelayedTaskReschedulesThePump) {
+  base::MessageLoop loop(base::MessageLoop::TYPE_UI);
+  loop.PostDelayedTask(FROM_HERE, new FuncTask([] {}), 100);
+  loop.PostDelayedTask(FROM_HERE, new FuncTask([] {}), 200);  // later: no request
+  loop.PostDelayedTask(FROM_HERE, new FuncTask([] {}), 50);   // earlier: a request
+  loop.PostDelayedTask(FROM_HERE, new FuncTask([&loop] { loop.Quit(); }), 300);
+  loop.Run();
+  EXPECT_EQ((std::vector<int64_t>{100, 50}), CountingPump::delayed_requests);
 }
 
 }  // namespace
