@@ -17,7 +17,8 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 // Starts `start(parameter)` on a new thread with the default stack (the
 // security attributes, stack size and creation flags are ignored). Returns
 // its handle and stores its id in `thread_id` when given; null on failure
-// (last error ERROR_NOT_ENOUGH_MEMORY).
+// (last error ERROR_INVALID_PARAMETER without `start`, else
+// ERROR_NOT_ENOUGH_MEMORY).
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, DWORD stack_size,
                     LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD flags,
                     LPDWORD thread_id);
