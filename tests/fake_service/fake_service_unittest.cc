@@ -331,6 +331,16 @@ TEST_F(FakeServiceTest, HeadersArriveExactlyAsSent) {
             recorded.Header("Authorization"));
 }
 
+TEST_F(FakeServiceTest, ProblemsQuotingBytesThatAreNotUtf8AreStillJson) {
+  Fetched fetched =
+      Fetch("GET", GatewayUrl("user/show.json"),
+            With(With(kGetHeaders, Authorization("GET", Url("user/show.json"))),
+                 "X-Online-Host: caf\xe9:1"));
+  EXPECT_EQ(401, fetched.status);
+  EXPECT_TRUE(nlohmann::json::parse(fetched.body, nullptr, false).is_object())
+      << fetched.body;
+}
+
 TEST(HeaderPreservingRelayTest, EscapesPercentInHeaderLinesOnly) {
   EXPECT_EQ("GET /a%2Fb?q=%41 HTTP/1.1\r\nX: 1%2525\r\nY: %25\r\n\r\n",
             HeaderPreservingRelay::EscapeHeaderLines(

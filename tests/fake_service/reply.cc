@@ -7,7 +7,8 @@ namespace fake_service {
 Reply Reply::Json(int status, const nlohmann::json& body) {
   Reply reply;
   reply.status = status;
-  reply.body = body.dump();
+  // Texts taken from a request may hold bytes that are not UTF-8.
+  reply.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return reply;
 }
 
