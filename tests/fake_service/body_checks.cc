@@ -41,6 +41,8 @@ const char* TypeName(FieldType type) {
 std::map<std::string, std::vector<FieldSpec>> MakeKnownFields() {
   const FieldType S = FieldType::kString;
   const FieldType I = FieldType::kInteger;
+  const FieldType B = FieldType::kBoolean;
+  const FieldType A = FieldType::kArray;
   return {
       {"user/login.json",
        {{"zone_code", S, {}},
@@ -67,6 +69,26 @@ std::map<std::string, std::vector<FieldSpec>> MakeKnownFields() {
         {"source", I, {3}},
         {"gender", I, {1, 2}}}},
       {"upgrade.json", {{"source", S, {"3"}}, {"version", S, {}}}},
+      {"user/update.json",
+       {{"name", S, {}},
+        {"gender", I, {}},
+        {"birthday", S, {}},
+        {"is_hide_year", B, {}},
+        {"is_lunar", B, {}},
+        {"residence", S, {}},
+        {"note", S, {}},
+        {"organization", S, {}},
+        {"tels", A, {}},
+        {"emails", A, {}}}},
+      {"photo/update_avatar.json",
+       {{"middle_content", S, {}}, {"original_content", S, {}}}},
+      {"user/send_card.json", {{"to", S, {}}}},
+      {"photo/bp_upload.json",
+       {{"md5", S, {}}, {"size", I, {}}, {"category", I, {}}}},
+      {"file/bp_upload.json", {{"md5", S, {}}, {"size", I, {}}, {"type", I, {1}}}},
+      {"contact/create_batch.json", {{"data", A, {}}}},
+      {"contact/destroy_batch.json", {{"ids", S, {}}}},
+      {"contact/show_batch.json", {{"ids", S, {}}}},
   };
 }
 
