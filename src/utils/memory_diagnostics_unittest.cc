@@ -52,6 +52,9 @@ TEST(MemoryDiagnosticsTest, AddressSpaceFiguresFillTheWindow) {
 }
 
 TEST(MemoryDiagnosticsTest, HeapInUseGrowsWithAllocations) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
+#endif
   int64_t before = 0;
   ASSERT_TRUE(ReadHeapInUse(kSelf, &before));
   const size_t size = 8 << 20;
