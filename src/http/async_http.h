@@ -1,0 +1,98 @@
+// AsyncHttp: one HTTP request at a time, run synchronously on the calling
+// thread over libcurl, returning the status and the body.
+//
+// Every request carries "User-Agent: wuzo 1.0" and the object's own headers;
+// GET and POST also "Accept-Encoding: gzip" (sent by hand: a body labelled
+// exactly "gzip" is inflated here, up to 16 MB decoded, and returned with a
+// terminating 0 byte that counts in its length), POST "Content-Type: text".
+// Redirects are not followed. A request waits at most 180000 ms; signalling
+// the optional wake-up event from another thread ends the wait early.
+//
+// The *WithRetry operations send a failed request once more through the
+// operator's WAP gateway when one is configured, the URL is plain http (an
+// https request never goes through it), and the server cannot have acted
+// on the first try: a GET (or download) is retried after any failure the
+// transfer reported, a POST only when it could not be delivered at all
+// (host not resolved, connection refused). A time-out or a wake-up is never
+// retried. After a retry the object stays in gateway mode.
+//
+// Not thread safe; one object per caller, normally on the caller's stack.
+#ifndef WUZO_HTTP_ASYNC_HTTP_H_
+#define WUZO_HTTP_ASYNC_HTTP_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win_types.h"
+
+// Posted to the progress window of a download: wParam is the percentage of
+// the announced Content-Length received so far, lParam 0.
+const UINT kMsgHttpProgress = 0x8075;
+
+class AsyncHttp {
+ public:
+  // `url` is converted to UTF-8. Makes sure a data connection is up (the
+  // result is not needed: a request without one fails by itself).
+  AsyncHttp(const std::u16string& url, HANDLE wake_event);
+  ~AsyncHttp();
+
+  AsyncHttp(const AsyncHttp&) = delete;
+  AsyncHttp& operator=(const AsyncHttp&) = delete;
+
+  // Sent with every later request of this object, in the order added.
+  void AddHeader(const std::string& name, const std::string& value);
+
+  // Each returns true when the transfer completed (any status; the caller
+  // judges it) and a gzip body decoded. `status` is also written when the
+  // transfer ended without completing. An empty body leaves the out buffer
+  // untouched.
+  bool Get(std::vector<uint8_t>* body, int* status);
+  bool Post(const void* body, size_t length, std::string* response, int* status);
+  // Streams the body into the file at `path` (created or emptied first; the
+  // request is not sent when it cannot be opened). A partial file is left
+  // on failure. `progress_window` may be null.
+  bool DownloadFile(const std::u16string& path, int* status, HWND progress_window);
+
+  bool GetWithRetry(std::vector<uint8_t>* body, int* status);
+  bool PostDataWithRetry(const void* body, size_t length, std::string* response, int* status);
+  bool PostWithRetry(const std::string& body, std::string* response, int* status);
+  bool DownloadFileWithRetry(const std::u16string& path, int* status, HWND progress_window);
+  // GetWithRetry into a string, set only on success.
+  bool GetString(std::string* response, int* status);
+
+  const std::string& url() const { return url_; }
+  bool via_gateway() const { return gateway_; }
+  bool transfer_ended() const { return transfer_ended_; }
+  // Shortens the 180000 ms limit (tests).
+  void set_wait_limit_ms(long limit) { wait_limit_ms_ = limit; }
+
+  // The gateway's "http://host[:port]" prefix; empty turns the gateway off.
+  // Starts as the build's WUZO_GATEWAY_PREFIX.
+  static void SetGatewayPrefix(const std::string& prefix);
+  static std::string GetGatewayPrefix();
+
+ private:
+  enum class Verb { kGet, kPost, kDownload };
+
+  // One request; `response` receives the raw body of GET and POST.
+  bool Perform(Verb verb, const void* body, size_t length, std::string* response,
+               const std::u16string* path, HWND progress_window, int* status);
+  // The response of a completed GET or POST, decoded into `response`.
+  bool DecodeBody(const std::string& raw, const std::string& content_encoding,
+                  std::string* response);
+  // Whether a failed first try may go through the gateway.
+  bool MayRetry(Verb verb) const;
+
+  std::string url_;
+  HANDLE wake_event_;
+  bool gateway_ = false;
+  bool transfer_ended_ = false;
+  // The last failure happened before anything reached the server.
+  bool undelivered_ = false;
+  long wait_limit_ms_ = 180000;
+  std::vector<std::pair<std::string, std::string>> headers_;
+};
+
+#endif  // WUZO_HTTP_ASYNC_HTTP_H_

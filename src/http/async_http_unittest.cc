@@ -1,0 +1,369 @@
+#include "http/async_http.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_service/fake_service.h"
+#include "gtest/gtest.h"
+#include "http/oauth_http.h"
+#include "platform/event.h"
+#include "platform/file_name_mapping.h"
+#include "platform/kernel_object.h"
+#include "platform/message.h"
+#include "platform/window.h"
+
+namespace {
+
+using fake_service::Reply;
+
+const char kConsumerKey[] = "fedcba9876543210fedcba9876543210fedcba987";
+const char kConsumerSecret[] = "ffeeddccbbaa99887766554433221100";
+
+// A fake service on loopback with its gateway configured as ours.
+class HttpTest : public testing::Test {
+ protected:
+  void SetUp() override { StartService(false); }
+  void TearDown() override {
+    service_->Stop();
+    AsyncHttp::SetGatewayPrefix("");
+  }
+
+  void StartService(bool reject_problems) {
+    if (service_) service_->Stop();
+    fake_service::FakeServiceOptions options;
+    options.consumer_key = kConsumerKey;
+    options.consumer_secret = kConsumerSecret;
+    options.rest_prefix = "/api/";
+    options.reject_problems = reject_problems;
+    service_ = std::make_unique<fake_service::FakeService>(options);
+    ASSERT_TRUE(service_->Start());
+    AsyncHttp::SetGatewayPrefix(service_->GatewayPrefix());
+  }
+
+  std::u16string Url(const std::string& path) const {
+    return platform::Utf8ToUtf16(service_->ServerUrl() + path);
+  }
+
+  std::vector<fake_service::RecordedRequest> ViaGateway(const std::string& path) const {
+    std::vector<fake_service::RecordedRequest> found;
+    for (const auto& request : service_->RequestsTo(path))
+      if (request.via_gateway) found.push_back(request);
+    return found;
+  }
+
+  std::unique_ptr<fake_service::FakeService> service_;
+};
+
+// A body of `size` bytes that does not compress to nothing.
+std::string Body(size_t size) {
+  std::string body;
+  unsigned value = 12345;
+  while (body.size() < size) {
+    value = value * 1103515245u + 12345u;
+    body += std::to_string(value >> 8) + ",";
+  }
+  body.resize(size);
+  return body;
+}
+
+TEST_F(HttpTest, GzipBodiesOfAnySizeUpToTheLimitDecode) {
+  enum Encoding { kGzip, kIdentity, kXGzip };
+  for (bool post : {false, true}) {
+    for (size_t size : {50000u, 60000u, 300000u, 500000u}) {
+      for (Encoding encoding : {kGzip, kIdentity, kXGzip}) {
+        SCOPED_TRACE(testing::Message() << (post ? "POST " : "GET ") << size << " " << encoding);
+        const std::string body = Body(size);
+        Reply reply = Reply::Raw(200, body, "application/json");
+        if (encoding == kGzip) reply.Gzipped();
+        if (encoding == kXGzip) {
+          reply.body = fake_service::GzipCompress(body);
+          reply.content_encoding = "x-gzip";
+        }
+        service_->SetReplies("data.json", {reply});
+        AsyncHttp http(Url("data.json"), nullptr);
+        std::string received;
+        int status = 0;
+        if (post) {
+          ASSERT_TRUE(http.Post("{}", 2, &received, &status));
+        } else {
+          std::vector<uint8_t> bytes;
+          ASSERT_TRUE(http.Get(&bytes, &status));
+          received.assign(bytes.begin(), bytes.end());
+        }
+        EXPECT_EQ(200, status);
+        if (encoding == kGzip)
+          EXPECT_EQ(body + std::string(1, '\0'), received);
+        else if (encoding == kIdentity)
+          EXPECT_EQ(body, received);
+        else
+          EXPECT_EQ(reply.body, received);
+      }
+    }
+  }
+}
+
+TEST_F(HttpTest, BrokenOrOversizedGzipFailsAndEmptyBodyLeavesTheBuffer) {
+  Reply broken = Reply::Raw(200, "not gzip at all", "application/json");
+  broken.content_encoding = "gzip";
+  Reply truncated = Reply::Raw(200, fake_service::GzipCompress(Body(1000)).substr(0, 200));
+  truncated.content_encoding = "gzip";
+  Reply oversized = Reply::Raw(200, std::string(17 * 1024 * 1024, ' ')).Gzipped();
+  for (const Reply& reply : {broken, truncated, oversized}) {
+    service_->SetReplies("bad.json", {reply});
+    AsyncHttp http(Url("bad.json"), nullptr);
+    std::string response = "before";
+    int status = 0;
+    EXPECT_FALSE(http.Post(nullptr, 0, &response, &status));
+    EXPECT_EQ("before", response);
+  }
+  service_->SetReplies("empty.json", {Reply::Raw(200, "")});
+  AsyncHttp http(Url("empty.json"), nullptr);
+  std::vector<uint8_t> bytes = {1, 2, 3};
+  int status = 0;
+  EXPECT_TRUE(http.Get(&bytes, &status));
+  EXPECT_EQ((std::vector<uint8_t>{1, 2, 3}), bytes);
+}
+
+TEST_F(HttpTest, GetRetryThroughTheGateway) {
+  const std::string good = R"({"ok":1})";
+  Reply broken_gzip = Reply::Raw(200, "xx", "application/json");
+  broken_gzip.content_encoding = "gzip";
+  struct Case {
+    const char* name;
+    Reply first;
+    bool result;
+    int status;
+    bool retried;
+  } cases[] = {
+      {"cut mid-body", Reply::Raw(200, good + good).CutMidBody(), true, 200, true},
+      {"gzip that does not decode", broken_gzip, true, 200, true},
+      {"404", Reply::Json(404, {{"error", "x"}}), true, 404, false},
+      {"500", Reply::Raw(500, "oops"), true, 500, false},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartService(false);
+    service_->SetReplies("contact.json", {c.first, Reply::Raw(200, good)});
+    AsyncHttp http(Url("contact.json?contact_group_id=all&info=0"), nullptr);
+    std::string response;
+    int status = 0;
+    EXPECT_EQ(c.result, http.GetString(&response, &status));
+    EXPECT_EQ(c.status, status);
+    EXPECT_EQ(c.retried, http.via_gateway());
+    std::vector<fake_service::RecordedRequest> gateway = ViaGateway("contact.json");
+    ASSERT_EQ(c.retried ? 1u : 0u, gateway.size());
+    if (c.retried) {
+      EXPECT_EQ(good, response);
+      EXPECT_EQ("/api/contact.json?contact_group_id=all&info=0", gateway[0].target);
+      EXPECT_EQ("127.0.0.1:" + std::to_string(service_->port()), gateway[0].Header("X-Online-Host"));
+      // The gateway mode stays: the next request goes there at once.
+      EXPECT_TRUE(http.GetString(&response, &status));
+      EXPECT_EQ(2u, ViaGateway("contact.json").size());
+      EXPECT_EQ(3u, service_->RequestsTo("contact.json").size());
+    }
+  }
+}
+
+TEST_F(HttpTest, TimeOutAndWakeUpAreNotRetried) {
+  auto gate = std::make_shared<fake_service::Gate>();
+  service_->SetReplies("slow.json", {Reply::Raw(200, "{}").HeldBy(gate)});
+  {
+    AsyncHttp http(Url("slow.json"), nullptr);
+    http.set_wait_limit_ms(200);
+    std::string response;
+    int status = 0;
+    EXPECT_FALSE(http.GetString(&response, &status));
+    EXPECT_FALSE(http.transfer_ended());
+  }
+  HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::thread waker([&] {
+    service_->WaitForRequests(2, 30000);
+    SetEvent(wake);
+  });
+  AsyncHttp http(Url("slow.json"), wake);
+  std::string path = "/tmp/wuzo_http_wake_XXXXXX";
+  int fd = mkstemp(&path[0]);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  int status = 0;
+  EXPECT_FALSE(http.DownloadFileWithRetry(platform::PlatformPath(path), &status, nullptr));
+  waker.join();
+  gate->Open();
+  CloseHandle(wake);
+  unlink(path.c_str());
+  EXPECT_FALSE(http.via_gateway());
+  EXPECT_EQ(2u, service_->RequestsTo("slow.json").size());
+  EXPECT_TRUE(ViaGateway("slow.json").empty());
+}
+
+TEST_F(HttpTest, PostIsRetriedOnlyWhenItNeverReachedTheServer) {
+  service_->SetReplies("register/create.json", {Reply::Raw(200, "{}").CutMidBody(), Reply::Raw(200, "{}")});
+  AsyncHttp cut(Url("register/create.json"), nullptr);
+  std::string response;
+  int status = 0;
+  EXPECT_FALSE(cut.PostWithRetry("{}", &response, &status));
+  EXPECT_FALSE(cut.via_gateway());
+  EXPECT_EQ(1u, service_->RequestsTo("register/create.json").size());
+
+  // Nothing listens at port 1 of the loopback: the gateway gets the request.
+  AsyncHttp refused(u"http://127.0.0.1:1/api/register/create.json", nullptr);
+  EXPECT_TRUE(refused.PostWithRetry("{}", &response, &status));
+  EXPECT_TRUE(refused.via_gateway());
+  ASSERT_EQ(1u, ViaGateway("register/create.json").size());
+  EXPECT_EQ("127.0.0.1:1", ViaGateway("register/create.json")[0].Header("X-Online-Host"));
+}
+
+TEST_F(HttpTest, HttpsAndUnconfiguredGatewayAreNeverUsed) {
+  AsyncHttp https(u"https://127.0.0.1:1/api/user/login.json", nullptr);
+  std::string response;
+  int status = 0;
+  EXPECT_FALSE(https.PostWithRetry("{}", &response, &status));
+  EXPECT_FALSE(https.via_gateway());
+
+  AsyncHttp::SetGatewayPrefix("");
+  AsyncHttp plain(u"http://127.0.0.1:1/api/user/login.json", nullptr);
+  EXPECT_FALSE(plain.GetString(&response, &status));
+  EXPECT_FALSE(plain.via_gateway());
+  EXPECT_TRUE(service_->Requests().empty());
+}
+
+TEST_F(HttpTest, RequestsCarryTheFixedHeaders) {
+  StartService(true);
+  service_->SetReplies("upgrade.json", {Reply::Raw(200, "{}")});
+  AsyncHttp http(Url("upgrade.json"), nullptr);
+  std::string response;
+  int status = 0;
+  ASSERT_TRUE(http.PostWithRetry(R"({"source":"3","version":"1.0.1"})", &response, &status));
+  EXPECT_EQ(200, status);
+  service_->ServeFile("files/a.bin", "abc");
+  EXPECT_TRUE(service_->Problems().empty()) << service_->Problems()[0];
+  ASSERT_EQ(1u, service_->Requests().size());
+  EXPECT_EQ("wuzo 1.0", service_->Requests()[0].Header("User-Agent"));
+  EXPECT_EQ("text", service_->Requests()[0].Header("Content-Type"));
+  EXPECT_EQ("gzip", service_->Requests()[0].Header("Accept-Encoding"));
+}
+
+HWND ProgressWindow() {
+  static bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"WuzoHttpProgressTest";
+    return RegisterClassW(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExW(0, u"WuzoHttpProgressTest", nullptr, 0, 0, 0, 10, 10, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
+TEST_F(HttpTest, DownloadPostsProgressWhenTheLengthIsKnown) {
+  StartService(true);
+  const std::string file = Body(3 * 1024 * 1024);
+  service_->ServeFile("files/update.cab", file);
+  HWND window = ProgressWindow();
+  std::string path = "/tmp/wuzo_http_download_XXXXXX";
+  int fd = mkstemp(&path[0]);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  AsyncHttp http(Url("files/update.cab"), nullptr);
+  int status = 0;
+  ASSERT_TRUE(http.DownloadFileWithRetry(platform::PlatformPath(path), &status, window));
+  EXPECT_EQ(200, status);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(file, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  unlink(path.c_str());
+  EXPECT_TRUE(service_->Problems().empty()) << service_->Problems()[0];
+
+  std::vector<WPARAM> percents;
+  MSG msg;
+  while (PeekMessageW(&msg, window, kMsgHttpProgress, kMsgHttpProgress, PM_REMOVE))
+    percents.push_back(msg.wParam);
+  DestroyWindow(window);
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(100u, percents.back());
+  for (size_t i = 1; i < percents.size(); ++i) EXPECT_LE(percents[i - 1], percents[i]);
+}
+
+TEST_F(HttpTest, DownloadToAFileThatCannotBeOpenedSendsNothing) {
+  service_->ServeFile("files/a.bin", "abc");
+  AsyncHttp http(Url("files/a.bin"), nullptr);
+  int status = 0;
+  EXPECT_FALSE(http.DownloadFileWithRetry(u"\\no\\such\\folder\\a.bin", &status, nullptr));
+  EXPECT_TRUE(service_->Requests().empty());
+}
+
+const int64_t kUid = 77;
+const char kToken[] = "tok/en+1";
+const char kTokenSecret[] = "s3cr=t";
+
+std::shared_ptr<const OAuthToken> TestToken() {
+  return std::make_shared<OAuthToken>(OAuthToken{kToken, kTokenSecret});
+}
+
+TEST_F(HttpTest, SignedGetWithQueryAndSignedPostVerifyAtTheService) {
+  StartService(true);
+  fake_service::Account account;
+  account.mobile = "13800000000";
+  account.uid = kUid;
+  account.token = kToken;
+  account.token_secret = kTokenSecret;
+  service_->AddAccount(account);
+  OAuthConsumer consumer;
+  consumer.key = kConsumerKey;
+  consumer.secret = kConsumerSecret;
+  SetOAuthConsumer(consumer);
+  OAuthHttp::SetTokenSource(TestToken);
+
+  service_->SetReplies("im/all.json", {Reply::Raw(200, R"({"list":[]})").Gzipped()});
+  OAuthHttp get(Url("im/all.json?pagesize=20&page=1"), nullptr);
+  std::string response;
+  int status = 0;
+  ASSERT_TRUE(get.GetSigned(&response, &status));
+  EXPECT_EQ(200, status);
+  EXPECT_EQ(std::string(R"({"list":[]})") + '\0', response);
+
+  service_->SetReplies("user/update.json", {Reply::Raw(200, R"({"ok":true})")});
+  OAuthHttp post(Url("user/update.json"), nullptr);
+  ASSERT_TRUE(post.PostSigned(R"({"name":"张三"})", &response, &status));
+  EXPECT_EQ(200, status);
+  OAuthHttp::SetTokenSource(nullptr);
+
+  EXPECT_TRUE(service_->Problems().empty()) << service_->Problems()[0];
+  std::vector<fake_service::RecordedRequest> requests = service_->Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ(kToken, requests[0].token);
+  EXPECT_EQ("pagesize=20&page=1", requests[0].query);
+  EXPECT_EQ(kToken, requests[1].token);
+}
+
+TEST_F(HttpTest, SignedRetryThroughTheGatewayKeepsTheOriginalSignature) {
+  StartService(true);
+  fake_service::Account account;
+  account.mobile = "13800000001";
+  account.uid = kUid;
+  account.token = kToken;
+  account.token_secret = kTokenSecret;
+  service_->AddAccount(account);
+  OAuthConsumer consumer;
+  consumer.key = kConsumerKey;
+  consumer.secret = kConsumerSecret;
+  SetOAuthConsumer(consumer);
+  OAuthHttp::SetTokenSource(TestToken);
+  service_->SetReplies("user/show.json", {Reply::Raw(200, "{}").CutMidBody(), Reply::Raw(200, R"({"a":1})")});
+  OAuthHttp get(Url("user/show.json"), nullptr);
+  std::string response;
+  int status = 0;
+  EXPECT_TRUE(get.GetSigned(&response, &status));
+  OAuthHttp::SetTokenSource(nullptr);
+  EXPECT_EQ(R"({"a":1})", response);
+  EXPECT_TRUE(get.via_gateway());
+  EXPECT_TRUE(service_->Problems().empty()) << service_->Problems()[0];
+}
+
+}  // namespace
