@@ -328,9 +328,9 @@ TEST_F(HttpTest, SignedGetWithQueryAndSignedPostVerifyAtTheService) {
   EXPECT_EQ(200, status);
   EXPECT_EQ(std::string(R"({"list":[]})") + '\0', response);
 
-  service_->SetReplies("user/update.json", {Reply::Raw(200, R"({"ok":true})")});
-  OAuthHttp post(Url("user/update.json"), nullptr);
-  ASSERT_TRUE(post.PostSigned(R"({"name":"张三"})", &response, &status));
+  service_->SetReplies("user/personal.json", {Reply::Raw(200, R"({"ok":true})")});
+  OAuthHttp post(Url("user/personal.json"), nullptr);
+  ASSERT_TRUE(post.PostSigned(R"({"realname":"张三","password":"x"})", &response, &status));
   EXPECT_EQ(200, status);
   OAuthHttp::SetTokenSource(nullptr);
 
