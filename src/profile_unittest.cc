@@ -268,6 +268,29 @@ WUZO_CHILD_MAIN(profile_read_traffic) {
   return sent == 0 && received == 0 ? 0 : 3;
 }
 
+WUZO_CHILD_MAIN(profile_read_setting) {
+  base::AtExitManager exit_manager;
+  Profile::GetInstance()->GetString(profile_key::WUZO_RUNNED);
+  return 0;
+}
+
+TEST_F(ProfileTest, ProfileDatabaseWithoutItsTableOrFileEndsTheProcess) {
+  char dir_template[] = "/tmp/wuzo_profile_bad_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string bad = dir_template;
+  // No profile.db at all: nothing may create one.
+  EXPECT_NE(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", bad}}));
+  EXPECT_FALSE(std::filesystem::exists(bad + "/profile.db"));
+  {
+    sql::Connection db;
+    ASSERT_TRUE(db.Open(FilePath(platform::PlatformPath(bad + "/profile.db"))));
+    ASSERT_TRUE(db.Execute("CREATE TABLE other (key TEXT)"));
+  }
+  EXPECT_NE(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", bad}}));
+  std::filesystem::remove_all(bad);
+  EXPECT_EQ(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", dir_}}));
+}
+
 TEST_F(ProfileTest, TokenWrittenByOneProcessIsReadByAnother) {
   ASSERT_EQ(0, wuzo_testing::RunChild("profile_write_token", {kToken}, {{"WUZO_PROGRAM_DIR", dir_}}));
   EXPECT_EQ(UTF8ToWide(kToken), profile_->GetProtectedString(profile_key::WUZO_TOKEN));
