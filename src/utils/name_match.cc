@@ -68,6 +68,45 @@ bool Consume(const Consumption& c, int first, const char* pattern) {
   return false;
 }
 
+// Names with more reading combinations than this are checked first.
+const uint32_t kManyCombinations = 16;
+
+// Patterns up to this long are checked by CanAnyCombinationMatch first.
+const size_t kMaxCheckedPattern = 64;
+
+// Whether some choice of one reading per character could consume the whole
+// pattern. It over-estimates (a reading that consumed all its letters
+// without the rest following fails the real walk), so false is certain: the
+// usual non-matching name is then refused without walking every
+// combination. can[i][p]: the pattern from p can be consumed by the
+// characters from i on.
+bool CanAnyCombinationMatch(bool fuzzy, bool t9, const PinyinReadings* chars, int count,
+                            const std::string& pattern) {
+  const size_t length = pattern.size();
+  bool can[kMaxNameLength + 1][kMaxCheckedPattern + 1];
+  for (size_t p = 0; p <= length; ++p) can[count][p] = p == length;
+  for (int i = count - 1; i >= 0; --i) {
+    can[i][length] = true;
+    for (size_t p = 0; p < length; ++p) {
+      bool possible = can[i + 1][p];
+      for (uint32_t r = 0; !possible && r < chars[i].count; ++r) {
+        const char* reading = chars[i].readings[r];
+        size_t consumed = 0;
+        for (size_t j = 0; reading[j] && p + consumed < length && !possible; ++j) {
+          if (LettersMatch(fuzzy, t9, reading[j], pattern[p + consumed])) {
+            ++consumed;
+          } else if (!(fuzzy && j == 1 && reading[j] == 'h' && std::strchr("zcs", reading[0]))) {
+            break;
+          }
+          possible = can[i + 1][p + consumed];
+        }
+      }
+      can[i][p] = possible;
+    }
+  }
+  return can[0][0];
+}
+
 }  // namespace
 
 int MatchSubstring(const std::string& text, const std::string& pattern, std::string* highlight) {
@@ -123,9 +162,15 @@ int MatchContactName(bool fuzzy, bool t9, const std::u16string& name, const std:
 
   PinyinReadings chars[kMaxNameLength];
   int with_readings = 0;
+  uint32_t combinations = 1;
   for (char16_t c : name) {
     GetPinyinReadings(c, &chars[with_readings]);
-    if (chars[with_readings].count > 0) ++with_readings;
+    if (chars[with_readings].count > 0) combinations *= chars[with_readings++].count;
+  }
+  // Few combinations fail faster by walking them than by the check.
+  if (combinations > kManyCombinations && pattern.size() <= kMaxCheckedPattern &&
+      !CanAnyCombinationMatch(fuzzy, t9, chars, with_readings, pattern)) {
+    return 0;
   }
 
   // An odometer over one reading per character, the last character fastest.

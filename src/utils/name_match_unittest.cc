@@ -1,6 +1,10 @@
 #include "utils/name_match.h"
 
+#include <string>
+#include <vector>
+
 #include "gtest/gtest.h"
+#include "utils/pinyin.h"
 
 namespace utils {
 namespace {
@@ -77,6 +81,53 @@ TEST(NameMatchTest, ContactNames) {
         << c.pattern;
     EXPECT_EQ(highlight, c.highlight) << c.pattern;
     EXPECT_EQ(MatchContactName(c.fuzzy, c.t9, c.name, c.pattern, nullptr), c.score);
+  }
+}
+
+// The first positive ScoreReadingMatch over every combination of readings,
+// walked in full: what MatchContactName must give, however it gets there.
+int ReferenceMatch(bool fuzzy, bool t9, const std::u16string& name, const std::string& pattern,
+                   std::string* highlight) {
+  std::vector<std::vector<const char*>> chars;
+  for (char16_t c : name) {
+    PinyinReadings readings;
+    GetPinyinReadings(c, &readings);
+    if (readings.count > 0) chars.emplace_back(readings.readings, readings.readings + readings.count);
+  }
+  std::vector<size_t> index(chars.size(), 0);
+  for (;;) {
+    std::vector<const char*> combination;
+    for (size_t i = 0; i < chars.size(); ++i) combination.push_back(chars[i][index[i]]);
+    int score = ScoreReadingMatch(fuzzy, t9, static_cast<int>(combination.size()),
+                                  combination.data(), pattern, highlight);
+    if (score > 0) return score;
+    int digit = static_cast<int>(chars.size()) - 1;
+    while (digit >= 0 && ++index[digit] == chars[digit].size()) index[digit--] = 0;
+    if (digit < 0) return 0;
+  }
+}
+
+TEST(NameMatchTest, SameResultAsWalkingEveryCombination) {
+  const char16_t* names[] = {u"张三", u"曾乐行", u"单长著", u"率朝重行", u"Li 华 2", u"陈思涵",
+                             u"著著著著", u"区仇朴查解"};
+  const char* queries[] = {"zhangsan", "zengyuexing", "shanzhangzhu", "lvzhaochongxing", "li2",
+                           "csh",      "zhezhuozhao", "ouqiupiaozhaxie", "chenshihan", "hx",
+                           "94267726", "936",         "ls",              "nvhang",     "xzz"};
+  for (const char16_t* name : names) {
+    for (const char* query : queries) {
+      const std::string text = query;
+      for (size_t n = 1; n <= text.size(); ++n) {
+        const std::string typed = text.substr(0, n);
+        for (int flags = 0; flags < 4; ++flags) {
+          const bool fuzzy = flags & 1;
+          const bool t9 = flags & 2;
+          std::string expected_highlight, highlight;
+          int expected = ReferenceMatch(fuzzy, t9, name, typed, &expected_highlight);
+          EXPECT_EQ(MatchContactName(fuzzy, t9, name, typed, &highlight), expected) << typed;
+          EXPECT_EQ(highlight, expected_highlight) << typed;
+        }
+      }
+    }
   }
 }
 
