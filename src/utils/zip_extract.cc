@@ -207,8 +207,11 @@ bool EntryPath(const FilePath& dest_dir, const std::u16string& name, FilePath* p
   return true;
 }
 
+// Writes the current entry to `path`, making its parent first.
 bool WriteEntryFile(unzFile zip, const FilePath& path) {
-  if (!file_util::CreateDirectory(path.DirName())) return false;
+  if (!file_util::CreateDirectory(path.DirName()) || unzOpenCurrentFile(zip) != UNZ_OK) {
+    return false;
+  }
   const std::u16string wide = path.ToWString();
   HANDLE file =
       CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -233,9 +236,7 @@ bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir) {
     LOG(WARNING) << "refusing zip entry " << name;
     return false;
   }
-  if (is_directory) return file_util::CreateDirectory(path);
-  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-  return WriteEntryFile(zip, path);
+  return is_directory ? file_util::CreateDirectory(path) : WriteEntryFile(zip, path);
 }
 
 }  // namespace

@@ -16,8 +16,9 @@ namespace {
 typedef std::vector<std::pair<std::string, std::string>> Entries;
 
 // Writes a zip of `entries` (name, contents) with minizip's own writer, the
-// names exactly as given.
-bool MakeZip(const std::string& native_path, const Entries& entries) {
+// names exactly as given. Level 0 keeps the contents readable in the file.
+bool MakeZip(const std::string& native_path, const Entries& entries,
+             int level = Z_DEFAULT_COMPRESSION) {
   zipFile zip = zipOpen(native_path.c_str(), APPEND_STATUS_CREATE);
   if (!zip) return false;
   bool ok = true;
@@ -25,7 +26,7 @@ bool MakeZip(const std::string& native_path, const Entries& entries) {
     zip_fileinfo info = {};
     ok = ok &&
          zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                             Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK &&
+                             Z_DEFLATED, level) == ZIP_OK &&
          zipWriteInFileInZip(zip, entry.second.data(), entry.second.size()) == ZIP_OK &&
          zipCloseFileInZip(zip) == ZIP_OK;
   }
@@ -137,6 +138,20 @@ TEST_F(ZipExtractTest, ReadEntryIgnoresAsciiCase) {
   std::string missing = "unchanged";
   EXPECT_TRUE(ReadZipEntry(Zip("pack.zip"), u"absent.json", &missing));
   EXPECT_EQ(missing, "unchanged");
+}
+
+TEST_F(ZipExtractTest, ADamagedEntryFailsItsChecksum) {
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/bad.zip"), {{"manifest.json", "CONTENT-TO-DAMAGE"}}, 0));
+  std::string bytes = folder_.Read("zips/bad.zip");
+  size_t at = bytes.find("CONTENT-TO-DAMAGE");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'X';
+  folder_.Write("zips/bad.zip", bytes);
+
+  std::string out;
+  EXPECT_FALSE(ReadZipEntry(Zip("bad.zip"), u"manifest.json", &out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(UnzipToDirectory(Zip("bad.zip"), Dest()));
 }
 
 TEST_F(ZipExtractTest, WhatIsNotAnArchiveFails) {
