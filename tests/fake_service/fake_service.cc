@@ -166,10 +166,6 @@ void FakeService::AddAccount(const Account& account) {
 void FakeService::SetReplies(const std::string& path,
                              std::vector<Reply> replies) {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const Reply& reply : replies) {
-    if (reply.gate) gates_.push_back(reply.gate);
-    if (stopping_ && reply.gate) reply.gate->Open();
-  }
   routes_[path].replies = std::move(replies);
 }
 
@@ -388,6 +384,8 @@ void FakeService::Serve(const httplib::Request& request,
     if (made.gzip) reply.gzip = true;
     if (reply.content_encoding.empty()) reply.content_encoding = made.content_encoding;
     if (made.cut_mid_body) reply.cut_mid_body = true;
+    if (!reply.gate) reply.gate = std::move(made.gate);
+    reply.delay_ms = std::max(reply.delay_ms, made.delay_ms);
   }
   Send(reply, response);
 }
@@ -516,6 +514,12 @@ Reply FakeService::ShowReply(const Account* account) const {
 void FakeService::Send(const Reply& reply, httplib::Response* response) {
   std::string body = reply.gzip ? GzipCompress(reply.body) : reply.body;
   if (reply.gate) {
+    {
+      // A handler's gate is new to Stop(), which must be able to open it.
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stopping_) reply.gate->Open();
+      gates_.push_back(reply.gate);
+    }
     while (!reply.gate->Wait(std::chrono::hours(1))) {
     }
   }

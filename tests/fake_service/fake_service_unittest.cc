@@ -459,16 +459,21 @@ TEST_F(FakeServiceTest, StopReleasesHeldReplies) {
   service_->SetReplies("user/show.json",
                        {Reply::FromHandler().HeldBy(std::make_shared<Gate>())});
   service_->SetReplies("user/personal.json", {delayed});
-  std::thread held([this] { SignedGet("user/show.json"); });
-  std::thread slow([this] {
+  // A gate that only the handler knows.
+  service_->SetHandler("im/all.json", [](const RecordedRequest&, const Account*) {
+    return Reply::Json(200, nlohmann::json::array()).HeldBy(std::make_shared<Gate>());
+  });
+  std::vector<std::thread> clients;
+  clients.emplace_back([this] { SignedGet("user/show.json"); });
+  clients.emplace_back([this] { SignedGet("im/all.json?pagesize=10&page=1"); });
+  clients.emplace_back([this] {
     Fetch("POST", Url("user/personal.json"),
           With(kPostHeaders, Authorization("POST", Url("user/personal.json"))),
           R"({"realname":"a","password":"b"})");
   });
-  ASSERT_TRUE(service_->WaitForRequests(2, 30000));
+  ASSERT_TRUE(service_->WaitForRequests(3, 30000));
   service_->Stop();
-  held.join();
-  slow.join();
+  for (std::thread& client : clients) client.join();
 }
 
 TEST_F(FakeServiceTest, GatewayPassesRequestsOnWithTheOriginalHost) {
