@@ -36,6 +36,12 @@ int PortOf(const std::string& authority) {
   return port;
 }
 
+// cpp-httplib files the connection's addresses among the request headers.
+bool IsServerAddedHeader(const std::string& name) {
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" ||
+         name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
 // The chunks of a resumable upload are posted as raw bytes, the upload
 // named in the query; every other POST body is a JSON object.
 bool IsUploadChunk(const std::string& query) {
@@ -315,7 +321,9 @@ void FakeService::Serve(const httplib::Request& request,
   record.target = request.target;
   record.via_gateway = via_gateway;
   record.body = request.body;
-  for (const auto& header : request.headers) record.headers.insert(header);
+  for (const auto& header : request.headers) {
+    if (!IsServerAddedHeader(header.first)) record.headers.insert(header);
+  }
   std::string raw_path = request.target;
   size_t question = raw_path.find('?');
   if (question != std::string::npos) {

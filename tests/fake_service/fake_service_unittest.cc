@@ -175,6 +175,11 @@ TEST_F(FakeServiceTest, LoginAnswersFromTheAccountTable) {
   EXPECT_EQ(LoginBody(), requests[0].body);
   EXPECT_EQ("wuzo 1.0", requests[0].Header("user-agent"));
   EXPECT_EQ("text", requests[0].Header("Content-Type"));
+  // Only what the client sent: no addresses added by the server library.
+  for (const auto& header : requests[0].headers) {
+    EXPECT_EQ(std::string::npos, header.first.find("_ADDR")) << header.first;
+    EXPECT_EQ(std::string::npos, header.first.find("_PORT")) << header.first;
+  }
   EXPECT_FALSE(requests[0].via_gateway);
   EXPECT_EQ(1, requests[0].attempt);
   EXPECT_EQ(2, requests[1].attempt);
