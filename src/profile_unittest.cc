@@ -129,9 +129,10 @@ TEST_F(ProfileTest, BrokerHostThatDoesNotResolveIsReplacedForGood) {
   EXPECT_EQ(u"localhost", profile_->GetMqHost());
 
   Profile other(DataDir());
-  other.SetString(profile_key::WUZO_MQ_HOST, u"broker.wuzo.invalid");
+  // An empty label fails the lookup before any name server is asked.
+  other.SetString(profile_key::WUZO_MQ_HOST, u"broker..invalid");
   std::u16string fallback = other.GetMqHost();
-  EXPECT_NE(u"broker.wuzo.invalid", fallback);
+  EXPECT_NE(u"broker..invalid", fallback);
   other.SetString(profile_key::WUZO_MQ_HOST, u"localhost");
   EXPECT_EQ(fallback, other.GetMqHost());
 }
