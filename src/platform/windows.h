@@ -45,5 +45,7 @@
 #include "platform/phone_sound.h"
 #include "platform/phone_line.h"
 #include "platform/phone_sms.h"
+#include "platform/builtin_resource.h"
+#include "platform/version_info.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
