@@ -12,8 +12,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
+
+#include "platform/version_info_block.h"
 
 namespace {
 
@@ -86,11 +89,6 @@ void PutText(Bytes* out, const std::u16string& text, bool terminate) {
     PutWord(out, unit);
   if (terminate)
     PutWord(out, 0);
-}
-
-void Pad4(Bytes* out) {
-  while (out->size() % 4)
-    out->push_back(0);
 }
 
 uint32_t ParseNumber(const std::string& text, uint32_t max, const std::string& where) {
@@ -235,26 +233,6 @@ void AddDialogs(const std::string& path, std::vector<Resource>* out) {
   }
 }
 
-// One node of a version block: total length, value length, type, key,
-// aligned value, aligned children. `text` values count in UTF-16 units.
-Bytes VersionNode(const std::u16string& key, const Bytes& value, bool text, uint32_t value_length,
-                  const std::vector<Bytes>& children) {
-  Bytes node;
-  PutWord(&node, 0);
-  PutWord(&node, value_length);
-  PutWord(&node, text ? 1 : 0);
-  PutText(&node, key, true);
-  Pad4(&node);
-  node.insert(node.end(), value.begin(), value.end());
-  for (const Bytes& child : children) {
-    Pad4(&node);
-    node.insert(node.end(), child.begin(), child.end());
-  }
-  node[0] = node.size() & 0xFF;
-  node[1] = (node.size() >> 8) & 0xFF;
-  return node;
-}
-
 // Version numbers "a.b.c.d" as the two 32-bit halves of the fixed part.
 std::pair<uint32_t, uint32_t> FourPartVersion(const std::string& text, const std::string& where) {
   uint32_t parts[4] = {0, 0, 0, 0};
@@ -270,11 +248,10 @@ std::pair<uint32_t, uint32_t> FourPartVersion(const std::string& text, const std
 }
 
 // Keys: file_version a.b.c.d, product_version a.b.c.d, language, code_page,
-// and "string <Name> <text>" for each entry of the string table.
+// and "string <Name> <text>" for each entry of the one string table.
 void AddVersion(const std::string& path, std::vector<Resource>* out) {
-  std::pair<uint32_t, uint32_t> file_version{0, 0}, product_version{0, 0};
-  uint32_t language = 0, code_page = 0;
-  std::vector<Bytes> strings;
+  platform::VersionBlockContents contents;
+  platform::VersionStringTable table{0, 0, {}};
   std::vector<std::string> lines = Lines(ReadFile(path));
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string where = path + ":" + std::to_string(n + 1);
@@ -282,50 +259,25 @@ void AddVersion(const std::string& path, std::vector<Resource>* out) {
       continue;
     std::vector<std::string> words = Words(lines[n]);
     if (words[0] == "file_version" && words.size() == 2) {
-      file_version = FourPartVersion(words[1], where);
+      std::tie(contents.file_version_ms, contents.file_version_ls) = FourPartVersion(words[1], where);
     } else if (words[0] == "product_version" && words.size() == 2) {
-      product_version = FourPartVersion(words[1], where);
+      std::tie(contents.product_version_ms, contents.product_version_ls) =
+          FourPartVersion(words[1], where);
     } else if (words[0] == "language" && words.size() == 2) {
-      language = ParseNumber(words[1], 0xFFFF, where);
+      contents.language = table.language = ParseNumber(words[1], 0xFFFF, where);
     } else if (words[0] == "code_page" && words.size() == 2) {
-      code_page = ParseNumber(words[1], 0xFFFF, where);
+      contents.code_page = table.code_page = ParseNumber(words[1], 0xFFFF, where);
     } else if (words[0] == "string" && words.size() >= 3) {
-      std::u16string value = Utf8ToUtf16(Rest(lines[n], 2), where);
-      Bytes bytes;
-      PutText(&bytes, value, true);
-      strings.push_back(
-          VersionNode(Utf8ToUtf16(words[1], where), bytes, true, value.size() + 1, {}));
+      table.strings.emplace_back(Utf8ToUtf16(words[1], where), Utf8ToUtf16(Rest(lines[n], 2), where));
     } else {
       Fail(where, "unknown or malformed line");
     }
   }
-  Bytes fixed;
-  PutDword(&fixed, 0xFEEF04BD);
-  PutDword(&fixed, 0x00010000);
-  PutDword(&fixed, file_version.first);
-  PutDword(&fixed, file_version.second);
-  PutDword(&fixed, product_version.first);
-  PutDword(&fixed, product_version.second);
-  PutDword(&fixed, 0x3F);  // flags mask
-  PutDword(&fixed, 0);     // flags
-  PutDword(&fixed, 0x4);   // 32-bit Windows
-  PutDword(&fixed, 0x1);   // an application
-  PutDword(&fixed, 0);
-  PutDword(&fixed, 0);
-  PutDword(&fixed, 0);
-  char table_key[9];
-  std::snprintf(table_key, sizeof(table_key), "%04x%04x", language, code_page);
-  Bytes table = VersionNode(Utf8ToUtf16(table_key, path), {}, true, 0, strings);
-  Bytes string_info = VersionNode(u"StringFileInfo", {}, true, 0, {table});
-  Bytes translation_value;
-  PutWord(&translation_value, language);
-  PutWord(&translation_value, code_page);
-  Bytes translation = VersionNode(u"Translation", translation_value, false, 4, {});
-  Bytes var_info = VersionNode(u"VarFileInfo", {}, true, 0, {translation});
-  Bytes root = VersionNode(u"VS_VERSION_INFO", fixed, false, fixed.size(), {string_info, var_info});
-  if (root.size() > 0xFFFF)
+  contents.tables.push_back(table);
+  Resource resource{"16", 1, {}};
+  if (!platform::BuildVersionBlock(contents, &resource.data))
     Fail(path, "version block too large");
-  out->push_back({"16", 1, std::move(root)});
+  out->push_back(std::move(resource));
 }
 
 void AddImage(const std::string& path, std::vector<Resource>* out) {

@@ -2,8 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/builtin_resource.h"
 #include "platform/file_name_mapping.h"
@@ -12,29 +18,66 @@
 
 namespace {
 
-// The program's version block, or null with the last error set when
-// `file_name` is not the program's executable.
-HRSRC FindVersionBlock(LPCWSTR file_name) {
-  if (!file_name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  std::string path;
-  if (!platform::NativePath(file_name, &path))
-    return nullptr;
+struct RegisteredBlocks {
+  std::mutex lock;
+  std::map<std::string, std::vector<BYTE>> by_path;
+};
+
+RegisteredBlocks& Registered() {
+  static RegisteredBlocks* blocks = new RegisteredBlocks;
+  return *blocks;
+}
+
+// `path` with links resolved, or as given when it does not exist.
+std::string Canonical(const std::string& path) {
+  char resolved[PATH_MAX];
+  return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool IsProgramFile(const std::string& canonical) {
   WCHAR module_name[MAX_PATH + 1];
   std::string module_path;
   DWORD length = GetModuleFileNameW(nullptr, module_name, MAX_PATH + 1);
-  if (length > 0 && length <= MAX_PATH && platform::NativePath(module_name, &module_path) &&
-      path == module_path) {
-    HRSRC block = FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_VERSION);
-    if (block)
-      return block;
+  return length > 0 && length <= MAX_PATH && platform::NativePath(module_name, &module_path) &&
+         Canonical(module_path) == canonical;
+}
+
+// Copies the first `size` bytes (at most the whole block) of `file_name`'s
+// version block into `data` (when not null) and returns the block's size;
+// 0 with the last error set when the file has none.
+DWORD ReadVersionBlock(LPCWSTR file_name, DWORD size, void* data) {
+  if (!file_name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
   }
-  struct stat status;
-  SetLastError(stat(path.c_str(), &status) == 0 ? ERROR_RESOURCE_DATA_NOT_FOUND
-                                                : ERROR_FILE_NOT_FOUND);
-  return nullptr;
+  std::string path;
+  if (!platform::NativePath(file_name, &path))
+    return 0;
+  path = Canonical(path);
+  const BYTE* block = nullptr;
+  DWORD whole = 0;
+  RegisteredBlocks& registered = Registered();
+  std::lock_guard<std::mutex> hold(registered.lock);
+  auto found = registered.by_path.find(path);
+  if (found != registered.by_path.end()) {
+    block = found->second.data();
+    whole = static_cast<DWORD>(found->second.size());
+  } else if (IsProgramFile(path)) {
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(1), RT_VERSION);
+    if (resource) {
+      block = static_cast<const BYTE*>(LoadResource(nullptr, resource));
+      whole = SizeofResource(nullptr, resource);
+    }
+  }
+  if (!block) {
+    struct stat status;
+    SetLastError(stat(path.c_str(), &status) == 0 ? ERROR_RESOURCE_DATA_NOT_FOUND
+                                                  : ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  if (data)
+    std::memcpy(data, block, size < whole ? size : whole);
+  return whole;
 }
 
 WORD ReadWord(const BYTE* at) {
@@ -104,8 +147,7 @@ bool KeyEquals(const BYTE* block, const Node& node, const char16_t* name, size_t
 DWORD GetFileVersionInfoSizeW(LPCWSTR file_name, LPDWORD handle) {
   if (handle)
     *handle = 0;
-  HRSRC block = FindVersionBlock(file_name);
-  return block ? SizeofResource(nullptr, block) : 0;
+  return ReadVersionBlock(file_name, 0, nullptr);
 }
 
 BOOL GetFileVersionInfoW(LPCWSTR file_name, DWORD, DWORD size, LPVOID data) {
@@ -113,12 +155,7 @@ BOOL GetFileVersionInfoW(LPCWSTR file_name, DWORD, DWORD size, LPVOID data) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  HRSRC block = FindVersionBlock(file_name);
-  if (!block)
-    return FALSE;
-  DWORD whole = SizeofResource(nullptr, block);
-  std::memcpy(data, LoadResource(nullptr, block), size < whole ? size : whole);
-  return TRUE;
+  return ReadVersionBlock(file_name, size, data) != 0;
 }
 
 BOOL VerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, UINT* length) {
@@ -174,3 +211,21 @@ BOOL VerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, UINT* leng
 }
 
 LANGID GetUserDefaultLangID() { return 0x0804; }
+
+namespace platform {
+
+void RegisterVersionBlock(const std::string& native_path, LANGID language, WORD code_page,
+                          const std::vector<VersionStringTable>& tables) {
+  VersionBlockContents contents;
+  contents.language = language;
+  contents.code_page = code_page;
+  contents.tables = tables;
+  std::vector<BYTE> block;
+  if (!BuildVersionBlock(contents, &block))
+    return;
+  RegisteredBlocks& registered = Registered();
+  std::lock_guard<std::mutex> hold(registered.lock);
+  registered.by_path[Canonical(native_path)] = std::move(block);
+}
+
+}  // namespace platform

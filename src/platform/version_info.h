@@ -1,14 +1,19 @@
 // Reading a file's version block: the platform's version functions over the
 // program's built-in version resource (RT_VERSION 1, builtin_resource.h).
 //
-// Only the program's own executable (the path GetModuleFileNameW reports)
-// carries a version block; every other file has none. A block is a tree of
+// The program's own executable (the path GetModuleFileNameW reports) carries
+// the built-in block, and files given a block with RegisterVersionBlock carry
+// that one; every other file has none. A block is a tree of
 // nodes, each a 16-bit total length, a 16-bit value length, a 16-bit type
 // (0 binary, 1 text), a NUL-terminated UTF-16 key and then, 4-byte aligned,
 // its value and its child nodes. The functions are thread-safe.
 #ifndef WUZO_PLATFORM_VERSION_INFO_H_
 #define WUZO_PLATFORM_VERSION_INFO_H_
 
+#include <string>
+#include <vector>
+
+#include "platform/version_info_block.h"
 #include "platform/win_types.h"
 
 #define VS_FFI_SIGNATURE 0xFEEF04BDu
@@ -51,5 +56,16 @@ BOOL VerQueryValueW(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, UINT* leng
 
 // The user's default language: Chinese (PRC), 0x0804, the phone's own.
 LANGID GetUserDefaultLangID();
+
+namespace platform {
+
+// Gives the file at `native_path` (a Linux path, compared after resolving
+// links) a version block with the translation (`language`, `code_page`) and
+// `tables`, replacing an earlier one and, for the executable, the built-in
+// block. For tests of version readers.
+void RegisterVersionBlock(const std::string& native_path, LANGID language, WORD code_page,
+                          const std::vector<VersionStringTable>& tables);
+
+}  // namespace platform
 
 #endif  // WUZO_PLATFORM_VERSION_INFO_H_

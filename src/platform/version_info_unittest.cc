@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "gtest/gtest.h"
+#include "platform/file_name_mapping.h"
 #include "platform/last_error.h"
 #include "platform/module.h"
 
@@ -100,6 +104,46 @@ TEST(VersionInfoFileTest, OtherFilesHaveNoBlock) {
     BYTE data[4];
     EXPECT_FALSE(GetFileVersionInfoW(c.path.c_str(), 0, sizeof(data), data));
   }
+}
+
+TEST(VersionInfoFileTest, ARegisteredBlockServesTheFileAndItsLinks) {
+  char dir_template[] = "/tmp/version_info_XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  std::string dir = dir_template;
+  std::string file = dir + "/tool";
+  std::string link = dir + "/link";
+  FILE* created = fopen(file.c_str(), "w");
+  ASSERT_NE(created, nullptr);
+  fclose(created);
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+
+  platform::RegisterVersionBlock(file, 0x0409, 1200,
+                                 {{0x0409, 1252, {{u"ProductVersion", u"2.5.0"}}},
+                                  {0x0804, 1200, {{u"FileVersion", u"2.5.0.17"}}}});
+  std::u16string path = platform::PlatformPath(link);
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> block(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+  LPVOID value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length));
+  WORD pair[2];
+  std::memcpy(pair, value, 4);
+  EXPECT_EQ(pair[0], 0x0409);
+  EXPECT_EQ(pair[1], 1200);
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), u"\\StringFileInfo\\040904e4\\ProductVersion", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value), length - 1), u"2.5.0");
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), u"\\StringFileInfo\\080404b0\\FileVersion", &value, &length));
+  EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value), length - 1), u"2.5.0.17");
+  EXPECT_FALSE(
+      VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\ProductVersion", &value, &length));
+
+  unlink(link.c_str());
+  unlink(file.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(VersionInfoFileTest, MalformedBlocksAreRefused) {
