@@ -19,10 +19,6 @@ bool IsAuthProblem(const std::string& problem) {
   return problem.compare(0, sizeof(kSignaturePrefix) - 1, kSignaturePrefix) == 0;
 }
 
-std::string HeaderOf(const httplib::Request& request, const char* name) {
-  return request.get_header_value(name);
-}
-
 // "host:port" -> port, or -1 when the text names no port.
 int PortOf(const std::string& authority) {
   size_t colon = authority.rfind(':');
@@ -322,7 +318,13 @@ void FakeService::Serve(const httplib::Request& request,
   record.via_gateway = via_gateway;
   record.body = request.body;
   for (const auto& header : request.headers) {
-    if (!IsServerAddedHeader(header.first)) record.headers.insert(header);
+    if (IsServerAddedHeader(header.first)) continue;
+    if (strcasecmp(header.first.c_str(),
+                   HeaderPreservingRelay::kRelayedAcceptEncoding) == 0) {
+      record.headers.emplace("Accept-Encoding", header.second);
+    } else {
+      record.headers.insert(header);
+    }
   }
   std::string raw_path = request.target;
   size_t question = raw_path.find('?');
@@ -392,6 +394,7 @@ void FakeService::Serve(const httplib::Request& request,
     if (made.gzip) reply.gzip = true;
     if (reply.content_encoding.empty()) reply.content_encoding = made.content_encoding;
     if (made.cut_mid_body) reply.cut_mid_body = true;
+    if (made.chunked) reply.chunked = true;
     if (!reply.gate) reply.gate = std::move(made.gate);
     reply.delay_ms = std::max(reply.delay_ms, made.delay_ms);
   }
@@ -403,27 +406,27 @@ void FakeService::Check(const httplib::Request& request,
                         RecordedRequest* record, Account* account,
                         bool* signed_ok) {
   std::vector<std::string>& problems = record->problems;
-  if (HeaderOf(request, "User-Agent") != "wuzo 1.0") {
+  if (record->Header("User-Agent") != "wuzo 1.0") {
     problems.push_back("User-Agent is not \"wuzo 1.0\"");
   }
   bool is_post = request.method == "POST";
-  if (is_post && HeaderOf(request, "Content-Type") != "text") {
+  if (is_post && record->Header("Content-Type") != "text") {
     problems.push_back("Content-Type of a POST is not \"text\"");
   }
   if (download) {
-    if (request.has_header("Accept-Encoding")) {
+    if (record->HasHeader("Accept-Encoding")) {
       problems.push_back("a file download carries Accept-Encoding");
     }
-  } else if (HeaderOf(request, "Accept-Encoding") != "gzip") {
+  } else if (record->Header("Accept-Encoding") != "gzip") {
     problems.push_back("Accept-Encoding is not \"gzip\"");
   }
   if (is_post && !download && !IsUploadChunk(record->query)) {
     CheckJsonBody(request.body, KnownRequestFields(path), &problems);
   }
 
-  std::string host = HeaderOf(request, "Host");
+  std::string host = record->Header("Host");
   if (record->via_gateway) {
-    std::string online_host = HeaderOf(request, "X-Online-Host");
+    std::string online_host = record->Header("X-Online-Host");
     if (online_host.empty()) {
       problems.push_back("a request to the gateway without X-Online-Host");
     } else {
@@ -438,11 +441,11 @@ void FakeService::Check(const httplib::Request& request,
         problems.push_back("X-Online-Host names another port: " + online_host);
       }
     }
-  } else if (request.has_header("X-Online-Host")) {
+  } else if (record->HasHeader("X-Online-Host")) {
     problems.push_back("X-Online-Host on a request that is not to the gateway");
   }
 
-  bool has_authorization = request.has_header("Authorization");
+  bool has_authorization = record->HasHeader("Authorization");
   if (IsUnsignedPath(path)) {
     if (has_authorization) {
       problems.push_back("Authorization on an unsigned path");
@@ -460,7 +463,7 @@ void FakeService::Check(const httplib::Request& request,
     return FindTokenSecret(t, secret);
   };
   if (!verifier_.Verify(request.method, url,
-                        HeaderOf(request, "Authorization"), lookup, &token,
+                        record->Header("Authorization"), lookup, &token,
                         &error)) {
     problems.push_back(kSignaturePrefix + error);
     return;
@@ -540,6 +543,20 @@ void FakeService::Send(const Reply& reply, httplib::Response* response) {
   }
   if (!reply.content_encoding.empty()) {
     response->set_header("Content-Encoding", reply.content_encoding);
+  }
+  if (reply.chunked) {
+    auto shared = std::make_shared<std::string>(std::move(body));
+    response->set_chunked_content_provider(
+        reply.content_type, [shared](size_t offset, httplib::DataSink& sink) {
+          if (offset < shared->size()) {
+            // Small chunks, so that the body arrives in several pieces.
+            size_t length = std::min<size_t>(4096, shared->size() - offset);
+            return sink.write(shared->data() + offset, length);
+          }
+          sink.done();
+          return true;
+        });
+    return;
   }
   if (body.empty() && !reply.cut_mid_body) {
     response->set_content("", reply.content_type);

@@ -346,10 +346,12 @@ TEST_F(FakeServiceTest, ProblemsQuotingBytesThatAreNotUtf8AreStillJson) {
       << fetched.body;
 }
 
-TEST(HeaderPreservingRelayTest, EscapesPercentInHeaderLinesOnly) {
-  EXPECT_EQ("GET /a%2Fb?q=%41 HTTP/1.1\r\nX: 1%2525\r\nY: %25\r\n\r\n",
-            HeaderPreservingRelay::EscapeHeaderLines(
-                "GET /a%2Fb?q=%41 HTTP/1.1\r\nX: 1%25\r\nY: %\r\n\r\n"));
+TEST(HeaderPreservingRelayTest, EscapesPercentInHeaderLinesAndRenamesAcceptEncoding) {
+  EXPECT_EQ("GET /a%2Fb?q=%41 HTTP/1.1\r\nX: 1%2525\r\nX-Relayed-Accept-Encoding: gzip\r\n"
+            "Y: %25\r\n\r\n",
+            HeaderPreservingRelay::PrepareHead(
+                "GET /a%2Fb?q=%41 HTTP/1.1\r\nX: 1%25\r\naccept-Encoding: gzip\r\n"
+                "Y: %\r\n\r\n"));
 }
 
 TEST_F(FakeServiceTest, RepliesFollowTheScriptPerAttempt) {
@@ -426,6 +428,33 @@ TEST_F(FakeServiceTest, BodiesAreSentAsScriptedWhateverTheEncoding) {
       EXPECT_EQ(c.reply.body, fetched.body) << c.what;
     }
   }
+}
+
+TEST_F(FakeServiceTest, ChunkedReplyAnnouncesNoLength) {
+  std::string body;
+  while (body.size() < 20000) body += "{\"k\":\"value\"},";
+  service_->SetReplies("user/show.json",
+                       {Reply::Raw(200, body, "application/json").Chunked()});
+  service_->ServeFile("files/a.bin", std::string(10000, 'x'));
+  Reply file = Reply::FromHandler();
+  service_->SetReplies("files/a.bin", {file.Chunked()});
+  struct Case {
+    Fetched fetched;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {SignedGet("user/show.json"), body},
+      {Fetch("GET", Url("files/a.bin"), {"User-Agent: wuzo 1.0"}), std::string(10000, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CURLE_OK, c.fetched.code);
+    EXPECT_EQ(200, c.fetched.status);
+    EXPECT_EQ(0u, c.fetched.headers.count("content-length"));
+    EXPECT_EQ("chunked", c.fetched.headers.at("transfer-encoding"));
+    EXPECT_EQ(0u, c.fetched.headers.count("content-encoding"));
+    EXPECT_EQ(c.expected, c.fetched.body);
+  }
+  EXPECT_TRUE(service_->Problems().empty());
 }
 
 TEST_F(FakeServiceTest, CutReplyStopsHalfWayThroughTheBody) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,16 +40,31 @@ bool SendAll(int fd, const char* data, size_t size) {
 
 HeaderPreservingRelay::~HeaderPreservingRelay() { Stop(); }
 
-std::string HeaderPreservingRelay::EscapeHeaderLines(const std::string& head) {
-  size_t first_line_end = head.find("\r\n");
-  if (first_line_end == std::string::npos) return head;
-  std::string result = head.substr(0, first_line_end);
-  for (size_t i = first_line_end; i < head.size(); ++i) {
-    if (head[i] == '%') {
-      result += "%25";
-    } else {
-      result += head[i];
+const char HeaderPreservingRelay::kRelayedAcceptEncoding[] =
+    "X-Relayed-Accept-Encoding";
+
+std::string HeaderPreservingRelay::PrepareHead(const std::string& head) {
+  static const char kAcceptEncoding[] = "accept-encoding:";
+  const size_t name_length = sizeof(kAcceptEncoding) - 1;
+  size_t line_end = head.find("\r\n");
+  if (line_end == std::string::npos) return head;
+  std::string result = head.substr(0, line_end + 2);
+  for (size_t start = line_end + 2; start < head.size(); start = line_end + 2) {
+    line_end = head.find("\r\n", start);
+    if (line_end == std::string::npos) line_end = head.size();
+    std::string line = head.substr(start, line_end - start);
+    if (line.size() >= name_length &&
+        strncasecmp(line.c_str(), kAcceptEncoding, name_length) == 0) {
+      line = std::string(kRelayedAcceptEncoding) + line.substr(name_length - 1);
     }
+    for (char c : line) {
+      if (c == '%') {
+        result += "%25";
+      } else {
+        result += c;
+      }
+    }
+    if (line_end < head.size()) result += "\r\n";
   }
   return result;
 }
@@ -149,7 +165,7 @@ void HeaderPreservingRelay::Relay(int client) {
     return;
   }
   sockaddr_in address = Loopback(upstream_port_);
-  std::string escaped = EscapeHeaderLines(head);
+  std::string escaped = PrepareHead(head);
   if (connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
       SendAll(upstream, escaped.data(), escaped.size()) &&
       SendAll(upstream, rest.data(), rest.size())) {

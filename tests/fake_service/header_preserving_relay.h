@@ -1,9 +1,12 @@
 // cpp-httplib (0.11) percent-decodes every header value it parses, so a
 // server behind it cannot tell "tok%2Fen" from "tok/en" in an Authorization
-// header. This relay stands in front of such a server on loopback: it
-// escapes each "%" of the request's header lines as "%25", which the server
-// decodes back to the bytes the client sent, and passes everything else
-// through unchanged in both directions, including a reply cut short.
+// header, and it compresses some replies on its own when the client accepts
+// gzip. This relay stands in front of such a server on loopback: it escapes
+// each "%" of the request's header lines as "%25", which the server decodes
+// back to the bytes the client sent, hands "Accept-Encoding" on under the
+// name kRelayedAcceptEncoding so that the server never compresses, and
+// passes everything else through unchanged in both directions, including a
+// reply cut short.
 #ifndef FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
 #define FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
 
@@ -29,8 +32,10 @@ class HeaderPreservingRelay {
   void Stop();
   int port() const { return port_; }
 
+  static const char kRelayedAcceptEncoding[];
+
   // The request head as it is passed on (exposed for tests).
-  static std::string EscapeHeaderLines(const std::string& head);
+  static std::string PrepareHead(const std::string& head);
 
  private:
   void AcceptLoop();

@@ -41,6 +41,11 @@ Reply& Reply::CutMidBody() {
   return *this;
 }
 
+Reply& Reply::Chunked() {
+  chunked = true;
+  return *this;
+}
+
 Reply& Reply::HeldBy(std::shared_ptr<Gate> held_by) {
   gate = std::move(held_by);
   return *this;
@@ -74,6 +79,9 @@ bool ReplyFromJson(const nlohmann::json& value, Reply* reply,
     } else if (key == "cut") {
       ok = v.is_boolean();
       if (ok) result.cut_mid_body = v.get<bool>();
+    } else if (key == "chunked") {
+      ok = v.is_boolean();
+      if (ok) result.chunked = v.get<bool>();
     } else if (key == "delay_ms") {
       ok = v.is_number_integer() && v.get<int>() >= 0;
       if (ok) result.delay_ms = v.get<int>();

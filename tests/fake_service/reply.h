@@ -29,6 +29,8 @@ struct Reply {
   std::string content_encoding;
   // Announce the whole length, send the first half of the body, then close.
   bool cut_mid_body = false;
+  // Send the body in chunks without announcing its length.
+  bool chunked = false;
   // Held until this gate opens (or the service stops).
   std::shared_ptr<Gate> gate;
   // Held this long first (for runs of the program, where no test opens gates).
@@ -45,12 +47,14 @@ struct Reply {
   // Compresses the body and labels it "Content-Encoding: gzip".
   Reply& Gzipped();
   Reply& CutMidBody();
+  Reply& Chunked();
   Reply& HeldBy(std::shared_ptr<Gate> held_by);
 };
 
 // Reads a reply from its seed-file form:
 //   {"status": 200, "body": <text or any JSON value>, "content_type": "..",
-//    "gzip": true, "content_encoding": "..", "cut": true, "delay_ms": 100,
+//    "gzip": true, "content_encoding": "..", "cut": true, "chunked": true,
+//    "delay_ms": 100,
 //    "handler": true, "headers": {"Name": "value"}}
 // Every member is optional. Returns false with a reason in *error.
 bool ReplyFromJson(const nlohmann::json& value, Reply* reply,
