@@ -123,6 +123,9 @@ void Run(Display* d) {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  // A plain software window: no OpenGL driver is needed to show 16-bit pixels.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (ok) {
     window = SDL_CreateWindow("wuzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);

@@ -18,6 +18,12 @@
 
 extern char** environ;
 
+// SDL's desktop services (D-Bus) keep allocations for the process's life;
+// they are not ours to free. Read only by LeakSanitizer builds.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libSDL2\n";
+}
+
 namespace {
 
 // A private X server (Xvfb) for the test's lifetime, or none when Xvfb is
