@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "app/gfx/canvas.h"
 #include "base/command_line.h"
 #include "base/file_path.h"
 #include "base/file_util.h"
@@ -28,8 +29,7 @@ const LocaleAlias kLocaleAliases[] = {
 
 TextDirection GetTextDirection() { return LEFT_TO_RIGHT; }
 
-// Canvas::TEXT_ALIGN_LEFT.
-int GetDefaultTextAlignment() { return 1; }
+int GetDefaultTextAlignment() { return gfx::Canvas::TEXT_ALIGN_LEFT; }
 
 bool AdjustStringForLocaleDirection(const std::u16string&, std::u16string*) { return false; }
 

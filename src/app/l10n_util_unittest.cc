@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_paths.h"
+#include "app/gfx/canvas.h"
 #include "base/command_line.h"
 #include "base/file_path.h"
 #include "base/path_service.h"
@@ -22,7 +23,7 @@ FilePath Wide(const std::string& native) {
 
 TEST(L10nUtilTest, DirectionIsAlwaysLeftToRight) {
   EXPECT_EQ(l10n_util::LEFT_TO_RIGHT, l10n_util::GetTextDirection());
-  EXPECT_EQ(1, l10n_util::GetDefaultTextAlignment());  // left
+  EXPECT_EQ(gfx::Canvas::TEXT_ALIGN_LEFT, l10n_util::GetDefaultTextAlignment());
   std::u16string adjusted = u"kept";
   EXPECT_FALSE(l10n_util::AdjustStringForLocaleDirection(u"مرحبا", &adjusted));
   EXPECT_EQ(u"kept", adjusted);
