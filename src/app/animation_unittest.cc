@@ -151,7 +151,7 @@ TEST(SlideAnimationTween, Curves) {
       {SlideAnimation::FAST_IN_OUT, 0.5, 0.5},
       {SlideAnimation::FAST_IN_OUT, 1.0, 1.0},
       {SlideAnimation::EASE_OUT_SNAP, 1.0, 0.95},
-      {static_cast<SlideAnimation::TweenType>(9), 0.5, 0.75},  // unknown: EASE_OUT
+      {static_cast<SlideAnimation::TweenType>(6), 0.5, 0.75},  // unknown: EASE_OUT
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(c.value, SlideAnimation::Tween(c.type, c.state)) << c.type << " " << c.state;

@@ -1,4 +1,5 @@
 #include "app/resource_bundle.h"
+#include "app/resource_bundle_test_util.h"
 
 #include <dirent.h>
 #include <stdlib.h>
@@ -22,11 +23,7 @@ namespace {
 
 class ResourceBundleTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool initialized = false;
-    if (!initialized) ResourceBundle::InitSharedInstance(u"en-US");
-    initialized = true;
-  }
+  static void SetUpTestSuite() { EnsureResourceBundleForTesting(); }
 
   static ResourceBundle& Bundle() { return ResourceBundle::GetSharedInstance(); }
 
@@ -150,7 +147,7 @@ TEST_F(ResourceBundleTest, StandardFontsDeriveFromTheBaseFont) {
       {ResourceBundle::MediumFont, h - 3, gfx::Font::NORMAL},
       {ResourceBundle::MediumBoldFont, h - 3, gfx::Font::BOLD},
       {ResourceBundle::LargeFont, h - 8, gfx::Font::NORMAL},
-      {static_cast<ResourceBundle::FontStyle>(17), h, gfx::Font::NORMAL},
+      {static_cast<ResourceBundle::FontStyle>(6), h, gfx::Font::NORMAL},
   };
   for (const Case& c : cases) {
     gfx::Font font = Bundle().GetFont(c.style);

@@ -7,6 +7,7 @@
 #include "app/gfx/bitmap_platform_device.h"
 #include "app/gfx/font.h"
 #include "app/resource_bundle.h"
+#include "app/resource_bundle_test_util.h"
 #include "gtest/gtest.h"
 
 namespace gfx {
@@ -17,11 +18,7 @@ const char16_t kLongChinese[] = u"联系人同步已完成，共有一百二十�
 
 class CanvasTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool initialized = false;
-    if (!initialized) ResourceBundle::InitSharedInstance(u"en-US");
-    initialized = true;
-  }
+  static void SetUpTestSuite() { EnsureResourceBundleForTesting(); }
 
   static const SkBitmap& Pixels(Canvas& canvas) {
     return canvas.getTopPlatformDevice().accessBitmap(false);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "app/resource_bundle.h"
+#include "app/resource_bundle_test_util.h"
 #include "gtest/gtest.h"
 
 namespace gfx {
@@ -11,11 +12,7 @@ namespace {
 
 class FontTest : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool initialized = false;
-    if (!initialized) ResourceBundle::InitSharedInstance(u"en-US");
-    initialized = true;
-  }
+  static void SetUpTestSuite() { EnsureResourceBundleForTesting(); }
 
   static LOGFONTW Describe(const Font& font) {
     LOGFONTW lf = {};
