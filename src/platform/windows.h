@@ -46,6 +46,7 @@
 #include "platform/phone_line.h"
 #include "platform/phone_sms.h"
 #include "platform/builtin_resource.h"
+#include "platform/builtin_resource_dialog.h"
 #include "platform/version_info.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
