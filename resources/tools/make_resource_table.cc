@@ -16,11 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/builtin_resource_bytes.h"
 #include "platform/version_info_block.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using platform::PutDword;
+using platform::PutText;
+using platform::PutWord;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
   std::fprintf(stderr, "make_resource_table: %s: %s\n", where.c_str(), what.c_str());
@@ -34,18 +38,6 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 std::u16string Utf8ToUtf16(const std::string& text, const std::string& where) {
@@ -72,23 +64,6 @@ std::u16string Utf8ToUtf16(const std::string& text, const std::string& where) {
     }
   }
   return out;
-}
-
-void PutWord(Bytes* out, uint32_t value) {
-  out->push_back(value & 0xFF);
-  out->push_back((value >> 8) & 0xFF);
-}
-
-void PutDword(Bytes* out, uint32_t value) {
-  PutWord(out, value & 0xFFFF);
-  PutWord(out, value >> 16);
-}
-
-void PutText(Bytes* out, const std::u16string& text, bool terminate) {
-  for (char16_t unit : text)
-    PutWord(out, unit);
-  if (terminate)
-    PutWord(out, 0);
 }
 
 uint32_t ParseNumber(const std::string& text, uint32_t max, const std::string& where) {
@@ -121,9 +96,26 @@ std::string Rest(const std::string& line, int count) {
   return at == std::string::npos ? "" : line.substr(at);
 }
 
-bool Skipped(const std::string& line) {
-  size_t first = line.find_first_not_of(" \t");
-  return first == std::string::npos || line[first] == '#';
+// A line of a description file that is neither blank nor a comment.
+struct Line {
+  std::string where;  // "file:number", for messages
+  std::string text;
+  std::vector<std::string> words;
+};
+
+std::vector<Line> ContentLines(const std::string& path) {
+  std::vector<Line> lines;
+  std::istringstream in(ReadFile(path));
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (!text.empty() && text.back() == '\r')
+      text.pop_back();
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos || text[first] == '#')
+      continue;
+    lines.push_back({path + ":" + std::to_string(number), text, Words(text)});
+  }
+  return lines;
 }
 
 struct Resource {
@@ -135,17 +127,13 @@ struct Resource {
 // "id<TAB>text" lines; the text is taken exactly, up to the end of the line.
 void AddStrings(const std::string& path, std::vector<Resource>* out) {
   std::map<uint32_t, std::u16string> strings;
-  std::vector<std::string> lines = Lines(ReadFile(path));
-  for (size_t n = 0; n < lines.size(); ++n) {
-    std::string where = path + ":" + std::to_string(n + 1);
-    if (Skipped(lines[n]))
-      continue;
-    size_t tab = lines[n].find('\t');
+  for (const Line& line : ContentLines(path)) {
+    size_t tab = line.text.find('\t');
     if (tab == std::string::npos)
-      Fail(where, "expected id<TAB>text");
-    uint32_t id = ParseNumber(lines[n].substr(0, tab), 0xFFFF, where);
-    if (!strings.emplace(id, Utf8ToUtf16(lines[n].substr(tab + 1), where)).second)
-      Fail(where, "duplicate id");
+      Fail(line.where, "expected id<TAB>text");
+    uint32_t id = ParseNumber(line.text.substr(0, tab), 0xFFFF, line.where);
+    if (!strings.emplace(id, Utf8ToUtf16(line.text.substr(tab + 1), line.where)).second)
+      Fail(line.where, "duplicate id");
   }
   std::map<uint32_t, std::vector<std::u16string>> blocks;
   for (const auto& [id, text] : strings) {
@@ -174,12 +162,9 @@ void AddDialogs(const std::string& path, std::vector<Resource>* out) {
     bool has_font = false;
   };
   std::vector<Dialog> dialogs;
-  std::vector<std::string> lines = Lines(ReadFile(path));
-  for (size_t n = 0; n < lines.size(); ++n) {
-    std::string where = path + ":" + std::to_string(n + 1);
-    if (Skipped(lines[n]))
-      continue;
-    std::vector<std::string> words = Words(lines[n]);
+  for (const Line& line : ContentLines(path)) {
+    const std::string& where = line.where;
+    const std::vector<std::string>& words = line.words;
     const std::string& key = words[0];
     if (key == "dialog" && words.size() == 2) {
       dialogs.emplace_back();
@@ -200,10 +185,10 @@ void AddDialogs(const std::string& path, std::vector<Resource>* out) {
       d.cx = ParseNumber(words[1], 0x7FFF, where);
       d.cy = ParseNumber(words[2], 0x7FFF, where);
     } else if (key == "title") {
-      d.title = Utf8ToUtf16(Rest(lines[n], 1), where);
+      d.title = Utf8ToUtf16(Rest(line.text, 1), where);
     } else if (key == "font" && words.size() >= 3) {
       d.points = ParseNumber(words[1], 0xFFFF, where);
-      d.face = Utf8ToUtf16(Rest(lines[n], 2), where);
+      d.face = Utf8ToUtf16(Rest(line.text, 2), where);
       d.has_font = true;
     } else {
       Fail(where, "unknown or malformed line");
@@ -252,12 +237,9 @@ std::pair<uint32_t, uint32_t> FourPartVersion(const std::string& text, const std
 void AddVersion(const std::string& path, std::vector<Resource>* out) {
   platform::VersionBlockContents contents;
   platform::VersionStringTable table{0, 0, {}};
-  std::vector<std::string> lines = Lines(ReadFile(path));
-  for (size_t n = 0; n < lines.size(); ++n) {
-    std::string where = path + ":" + std::to_string(n + 1);
-    if (Skipped(lines[n]))
-      continue;
-    std::vector<std::string> words = Words(lines[n]);
+  for (const Line& line : ContentLines(path)) {
+    const std::string& where = line.where;
+    const std::vector<std::string>& words = line.words;
     if (words[0] == "file_version" && words.size() == 2) {
       std::tie(contents.file_version_ms, contents.file_version_ls) = FourPartVersion(words[1], where);
     } else if (words[0] == "product_version" && words.size() == 2) {
@@ -268,7 +250,7 @@ void AddVersion(const std::string& path, std::vector<Resource>* out) {
     } else if (words[0] == "code_page" && words.size() == 2) {
       contents.code_page = table.code_page = ParseNumber(words[1], 0xFFFF, where);
     } else if (words[0] == "string" && words.size() >= 3) {
-      table.strings.emplace_back(Utf8ToUtf16(words[1], where), Utf8ToUtf16(Rest(lines[n], 2), where));
+      table.strings.emplace_back(Utf8ToUtf16(words[1], where), Utf8ToUtf16(Rest(line.text, 2), where));
     } else {
       Fail(where, "unknown or malformed line");
     }

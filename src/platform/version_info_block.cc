@@ -2,27 +2,13 @@
 
 #include <cstdio>
 
+#include "platform/builtin_resource_bytes.h"
+
 namespace platform {
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
-
-void PutWord(Bytes* out, uint32_t value) {
-  out->push_back(value & 0xFF);
-  out->push_back((value >> 8) & 0xFF);
-}
-
-void PutDword(Bytes* out, uint32_t value) {
-  PutWord(out, value & 0xFFFF);
-  PutWord(out, value >> 16);
-}
-
-void PutText(Bytes* out, const std::u16string& text) {
-  for (char16_t unit : text)
-    PutWord(out, unit);
-  PutWord(out, 0);
-}
 
 void Pad4(Bytes* out) {
   while (out->size() % 4)
@@ -38,7 +24,7 @@ bool Node(const std::u16string& key, const Bytes& value, bool text, uint32_t val
   PutWord(node, 0);
   PutWord(node, value_length);
   PutWord(node, text ? 1 : 0);
-  PutText(node, key);
+  PutText(node, key, true);
   Pad4(node);
   node->insert(node->end(), value.begin(), value.end());
   for (const Bytes& child : children) {
@@ -75,7 +61,7 @@ bool BuildVersionBlock(const VersionBlockContents& contents, std::vector<BYTE>* 
     std::vector<Bytes> strings;
     for (const auto& [name, text] : table.strings) {
       Bytes value;
-      PutText(&value, text);
+      PutText(&value, text, true);
       strings.emplace_back();
       if (!Node(name, value, true, text.size() + 1, {}, &strings.back()))
         return false;
