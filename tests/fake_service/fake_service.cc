@@ -546,13 +546,17 @@ void FakeService::Send(const Reply& reply, httplib::Response* response) {
   }
   if (reply.chunked) {
     auto shared = std::make_shared<std::string>(std::move(body));
+    bool cut = reply.cut_mid_body;
+    size_t end = cut ? shared->size() / 2 : shared->size();
     response->set_chunked_content_provider(
-        reply.content_type, [shared](size_t offset, httplib::DataSink& sink) {
-          if (offset < shared->size()) {
+        reply.content_type,
+        [shared, end, cut](size_t offset, httplib::DataSink& sink) {
+          if (offset < end) {
             // Small chunks, so that the body arrives in several pieces.
-            size_t length = std::min<size_t>(4096, shared->size() - offset);
+            size_t length = std::min<size_t>(4096, end - offset);
             return sink.write(shared->data() + offset, length);
           }
+          if (cut) return false;
           sink.done();
           return true;
         });

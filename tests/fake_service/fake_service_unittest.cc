@@ -466,6 +466,13 @@ TEST_F(FakeServiceTest, CutReplyStopsHalfWayThroughTheBody) {
   EXPECT_EQ(std::to_string(body.size()), fetched.headers["content-length"]);
   EXPECT_EQ(body.substr(0, body.size() / 2), fetched.body);
   EXPECT_EQ(200, SignedGet("user/show.json").status);
+
+  Reply chunked_cut = Reply::Raw(200, body, "application/json");
+  service_->SetReplies("user/show.json", {chunked_cut.Chunked().CutMidBody()});
+  Fetched no_length = SignedGet("user/show.json");
+  EXPECT_NE(CURLE_OK, no_length.code);
+  EXPECT_EQ(0u, no_length.headers.count("content-length"));
+  EXPECT_EQ(body.substr(0, body.size() / 2), no_length.body);
 }
 
 TEST_F(FakeServiceTest, HeldReplyWaitsForItsGate) {
@@ -607,7 +614,7 @@ TEST(FakeServiceSeedTest, LoadsAccountsRepliesAndFiles) {
     "accounts": [{"mobile": "13900000000", "password": "pw", "uid": 7,
                   "name": "Seeded", "oauth_token": "t", "oauth_token_secret": "s",
                   "qname": "q7", "card": {"user_id": 7, "name": "Seeded", "gender": 2}}],
-    "replies": {"upgrade.json": [{"status": 500, "body": "down"},
+    "replies": {"upgrade.json": [{"status": 500, "body": "down", "chunked": true},
                                  {"body": {"current_version": "1.02"}, "gzip": true}]},
     "files": {"updater.zip": "PK"}
   })");
@@ -651,6 +658,7 @@ TEST(FakeServiceSeedTest, RefusesMalformedSeeds) {
       R"({"replies": {"x.json": [{"status": "200"}]}})",
       R"({"replies": {"x.json": [{"stauts": 200}]}})",
       R"({"replies": {"x.json": [{"delay_ms": -1}]}})",
+      R"({"replies": {"x.json": [{"chunked": 1}]}})",
       R"({"files": {"a.bin": 1}})",
   };
   for (const char* text : seeds) {

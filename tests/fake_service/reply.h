@@ -27,7 +27,8 @@ struct Reply {
   bool gzip = false;
   // Sent as "Content-Encoding" when not empty, whatever the body is.
   std::string content_encoding;
-  // Announce the whole length, send the first half of the body, then close.
+  // Announce the whole length, send the first half of the body, then close
+  // (a chunked body: send the chunks of its first half, then close).
   bool cut_mid_body = false;
   // Send the body in chunks without announcing its length.
   bool chunked = false;
