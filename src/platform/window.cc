@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -227,9 +228,28 @@ SIZE ScreenSize() {
   return size;
 }
 
+namespace {
+
+// The shell's work area; empty until it sets one, which means the screen.
+std::mutex g_work_area_lock;
+RECT g_work_area{};
+
+}  // namespace
+
 RECT WorkArea() {
+  {
+    std::lock_guard<std::mutex> hold(g_work_area_lock);
+    if (g_work_area.right > g_work_area.left && g_work_area.bottom > g_work_area.top) {
+      return g_work_area;
+    }
+  }
   SIZE s = ScreenSize();
   return RECT{0, 0, s.cx, s.cy};
+}
+
+void SetWorkArea(const RECT& area) {
+  std::lock_guard<std::mutex> hold(g_work_area_lock);
+  g_work_area = area;
 }
 
 }  // namespace platform

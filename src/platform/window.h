@@ -270,9 +270,12 @@ HCURSOR SetCursor(HCURSOR cursor);
 namespace platform {
 
 // The screen size windows are laid out on (from $WUZO_SCREEN, "WxH",
-// default 480x800), and the work area (the screen here).
+// default 480x800), and the work area (the screen unless the shell set one).
 SIZE ScreenSize();
 RECT WorkArea();
+// Sets the work area (the shell does, when its bars come and go); an empty
+// rectangle gives the whole screen again. Callable from any thread.
+void SetWorkArea(const RECT& area);
 
 }  // namespace platform
 

@@ -48,5 +48,9 @@
 #include "platform/builtin_resource.h"
 #include "platform/builtin_resource_dialog.h"
 #include "platform/version_info.h"
+#include "platform/shell.h"
+#include "platform/sip.h"
+#include "platform/menubar.h"
+#include "platform/gesture.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
