@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace fake_service {
@@ -12,6 +13,13 @@ namespace {
 
 // At most this many "name=value" entries are signed.
 constexpr size_t kMaxSignedParameters = 20;
+
+// liboauth sets up its crypto library on the first signature, and that
+// set-up must not run on two threads at once; the service verifies on many.
+void EnsureCryptoReady() {
+  static std::once_flag once;
+  std::call_once(once, [] { free(oauth_sign_hmac_sha1_raw("x", 1, "k", 1)); });
+}
 
 std::string TakeMalloced(char* text) {
   if (!text) return std::string();
@@ -174,6 +182,7 @@ std::string SigningKey(const std::string& consumer_secret,
 }
 
 std::string HmacSha1Base64(const std::string& key, const std::string& text) {
+  EnsureCryptoReady();
   return TakeMalloced(oauth_sign_hmac_sha1_raw(text.data(), text.size(),
                                                key.data(), key.size()));
 }
