@@ -168,7 +168,9 @@ void FakeService::AddAccount(const Account& account) {
 void FakeService::SetReplies(const std::string& path,
                              std::vector<Reply> replies) {
   std::lock_guard<std::mutex> lock(mutex_);
-  routes_[path].replies = std::move(replies);
+  Route& route = routes_[path];
+  route.replies = std::move(replies);
+  route.script_start = route.attempts;
 }
 
 void FakeService::SetHandler(const std::string& path, Handler handler) {
@@ -345,8 +347,9 @@ void FakeService::Serve(const httplib::Request& request,
     Route& route = routes_[record.path];
     record.attempt = ++route.attempts;
     if (!route.replies.empty()) {
-      size_t index = std::min(route.replies.size(),
-                              static_cast<size_t>(record.attempt)) - 1;
+      size_t index =
+          std::min(route.replies.size(),
+                   static_cast<size_t>(record.attempt - route.script_start)) - 1;
       reply = route.replies[index];
     }
     handler = route.handler;

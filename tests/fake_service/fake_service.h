@@ -111,9 +111,9 @@ class FakeService {
 
   void AddAccount(const Account& account);
 
-  // The n-th request to |path| gets replies[n-1]; the last one answers every
-  // later request. Replaces an earlier script; an empty list removes it, and
-  // the path's handler answers again.
+  // The n-th request to |path| after this call gets replies[n-1]; the last
+  // one answers every later request. Replaces an earlier script; an empty
+  // list removes it, and the path's handler answers again.
   void SetReplies(const std::string& path, std::vector<Reply> replies);
   // Answers |path| when no script does (replaces the built-in handler).
   void SetHandler(const std::string& path, Handler handler);
@@ -143,6 +143,8 @@ class FakeService {
  private:
   struct Route {
     std::vector<Reply> replies;
+    // Requests to the path before the script was set.
+    int script_start = 0;
     Handler handler;
     bool download = false;
     int attempts = 0;

@@ -379,6 +379,12 @@ TEST_F(FakeServiceTest, RepliesFollowTheScriptPerAttempt) {
   ASSERT_EQ(5u, requests.size());
   EXPECT_EQ(5, requests.back().attempt);
 
+  // A new script starts again with its first reply.
+  service_->SetReplies("user/show.json", {Reply::Raw(503, ""), Reply::Raw(204, "")});
+  EXPECT_EQ(503, SignedGet("user/show.json").status);
+  EXPECT_EQ(204, SignedGet("user/show.json").status);
+  EXPECT_EQ(7, service_->Requests().back().attempt);
+
   // Removing the script gives the path back to its handler.
   service_->SetReplies("user/show.json", {});
   EXPECT_EQ(card, SignedGet("user/show.json").body);
