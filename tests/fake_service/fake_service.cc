@@ -293,22 +293,25 @@ bool FakeService::LoadSeed(const nlohmann::json& seed, std::string* error) {
       scripts.emplace_back(it.key(), std::move(replies));
     }
   }
+  std::vector<std::pair<std::string, std::string>> file_list;
   auto files = seed.find("files");
-  if (files != seed.end() && !files->is_object()) {
-    *error = "\"files\" is not an object";
-    return false;
-  }
-  for (const Account& account : accounts) AddAccount(account);
-  for (auto& script : scripts) SetReplies(script.first, std::move(script.second));
   if (files != seed.end()) {
+    if (!files->is_object()) {
+      *error = "\"files\" is not an object";
+      return false;
+    }
     for (auto it = files->begin(); it != files->end(); ++it) {
       if (!it.value().is_string()) {
         *error = "file " + it.key() + " is not a text";
         return false;
       }
-      ServeFile(it.key(), it.value().get<std::string>());
+      file_list.emplace_back(it.key(), it.value().get<std::string>());
     }
   }
+  // Nothing is applied unless the whole seed is sound.
+  for (const Account& account : accounts) AddAccount(account);
+  for (auto& script : scripts) SetReplies(script.first, std::move(script.second));
+  for (auto& file : file_list) ServeFile(file.first, std::move(file.second));
   return true;
 }
 

@@ -673,6 +673,23 @@ TEST(FakeServiceSeedTest, RefusesMalformedSeeds) {
     EXPECT_FALSE(service.LoadSeed(nlohmann::json::parse(text), &error)) << text;
     EXPECT_FALSE(error.empty()) << text;
   }
+
+  // A seed that fails late leaves nothing behind.
+  FakeServiceOptions options;
+  options.consumer_key = kConsumerKey;
+  options.consumer_secret = kConsumerSecret;
+  FakeService service(options);
+  std::string error;
+  EXPECT_FALSE(service.LoadSeed(nlohmann::json::parse(R"({
+      "accounts": [{"mobile": "13900000000", "password": "pw", "oauth_token": "t"}],
+      "files": {"a.bin": 1}})"), &error));
+  ASSERT_TRUE(service.Start());
+  nlohmann::json login = {{"zone_code", "86"}, {"mobile", "13900000000"},
+                          {"password", "pw"},  {"client_id", 3},
+                          {"device_id", "d"}};
+  EXPECT_EQ(400, Fetch("POST", service.ServerUrl() + "user/login.json",
+                       kPostHeaders, login.dump())
+                     .status);
 }
 
 }  // namespace
