@@ -449,7 +449,8 @@ View* RootView::FindNextFocusableViewImpl(View* start, bool check_start, bool ca
         return nullptr;
       }
     }
-    if (can_go_down && start->GetChildViewCount() > 0) {
+    // Children of a hidden view are hidden too: the search does not enter.
+    if (can_go_down && start->IsVisible() && start->GetChildViewCount() > 0) {
       View* v = search(start->GetChildViewAt(0), true, false, true);
       if (found(v)) return v;
     }
@@ -471,7 +472,7 @@ View* RootView::FindNextFocusableViewImpl(View* start, bool check_start, bool ca
       *focus_traversable_view = start;
       return nullptr;
     }
-    if (start->GetChildViewCount() > 0) {
+    if (start->IsVisible() && start->GetChildViewCount() > 0) {
       View* v = search(start->GetChildViewAt(start->GetChildViewCount() - 1), true, false, true);
       if (found(v)) return v;
     }
