@@ -83,6 +83,10 @@ void SetOAuthConsumer(const OAuthConsumer& consumer) {
 }
 
 std::string MakeOAuthNonce() {
+  // liboauth sets up its crypto library on first use, and that set-up must
+  // not run on two threads at once.
+  static std::mutex nonce_lock;
+  std::lock_guard<std::mutex> hold(nonce_lock);
   return Take(oauth_gen_nonce());
 }
 

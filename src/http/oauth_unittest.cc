@@ -1,6 +1,9 @@
 #include "http/oauth.h"
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fake_service/oauth_verifier.h"
 #include "gtest/gtest.h"
@@ -99,6 +102,18 @@ TEST(OAuthTest, EmptyTokenStillSignsAndSendsTheTokenItem) {
   EXPECT_NE(std::string::npos, header.find(", oauth_token=\"\", oauth_version=\"1.0\""));
   EXPECT_NE(std::string::npos, OAuthBaseString(kConsumer, "GET", "http://h/x.json", 1000, "n", nullptr,
                                                &empty).find("oauth_token%3D%26"));
+}
+
+// Each test runs in a fresh process, so this is liboauth's first use.
+TEST(OAuthTest, NoncesCanBeMadeOnManyThreadsAtOnce) {
+  std::vector<std::string> nonces(8);
+  std::vector<std::thread> threads;
+  for (std::string& nonce : nonces) {
+    threads.emplace_back([&nonce] { nonce = MakeOAuthNonce(); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(nonces.size(), std::set<std::string>(nonces.begin(), nonces.end()).size());
+  EXPECT_FALSE(nonces[0].empty());
 }
 
 }  // namespace
