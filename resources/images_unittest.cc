@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,13 +21,24 @@ struct ImageSource {
   int height;
 };
 
+// The integer value of attribute `name` in the <svg> start tag, or -1.
+int SvgAttribute(const std::string& svg, const std::string& name) {
+  size_t start = svg.find("<svg");
+  size_t end = svg.find('>', start);
+  if (start == std::string::npos || end == std::string::npos)
+    return -1;
+  size_t at = svg.find(" " + name + "=\"", start);
+  if (at == std::string::npos || at > end)
+    return -1;
+  return std::atoi(svg.c_str() + at + name.size() + 3);
+}
+
 std::vector<ImageSource> ImageSources() {
   std::string dir = std::string(WUZO_RESOURCES_SOURCE_DIR) + "/images";
   std::vector<ImageSource> sources;
   DIR* listing = opendir(dir.c_str());
   if (!listing)
     return sources;
-  const std::regex size(R"re(<svg[^>]*\swidth="(\d+)"[^>]*\sheight="(\d+)")re");
   while (dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
     if (name.size() < 5 || name.compare(name.size() - 4, 4, ".svg") != 0)
@@ -36,14 +46,8 @@ std::vector<ImageSource> ImageSources() {
     std::ifstream in(dir + "/" + name);
     std::ostringstream text;
     text << in.rdbuf();
-    std::smatch match;
-    std::string svg = text.str();
-    ImageSource source{name, std::atoi(name.c_str()), -1, -1};
-    if (std::regex_search(svg, match, size)) {
-      source.width = std::stoi(match[1]);
-      source.height = std::stoi(match[2]);
-    }
-    sources.push_back(source);
+    sources.push_back({name, std::atoi(name.c_str()), SvgAttribute(text.str(), "width"),
+                       SvgAttribute(text.str(), "height")});
   }
   closedir(listing);
   return sources;
