@@ -5,6 +5,7 @@
 
 #include "base/logging.h"
 #include "base/message_loop.h"
+#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/interlocked.h"
 #include "platform/kernel_object.h"
@@ -30,6 +31,13 @@ void RunUIPump(MessagePump* pump, MessagePump::Delegate* delegate,
 struct Installer {
   Installer() { InstallMessagePumpForUI(); }
 } g_installer;
+
+// Thread messages that a modal dialog's loop takes from the queue reach the
+// observers as if the pump had handled them.
+void ObserveThreadMessage(const MSG& msg, void* pump) {
+  static_cast<MessagePumpWin*>(pump)->WillProcessMessage(msg);
+  static_cast<MessagePumpWin*>(pump)->DidProcessMessage(msg);
+}
 
 }  // namespace
 
@@ -71,9 +79,15 @@ int MessagePumpWin::GetCurrentDelay() const {
   return delay < 0 ? 0 : delay;
 }
 
-MessagePumpForUI::MessagePumpForUI() { InitMessageWnd(); }
+MessagePumpForUI::MessagePumpForUI() {
+  InitMessageWnd();
+  platform::SetThreadMessageHook(ObserveThreadMessage, this);
+}
 
 MessagePumpForUI::~MessagePumpForUI() {
+  void* context = nullptr;
+  platform::ThreadMessageHook hook = platform::SetThreadMessageHook(nullptr, nullptr, &context);
+  if (hook != ObserveThreadMessage || context != this) platform::SetThreadMessageHook(hook, context);
   DestroyWindow(message_hwnd_);
   // Fails harmlessly while another UI thread's pump still has its window.
   UnregisterClassW(kWndClass, GetModuleHandleW(nullptr));

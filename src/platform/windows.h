@@ -52,5 +52,6 @@
 #include "platform/sip.h"
 #include "platform/menubar.h"
 #include "platform/gesture.h"
+#include "platform/dialog.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
