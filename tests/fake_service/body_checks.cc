@@ -38,7 +38,7 @@ const char* TypeName(FieldType type) {
   return "?";
 }
 
-std::map<std::string, std::vector<FieldSpec>> MakeKnownFields() {
+std::map<std::string, std::vector<ExpectedField>> MakeKnownFields() {
   const FieldType S = FieldType::kString;
   const FieldType I = FieldType::kInteger;
   const FieldType B = FieldType::kBoolean;
@@ -116,7 +116,7 @@ bool IsCompactJson(const std::string& body) {
 }
 
 void CheckJsonBody(const std::string& body,
-                   const std::vector<FieldSpec>* fields,
+                   const std::vector<ExpectedField>* fields,
                    std::vector<std::string>* problems) {
   nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
   if (value.is_discarded() || !value.is_object()) {
@@ -125,36 +125,38 @@ void CheckJsonBody(const std::string& body,
   }
   if (!IsCompactJson(body)) problems->push_back("body is not compact JSON");
   if (!fields) return;
-  for (const FieldSpec& spec : *fields) {
-    auto it = value.find(spec.name);
+  for (const ExpectedField& expected_field : *fields) {
+    auto it = value.find(expected_field.name);
     if (it == value.end()) {
-      problems->push_back("field \"" + spec.name + "\" is missing");
+      problems->push_back("field \"" + expected_field.name + "\" is missing");
       continue;
     }
-    if (!HasType(*it, spec.type)) {
-      problems->push_back("field \"" + spec.name + "\" is not " +
-                          TypeName(spec.type));
+    if (!HasType(*it, expected_field.type)) {
+      problems->push_back("field \"" + expected_field.name + "\" is not " +
+                          TypeName(expected_field.type));
       continue;
     }
-    if (!spec.allowed.empty()) {
+    if (!expected_field.allowed.empty()) {
       bool allowed = false;
-      for (const nlohmann::json& a : spec.allowed) allowed |= (*it == a);
+      for (const nlohmann::json& a : expected_field.allowed) allowed |= (*it == a);
       if (!allowed) {
-        problems->push_back("field \"" + spec.name + "\" has the value " +
+        problems->push_back("field \"" + expected_field.name + "\" has the value " +
                             it->dump());
       }
     }
   }
   for (auto it = value.begin(); it != value.end(); ++it) {
     bool expected = false;
-    for (const FieldSpec& spec : *fields) expected |= (spec.name == it.key());
+    for (const ExpectedField& expected_field : *fields) {
+      expected |= (expected_field.name == it.key());
+    }
     if (!expected) problems->push_back("unexpected field \"" + it.key() + "\"");
   }
 }
 
-const std::vector<FieldSpec>* KnownRequestFields(const std::string& path) {
-  static const std::map<std::string, std::vector<FieldSpec>>* known =
-      new std::map<std::string, std::vector<FieldSpec>>(MakeKnownFields());
+const std::vector<ExpectedField>* KnownRequestFields(const std::string& path) {
+  static const std::map<std::string, std::vector<ExpectedField>>* known =
+      new std::map<std::string, std::vector<ExpectedField>>(MakeKnownFields());
   auto it = known->find(path);
   return it == known->end() ? nullptr : &it->second;
 }

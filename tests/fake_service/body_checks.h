@@ -12,7 +12,7 @@ namespace fake_service {
 
 enum class FieldType { kString, kInteger, kBoolean, kArray, kObject };
 
-struct FieldSpec {
+struct ExpectedField {
   std::string name;
   FieldType type;
   // When not empty, the value must be one of these.
@@ -26,12 +26,12 @@ bool IsCompactJson(const std::string& body);
 // or, when |fields| is given, a missing field, an unexpected one, a field of
 // another JSON type or a value that is not allowed.
 void CheckJsonBody(const std::string& body,
-                   const std::vector<FieldSpec>* fields,
+                   const std::vector<ExpectedField>* fields,
                    std::vector<std::string>* problems);
 
 // The request fields the client sends to |path| (a REST path such as
 // "user/login.json"), or null when this service knows none for it.
-const std::vector<FieldSpec>* KnownRequestFields(const std::string& path);
+const std::vector<ExpectedField>* KnownRequestFields(const std::string& path);
 
 }  // namespace fake_service
 

@@ -40,11 +40,13 @@ TEST(BodyChecksTest, ClientBodiesPassForEveryKnownPath) {
       {"user/personal.json", R"({"password":"p","realname":"r"})"},
       {"register/verifycode.json", R"({"mobile":"1"})"},
       {"register/create.json",
-       R"({"gender":2,"mobile":"1","password":"p","realname":"r","source":3,"verifycode":"123456"})"},
+       R"({"gender":2,"mobile":"1","password":"p","realname":"r","source":3,)"
+       R"("verifycode":"123456"})"},
       {"upgrade.json", R"({"source":"3","version":"1.01"})"},
       {"user/update.json",
        R"({"birthday":" 812-01-02","emails":[],"gender":1,"is_hide_year":false,"is_lunar":true,)"
-       R"("name":"n","note":"","organization":"abc","residence":"","tels":[{"type":"cell","value":"1"}]})"},
+       R"("name":"n","note":"","organization":"abc","residence":"",)"
+       R"("tels":[{"type":"cell","value":"1"}]})"},
       {"photo/update_avatar.json", R"({"middle_content":"QQ==","original_content":"QQ=="})"},
       {"user/send_card.json", R"({"to":"353"})"},
       {"photo/bp_upload.json", R"({"category":0,"md5":"0123","size":10})"},
@@ -54,7 +56,7 @@ TEST(BodyChecksTest, ClientBodiesPassForEveryKnownPath) {
       {"contact/show_batch.json", R"({"ids":"4"})"},
   };
   for (const Case& c : cases) {
-    const std::vector<FieldSpec>* fields = KnownRequestFields(c.path);
+    const std::vector<ExpectedField>* fields = KnownRequestFields(c.path);
     ASSERT_NE(nullptr, fields) << c.path;
     std::vector<std::string> problems;
     CheckJsonBody(c.body, fields, &problems);
@@ -64,7 +66,7 @@ TEST(BodyChecksTest, ClientBodiesPassForEveryKnownPath) {
 }
 
 TEST(BodyChecksTest, ReportsEveryMismatch) {
-  const std::vector<FieldSpec>* fields = KnownRequestFields("register/create.json");
+  const std::vector<ExpectedField>* fields = KnownRequestFields("register/create.json");
   std::vector<std::string> problems;
   CheckJsonBody(
       R"({"gender":3,"mobile":1,"password":"p","realname":"r","source":"3","extra":null})",

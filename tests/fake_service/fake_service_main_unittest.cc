@@ -108,7 +108,8 @@ TEST(FakeServiceProgramTest, ServesTheSeedAndLogsRequestsUntilTerminated) {
   EXPECT_GT(ready["gateway_port"].get<int>(), 0);
 
   const std::string body =
-      R"({"zone_code":"86","mobile":"13700000000","password":"pw-1","client_id":3,"device_id":"d"})";
+      R"({"zone_code":"86","mobile":"13700000000","password":"pw-1","client_id":3,)"
+      R"("device_id":"d"})";
   std::string reply;
   EXPECT_EQ(200, PostLogin(server_url + "user/login.json", body, &reply));
   EXPECT_EQ("t", nlohmann::json::parse(reply)["oauth_token"]);
