@@ -1,0 +1,23 @@
+// Image transfer and encoding services shared by the contact stores, the
+// owner's card and messaging. Each function runs synchronously on the
+// calling thread.
+#ifndef WUZO_CONTACT_IMAGE_MANAGER_H_
+#define WUZO_CONTACT_IMAGE_MANAGER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+class SkBitmap;
+
+// Fetches `url` (unsigned GET, retried once through the gateway) and decodes
+// a 200 body (PNG, JPEG or GIF) into `bitmap`. An empty URL empties the
+// bitmap and returns false. `wake_event` may be null.
+bool DownloadImage(const std::u16string& url, HANDLE wake_event, SkBitmap* bitmap);
+
+// Encodes the bitmap's 32-bit pixels as a JPEG file at quality 90.
+bool EncodeBitmapAsJpeg(const SkBitmap& bitmap, std::vector<unsigned char>* jpeg);
+
+#endif  // WUZO_CONTACT_IMAGE_MANAGER_H_
