@@ -112,3 +112,14 @@ TEST_F(ScreenWindowsTest, WindowDCsDrawIntoTheWindowsSurface) {
   EXPECT_EQ(0, At(10, 20));
   EXPECT_EQ(surfaces - 1, platform::WindowSurfaceCount());
 }
+
+TEST_F(ScreenWindowsTest, AResizedWindowGetsASurfaceOfItsNewSize) {
+  HWND w = Make(nullptr, RECT{0, 0, 20, 20}, RGB(255, 0, 0));
+  platform::RunUntilIdle();
+  EXPECT_EQ(0, At(30, 30));
+  MoveWindow(w, 0, 0, 40, 40, TRUE);
+  platform::RunUntilIdle();
+  EXPECT_EQ(kRed, At(30, 30));
+  EXPECT_EQ(kRed, At(39, 39));
+  EXPECT_EQ(0, At(40, 40));
+}
