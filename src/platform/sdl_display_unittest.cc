@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/screen_windows.h"
@@ -111,8 +115,56 @@ TEST(SdlDisplayTest, ShowsTheScreenInADesktopWindow) {
     EXPECT_FALSE(Shows(XGetPixel(image, left + w, top), 0xFF0000));
   }
   XDestroyImage(image);
+
+  // A click on the window comes back as pen input in screen pixels.
+  std::mutex seen_lock;
+  std::condition_variable seen_cv;
+  std::vector<platform::ScreenInput> seen;
+  platform::SetScreenInputHandler([&](const platform::ScreenInput& in) {
+    std::lock_guard<std::mutex> hold(seen_lock);
+    seen.push_back(in);
+    seen_cv.notify_all();
+  });
+  Window root_return, parent_return, *children = nullptr;
+  unsigned int count = 0;
+  XQueryTree(x, DefaultRootWindow(x), &root_return, &parent_return, &children, &count);
+  ASSERT_EQ(1u, count) << "one top-level window: the display's";
+  Window window = children[0];
+  XFree(children);
+  // SDL takes a button's position from the pointer's last motion.
+  XEvent motion{};
+  motion.xmotion.type = MotionNotify;
+  motion.xmotion.display = x;
+  motion.xmotion.window = window;
+  motion.xmotion.root = DefaultRootWindow(x);
+  motion.xmotion.x = 30;
+  motion.xmotion.y = 40;
+  motion.xmotion.same_screen = True;
+  XSendEvent(x, window, True, PointerMotionMask, &motion);
+  for (int type : {ButtonPress, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = x;
+    e.xbutton.window = window;
+    e.xbutton.root = DefaultRootWindow(x);
+    e.xbutton.x = 30;
+    e.xbutton.y = 40;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(x, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+  }
+  XFlush(x);
+  {
+    std::unique_lock<std::mutex> hold(seen_lock);
+    ASSERT_TRUE(seen_cv.wait_for(hold, std::chrono::seconds(30), [&] { return seen.size() >= 2; }));
+    EXPECT_EQ(platform::ScreenInput::kPenDown, seen[0].type);
+    EXPECT_EQ(30, seen[0].x);
+    EXPECT_EQ(40, seen[0].y);
+    EXPECT_EQ(platform::ScreenInput::kPenUp, seen[1].type);
+  }
   XCloseDisplay(x);
 
   platform::StopScreenDisplay();
+  platform::SetScreenInputHandler(nullptr);
   platform::InstallWindowSurfaces();
 }
