@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/gfx/canvas.h"
 #include "base/logging.h"
 #include "gfx_kit/sk_path.h"
 #include "views/background.h"
@@ -101,6 +102,54 @@ void View::SchedulePaintRect(const gfx::Rect& rect, bool urgent) {
   gfx::Rect in_parent(rect);
   in_parent.Offset(x(), y());
   parent_->SchedulePaintRect(in_parent, urgent);
+}
+
+void View::Paint(gfx::Canvas* canvas) {
+  // The border first: a rounded one leaves the clip cut to its inside, so
+  // the background is painted within it.
+  PaintBorder(canvas);
+  PaintBackground(canvas);
+  PaintFocusBorder(canvas);
+}
+
+void View::PaintBackground(gfx::Canvas* canvas) {
+  if (background_) background_->Paint(canvas, this);
+}
+
+void View::PaintBorder(gfx::Canvas* canvas) {
+  if (border_) border_->Paint(*this, canvas);
+}
+
+void View::PaintFocusBorder(gfx::Canvas* canvas) {
+  if (HasFocus() && IsFocusable()) canvas->DrawFocusRect(0, 0, width(), height());
+}
+
+void View::ProcessPaint(gfx::Canvas* canvas) {
+  if (!IsVisible()) return;
+  canvas->save();
+  if (canvas->ClipRectInt(x(), y(), width(), height())) {
+    canvas->TranslateInt(x(), y());
+    canvas->save();
+    Paint(canvas);
+    // Drops a clip the border set while painting.
+    canvas->restore();
+    SkPath clip_path;
+    GetClipPath(&clip_path);
+    if (clip_path.isEmpty()) {
+      PaintChildren(canvas);
+    } else {
+      canvas->clipPath(clip_path);
+      if (!canvas->getTotalClip().isEmpty()) PaintChildren(canvas);
+    }
+    PaintOverChildren(canvas);
+  }
+  canvas->restore();
+}
+
+void View::PaintChildren(gfx::Canvas* canvas) {
+  for (int i = 0; i < GetChildViewCount(); ++i) {
+    if (View* child = GetChildViewAt(i)) child->ProcessPaint(canvas);
+  }
 }
 
 void View::PaintNow() {

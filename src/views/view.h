@@ -25,6 +25,10 @@
 
 class SkPath;
 
+namespace gfx {
+class Canvas;
+}
+
 namespace views {
 
 class Background;
@@ -94,6 +98,12 @@ class View : public AcceleratorTarget {
   virtual void SchedulePaintAll();
   // Climbs to the root view, which collects the area (local coordinates).
   virtual void SchedulePaintRect(const gfx::Rect& rect, bool urgent);
+  // Border, then background, then the focus border.
+  virtual void Paint(gfx::Canvas* canvas);
+  virtual void PaintOverChildren(gfx::Canvas* /*canvas*/) {}
+  virtual void PaintBackground(gfx::Canvas* canvas);
+  virtual void PaintBorder(gfx::Canvas* canvas);
+  virtual void PaintFocusBorder(gfx::Canvas* canvas);
   virtual void PaintNow();
   // The deepest visible view at `point` (local coordinates), the last child
   // first; this view when no child covers it.
@@ -149,6 +159,10 @@ class View : public AcceleratorTarget {
   virtual bool OnKeyReleased(const KeyEvent& /*event*/) { return false; }
   virtual bool OnMouseWheel(const MouseWheelEvent& /*event*/) { return false; }
 
+  // Paints this view and its subtree, clipped to the bounds; the canvas is
+  // in the parent's coordinates.
+  virtual void ProcessPaint(gfx::Canvas* canvas);
+  virtual void PaintChildren(gfx::Canvas* canvas);
   // x, y in screen coordinates.
   virtual void ShowContextMenu(int x, int y, bool is_mouse_gesture);
   virtual gfx::Insets GetInsets() const;

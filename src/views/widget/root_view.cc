@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "app/gfx/canvas.h"
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "platform/window.h"
 #include "views/fill_layout.h"
 #include "views/focus/view_storage.h"
+#include "views/widget/canvas_paint.h"
 #include "views/widget/widget.h"
 
 namespace views {
@@ -96,6 +98,30 @@ void RootView::ClearPaintRect() {
   invalid_rect_ = gfx::Rect();
   invalid_rect_urgent_ = false;
   paint_task_needed_ = false;
+}
+
+void RootView::ProcessPaint(gfx::Canvas* canvas) {
+  invalid_rect_ = GetConstrainedPaintRect();
+  if (invalid_rect_.IsEmpty()) return;
+  canvas->drawColor(0xFF000000, SkXfermode::kClear_Mode);
+  canvas->save();
+  canvas->ClipRectInt(invalid_rect_.x() + x(), invalid_rect_.y() + y(), invalid_rect_.width(),
+                      invalid_rect_.height());
+  View::ProcessPaint(canvas);
+  canvas->restore();
+  ClearPaintRect();
+}
+
+void RootView::OnPaint(HWND window) {
+  gfx::Rect pending = GetConstrainedPaintRect();
+  if (!pending.IsEmpty()) {
+    RECT rect = pending.ToRECT();
+    InvalidateRect(window, &rect, FALSE);
+  }
+  CanvasPaint canvas(window);
+  if (canvas.IsEmpty()) return;
+  SchedulePaintRect(gfx::Rect(canvas.paintStruct().rcPaint), false);
+  if (NeedsPainting(false)) ProcessPaint(&canvas);
 }
 
 // Accessibility ---------------------------------------------------------------

@@ -39,6 +39,8 @@ class RootView : public View, public FocusTraversable {
   void OnMouseReleased(const MouseEvent& event, bool canceled) override;
   void OnMouseMoved(const MouseEvent& event) override;
   void SetMouseHandler(View* new_mouse_handler) override;
+  // Clears the clip to 0 and paints the tree inside the invalid rectangle.
+  void ProcessPaint(gfx::Canvas* canvas) override;
   const char* GetClassName() const override;
   void ViewHierarchyChanged(bool is_add, View* parent, View* child) override;
 
@@ -59,6 +61,9 @@ class RootView : public View, public FocusTraversable {
   // The invalid area inside the root view's bounds.
   gfx::Rect GetConstrainedPaintRect();
   void ClearPaintRect();
+  // WM_PAINT: paints the window's update region, which is first widened by
+  // what the root view still has to paint.
+  void OnPaint(HWND window);
   // True while a paint task is posted and not yet run.
   bool HasPendingPaintTask() const { return pending_paint_task_ != nullptr; }
 

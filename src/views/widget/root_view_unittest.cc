@@ -5,7 +5,15 @@
 
 #include "base/message_loop.h"
 #include "base/task.h"
+#include <fstream>
+#include <iterator>
+
+#include "app/gfx/codec/png_codec.h"
+#include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
+#include "platform/screen.h"
+#include "platform/screen_windows.h"
+#include "views/background.h"
 #include "views/widget/test_widget.h"
 
 namespace views {
@@ -57,6 +65,111 @@ TEST_F(RootViewTest, RequestsBeforeThePaintTaskMergeIntoOnePaint) {
   EXPECT_EQ(gfx::Rect(10, 10, 120, 230), widget_.paints().back());
   EXPECT_FALSE(root()->HasPendingPaintTask());
   EXPECT_FALSE(root()->NeedsPainting(false));
+}
+
+// Names the colour of a decoded screen pixel: the primaries, white, black.
+char ColorAt(const SkBitmap& screen, int x, int y) {
+  const uint32_t pixel = *screen.getAddr32(x, y);
+  const bool r = ((pixel >> 16) & 0xFF) > 0x80;
+  const bool g = ((pixel >> 8) & 0xFF) > 0x80;
+  const bool b = (pixel & 0xFF) > 0x80;
+  if (r && g && b) return 'W';
+  if (r && !g && !b) return 'R';
+  if (!r && g && !b) return 'G';
+  if (!r && !g && b) return 'B';
+  if (!r && !g && !b) return 'K';
+  return '?';
+}
+
+// Saves the screen as PNG and reads the file back.
+bool SaveAndReadScreen(SkBitmap* screen) {
+  const std::string path = testing::TempDir() + "views_root_view_screen.png";
+  if (!platform::SaveScreenPng(path)) return false;
+  std::ifstream file(path, std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return gfx::PNGCodec::Decode(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                               screen);
+}
+
+class ScreenPaintTest : public testing::Test {
+ protected:
+  ScreenPaintTest() {
+    platform::InitScreen();
+    platform::InstallWindowSurfaces();
+    widget_ = std::make_unique<TestWidget>(gfx::Rect(0, 0, 200, 200));
+    contents_ = new View;
+    contents_->SetBackground(Background::CreateSolidBackground(SK_ColorWHITE));
+    widget_->SetContentsView(contents_);
+  }
+
+  void RunUntilIdle() {
+    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.Run();
+  }
+
+  View* AddColored(int x, int y, int w, int h) {
+    View* view = AddChild(contents_, x, y, w, h);
+    view->SetBackground(Background::CreateSolidBackground(SK_ColorWHITE));
+    return view;
+  }
+
+  base::MessageLoopForUI loop_;
+  std::unique_ptr<TestWidget> widget_;
+  View* contents_;
+};
+
+TEST_F(ScreenPaintTest, TwoRequestsBeforeTheTaskPaintBothAreasOnce) {
+  View* a = AddColored(10, 10, 20, 20);
+  View* b = AddColored(60, 60, 20, 20);
+  View* elsewhere = AddColored(150, 150, 20, 20);
+  RunUntilIdle();
+  const size_t paints = widget_->paints().size();
+  const int wm_paints = widget_->wm_paints();
+
+  a->SetBackground(Background::CreateSolidBackground(SK_ColorRED));
+  b->SetBackground(Background::CreateSolidBackground(SK_ColorGREEN));
+  // Changed but not scheduled: the screen must keep its old colour.
+  elsewhere->SetBackground(Background::CreateSolidBackground(SK_ColorBLUE));
+  a->SchedulePaintAll();
+  b->SchedulePaintAll();
+  RunUntilIdle();
+
+  EXPECT_EQ(paints + 1, widget_->paints().size());
+  EXPECT_EQ(wm_paints + 1, widget_->wm_paints());
+  SkBitmap screen;
+  ASSERT_TRUE(SaveAndReadScreen(&screen));
+  EXPECT_EQ('R', ColorAt(screen, 15, 15));
+  EXPECT_EQ('G', ColorAt(screen, 65, 65));
+  EXPECT_EQ('W', ColorAt(screen, 45, 45));  // Inside the union, repainted as before.
+  EXPECT_EQ('W', ColorAt(screen, 155, 155));
+  EXPECT_EQ('K', ColorAt(screen, 205, 205));  // Outside the window.
+}
+
+TEST_F(ScreenPaintTest, AnUrgentRequestIsPaintedRightAfterTheCurrentMessage) {
+  View* a = AddColored(10, 10, 20, 20);
+  RunUntilIdle();
+  const size_t paints = widget_->paints().size();
+  // The first message asks for an urgent paint; the second, queued behind
+  // it, finds it painted already.
+  size_t paints_seen_by_next_message = 0;
+  bool task_pending_after_request = true;
+  widget_->on_message = [&](UINT message) {
+    if (message == WM_APP) {
+      a->SetBackground(Background::CreateSolidBackground(SK_ColorRED));
+      a->SchedulePaintRect(gfx::Rect(0, 0, 20, 20), true);
+      task_pending_after_request = widget_->GetRootView()->HasPendingPaintTask();
+    } else if (message == WM_APP + 1) {
+      paints_seen_by_next_message = widget_->paints().size();
+    }
+  };
+  PostMessageW(widget_->GetNativeView(), WM_APP, 0, 0);
+  PostMessageW(widget_->GetNativeView(), WM_APP + 1, 0, 0);
+  RunUntilIdle();
+  EXPECT_FALSE(task_pending_after_request);
+  EXPECT_EQ(paints + 1, paints_seen_by_next_message);
+  SkBitmap screen;
+  ASSERT_TRUE(SaveAndReadScreen(&screen));
+  EXPECT_EQ('R', ColorAt(screen, 15, 15));
 }
 
 TEST_F(RootViewTest, UrgentRequestsPostNoTaskAndMakeLaterOnesUrgent) {
