@@ -138,6 +138,8 @@ class LoginServiceTest : public testing::Test {
 
   void TearDown() override {
     dbs_.clear();
+    // The in-memory card lives as long as the process.
+    contact::MyNamecard().ClearCard();
     EndProcess();
     service_->Stop();
     EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();

@@ -1,0 +1,270 @@
+#include "contact/my_namecard.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/sql/connection.h"
+#include "app/sql/statement.h"
+#include "base/at_exit.h"
+#include "base/utf_string_conversions.h"
+#include "fake_service/fake_service.h"
+#include "gtest/gtest.h"
+#include "http/async_http.h"
+#include "login_service.h"
+#include "platform/file_name_mapping.h"
+#include "profile.h"
+#include "tools/database_install.h"
+
+namespace contact {
+namespace {
+
+using fake_service::Reply;
+
+const char kConsumerKey[] = "1f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
+const char kConsumerSecret[] = "11ff11ee22dd33cc44bb55aa66997788";
+
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string FixturePng() {
+  const char* source = getenv("WUZO_TEST_SOURCE_DIR");
+  std::ifstream in(std::string(source ? source : ".") + "/src/gfx_kit/testdata/opaque_rgb.png",
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+base::Time LocalDate(int year, int month, int day) {
+  base::Time::Exploded exploded = {};
+  exploded.year = year;
+  exploded.month = month;
+  exploded.day_of_month = day;
+  return base::Time::FromExploded(true, exploded);
+}
+
+// A phone logged in (restored) as the owner of token "owner-token", its
+// service, and a second server that only hosts images.
+class MyNamecardTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char dir_template[] = "/tmp/wuzo_card_XXXXXX";
+    ASSERT_NE(mkdtemp(dir_template), nullptr);
+    Folder() = dir_template;
+    setenv("WUZO_PROGRAM_DIR", dir_template, 1);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
+
+  void SetUp() override {
+    ASSERT_TRUE(tools::InstallDatabases(Folder(), nullptr));
+    fake_service::FakeServiceOptions options;
+    options.consumer_key = kConsumerKey;
+    options.consumer_secret = kConsumerSecret;
+    service_ = std::make_unique<fake_service::FakeService>(options);
+    ASSERT_TRUE(service_->Start());
+    fake_service::Account owner;
+    owner.mobile = "13800000001";
+    owner.uid = 42;
+    owner.token = "owner-token";
+    owner.token_secret = "owner-secret";
+    service_->AddAccount(owner);
+    options.reject_problems = false;
+    images_ = std::make_unique<fake_service::FakeService>(options);
+    ASSERT_TRUE(images_->Start());
+    images_->SetReplies("avatar.png", {Reply::Raw(200, FixturePng(), "image/png")});
+
+    at_exit_ = std::make_unique<base::AtExitManager>();
+    OAuthConsumer consumer;
+    consumer.key = kConsumerKey;
+    consumer.secret = kConsumerSecret;
+    SetOAuthConsumer(consumer);
+    AsyncHttp::SetGatewayPrefix("");
+    Profile* profile = Profile::GetInstance();
+    profile->SetString(profile_key::WUZO_SERVER_URL, UTF8ToWide(service_->ServerUrl()));
+    profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
+    profile->SetString(profile_key::WUZO_TOKEN, u"owner-token");
+    profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"owner-secret");
+    ASSERT_EQ(LoginService::LOGIN_RESTORED, LoginService::GetInstance()->login_state());
+  }
+
+  void TearDown() override {
+    // The in-memory card lives as long as the process.
+    MyNamecard().ClearCard();
+    at_exit_.reset();
+    service_->Stop();
+    images_->Stop();
+    EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      std::filesystem::remove_all(entry.path());
+  }
+
+  // The card of a "user/show.json" reply.
+  ContactWithData Fetch(const nlohmann::json& reply) {
+    service_->SetReplies("user/show.json", {Reply::Json(200, reply)});
+    ContactWithData card;
+    EXPECT_TRUE(MyNamecard().GetCardFromWEB(&card));
+    return card;
+  }
+
+  int64_t Number(const char* sql) {
+    sql::Statement statement(Profile::GetInstance()->GetMainDatabase()->GetUniqueStatement(sql));
+    return statement.Step() ? statement.ColumnInt64(0) : -1;
+  }
+
+  std::unique_ptr<fake_service::FakeService> service_;
+  std::unique_ptr<fake_service::FakeService> images_;
+  std::unique_ptr<base::AtExitManager> at_exit_;
+};
+
+TEST_F(MyNamecardTest, BirthdayIsReadOnlyFromThreePiecesInRange) {
+  const base::Time earlier = LocalDate(1970, 1, 2);
+  const struct {
+    const char* text;
+    base::Time expected;
+  } cases[] = {
+      {"1985-07-09", LocalDate(1985, 7, 9)},
+      {" 1985 - 7 -9 ", LocalDate(1985, 7, 9)},
+      {"2099-12-31", LocalDate(2099, 12, 31)},
+      {"1900-01-01", earlier},
+      {"2100-01-01", earlier},
+      {"1985-07-09-01", earlier},
+      {"1985-07", earlier},
+      {"", earlier},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    service_->SetReplies("user/show.json", {Reply::Json(200, {{"birthday", c.text}})});
+    ContactWithData card;
+    card.birthday_ = earlier;
+    ASSERT_TRUE(MyNamecard().GetCardFromWEB(&card));
+    EXPECT_EQ(c.expected.ToInternalValue(), card.birthday_.ToInternalValue());
+  }
+}
+
+TEST_F(MyNamecardTest, ListsBecomeNumberedItems) {
+  ContactWithData card = Fetch(
+      {{"user_id", 42},
+       {"name", "张三"},
+       {"gender", 2},
+       {"is_lunar", true},
+       {"tels", {{{"type", "cell"}, {"value", "1"}}, {{"type", "home"}}, {{"value", "2"}}}},
+       {"emails", {{{"type", "work"}, {"value", "a@b"}}}},
+       {"ims",
+        {{{"protocol", "msn"}, {"value", "m"}},
+         {{"protocol", "icq"}, {"value", "i"}},
+         {{"protocol", "qq"}, {"value", "q"}},
+         {{"protocol", "aim"}, {"value", "a"}}}},
+       {"addresses",
+        {{{"type", "home"}},
+         {{"type", "work"}, {"country", "CN"}}}}});
+  EXPECT_EQ(42, card.uid_);
+  EXPECT_EQ(u"张三", card.first_name_);
+  EXPECT_EQ(2, card.gender_);
+  EXPECT_TRUE(card.is_lunar_);
+  const struct {
+    int64_t property;
+    int64_t identifier;
+    std::u16string label;
+    std::u16string value;
+  } expected[] = {
+      {ContactData::TEL, 1, u"cell", u"1"},
+      {ContactData::TEL, 2, u"", u"2"},
+      {ContactData::EMAIL, 1, u"work", u"a@b"},
+      {ContactData::IM_MSN, 1, u"", u"m"},
+      {ContactData::IM_ICQ, 2, u"", u"i"},
+      {ContactData::ADDRESS, 1, u"work", u"\u2299\u2299\u2299\u2299\u2299\u2299CN"},
+  };
+  ASSERT_EQ(std::size(expected), card.data_.size());
+  for (size_t i = 0; i < card.data_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(expected[i].property, card.data_[i].property);
+    EXPECT_EQ(expected[i].identifier, card.data_[i].identifier);
+    EXPECT_EQ(expected[i].label, card.data_[i].label);
+    EXPECT_EQ(expected[i].value, card.data_[i].value);
+  }
+}
+
+TEST_F(MyNamecardTest, FetchedCardIsStoredWithItsAvatarAndLoadsBack) {
+  const std::string avatar_url = images_->ServerUrl() + "avatar.png";
+  service_->SetReplies("user/show.json",
+                       {Reply::Json(200, {{"user_id", 42},
+                                          {"name", "三"},
+                                          {"avatar", avatar_url},
+                                          {"tels", {{{"type", "cell"}, {"value", "1"}}}}})});
+  ContactWithData card;
+  ASSERT_TRUE(MyNamecard().GetCard(&card, true));
+  EXPECT_EQ(-1, card.contact_id_);
+  EXPECT_EQ(2, card.avatar_.width());
+  EXPECT_FALSE(card.avatar_changed_);
+  EXPECT_EQ(1, Number("SELECT COUNT(*) FROM mynamecard_contact WHERE uid=42 AND avatar IS NOT NULL"));
+  EXPECT_EQ(1, Number("SELECT COUNT(*) FROM mynamecard_data"));
+
+  // The same avatar URL again downloads nothing.
+  ASSERT_TRUE(MyNamecard().GetCard(&card, true));
+  EXPECT_EQ(1u, images_->RequestsTo("avatar.png").size());
+
+  ContactWithData loaded;
+  ASSERT_TRUE(MyNamecard().LoadCard(&loaded));
+  EXPECT_EQ(42, loaded.uid_);
+  EXPECT_EQ(u"三", loaded.first_name_);
+  EXPECT_EQ(UTF8ToWide(avatar_url), loaded.avatar_url_);
+  EXPECT_EQ(2, loaded.avatar_.width());
+  ASSERT_EQ(1u, loaded.data_.size());
+  EXPECT_EQ(u"1", loaded.data_[0].value);
+}
+
+TEST_F(MyNamecardTest, FailedFetchLeavesTheStoredAndTheKnownCard) {
+  ContactWithData card;
+  ASSERT_TRUE(MyNamecard().GetCard(&card, true));
+  const struct {
+    const char* name;
+    Reply reply;
+  } failures[] = {
+      {"server error", Reply::Json(500, {{"error", "x"}})},
+      {"not an object", Reply::Raw(200, "[1]", "application/json")},
+      {"cut off", Reply::Json(200, {{"user_id", 7}}).CutMidBody()},
+  };
+  for (const auto& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    service_->SetReplies("user/show.json", {failure.reply});
+    ContactWithData other;
+    EXPECT_FALSE(MyNamecard().GetCard(&other, true));
+    EXPECT_EQ(1, Number("SELECT COUNT(*) FROM mynamecard_contact WHERE uid=42"));
+    ContactWithData known;
+    ASSERT_TRUE(MyNamecard().GetCard(&known, false));
+    EXPECT_EQ(42, known.uid_);
+  }
+}
+
+TEST_F(MyNamecardTest, WithoutFetchOrLoginNothingIsAsked) {
+  ContactWithData card;
+  card.uid_ = 5;
+  ASSERT_TRUE(MyNamecard().GetCard(&card, false));
+  EXPECT_EQ(-1, card.contact_id_);
+  ContactWithData known;
+  ASSERT_TRUE(MyNamecard().GetCard(&known, false));
+  EXPECT_EQ(0, known.uid_);
+
+  LoginService::GetInstance()->Logout();
+  EXPECT_FALSE(MyNamecard().GetCardFromWEB(&card));
+  EXPECT_TRUE(service_->Requests().empty());
+}
+
+TEST_F(MyNamecardTest, ClearCardForgetsBothCopies) {
+  ContactWithData card;
+  ASSERT_TRUE(MyNamecard().GetCard(&card, true));
+  ASSERT_TRUE(MyNamecard().ClearCard());
+  EXPECT_EQ(0, Number("SELECT COUNT(*) FROM mynamecard_contact"));
+  EXPECT_EQ(0, Number("SELECT COUNT(*) FROM mynamecard_data"));
+  ContactWithData known;
+  ASSERT_TRUE(MyNamecard().GetCard(&known, false));
+  EXPECT_EQ(0, known.uid_);
+}
+
+}  // namespace
+}  // namespace contact
