@@ -187,8 +187,8 @@ class LoginServiceTest : public testing::Test {
     Exec("wuzo.db", "INSERT INTO tweet DEFAULT VALUES");
     Exec("wuzo.db", "INSERT INTO mynamecard_contact (uid, first_name) VALUES (999, 'old')");
     Exec("contact.db",
-         "INSERT INTO contact (first_name, server_cid, server_mdate, create_state) "
-         "VALUES ('x', 5, 9, 0)");
+         "INSERT INTO contact (first_name, server_cid, server_mdate, create_state, "
+         "update_state, delete_state) VALUES ('x', 5, 9, 0, 0, 0), ('y', 6, 9, 0, 1, 1)");
     std::filesystem::create_directories(Folder() + "/cache");
     std::ofstream(Folder() + "/cache/picture.jpg") << "jpeg";
   }
@@ -199,8 +199,12 @@ class LoginServiceTest : public testing::Test {
     EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM chat_conversation") == 1);
     EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM tweet") == 1);
     EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_contact WHERE uid=999") == 1);
-    EXPECT_EQ(kept ? 5 : 0, Number("contact.db", "SELECT server_cid FROM contact"));
-    EXPECT_EQ(kept ? 0 : 1, Number("contact.db", "SELECT create_state FROM contact"));
+    EXPECT_EQ(kept ? 11 : 0, Number("contact.db", "SELECT SUM(server_cid) FROM contact"));
+    EXPECT_EQ(kept ? 18 : 0, Number("contact.db", "SELECT SUM(server_mdate) FROM contact"));
+    // Soft-deleted rows too become new on the phone.
+    EXPECT_EQ(kept ? 0 : 2, Number("contact.db",
+                                   "SELECT COUNT(*) FROM contact WHERE create_state=1 AND "
+                                   "update_state=0 AND delete_state=0"));
     EXPECT_EQ(kept, std::filesystem::exists(Folder() + "/cache/picture.jpg"));
     return kept;
   }
