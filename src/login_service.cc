@@ -166,6 +166,9 @@ void LoginService::Save() {
                                    UTF8ToWide(identity.token->token)) ||
       !profile->SetProtectedString(profile_key::WUZO_TOKEN_SECRET,
                                    UTF8ToWide(identity.token->secret))) {
+    // Never leave an older account's token behind to be restored later.
+    profile->SetString(profile_key::WUZO_TOKEN, u"");
+    profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"");
     LOG(ERROR) << "The login token could not be stored protected";
   }
   profile->SetString(profile_key::WUZO_QUEUE_NAME, identity.queue_name);

@@ -7,6 +7,9 @@
 // Changes are announced to the thread that created the service with the
 // thread messages below.
 //
+// Construction installs the service as the token source of OAuthHttp, so
+// create it (at start-up) before the first signed request.
+//
 // Thread safety: every method may be called from any thread. The fields are
 // guarded by one lock and readers get copies; the token record is handed
 // out as an immutable snapshot (it is the OAuthHttp token source). The

@@ -392,7 +392,10 @@ TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
   std::u16string error;
   ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
   TakeMessages();
+  // A reader's copy stays whole whatever the service does afterwards.
+  std::shared_ptr<const OAuthToken> held = service()->GetOAuthToken();
   EXPECT_TRUE(service()->Logout());
+  EXPECT_EQ(AccountA().token, held->token);
   EXPECT_TRUE(service()->Logout());
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 0}}), TakeMessages());
   EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
