@@ -53,5 +53,8 @@
 #include "platform/menubar.h"
 #include "platform/gesture.h"
 #include "platform/dialog.h"
+#include "platform/registry.h"
+#include "platform/version.h"
+#include "platform/variant.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
