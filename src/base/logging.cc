@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "base/utf_string_conversions.h"
+#include "base/win_util.h"
 #include "platform/clock.h"
 #include "platform/debug_output.h"
 #include "platform/file_io.h"
-#include "platform/format_message.h"
 #include "platform/kernel_object.h"
 #include "platform/last_error.h"
 #include "platform/message_box_headless.h"
@@ -70,20 +70,6 @@ const char* BaseName(const char* file) {
     if (*p == '\\' || *p == '/') base = p + 1;
   }
   return base;
-}
-
-std::u16string FormatSystemMessage(uint32_t error) {
-  LPWSTR buffer = nullptr;
-  DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                                    FORMAT_MESSAGE_FROM_SYSTEM,
-                                nullptr, error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  if (length == 0 || !buffer) {
-    std::string text = "message number " + std::to_string(static_cast<int>(error));
-    return std::u16string(text.begin(), text.end());
-  }
-  std::u16string text(buffer, length);
-  LocalFree(buffer);
-  return text;
 }
 
 }  // namespace
@@ -173,7 +159,7 @@ Win32ErrorLogMessage::Win32ErrorLogMessage(const char* file, int line, LogSeveri
     : err_(err), log_message_(file, line, severity) {}
 
 Win32ErrorLogMessage::~Win32ErrorLogMessage() {
-  stream() << ": " << FormatSystemMessage(err_);
+  stream() << ": " << win_util::FormatSystemMessage(err_);
 }
 
 std::string* MakeCheckOpString(int v1, int v2, const char* names) {
