@@ -3,6 +3,7 @@
 #include "app/gfx/codec/png_codec.h"
 #include "app/l10n_util.h"
 #include "base/logging.h"
+#include "base/resource_util.h"
 #include "base/scoped_refptr.h"
 
 namespace {
@@ -33,13 +34,9 @@ void ResourceBundle::LoadResources(const std::string&) {
 }
 
 RefCountedStaticMemory* ResourceBundle::LoadResourceBytes(HINSTANCE module, int resource_id) {
-  // Resource ids are 16 bits; a larger one would alias another resource.
-  if (!module || (resource_id & ~0xFFFF) != 0) return nullptr;
-  HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(resource_id), u"BINDATA");
-  if (!resource) return nullptr;
-  DWORD length = SizeofResource(module, resource);
-  HGLOBAL data = LoadResource(module, resource);
-  if (!length || !data) return nullptr;
+  void* data = nullptr;
+  size_t length = 0;
+  if (!base::GetDataResourceFromModule(module, resource_id, &data, &length)) return nullptr;
   return new RefCountedStaticMemory(static_cast<const unsigned char*>(data), length);
 }
 
