@@ -313,11 +313,6 @@ View* View::GetChildViewAt(int index) const {
   return index < GetChildViewCount() ? children_[index] : nullptr;
 }
 
-int View::GetChildIndex(const View* child) const {
-  auto it = std::find(children_.begin(), children_.end(), child);
-  return it == children_.end() ? -1 : static_cast<int>(it - children_.begin());
-}
-
 bool View::IsParentOf(const View* view) const {
   for (View* v = view->parent_; v; v = v->parent_) {
     if (v == this) return true;

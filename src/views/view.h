@@ -204,7 +204,6 @@ class View : public AcceleratorTarget {
   int GetChildViewCount() const { return static_cast<int>(children_.size()); }
   // Null at or beyond the count. REQUIRES: index >= 0.
   View* GetChildViewAt(int index) const;
-  int GetChildIndex(const View* child) const;
   View* GetParent() const { return parent_; }
   // True when this view is a proper ancestor of `view`.
   bool IsParentOf(const View* view) const;
@@ -220,8 +219,6 @@ class View : public AcceleratorTarget {
   // Bounds, in the parent's coordinates.
   void SetBounds(int x, int y, int width, int height);
   void SetBoundsRect(const gfx::Rect& bounds);
-  void SetX(int x) { SetBounds(x, y(), width(), height()); }
-  void SetY(int y) { SetBounds(x(), y, width(), height()); }
   const gfx::Rect& GetBounds() const { return bounds_; }
   int x() const { return bounds_.x(); }
   int y() const { return bounds_.y(); }

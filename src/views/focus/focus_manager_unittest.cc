@@ -286,3 +286,66 @@ TEST(ViewStorageTest, IdsAreNeverReusedAndAViewLeavesWithAllItsIds) {
 
 }  // namespace
 }  // namespace views
+
+namespace views {
+namespace {
+
+std::vector<UINT>* g_wheel_log = nullptr;
+
+LRESULT CALLBACK WheelProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_MOUSEWHEEL && g_wheel_log) g_wheel_log->push_back(message);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+class WheelRerouteTest : public testing::Test {
+ protected:
+  WheelRerouteTest() {
+    g_wheel_log = &received_;
+    for (const char16_t* name : {u"WuzoWheelTest", u"ComboBox"}) {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = WheelProc;
+      wc.lpszClassName = name;
+      RegisterClassW(&wc);
+    }
+    source_ = Make(u"WuzoWheelTest", 0, 0);
+    target_ = Make(u"WuzoWheelTest", 100, 0);
+    // A combo box inside the source window.
+    combo_ = CreateWindowW(u"ComboBox", nullptr, WS_CHILD | WS_VISIBLE, 20, 20, 20, 20, source_,
+                           nullptr, nullptr, nullptr);
+  }
+  ~WheelRerouteTest() override {
+    DestroyWindow(combo_);
+    DestroyWindow(source_);
+    DestroyWindow(target_);
+    UnregisterClassW(u"WuzoWheelTest", nullptr);
+    UnregisterClassW(u"ComboBox", nullptr);
+    g_wheel_log = nullptr;
+  }
+
+  static HWND Make(const char16_t* class_name, int x, int y) {
+    return CreateWindowW(class_name, nullptr, WS_POPUP | WS_VISIBLE, x, y, 50, 50, nullptr,
+                         nullptr, nullptr, nullptr);
+  }
+  static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+  std::vector<UINT> received_;
+  HWND source_;
+  HWND target_;
+  HWND combo_;
+};
+
+TEST_F(WheelRerouteTest, TheWheelGoesToTheWindowUnderThePointer) {
+  EXPECT_TRUE(RerouteMouseWheel(source_, 120, At(110, 10)));
+  EXPECT_EQ(1u, received_.size());
+  EXPECT_FALSE(RerouteMouseWheel(source_, 120, At(10, 10)));  // Already there.
+  EXPECT_EQ(1u, received_.size());
+}
+
+TEST_F(WheelRerouteTest, ComboBoxesKeepTheirWheel) {
+  EXPECT_FALSE(RerouteMouseWheel(combo_, 120, At(110, 10)));
+  EXPECT_FALSE(RerouteMouseWheel(source_, 120, At(25, 25)));
+  EXPECT_TRUE(received_.empty());
+}
+
+}  // namespace
+}  // namespace views

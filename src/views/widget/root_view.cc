@@ -198,9 +198,12 @@ bool RootView::OnMousePressed(const MouseEvent& e) {
 
 bool RootView::OnMouseDragged(const MouseEvent& e) {
   UpdateCursor(e);
-  // A global view may change the list (e.g. by leaving the tree); copy it.
-  const std::vector<View*> global_views = global_mouse_views_;
-  for (View* v : global_views) v->OnGlobalMouseDragged(MouseEvent(e, this, v));
+  // Indexed on the live list: a view removed from the tree meanwhile leaves
+  // it (ViewHierarchyChanged) and is not called.
+  for (size_t i = 0; i < global_mouse_views_.size(); ++i) {
+    View* v = global_mouse_views_[i];
+    v->OnGlobalMouseDragged(MouseEvent(e, this, v));
+  }
 
   if (!mouse_pressed_handler_) return false;
   last_mouse_event_flags_ = e.GetFlags();
@@ -213,9 +216,11 @@ bool RootView::OnMouseDragged(const MouseEvent& e) {
 
 void RootView::OnMouseReleased(const MouseEvent& e, bool canceled) {
   UpdateCursor(e);
-  std::vector<View*> global_views;
-  global_views.swap(global_mouse_views_);
-  for (View* v : global_views) v->OnGlobalMouseReleased(MouseEvent(e, this, v));
+  for (size_t i = 0; i < global_mouse_views_.size(); ++i) {
+    View* v = global_mouse_views_[i];
+    v->OnGlobalMouseReleased(MouseEvent(e, this, v));
+  }
+  global_mouse_views_.clear();
 
   if (!mouse_pressed_handler_) return;
   gfx::Point p = ConvertPointToMouseHandler(e.location());

@@ -23,12 +23,19 @@ class TestWidget : public Widget, public base::MessagePumpWin::Observer {
   // coordinates).
   explicit TestWidget(const gfx::Rect& bounds = gfx::Rect(0, 0, 240, 320)) { Init(nullptr, bounds); }
   ~TestWidget() override {
-    if (base::MessageLoopForUI* loop = UILoop()) loop->RemoveObserver(this);
+    base::MessageLoopForUI* loop = UILoop();
+    if (loop) loop->RemoveObserver(this);
     root_view_.reset();
     focus_manager_.reset();
     if (hwnd_) {
       RemovePropW(hwnd_, kWidgetKey);
       DestroyWindow(hwnd_);
+    }
+    if (loop) {
+      // Runs the queued tasks (cancelled paint tasks among them), which a
+      // loop destroyed later would only drop.
+      loop->PostTask(FROM_HERE, new QuitTask);
+      loop->Run();
     }
   }
 
@@ -89,6 +96,11 @@ class TestWidget : public Widget, public base::MessagePumpWin::Observer {
   std::function<void(UINT)> on_message;
 
  private:
+  class QuitTask : public base::Task {
+   public:
+    void Run() override { base::MessageLoop::current()->Quit(); }
+  };
+
   static base::MessageLoopForUI* UILoop() {
     base::MessageLoop* loop = base::MessageLoop::current();
     return loop && loop->type() == base::MessageLoop::TYPE_UI ? static_cast<base::MessageLoopForUI*>(loop)
