@@ -1,22 +1,13 @@
 #include "views/background.h"
 
-#include "app/gfx/canvas.h"
 #include "base/at_exit.h"
-#include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
+#include "views/canvas_pixels.h"
 #include "views/painter.h"
 #include "views/view.h"
 
 namespace views {
 namespace {
-
-const uint16_t kWhite565 = 0xFFFF;
-const uint16_t kRed565 = 0xF800;
-const uint16_t kBlue565 = 0x001F;
-
-uint16_t PixelAt(gfx::Canvas& canvas, int x, int y) {
-  return *canvas.getTopPlatformDevice().accessBitmap(false).getAddr16(x, y);
-}
 
 TEST(BackgroundTest, ASolidBackgroundFillsTheClipAndKeepsANativeBrush) {
   gfx::Canvas canvas(20, 20, true);

@@ -1,23 +1,13 @@
 #include "views/border.h"
 
-#include "app/gfx/canvas.h"
-#include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_path.h"
 #include "gtest/gtest.h"
 #include "views/background.h"
+#include "views/canvas_pixels.h"
 #include "views/view.h"
 
 namespace views {
 namespace {
-
-const uint16_t kWhite565 = 0xFFFF;
-const uint16_t kRed565 = 0xF800;
-const uint16_t kGreen565 = 0x07E0;
-const uint16_t kBlue565 = 0x001F;
-
-uint16_t PixelAt(gfx::Canvas& canvas, int x, int y) {
-  return *canvas.getTopPlatformDevice().accessBitmap(false).getAddr16(x, y);
-}
 
 TEST(BorderTest, ASidedBorderInsetsOnlyItsVisibleSidesButDrawsAllFour) {
   std::unique_ptr<Border> border(

@@ -2,16 +2,11 @@
 
 #include <vector>
 
-#include "app/gfx/canvas.h"
-#include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
+#include "views/canvas_pixels.h"
 
 namespace views {
 namespace {
-
-uint16_t PixelAt(gfx::Canvas& canvas, int x, int y) {
-  return *canvas.getTopPlatformDevice().accessBitmap(false).getAddr16(x, y);
-}
 
 class SizeRecorder : public Painter {
  public:
@@ -42,9 +37,9 @@ TEST(PainterTest, AnImagePainterDrawsItsOwnSizeUnscaledAndScalesOtherwise) {
   gfx::Canvas canvas(10, 10, true);
   canvas.FillRectInt(SK_ColorWHITE, 0, 0, 10, 10);
   Painter::PaintPainterAt(3, 4, 2, 2, &canvas, painter.get());
-  EXPECT_EQ(0xF800, PixelAt(canvas, 3, 4));
-  EXPECT_EQ(0x001F, PixelAt(canvas, 4, 5));
-  EXPECT_EQ(0xFFFF, PixelAt(canvas, 5, 6));
+  EXPECT_EQ(kRed565, PixelAt(canvas, 3, 4));
+  EXPECT_EQ(kBlue565, PixelAt(canvas, 4, 5));
+  EXPECT_EQ(kWhite565, PixelAt(canvas, 5, 6));
 
   canvas.FillRectInt(SK_ColorWHITE, 0, 0, 10, 10);
   Painter::PaintPainterAt(0, 0, 8, 8, &canvas, painter.get());
@@ -52,8 +47,8 @@ TEST(PainterTest, AnImagePainterDrawsItsOwnSizeUnscaledAndScalesOtherwise) {
   const uint16_t corner = PixelAt(canvas, 0, 0);
   EXPECT_GT(corner >> 11, 20);
   EXPECT_LT(corner & 0x1F, 10);
-  EXPECT_NE(0xFFFF, PixelAt(canvas, 7, 7));
-  EXPECT_EQ(0xFFFF, PixelAt(canvas, 8, 8));
+  EXPECT_NE(kWhite565, PixelAt(canvas, 7, 7));
+  EXPECT_EQ(kWhite565, PixelAt(canvas, 8, 8));
 }
 
 }  // namespace
