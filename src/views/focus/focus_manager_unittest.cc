@@ -140,6 +140,49 @@ TEST_F(FocusManagerTest, TabAndShiftTabWalkTheTreeAndWrapOnce) {
   }
 }
 
+// A view hosting another tree, as a native view host does.
+class HostView : public NamedView {
+ public:
+  HostView(RootView* inner) : NamedView("host"), inner_(inner) {}
+  FocusTraversable* GetFocusTraversable() override { return inner_; }
+
+ private:
+  RootView* inner_;
+};
+
+TEST_F(FocusManagerTest, TraversalEntersNestedTreesAndComesBackOut) {
+  TestWidget inner_widget;
+  View* inner_contents = new View;
+  int y = 0;
+  inner_contents->AddChildView(Build({"x", "f", {}}, &y));
+  inner_contents->AddChildView(Build({"y", "f", {}}, &y));
+  inner_widget.SetContentsView(inner_contents);
+  RootView* inner = inner_widget.GetRootView();
+
+  View* contents = new View;
+  View* a = Build({"a", "f", {}}, &y);
+  HostView* host = new HostView(inner);
+  host->SetBounds(0, 50, 100, 100);
+  View* b = Build({"b", "f", {}}, &y);
+  contents->AddChildView(a);
+  contents->AddChildView(host);
+  contents->AddChildView(b);
+  widget_.SetContentsView(contents);
+  inner->SetFocusTraversableParent(widget_.GetRootView());
+  inner->SetFocusTraversableParentView(host);
+
+  auto walk = [&](View* from, bool reverse) {
+    std::string seen;
+    for (int i = 0; i < 5 && from; ++i) {
+      seen += static_cast<NamedView*>(from)->name() + " ";
+      from = fm()->GetNextFocusableView(from, reverse, false);
+    }
+    return seen;
+  };
+  EXPECT_EQ("a x y b a ", walk(a, false));
+  EXPECT_EQ("b y x a b ", walk(b, true));
+}
+
 TEST_F(FocusManagerTest, AWindowWithoutFocusableViewsKeepsNoFocus) {
   SetTree({{"a", "", {}}, {"b", "d", {}}});
   EXPECT_EQ("- - ", Tab(2, false));
