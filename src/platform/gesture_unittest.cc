@@ -14,10 +14,25 @@ namespace {
 
 int g_ups = 0;
 int g_moves = 0;
+int g_captures_lost = 0;
 
+// Holds the capture while pressed, as a window of the toolkit does.
 LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_LBUTTONUP) ++g_ups;
-  if (message == WM_MOUSEMOVE) ++g_moves;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      SetCapture(hwnd);
+      break;
+    case WM_LBUTTONUP:
+      ++g_ups;
+      if (GetCapture() == hwnd) ReleaseCapture();
+      break;
+    case WM_MOUSEMOVE:
+      ++g_moves;
+      break;
+    case WM_CAPTURECHANGED:
+      if (lparam) ++g_captures_lost;
+      break;
+  }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
@@ -39,7 +54,7 @@ class GestureTest : public ::testing::Test {
     // Placed away from the origin, so client and screen points differ.
     window_ = CreateWindowW(u"WuzoGestureTest", u"", WS_POPUP | WS_VISIBLE, 20, 100, 200, 200,
                             nullptr, nullptr, nullptr, nullptr);
-    g_ups = g_moves = 0;
+    g_ups = g_moves = g_captures_lost = 0;
   }
   void TearDown() override {
     platform::InjectPen(platform::PenAction::kUp, POINT{0, 0});
@@ -74,6 +89,8 @@ TEST_F(GestureTest, PenHeldLongEnoughIsAHoldAndItsPenUpIsSwallowed) {
   const DWORD start = GetTickCount();
   EXPECT_EQ(static_cast<DWORD>(GN_CONTEXTMENU), Recognize(30, 40));
   EXPECT_EQ(platform::shell::kHoldMs, GetTickCount() - start);
+  // The window's press is cancelled: its capture went to the shell.
+  EXPECT_EQ(1, g_captures_lost);
 
   // The rest of the press goes to the shell, not to the window.
   platform::InjectPen(platform::PenAction::kMove, POINT{20 + 90, 100 + 90});
@@ -105,7 +122,7 @@ TEST_F(GestureTest, PenLiftedOrMovedAwayEarlierIsNoHold) {
        platform::shell::kHoldMs - 1},
   };
   for (const Case& c : cases) {
-    g_ups = g_moves = 0;
+    g_ups = g_moves = g_captures_lost = 0;
     PenDown(30, 40);
     if (c.move.x >= 0) {
       platform::InjectPen(platform::PenAction::kMove, POINT{20 + c.move.x, 100 + c.move.y});
@@ -120,6 +137,7 @@ TEST_F(GestureTest, PenLiftedOrMovedAwayEarlierIsNoHold) {
     const DWORD start = GetTickCount();
     EXPECT_EQ(0u, Recognize(30, 40)) << c.what;
     EXPECT_EQ(c.expected_ms, GetTickCount() - start) << c.what;
+    EXPECT_EQ(0, g_captures_lost) << c.what;
     if (lifter) {
       WaitForSingleObject(lifter, INFINITE);
       CloseHandle(lifter);
