@@ -26,6 +26,7 @@
 #include "platform/last_error.h"
 #include "platform/program_folder.h"
 #include "platform/queue_state.h"
+#include "platform/wait.h"
 
 namespace platform {
 
@@ -231,6 +232,9 @@ void Serve(int fd) {
 }
 
 void* ServeThread(void* arg) {
+  // Requests come from other processes: this thread's waits must not hold
+  // the virtual clock.
+  IgnoreCallingThreadForVirtualClock();
   int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg));
   Serve(fd);
   return nullptr;
