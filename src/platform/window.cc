@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "platform/edit_control.h"
 #include "platform/input.h"
 #include "platform/last_error.h"
 #include "platform/queue_state.h"
@@ -165,8 +166,31 @@ RECT Region::Bounds() const {
   return RECT{box->x1, box->y1, box->x2, box->y2};
 }
 
+ATOM AddClassLocked(WindowSystem* sys, const WNDCLASSW& wc) {
+  std::u16string key = LowerAscii(wc.lpszClassName);
+  if (sys->classes.count(key)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  auto cls = std::make_shared<WindowClass>();
+  cls->wc = wc;
+  cls->name = wc.lpszClassName;
+  cls->wc.lpszClassName = cls->name.c_str();
+  if (wc.lpszMenuName && !IS_INTRESOURCE(wc.lpszMenuName)) {
+    cls->menu_name = wc.lpszMenuName;
+    cls->wc.lpszMenuName = cls->menu_name.c_str();
+  }
+  cls->atom = sys->next_atom++;
+  sys->classes[key] = cls;
+  return cls->atom;
+}
+
 WindowSystem& SystemLocked() {
-  static WindowSystem* system = new WindowSystem;
+  static WindowSystem* system = [] {
+    auto* sys = new WindowSystem;
+    AddClassLocked(sys, EditClass());  // the standard controls every process has
+    return sys;
+  }();
   return *system;
 }
 
@@ -264,23 +288,7 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     return 0;
   }
   WaitGuard lock(platform::WaitLock());
-  platform::WindowSystem& sys = platform::SystemLocked();
-  std::u16string key = platform::LowerAscii(wc->lpszClassName);
-  if (sys.classes.count(key)) {
-    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-    return 0;
-  }
-  auto cls = std::make_shared<WindowClass>();
-  cls->wc = *wc;
-  cls->name = wc->lpszClassName;
-  cls->wc.lpszClassName = cls->name.c_str();
-  if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName)) {
-    cls->menu_name = wc->lpszMenuName;
-    cls->wc.lpszMenuName = cls->menu_name.c_str();
-  }
-  cls->atom = sys.next_atom++;
-  sys.classes[key] = cls;
-  return cls->atom;
+  return platform::AddClassLocked(&platform::SystemLocked(), *wc);
 }
 
 BOOL UnregisterClassW(LPCWSTR class_name, HINSTANCE) {

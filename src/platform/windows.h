@@ -56,5 +56,7 @@
 #include "platform/registry.h"
 #include "platform/version.h"
 #include "platform/variant.h"
+#include "platform/clipboard.h"
+#include "platform/edit_control.h"
 
 #endif  // WUZO_PLATFORM_WINDOWS_H_
