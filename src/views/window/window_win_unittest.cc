@@ -1,0 +1,280 @@
+#include "views/window/window_win.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/resource_bundle_test_util.h"
+#include "base/message_loop.h"
+#include "base/task.h"
+#include "platform/input.h"
+#include "platform/message.h"
+#include "platform/screen.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+#include "views/background.h"
+#include "views/controls/button/image_button.h"
+#include "views/controls/button/text_button.h"
+#include "views/controls/button/text_button_border.h"
+#include "views/controls/label.h"
+#include "views/window/non_client_view.h"
+#include "views/window/window_delegate.h"
+
+namespace views {
+namespace {
+
+std::vector<std::string>* g_events = nullptr;
+
+void Record(const std::string& event) {
+  if (g_events) g_events->push_back(event);
+}
+
+class QuitTask : public base::Task {
+ public:
+  void Run() override { base::MessageLoop::current()->Quit(); }
+};
+
+class RecordingView : public View {
+ public:
+  ~RecordingView() override { Record("contents deleted"); }
+};
+
+class RecordingWindow : public WindowWin {
+ public:
+  explicit RecordingWindow(WindowDelegate* delegate) : WindowWin(delegate) {}
+  ~RecordingWindow() override { Record("window deleted"); }
+};
+
+class RecordingDelegate : public WindowDelegate {
+ public:
+  explicit RecordingDelegate(View* contents = nullptr) : contents_(contents) {}
+  bool CanResize() const override { return can_resize_; }
+  std::u16string GetWindowTitle() const override { return u"wuzo"; }
+  void WindowClosing() override { Record("WindowClosing"); }
+  void DeleteDelegate() override { Record("DeleteDelegate"); }
+  View* GetContentsView() override { return contents_; }
+
+  bool can_resize_ = false;
+
+ private:
+  View* contents_;
+};
+
+class WindowWinTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureResourceBundleForTesting();
+    platform::shell::ResetForTesting();
+    g_events = &events_;
+  }
+  void TearDown() override {
+    g_events = nullptr;
+    platform::shell::ResetForTesting();
+  }
+
+  // Creates, initialises and shows a window as the application does.
+  RecordingWindow* CreateWindow(WindowDelegate* delegate, const gfx::Rect& bounds) {
+    auto* window = new RecordingWindow(delegate);
+    window->GetNonClientView()->SetFrameView(window->CreateFrameViewForWindow());
+    window->Init(nullptr, bounds);
+    window->Show();
+    return window;
+  }
+  void RunPendingWork() {
+    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.Run();
+  }
+
+  base::MessageLoopForUI loop_;
+  std::vector<std::string> events_;
+};
+
+TEST_F(WindowWinTest, CloseHidesAtOnceAndDestroysInOrderOnTheNextLoopTurn) {
+  RecordingDelegate delegate(new RecordingView);
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
+  HWND hwnd = window->GetNativeWindow();
+  WCHAR class_name[64] = {};
+  GetClassNameW(hwnd, class_name, 64);
+  EXPECT_EQ(u"Wuzo_WidgetWin_0", std::u16string(class_name));
+  EXPECT_EQ(window, delegate.window());
+  EXPECT_EQ(window, GetWindowFromNativeWindow(hwnd));
+  EXPECT_EQ(static_cast<Widget*>(window), GetWidgetFromNativeView(hwnd));
+  EXPECT_TRUE(IsWindowVisible(hwnd));
+
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_FALSE(IsWindowVisible(hwnd));
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(events_.empty());
+
+  RunPendingWork();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ((std::vector<std::string>{"WindowClosing", "DeleteDelegate", "window deleted",
+                                      "contents deleted"}),
+            events_);
+  EXPECT_EQ(nullptr, delegate.window());
+}
+
+TEST_F(WindowWinTest, StylesFollowTheDelegate) {
+  struct Case {
+    bool can_resize;
+    LONG style;
+  } cases[] = {{false, 0x06C80000}, {true, 0x06CC0000}};
+  for (const Case& c : cases) {
+    RecordingDelegate delegate;
+    delegate.can_resize_ = c.can_resize;
+    auto* window = new RecordingWindow(&delegate);
+    window->GetNonClientView()->SetFrameView(window->CreateFrameViewForWindow());
+    window->Init(nullptr, gfx::Rect(20, 40, 200, 300));
+    EXPECT_EQ(c.style, GetWindowLongW(window->GetNativeWindow(), GWL_STYLE) & ~WS_VISIBLE);
+    EXPECT_EQ(0, GetWindowLongW(window->GetNativeWindow(), GWL_EXSTYLE));
+    window->CloseNow();
+  }
+}
+
+TEST_F(WindowWinTest, FullScreenSavesAndRestoresStylesRectangleAndShellBars) {
+  RecordingDelegate delegate;
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
+  HWND hwnd = window->GetNativeWindow();
+  // Activating a normal window hides the keyboard button and shows the bars.
+  platform::shell::ShellState state = platform::shell::State();
+  EXPECT_TRUE(state.task_bar_visible);
+  EXPECT_TRUE(state.start_icon_visible);
+  EXPECT_FALSE(state.sip_button_visible);
+
+  const LONG style = static_cast<LONG>(GetWindowLongW(hwnd, GWL_STYLE));
+  const gfx::Rect normal_bounds = window->GetBounds();
+  window->SetFullscreen(true);
+  EXPECT_TRUE(window->IsFullscreen());
+  EXPECT_EQ(gfx::Rect(0, 0, platform::ScreenWidth(), platform::ScreenHeight()),
+            window->GetBounds());
+  EXPECT_EQ(normal_bounds, window->GetNormalBounds());
+  EXPECT_EQ(style & ~static_cast<LONG>(WS_CAPTION | WS_THICKFRAME),
+            GetWindowLongW(hwnd, GWL_STYLE));
+  state = platform::shell::State();
+  EXPECT_FALSE(state.task_bar_visible);
+  EXPECT_FALSE(state.start_icon_visible);
+  EXPECT_FALSE(state.sip_button_visible);
+
+  // A second call changes nothing; showing the keyboard button meanwhile is
+  // kept when leaving.
+  window->SetFullscreen(true);
+  SHFullScreen(hwnd, SHFS_SHOWSIPBUTTON);
+  window->SetFullscreen(false);
+  EXPECT_EQ(normal_bounds, window->GetBounds());
+  EXPECT_EQ(style, GetWindowLongW(hwnd, GWL_STYLE));
+  EXPECT_EQ(gfx::Rect(), window->GetNormalBounds());
+  state = platform::shell::State();
+  EXPECT_TRUE(state.task_bar_visible);
+  EXPECT_TRUE(state.start_icon_visible);
+  EXPECT_TRUE(state.sip_button_visible);
+
+  // A full-screen window hides all three bars whenever it is activated.
+  window->SetFullscreen(true);
+  SHFullScreen(hwnd, SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
+  SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);
+  state = platform::shell::State();
+  EXPECT_FALSE(state.task_bar_visible);
+  EXPECT_FALSE(state.start_icon_visible);
+  EXPECT_FALSE(state.sip_button_visible);
+
+  window->CloseNow();
+}
+
+TEST_F(WindowWinTest, MessageMapAnswers) {
+  RecordingDelegate delegate;
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
+  HWND hwnd = window->GetNativeWindow();
+  EXPECT_EQ(1, SendMessageW(hwnd, WM_ERASEBKGND, 0, 0));
+  EXPECT_EQ(0, SendMessageW(hwnd, 0x03FD, 0, 0));
+  // No view takes the wheel.
+  EXPECT_EQ(1, SendMessageW(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(100, 200)));
+  window->CloseNow();
+}
+
+class CountingListener : public ButtonListener {
+ public:
+  void ButtonPressed(Button* /*sender*/, const Event& event) override {
+    ++clicks;
+    flags = event.GetFlags();
+  }
+  int clicks = 0;
+  int flags = 0;
+};
+
+TEST_F(WindowWinTest, PenTapOnAButtonClicksThroughTheWindow) {
+  CountingListener listener;
+  View* contents = new View;
+  auto* button = new TextButton(&listener, u"OK");
+  button->SetBounds(10, 10, 80, 30);
+  contents->AddChildView(button);
+  RecordingDelegate delegate(contents);
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(0, 0, 200, 200));
+  window->SetFullscreen(true);
+  RunPendingWork();
+  gfx::Point screen(20, 20);
+  View::ConvertPointToScreen(button, &screen);
+  platform::InjectPen(platform::PenAction::kDown, POINT{screen.x(), screen.y()});
+  platform::InjectPen(platform::PenAction::kUp, POINT{screen.x(), screen.y()});
+  RunPendingWork();
+  EXPECT_EQ(1, listener.clicks);
+  EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN, listener.flags & Event::EF_LEFT_BUTTON_DOWN);
+  EXPECT_EQ(nullptr, GetCapture());
+  window->CloseNow();
+}
+
+SkBitmap Solid(int w, int h, SkColor color) {
+  SkBitmap bitmap;
+  bitmap.setConfig(SkBitmap::kARGB_8888_Config, w, h);
+  bitmap.allocPixels();
+  bitmap.eraseColor(color);
+  return bitmap;
+}
+
+TEST_F(WindowWinTest, ScreenShowsLabelTextButtonsAndImageButton) {
+  View* contents = new View;
+  contents->SetBackground(Background::CreateSolidBackground(0xFFFFFFFF));
+  auto* label = new Label(u"Label text");
+  label->SetBounds(10, 10, 200, 30);
+  contents->AddChildView(label);
+  const StateButton::ButtonState states[] = {StateButton::STATE_NORMAL, StateButton::STATE_HOT,
+                                             StateButton::STATE_PUSHED};
+  std::vector<TextButton*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    auto* button = new TextButton(nullptr, i == 0 ? u"Normal" : i == 1 ? u"Hot" : u"Pushed");
+    button->SetBorder(new TextButtonBorder);
+    button->SetBounds(10, 50 + 50 * i, 120, 40);
+    contents->AddChildView(button);
+    buttons.push_back(button);
+  }
+  auto* image_button = new ImageButton(nullptr);
+  SkBitmap image = Solid(40, 40, 0xFF2060C0);
+  image_button->SetImage(StateButton::STATE_NORMAL, &image);
+  image_button->SetBounds(10, 210, 40, 40);
+  contents->AddChildView(image_button);
+  RecordingDelegate delegate(contents);
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(0, 0, 240, 320));
+  window->SetFullscreen(true);
+  for (int i = 0; i < 3; ++i) buttons[i]->SetState(states[i]);
+  RunPendingWork();
+  const std::string path = testing::TempDir() + "views_window_screen.png";
+  ASSERT_TRUE(platform::SaveScreenPng(path));
+  auto pixel = [](int x, int y) {
+    std::lock_guard<std::mutex> lock(platform::ScreenLock());
+    platform::Surface screen = platform::ScreenSurface();
+    return reinterpret_cast<const uint16_t*>(screen.Row(y))[x];
+  };
+  const uint16_t white = 0xFFFF;
+  // The normal button has no frame; the hot and pushed ones have theirs.
+  EXPECT_EQ(white, pixel(12, 52));
+  EXPECT_NE(white, pixel(12, 102));
+  EXPECT_NE(white, pixel(12, 152));
+  EXPECT_NE(pixel(12, 102), pixel(12, 152));
+  // The image button's image: 0x2060C0 in RGB565.
+  EXPECT_EQ(((0x20 >> 3) << 11) | ((0x60 >> 2) << 5) | (0xC0 >> 3), pixel(30, 230));
+  window->CloseNow();
+}
+
+}  // namespace
+}  // namespace views
