@@ -404,6 +404,17 @@ TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
   EXPECT_EQ("", service()->GetOAuthToken()->token);
 }
 
+TEST_F(LoginServiceTest, BusyBitsAreSetAndClearedTogether) {
+  EXPECT_TRUE(service()->IsIdle());
+  EXPECT_EQ(12u, service()->SetStateFlag(LoginService::BUSY_HISTORY_FETCH |
+                                             LoginService::BUSY_MEDIA_DOWNLOAD,
+                                         true));
+  EXPECT_EQ(8u, service()->SetStateFlag(LoginService::BUSY_HISTORY_FETCH, false));
+  EXPECT_FALSE(service()->IsIdle());
+  EXPECT_EQ(0u, service()->SetStateFlag(LoginService::BUSY_MEDIA_DOWNLOAD, false));
+  EXPECT_TRUE(service()->IsIdle());
+}
+
 WUZO_CHILD_MAIN(waiting_for_code) {
   base::AtExitManager at_exit;
   ConfigureClient("", "");
