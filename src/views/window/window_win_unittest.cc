@@ -8,6 +8,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/task.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/screen.h"
@@ -71,6 +72,7 @@ class WindowWinTest : public testing::Test {
   void TearDown() override {
     g_events = nullptr;
     platform::shell::ResetForTesting();
+    platform::UseRealClock();
   }
 
   // Creates, initialises and shows a window as the application does.
@@ -222,6 +224,60 @@ TEST_F(WindowWinTest, PenTapOnAButtonClicksThroughTheWindow) {
   EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN, listener.flags & Event::EF_LEFT_BUTTON_DOWN);
   EXPECT_EQ(nullptr, GetCapture());
   window->CloseNow();
+}
+
+TEST_F(WindowWinTest, HeldPenOnAButtonIsOneAltClick) {
+  platform::UseVirtualClock(1000, FILETIME{});
+  CountingListener listener;
+  View* contents = new View;
+  auto* button = new TextButton(&listener, u"Hold");
+  button->SetBounds(10, 10, 80, 30);
+  contents->AddChildView(button);
+  RecordingDelegate delegate(contents);
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(0, 0, 200, 200));
+  window->SetFullscreen(true);
+  RunPendingWork();
+  gfx::Point screen(20, 20);
+  View::ConvertPointToScreen(button, &screen);
+  platform::InjectPen(platform::PenAction::kDown, POINT{screen.x(), screen.y()});
+  RunPendingWork();
+  EXPECT_EQ(1, listener.clicks);
+  EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN | Event::EF_ALT_DOWN, listener.flags);
+  platform::InjectPen(platform::PenAction::kUp, POINT{screen.x(), screen.y()});
+  RunPendingWork();
+  EXPECT_EQ(1, listener.clicks);
+  EXPECT_EQ(StateButton::STATE_NORMAL, button->GetState());
+  window->CloseNow();
+}
+
+TEST_F(WindowWinTest, ModalWindowReenablesItsOwnerOnceAndForceHiddenCounts) {
+  RecordingDelegate owner_delegate;
+  RecordingWindow* owner = CreateWindow(&owner_delegate, gfx::Rect(0, 0, 200, 200));
+  class ModalDelegate : public RecordingDelegate {
+   public:
+    bool IsModal() const override { return true; }
+  } modal_delegate;
+  auto* modal = new RecordingWindow(&modal_delegate);
+  modal->GetNonClientView()->SetFrameView(modal->CreateFrameViewForWindow());
+  modal->Init(owner->GetNativeWindow(), gfx::Rect(20, 20, 100, 100));
+  EXPECT_FALSE(IsWindowEnabled(owner->GetNativeWindow()));
+  modal->Show();
+
+  modal->PushForceHidden();
+  modal->PushForceHidden();
+  modal->PopForceHidden();
+  EXPECT_FALSE(modal->IsVisible());
+  modal->PopForceHidden();
+  EXPECT_TRUE(modal->IsVisible());
+
+  modal->Close();
+  EXPECT_TRUE(IsWindowEnabled(owner->GetNativeWindow()));
+  // Disabled again meanwhile: the destruction does not enable it a second time.
+  EnableWindow(owner->GetNativeWindow(), FALSE);
+  modal->Close();
+  RunPendingWork();
+  EXPECT_FALSE(IsWindowEnabled(owner->GetNativeWindow()));
+  owner->CloseNow();
 }
 
 SkBitmap Solid(int w, int h, SkColor color) {
