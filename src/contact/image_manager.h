@@ -20,4 +20,13 @@ bool DownloadImage(const std::u16string& url, HANDLE wake_event, SkBitmap* bitma
 // Encodes the bitmap's 32-bit pixels as a JPEG file at quality 90.
 bool EncodeBitmapAsJpeg(const SkBitmap& bitmap, std::vector<unsigned char>* jpeg);
 
+// Replaces `bitmap` by the whole of it drawn into `width` x `height`
+// (unfiltered). False for a bitmap without pixels; true at once when the
+// size is already right.
+bool ResizeBitmap(SkBitmap* bitmap, int width, int height);
+
+// Resizes to the avatar square: 35 pixels a side, 70 on a high-resolution
+// screen.
+bool ScaleToAvatarSize(SkBitmap* bitmap);
+
 #endif  // WUZO_CONTACT_IMAGE_MANAGER_H_

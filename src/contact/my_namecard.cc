@@ -217,7 +217,10 @@ bool MyNamecard::GetCardFromWEB(ContactWithData* card) {
 
 bool MyNamecard::StoreCard(ContactWithData* card) {
   std::vector<unsigned char> avatar;
-  if (!card->avatar_.isNull() && !EncodeBitmapAsJpeg(card->avatar_, &avatar)) return false;
+  if (!card->avatar_.isNull()) {
+    ScaleToAvatarSize(&card->avatar_);
+    if (!EncodeBitmapAsJpeg(card->avatar_, &avatar)) return false;
+  }
   sql::Connection* db = MainDatabase();
   if (!db) return false;
   sql::Statement row(db->GetUniqueStatement(

@@ -199,7 +199,8 @@ TEST_F(MyNamecardTest, FetchedCardIsStoredWithItsAvatarAndLoadsBack) {
   ContactWithData card;
   ASSERT_TRUE(MyNamecard().GetCard(&card, true));
   EXPECT_EQ(-1, card.contact_id_);
-  EXPECT_EQ(2, card.avatar_.width());
+  EXPECT_EQ(35, card.avatar_.width());
+  EXPECT_EQ(35, card.avatar_.height());
   EXPECT_FALSE(card.avatar_changed_);
   EXPECT_EQ(1, Number("SELECT COUNT(*) FROM mynamecard_contact WHERE uid=42 AND avatar IS NOT NULL"));
   EXPECT_EQ(1, Number("SELECT COUNT(*) FROM mynamecard_data"));
@@ -213,7 +214,7 @@ TEST_F(MyNamecardTest, FetchedCardIsStoredWithItsAvatarAndLoadsBack) {
   EXPECT_EQ(42, loaded.uid_);
   EXPECT_EQ(u"三", loaded.first_name_);
   EXPECT_EQ(UTF8ToWide(avatar_url), loaded.avatar_url_);
-  EXPECT_EQ(2, loaded.avatar_.width());
+  EXPECT_EQ(35, loaded.avatar_.width());
   ASSERT_EQ(1u, loaded.data_.size());
   EXPECT_EQ(u"1", loaded.data_[0].value);
 }
