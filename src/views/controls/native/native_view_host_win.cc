@@ -7,22 +7,9 @@
 #include "views/controls/native/native_view_host.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget.h"
+#include "views/widget/widget_win.h"
 
 namespace views {
-
-namespace {
-
-// The root views of the widgets in `window` and all its descendants.
-void CollectRootViews(HWND window, std::vector<RootView*>* roots) {
-  if (Widget* widget = GetWidgetFromNativeView(window)) {
-    if (RootView* root = widget->GetRootView()) roots->push_back(root);
-  }
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    CollectRootViews(child, roots);
-  }
-}
-
-}  // namespace
 
 HWND NativeViewHostWin::WidgetWindow() const {
   Widget* widget = host_->GetWidget();
@@ -31,7 +18,7 @@ HWND NativeViewHostWin::WidgetWindow() const {
 
 void NativeViewHostWin::NotifyRootViews(bool attached) {
   std::vector<RootView*> roots;
-  CollectRootViews(host_->native_view(), &roots);
+  GetAllRootViews(host_->native_view(), &roots);
   for (RootView* root : roots) root->NotifyNativeViewHierarchyChanged(attached, WidgetWindow());
 }
 
