@@ -57,6 +57,7 @@ class WidgetWinTest : public testing::Test {
   }
   void TearDown() override {
     if (IsWindow(hwnd_)) widget_->CloseNow();
+    RunPendingWork();
   }
   void RunPendingWork() {
     loop_.PostTask(FROM_HERE, new QuitTask);

@@ -4,6 +4,7 @@
 
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
+#include "base/task.h"
 #include "views/window/client_view.h"
 #include "views/window/custom_frame_view.h"
 #include "views/window/window_delegate.h"
@@ -11,6 +12,11 @@
 
 namespace views {
 namespace {
+
+class QuitTask : public base::Task {
+ public:
+  void Run() override { base::MessageLoop::current()->Quit(); }
+};
 
 class FrameForTest : public NativeFrameView {
  public:
@@ -41,6 +47,11 @@ TEST(NonClientFrameViewTest, FrameHitTestFindsEdgesAndCorners) {
 class CustomFrameViewTest : public testing::Test {
  protected:
   void SetUp() override { EnsureResourceBundleForTesting(); }
+  // Lets the paint tasks of the destroyed window run (and be deleted).
+  void TearDown() override {
+    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.Run();
+  }
   base::MessageLoopForUI loop_;
 };
 

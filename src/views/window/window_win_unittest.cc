@@ -70,6 +70,8 @@ class WindowWinTest : public testing::Test {
     g_events = &events_;
   }
   void TearDown() override {
+    // Lets the paint tasks of the destroyed windows run (and be deleted).
+    RunPendingWork();
     g_events = nullptr;
     platform::shell::ResetForTesting();
     platform::UseRealClock();
