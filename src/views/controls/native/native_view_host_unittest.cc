@@ -5,6 +5,7 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "views/border.h"
+#include "views/canvas_pixels.h"
 #include "views/widget/test_widget.h"
 
 namespace views {
@@ -79,6 +80,22 @@ TEST_F(NativeViewHostTest, HidingAParentHidesTheWindowAndShowingItShowsItAgain) 
   EXPECT_FALSE(IsWindowVisible(hosted_));
   parent_->SetVisible(true);
   EXPECT_TRUE(IsWindowVisible(hosted_));
+}
+
+TEST_F(NativeViewHostTest, APartlyVisibleHostPaintsWhiteUntilItIsWhollyInView) {
+  auto paint = [this]() {
+    gfx::Canvas canvas(100, 40, true);
+    canvas.FillRectInt(0xFFFF0000, 0, 0, 100, 40);
+    host_->Paint(&canvas);
+    return PixelAt(canvas, 50, 20);
+  };
+  EXPECT_EQ(kRed565, paint());
+  host_->SetBounds(180, 30, 100, 40);  // half out of its parent's right edge
+  host_->Layout();
+  EXPECT_EQ(kWhite565, paint());
+  host_->SetBounds(20, 30, 100, 40);
+  host_->Layout();
+  EXPECT_EQ(kRed565, paint());
 }
 
 TEST_F(NativeViewHostTest, FocusGivesThePlatformFocusToTheWindow) {

@@ -328,10 +328,22 @@ TEST_F(TextfieldTest, PreferredSizeAndSkippedKeys) {
   EXPECT_EQ(gfx::Size(0, loose.GetFont().GetHeight()), loose.GetPreferredSize());
   Textfield* field = AddField(Textfield::STYLE_DEFAULT, -100);
   EXPECT_EQ(gfx::Size(6, field->GetFont().GetHeight() + 6), field->GetPreferredSize());
-  EXPECT_TRUE(field->SkipDefaultKeyEventProcessing(
-      KeyEvent(Event::ET_KEY_PRESSED, VK_BACK, 0, 1, 0)));
-  EXPECT_FALSE(field->SkipDefaultKeyEventProcessing(
-      KeyEvent(Event::ET_KEY_PRESSED, 'A', 0, 1, 0)));
+  struct Case {
+    int key;
+    int flags;
+    bool skipped;
+  } cases[] = {
+      {VK_BACK, 0, true},
+      {VK_NUMPAD5, Event::EF_ALT_DOWN, true},  // Alt plus keypad digits compose
+      {VK_NUMPAD5, 0, false},
+      {VK_HOME, Event::EF_ALT_DOWN, false},
+      {'A', Event::EF_ALT_DOWN, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.skipped, field->SkipDefaultKeyEventProcessing(
+                             KeyEvent(Event::ET_KEY_PRESSED, c.key, c.flags, 1, 0)))
+        << c.key;
+  }
 }
 
 }  // namespace
