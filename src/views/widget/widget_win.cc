@@ -127,8 +127,14 @@ void WidgetWin::Close() {
   if (!IsWindow(hwnd())) return;
   Hide();
   if (close_pending_) return;
+  base::MessageLoop* loop = base::MessageLoop::current();
+  // Without a loop no later turn comes to destroy the window.
+  if (!loop) {
+    CloseNow();
+    return;
+  }
   close_pending_ = true;
-  base::MessageLoop::current()->PostTask(FROM_HERE, new CloseWidgetTask(close_slot_));
+  loop->PostTask(FROM_HERE, new CloseWidgetTask(close_slot_));
 }
 
 void WidgetWin::CloseNow() {
