@@ -1,6 +1,7 @@
 #include "views/widget/widget_win.h"
 
 #include <set>
+#include <string>
 
 #include "app/theme_provider.h"
 #include "base/logging.h"
@@ -63,12 +64,6 @@ WidgetWin::~WidgetWin() {
   root_view_.reset();
   focus_manager_.reset();
   tooltip_manager_.reset();
-}
-
-// static
-WidgetWin* WidgetWin::GetWidget(HWND window) {
-  return static_cast<WidgetWin*>(
-      static_cast<app::WindowImpl*>(win_util::GetWindowUserData(window)));
 }
 
 void WidgetWin::Init(HWND parent, const gfx::Rect& bounds) {
@@ -572,9 +567,21 @@ bool WidgetWin::OnKeyEvent(bool pressed, WPARAM w_param, LPARAM l_param) {
   return root->ProcessKeyEvent(event);
 }
 
+WidgetWin* GetWidgetWinFromWindow(HWND window) {
+  // Other windows (edit controls, the shell's bars) keep other things in
+  // their user data; only the window base's classes hold a widget.
+  static const std::u16string kClassPrefix = u"Wuzo_WidgetWin_";
+  WCHAR class_name[64] = {};
+  GetClassNameW(window, class_name, 64);
+  if (std::u16string(class_name).compare(0, kClassPrefix.size(), kClassPrefix) != 0)
+    return nullptr;
+  return static_cast<WidgetWin*>(
+      static_cast<app::WindowImpl*>(win_util::GetWindowUserData(window)));
+}
+
 Window* GetWindowFromNativeWindow(HWND window) {
   for (HWND w = window; w && IsWindow(w); w = GetParent(w)) {
-    WidgetWin* widget = WidgetWin::GetWidget(w);
+    WidgetWin* widget = GetWidgetWinFromWindow(w);
     if (widget && widget->is_window()) return static_cast<WindowWin*>(widget);
   }
   return nullptr;

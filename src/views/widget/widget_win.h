@@ -33,9 +33,6 @@ class WidgetWin : public app::WindowImpl,
   WidgetWin();
   ~WidgetWin() override;
 
-  // The WidgetWin in `window`'s user data.
-  static WidgetWin* GetWidget(HWND window);
-
   // WindowImpl:
   bool ProcessWindowMessage(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
                             LRESULT& result, DWORD msg_map_id) override;
@@ -148,6 +145,9 @@ class WidgetWin : public app::WindowImpl,
 
   friend class CloseWidgetTask;
 };
+
+// The WidgetWin in `window`'s user data; null for other windows' data.
+WidgetWin* GetWidgetWinFromWindow(HWND window);
 
 // The Window of the nearest window (this one or an ancestor) whose user data
 // is a top-level window object; null when none.

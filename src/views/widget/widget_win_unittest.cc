@@ -7,6 +7,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/task.h"
+#include "base/win_util.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/window.h"
@@ -142,6 +143,12 @@ TEST_F(WidgetWinTest, EnumerationWalksDescendantsDepthFirst) {
     seen.push_back(window);
     return TRUE;
   };
+  // Another window's user data is no widget.
+  int not_a_widget = 0;
+  win_util::SetWindowUserData(child, &not_a_widget);
+  EXPECT_EQ(widget_, GetWidgetWinFromWindow(hwnd_));
+  EXPECT_EQ(nullptr, GetWidgetWinFromWindow(child));
+  EXPECT_EQ(nullptr, GetWindowFromNativeWindow(grandchild));
   EXPECT_TRUE(EnumerateChildWindows(hwnd_, collect, 0));
   EXPECT_EQ((std::vector<HWND>{child, grandchild}), seen);
   EXPECT_FALSE(EnumerateChildWindows(grandchild, collect, 0));

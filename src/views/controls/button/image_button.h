@@ -22,6 +22,7 @@ class ImageButton : public StateButton {
   // `color` under `image`, cut out by `mask`'s alpha; cleared unless both
   // bitmaps are given.
   void SetBackground(SkColor color, const SkBitmap* image, const SkBitmap* mask);
+  using View::SetBackground;
   void SetImageAlignment(Alignment horizontal, Alignment vertical);
 
   virtual SkBitmap GetImageToPaint();
