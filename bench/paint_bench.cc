@@ -25,10 +25,14 @@ constexpr int kHeight = 800;
 constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * 2 * kHeight;
 
 const char16_t* const kLines[] = {
-    u"张伟 13800138000 北京市海淀区",  u"王芳：明天下午三点开会，别忘了带资料。",
-    u"李娜 分享了一张照片",            u"刘洋 已读",
-    u"陈静：好的，我们周末见！",        u"杨磊 138 0013 8000",
-    u"赵敏 更新了名片",                u"黄强：文件已经发给你了，请查收。",
+    u"张伟 13800138000 北京市海淀区",
+    u"王芳：明天下午三点开会，别忘了带资料。",
+    u"李娜 分享了一张照片",
+    u"刘洋 已读",
+    u"陈静：好的，我们周末见！",
+    u"杨磊 138 0013 8000",
+    u"赵敏 更新了名片",
+    u"黄强：文件已经发给你了，请查收。",
 };
 
 HFONT MakeFont() {
@@ -60,14 +64,16 @@ void Repaint(benchmark::State& state) {
   for (auto _ : state) {
     canvas.drawColor(SK_ColorWHITE);
     for (int i = 0; i < 20; ++i)
-      canvas.drawBitmap(icons[i], SkIntToScalar(8 + (i % 2) * 240), SkIntToScalar(8 + (i / 2) * 78));
+      canvas.drawBitmap(icons[i], SkIntToScalar(8 + (i % 2) * 240),
+                        SkIntToScalar(8 + (i / 2) * 78));
     HDC dc = canvas.BeginPlatformPaint();
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0x33, 0x33, 0x33));
     for (int line = 0; line < 30; ++line) {
       RECT r{64, 4 + line * 26, kWidth - 8, 30 + line * 26};
-      DrawTextW(dc, kLines[line % 8], -1, &r, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+      DrawTextW(dc, kLines[line % 8], -1, &r,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     SelectObject(dc, old);
     canvas.EndPlatformPaint();
@@ -134,8 +140,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration)
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() /
-                                         benchmark::GetTimeUnitMultiplier(run.time_unit);
+        seconds_[run.benchmark_name()] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
   }
 

@@ -389,10 +389,10 @@ void SkCanvas::drawPath(const SkPath& path, const SkPaint& paint) { drawShape(pa
 
 void SkCanvas::drawBitmap(const SkBitmap& bitmap, SkScalar left, SkScalar top,
                           const SkPaint* paint) {
-  drawBitmapRect(bitmap, nullptr,
-                 SkRect::MakeXYWH(left, top, SkIntToScalar(bitmap.width()),
-                                  SkIntToScalar(bitmap.height())),
-                 paint);
+  drawBitmapRect(
+      bitmap, nullptr,
+      SkRect::MakeXYWH(left, top, SkIntToScalar(bitmap.width()), SkIntToScalar(bitmap.height())),
+      paint);
 }
 
 void SkCanvas::drawBitmapRect(const SkBitmap& bitmap, const SkIRect* src, const SkRect& dst,
@@ -402,8 +402,8 @@ void SkCanvas::drawBitmapRect(const SkBitmap& bitmap, const SkIRect* src, const 
   if (dst.isEmpty() || s.isEmpty()) return;
   cairo_surface_t* surface = sk_cairo::CreateSurface(bitmap);
   if (!surface) return;
-  cairo_surface_t* sub = cairo_surface_create_for_rectangle(surface, s.fLeft, s.fTop, s.width(),
-                                                            s.height());
+  cairo_surface_t* sub =
+      cairo_surface_create_for_rectangle(surface, s.fLeft, s.fTop, s.width(), s.height());
   cairo_surface_destroy(surface);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(sub);
   cairo_surface_destroy(sub);

@@ -195,12 +195,13 @@ TEST(SkCanvasTest, GradientsRunBetweenTheirColours) {
   SkPoint pts[2] = {{0, 0}, {100, 0}};
   SkColor colors[2] = {SK_ColorBLACK, SK_ColorWHITE};
   SkPaint paint;
-  paint.setShader(SkGradientShader::CreateLinear(pts, colors, nullptr, 2,
-                                                 SkShader::kClamp_TileMode))
+  paint
+      .setShader(SkGradientShader::CreateLinear(pts, colors, nullptr, 2, SkShader::kClamp_TileMode))
       ->unref();
   canvas.drawRect(SkRect::MakeWH(100, 50), paint);
-  paint.setShader(SkGradientShader::CreateRadial(SkPoint::Make(50, 75), 25, colors, nullptr, 2,
-                                                 SkShader::kClamp_TileMode))
+  paint
+      .setShader(SkGradientShader::CreateRadial(SkPoint::Make(50, 75), 25, colors, nullptr, 2,
+                                                SkShader::kClamp_TileMode))
       ->unref();
   canvas.drawRect(SkRect::MakeLTRB(0, 50, 100, 100), paint);
   EXPECT_LT(*bitmap.getAddr16(0, 10), 0x0841);
@@ -210,8 +211,8 @@ TEST(SkCanvasTest, GradientsRunBetweenTheirColours) {
   EXPECT_LT(middle >> 11, 20);
   EXPECT_LT(*bitmap.getAddr16(50, 75), 0x0841);
   EXPECT_EQ(kWhite565, *bitmap.getAddr16(0, 99));
-  EXPECT_EQ(nullptr, SkGradientShader::CreateLinear(pts, colors, nullptr, 1,
-                                                    SkShader::kClamp_TileMode));
+  EXPECT_EQ(nullptr,
+            SkGradientShader::CreateLinear(pts, colors, nullptr, 1, SkShader::kClamp_TileMode));
 }
 
 TEST(SkCanvasTest, RotationTurnsShapesAroundTheOrigin) {
@@ -238,8 +239,8 @@ TEST(SkCanvasTest, AntiAliasedShapesBlendTheirEdges) {
   EXPECT_EQ(kWhite565, *bitmap.getAddr16(10, 10));
   int partial = 0;
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) partial += *bitmap.getAddr16(x, y) != 0 &&
-                                            *bitmap.getAddr16(x, y) != kWhite565;
+    for (int x = 0; x < 20; ++x)
+      partial += *bitmap.getAddr16(x, y) != 0 && *bitmap.getAddr16(x, y) != kWhite565;
   EXPECT_GT(partial, 4);
 }
 

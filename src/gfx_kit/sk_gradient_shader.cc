@@ -75,8 +75,7 @@ class SkRadialGradient : public SkGradient {
 }  // namespace
 
 SkShader* SkGradientShader::CreateLinear(const SkPoint pts[2], const SkColor colors[],
-                                         const SkScalar pos[], int count,
-                                         SkShader::TileMode mode) {
+                                         const SkScalar pos[], int count, SkShader::TileMode mode) {
   if (!pts || !colors || count < 2) return nullptr;
   return new SkLinearGradient(pts, colors, pos, count, mode);
 }

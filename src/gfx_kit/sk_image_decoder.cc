@@ -1,12 +1,13 @@
 #include "gfx_kit/sk_image_decoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
+// After <cstdio>: jpeglib.h uses FILE without declaring it.
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -203,7 +204,8 @@ bool DecodeGif(const void* buffer, size_t size, SkBitmap* out, SkImageDecoder::M
     ok = true;
     if (mode == SkImageDecoder::kDecodePixels_Mode) {
       const SavedImage& frame = gif->SavedImages[0];
-      const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
+      const ColorMapObject* map =
+          frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
       GraphicsControlBlock gcb;
       int transparent = NO_TRANSPARENT_COLOR;
       if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
@@ -265,7 +267,8 @@ bool SkImageDecoder::DecodeFile(const char path[], SkBitmap* bitmap, SkBitmap::C
   std::vector<unsigned char> data;
   unsigned char chunk[65536];
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0) data.insert(data.end(), chunk, chunk + n);
+  while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
+    data.insert(data.end(), chunk, chunk + n);
   std::fclose(f);
   return DecodeMemory(data.data(), data.size(), bitmap, pref, mode);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+// After <cstdio>: jpeglib.h uses FILE without declaring it.
 #include <gif_lib.h>
 #include <jpeglib.h>
 

@@ -107,8 +107,10 @@ void SkMatrix::mapPoints(SkPoint dst[], const SkPoint src[], int count) const {
 }
 
 void SkMatrix::mapRect(SkRect* dst, const SkRect& src) const {
-  SkPoint corners[4] = {{src.fLeft, src.fTop}, {src.fRight, src.fTop},
-                        {src.fRight, src.fBottom}, {src.fLeft, src.fBottom}};
+  SkPoint corners[4] = {{src.fLeft, src.fTop},
+                        {src.fRight, src.fTop},
+                        {src.fRight, src.fBottom},
+                        {src.fLeft, src.fBottom}};
   mapPoints(corners, corners, 4);
   SkRect r{corners[0].fX, corners[0].fY, corners[0].fX, corners[0].fY};
   for (const SkPoint& p : corners) {

@@ -5,7 +5,7 @@
 TEST(SkMatrixTest, PreAndPostOperationsCompose) {
   SkMatrix m;
   m.setScale(2, 3);
-  m.preTranslate(-1, -2);  // applies first
+  m.preTranslate(-1, -2);   // applies first
   m.postTranslate(10, 20);  // applies last
   SkPoint p;
   m.mapXY(1, 2, &p);

@@ -24,7 +24,9 @@ class SkPaint {
 
   SkColor getColor() const { return color_; }
   void setColor(SkColor c) { color_ = c; }
-  void setARGB(unsigned a, unsigned r, unsigned g, unsigned b) { color_ = SkColorSetARGB(a, r, g, b); }
+  void setARGB(unsigned a, unsigned r, unsigned g, unsigned b) {
+    color_ = SkColorSetARGB(a, r, g, b);
+  }
   unsigned getAlpha() const { return SkColorGetA(color_); }
   void setAlpha(unsigned a) { color_ = (color_ & 0x00FFFFFF) | ((a & 0xFF) << 24); }
 

@@ -28,13 +28,15 @@ void SkPath::moveTo(SkScalar x, SkScalar y) {
 }
 
 void SkPath::lineTo(SkScalar x, SkScalar y) {
-  if (need_move_) moveTo(points_.empty() ? 0 : points_.back().fX, points_.empty() ? 0 : points_.back().fY);
+  if (need_move_)
+    moveTo(points_.empty() ? 0 : points_.back().fX, points_.empty() ? 0 : points_.back().fY);
   verbs_.push_back(kLine_Verb);
   points_.push_back({x, y});
 }
 
 void SkPath::quadTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2) {
-  if (need_move_) moveTo(points_.empty() ? 0 : points_.back().fX, points_.empty() ? 0 : points_.back().fY);
+  if (need_move_)
+    moveTo(points_.empty() ? 0 : points_.back().fX, points_.empty() ? 0 : points_.back().fY);
   SkPoint p0 = points_.back();
   // A quadratic is the cubic with controls 2/3 of the way to its control point.
   cubicTo(p0.fX + 2.0f / 3 * (x1 - p0.fX), p0.fY + 2.0f / 3 * (y1 - p0.fY),
@@ -42,7 +44,8 @@ void SkPath::quadTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2) {
 }
 
 void SkPath::cubicTo(SkScalar x1, SkScalar y1, SkScalar x2, SkScalar y2, SkScalar x3, SkScalar y3) {
-  if (need_move_) moveTo(points_.empty() ? 0 : points_.back().fX, points_.empty() ? 0 : points_.back().fY);
+  if (need_move_)
+    moveTo(points_.empty() ? 0 : points_.back().fX, points_.empty() ? 0 : points_.back().fY);
   verbs_.push_back(kCubic_Verb);
   points_.push_back({x1, y1});
   points_.push_back({x2, y2});

@@ -10,7 +10,8 @@ bool SkIRect::intersect(const SkIRect& r) {
 }
 
 bool SkIRect::Intersects(const SkIRect& a, const SkIRect& b) {
-  return !a.isEmpty() && !b.isEmpty() && std::max(a.fLeft, b.fLeft) < std::min(a.fRight, b.fRight) &&
+  return !a.isEmpty() && !b.isEmpty() &&
+         std::max(a.fLeft, b.fLeft) < std::min(a.fRight, b.fRight) &&
          std::max(a.fTop, b.fTop) < std::min(a.fBottom, b.fBottom);
 }
 
@@ -27,12 +28,14 @@ bool SkRect::intersect(const SkRect& r) {
 }
 
 bool SkRect::Intersects(const SkRect& a, const SkRect& b) {
-  return !a.isEmpty() && !b.isEmpty() && std::max(a.fLeft, b.fLeft) < std::min(a.fRight, b.fRight) &&
+  return !a.isEmpty() && !b.isEmpty() &&
+         std::max(a.fLeft, b.fLeft) < std::min(a.fRight, b.fRight) &&
          std::max(a.fTop, b.fTop) < std::min(a.fBottom, b.fBottom);
 }
 
 void SkRect::round(SkIRect* dst) const {
-  dst->set(SkScalarRound(fLeft), SkScalarRound(fTop), SkScalarRound(fRight), SkScalarRound(fBottom));
+  dst->set(SkScalarRound(fLeft), SkScalarRound(fTop), SkScalarRound(fRight),
+           SkScalarRound(fBottom));
 }
 
 void SkRect::roundOut(SkIRect* dst) const {

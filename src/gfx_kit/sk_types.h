@@ -48,9 +48,7 @@ constexpr SkColor SK_ColorYELLOW = 0xFFFFFF00;
 
 // The kit's premultiplication rule: each colour channel becomes
 // round(c × a / 255), exactly.
-inline constexpr unsigned SkMulDiv255Round(unsigned c, unsigned a) {
-  return (c * a + 127) / 255;
-}
+inline constexpr unsigned SkMulDiv255Round(unsigned c, unsigned a) { return (c * a + 127) / 255; }
 inline constexpr SkPMColor SkPreMultiplyARGB(unsigned a, unsigned r, unsigned g, unsigned b) {
   return (a << 24) | (SkMulDiv255Round(r, a) << 16) | (SkMulDiv255Round(g, a) << 8) |
          SkMulDiv255Round(b, a);
@@ -69,7 +67,10 @@ struct SkPoint {
   SkScalar fY = 0;
 
   static SkPoint Make(SkScalar x, SkScalar y) { return SkPoint{x, y}; }
-  void set(SkScalar x, SkScalar y) { fX = x; fY = y; }
+  void set(SkScalar x, SkScalar y) {
+    fX = x;
+    fY = y;
+  }
   void iset(int x, int y) { set(SkIntToScalar(x), SkIntToScalar(y)); }
   bool operator==(const SkPoint& o) const { return fX == o.fX && fY == o.fY; }
 };
@@ -80,7 +81,9 @@ struct SkIRect {
   int32_t fRight = 0;
   int32_t fBottom = 0;
 
-  static SkIRect MakeLTRB(int32_t l, int32_t t, int32_t r, int32_t b) { return SkIRect{l, t, r, b}; }
+  static SkIRect MakeLTRB(int32_t l, int32_t t, int32_t r, int32_t b) {
+    return SkIRect{l, t, r, b};
+  }
   static SkIRect MakeXYWH(int32_t x, int32_t y, int32_t w, int32_t h) {
     return SkIRect{x, y, x + w, y + h};
   }
@@ -107,7 +110,9 @@ struct SkIRect {
   }
   // Intersects with `r`; false (and unchanged) when the result would be empty.
   bool intersect(const SkIRect& r);
-  bool intersect(int32_t l, int32_t t, int32_t r, int32_t b) { return intersect(MakeLTRB(l, t, r, b)); }
+  bool intersect(int32_t l, int32_t t, int32_t r, int32_t b) {
+    return intersect(MakeLTRB(l, t, r, b));
+  }
   static bool Intersects(const SkIRect& a, const SkIRect& b);
   bool operator==(const SkIRect& o) const {
     return fLeft == o.fLeft && fTop == o.fTop && fRight == o.fRight && fBottom == o.fBottom;
@@ -121,7 +126,9 @@ struct SkRect {
   SkScalar fRight = 0;
   SkScalar fBottom = 0;
 
-  static SkRect MakeLTRB(SkScalar l, SkScalar t, SkScalar r, SkScalar b) { return SkRect{l, t, r, b}; }
+  static SkRect MakeLTRB(SkScalar l, SkScalar t, SkScalar r, SkScalar b) {
+    return SkRect{l, t, r, b};
+  }
   static SkRect MakeXYWH(SkScalar x, SkScalar y, SkScalar w, SkScalar h) {
     return SkRect{x, y, x + w, y + h};
   }

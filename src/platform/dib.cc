@@ -82,7 +82,8 @@ HBITMAP CreateDibBitmap(const BITMAPINFO* info, void** bits) {
   obj->is_dib_ = true;
   if (h.biHeight > 0) {
     // Bottom-up: the first row in memory is the bottom one.
-    obj->surface_.bits = obj->storage_.data() + static_cast<size_t>(height - 1) * obj->surface_.stride;
+    obj->surface_.bits =
+        obj->storage_.data() + static_cast<size_t>(height - 1) * obj->surface_.stride;
     obj->surface_.stride = -obj->surface_.stride;
   }
   obj->header_ = h;
@@ -92,8 +93,8 @@ HBITMAP CreateDibBitmap(const BITMAPINFO* info, void** bits) {
 }
 
 HBITMAP StockDefaultBitmap() {
-  static HBITMAP stock = static_cast<HBITMAP>(
-      RegisterStockGdiObject(std::make_shared<BitmapObject>(1, 1, 16)));
+  static HBITMAP stock =
+      static_cast<HBITMAP>(RegisterStockGdiObject(std::make_shared<BitmapObject>(1, 1, 16)));
   return stock;
 }
 

@@ -44,8 +44,8 @@ FontFile FindFontFile() {
   if (match) {
     FcChar8* path = nullptr;
     int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file.path =
-        reinterpret_cast<const char*>(path);
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+      file.path = reinterpret_cast<const char*>(path);
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch) file.index = index;
     FcPatternDestroy(match);
   }
@@ -201,7 +201,8 @@ std::shared_ptr<FontFace> ResolveFace(const LOGFONTW& lf) {
   if (it != faces->end()) return it->second;
   FT_Face face = nullptr;
   const FontFile& file = TheFontFile();
-  if (!dm.valid || FT_New_Face(Library(), file.path.c_str(), file.index, &face) != 0) face = nullptr;
+  if (!dm.valid || FT_New_Face(Library(), file.path.c_str(), file.index, &face) != 0)
+    face = nullptr;
   auto result = std::make_shared<FreeTypeFace>(face, em, bold, italic, dm);
   (*faces)[key] = result;
   return result;
@@ -237,5 +238,6 @@ HFONT CreateFontIndirectW(const LOGFONTW* lf) {
   }
   LOGFONTW copy = *lf;
   copy.lfFaceName[LF_FACESIZE - 1] = 0;
-  return static_cast<HFONT>(platform::RegisterGdiObject(std::make_shared<platform::FontObject>(copy)));
+  return static_cast<HFONT>(
+      platform::RegisterGdiObject(std::make_shared<platform::FontObject>(copy)));
 }

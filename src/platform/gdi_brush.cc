@@ -68,8 +68,8 @@ void FillSurfaceRect(const Surface& s, const RECT& r, COLORREF color) {
 }  // namespace platform
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-  return static_cast<HBRUSH>(
-      platform::RegisterGdiObject(std::make_shared<platform::BrushObject>(color & 0xFFFFFF, false)));
+  return static_cast<HBRUSH>(platform::RegisterGdiObject(
+      std::make_shared<platform::BrushObject>(color & 0xFFFFFF, false)));
 }
 
 DWORD GetSysColor(int index) {
@@ -120,8 +120,8 @@ HGDIOBJ GetStockObject(int index) {
     const COLORREF colors[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
                                 RGB(64, 64, 64), RGB(0, 0, 0)};
     for (int i = 0; i < 5; ++i)
-      brushes[i] =
-          platform::RegisterStockGdiObject(std::make_shared<platform::BrushObject>(colors[i], false));
+      brushes[i] = platform::RegisterStockGdiObject(
+          std::make_shared<platform::BrushObject>(colors[i], false));
     brushes[NULL_BRUSH] =
         platform::RegisterStockGdiObject(std::make_shared<platform::BrushObject>(0, true));
     return true;

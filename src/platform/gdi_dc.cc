@@ -1,8 +1,8 @@
 #include "platform/gdi_dc.h"
 
 #include <algorithm>
-#include <mutex>
 #include <cstring>
+#include <mutex>
 
 #include "platform/dib.h"
 #include "platform/font.h"
@@ -62,7 +62,9 @@ GdiRegion DeviceContext::ClipRegion() const {
   return r;
 }
 
-std::shared_ptr<DeviceContext> DCFromHandle(HDC hdc) { return LookupGdiObjectAs<DeviceContext>(hdc); }
+std::shared_ptr<DeviceContext> DCFromHandle(HDC hdc) {
+  return LookupGdiObjectAs<DeviceContext>(hdc);
+}
 
 HDC CreateSurfaceDC(const Surface& surface, const GdiRegion* visible) {
   if (!surface.IsValid()) {

@@ -18,9 +18,9 @@ struct Dib565Info {
 // A top-down RGB565 DIB section with the header the device surface uses.
 HBITMAP Create565(int width, int height, uint16_t** bits) {
   int stride = (width * 2 + 3) & ~3;
-  Dib565Info info = {{40, width, -height, 1, 16, BI_BITFIELDS,
-                      static_cast<DWORD>(stride * height), 1, 1, 0, 0},
-                     {0xF800, 0x07E0, 0x001F}};
+  Dib565Info info = {
+      {40, width, -height, 1, 16, BI_BITFIELDS, static_cast<DWORD>(stride * height), 1, 1, 0, 0},
+      {0xF800, 0x07E0, 0x001F}};
   void* pixels = nullptr;
   HDC screen = GetDC(nullptr);
   HBITMAP bitmap = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
@@ -80,16 +80,16 @@ TEST(GdiDcTest, DibSectionDescribesItselfAndStartsZeroed) {
 TEST(GdiDcTest, DibSectionRefusesOtherFormats) {
   Dib565Info info = {{40, 4, -4, 1, 16, BI_RGB, 0, 1, 1, 0, 0}, {0, 0, 0}};
   void* bits = reinterpret_cast<void*>(1);
-  EXPECT_EQ(nullptr, CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                      DIB_RGB_COLORS, &bits, nullptr, 0));
+  EXPECT_EQ(nullptr, CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0));
   EXPECT_EQ(nullptr, bits);
   info.header.biCompression = BI_BITFIELDS;
   info.masks[0] = 0x7C00;
-  EXPECT_EQ(nullptr, CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                      DIB_RGB_COLORS, &bits, nullptr, 0));
+  EXPECT_EQ(nullptr, CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0));
   info.header.biWidth = 0;
-  EXPECT_EQ(nullptr, CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                      DIB_RGB_COLORS, &bits, nullptr, 0));
+  EXPECT_EQ(nullptr, CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                      &bits, nullptr, 0));
 }
 
 TEST(GdiDcTest, SelectObjectReturnsWhatItDisplaced) {
@@ -165,8 +165,8 @@ TEST(GdiDcTest, BitBltClipsToDestinationClipAndSourceBounds) {
     SelectClipRgn(dst.dc, clip);
     DeleteObject(clip);
     EXPECT_TRUE(BitBlt(dst.dc, c.x, c.y, c.w, c.h, src.dc, c.sx, c.sy, SRCCOPY));
-    EXPECT_EQ(c.shape, dst.Shape(3)) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from "
-                                     << c.sx << "," << c.sy;
+    EXPECT_EQ(c.shape, dst.Shape(3))
+        << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << "," << c.sy;
   }
 }
 

@@ -41,7 +41,9 @@ HGDIOBJ Register(std::shared_ptr<GdiObject> object, bool stock) {
 
 int GdiObject::Describe(int, void*) const { return 0; }
 
-HGDIOBJ RegisterGdiObject(std::shared_ptr<GdiObject> object) { return Register(std::move(object), false); }
+HGDIOBJ RegisterGdiObject(std::shared_ptr<GdiObject> object) {
+  return Register(std::move(object), false);
+}
 
 HGDIOBJ RegisterStockGdiObject(std::shared_ptr<GdiObject> object) {
   return Register(std::move(object), true);

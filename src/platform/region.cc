@@ -8,7 +8,9 @@ GdiRegion::GdiRegion() { pixman_region32_init(&region_); }
 
 GdiRegion::GdiRegion(const RECT& rect) : GdiRegion() { SetRect(rect); }
 
-GdiRegion::GdiRegion(const GdiRegion& other) : GdiRegion() { pixman_region32_copy(&region_, &other.region_); }
+GdiRegion::GdiRegion(const GdiRegion& other) : GdiRegion() {
+  pixman_region32_copy(&region_, &other.region_);
+}
 
 GdiRegion& GdiRegion::operator=(const GdiRegion& other) {
   if (this != &other) pixman_region32_copy(&region_, &other.region_);
@@ -52,7 +54,8 @@ std::vector<RECT> GdiRegion::Rects() const {
       pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region_), &n);
   std::vector<RECT> out;
   out.reserve(n);
-  for (int i = 0; i < n; ++i) out.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
+  for (int i = 0; i < n; ++i)
+    out.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
   return out;
 }
 

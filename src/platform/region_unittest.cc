@@ -7,8 +7,8 @@ namespace {
 std::string Describe(HRGN rgn) {
   std::string s;
   for (const RECT& r : platform::RegionFromHandle(rgn)->Rects())
-    s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-         "," + std::to_string(r.bottom) + ")";
+    s += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+         std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
   return s;
 }
 

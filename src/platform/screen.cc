@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,7 +103,8 @@ void ComposeScreen() {
   if (due && composer) composer();
 }
 
-void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y, const GdiRegion* clip) {
+void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y,
+                  const GdiRegion* clip) {
   if (!source.IsValid()) return;
   Surface screen = ScreenSurface();
   RECT s{std::max<LONG>(src.left, 0), std::max<LONG>(src.top, 0),

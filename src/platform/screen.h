@@ -47,7 +47,8 @@ bool SaveScreenPng(const std::string& path);
 // REQUIRES: ScreenLock() held (the composer's context). Copies the `src`
 // rectangle of `source` so that its top-left lands at (dst_x, dst_y),
 // limited to `clip` in screen coordinates (null: the whole screen).
-void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y, const GdiRegion* clip);
+void BlitToScreen(const Surface& source, const RECT& src, int dst_x, int dst_y,
+                  const GdiRegion* clip);
 
 // Input from the display, in screen pixels.
 struct ScreenInput {
@@ -55,8 +56,8 @@ struct ScreenInput {
   Type type;
   int x = 0;
   int y = 0;
-  UINT key = 0;   // virtual-key code for kKeyDown/kKeyUp
-  WCHAR ch = 0;   // character for kChar
+  UINT key = 0;  // virtual-key code for kKeyDown/kKeyUp
+  WCHAR ch = 0;  // character for kChar
 };
 // The window system receives input through this handler; it is called on
 // the display's thread.

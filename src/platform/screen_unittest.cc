@@ -1,5 +1,4 @@
 #include "platform/screen.h"
-#include "platform/screen_windows.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,6 +11,7 @@
 #include "platform/font.h"
 #include "platform/gdi_brush.h"
 #include "platform/gdi_dc.h"
+#include "platform/screen_windows.h"
 #include "platform/text.h"
 
 namespace {
@@ -104,7 +104,7 @@ TEST(ScreenTest, ComposesLazilyAndSavesTextAndShapesAsPng) {
     const uint8_t* p = &rgb[(static_cast<size_t>(y) * pw + x) * 3];
     return (p[0] << 16) | (p[1] << 8) | p[2];
   };
-  EXPECT_EQ(0, pixel(0, 0));                   // outside the window
+  EXPECT_EQ(0, pixel(0, 0));                           // outside the window
   EXPECT_EQ(0xFFFFFF, pixel(20 + w - 1, 40 + h - 1));  // the window's white
   unsigned r, g, b;
   platform::UnpackRgb565(platform::PackRgb565(0x31, 0x6A, 0xC5), &r, &g, &b);

@@ -50,9 +50,8 @@ class ScreenWindowsTest : public ::testing::Test {
   }
   HWND Make(HWND parent, RECT r, COLORREF color) {
     DWORD style = WS_VISIBLE | (parent ? WS_CHILD : WS_POPUP);
-    HWND hwnd = CreateWindowExW(0, u"WuzoScreenTest", u"", style, r.left, r.top,
-                                r.right - r.left, r.bottom - r.top, parent, nullptr, nullptr,
-                                nullptr);
+    HWND hwnd = CreateWindowExW(0, u"WuzoScreenTest", u"", style, r.left, r.top, r.right - r.left,
+                                r.bottom - r.top, parent, nullptr, nullptr, nullptr);
     colors_[hwnd] = color;
     return hwnd;
   }
@@ -76,7 +75,7 @@ TEST_F(ScreenWindowsTest, WindowsAreComposedInZOrderAndChildrenClippedToTheirPar
   Make(top, RECT{80, 10, 200, 30}, RGB(0, 0, 255));
   platform::RunUntilIdle();
   EXPECT_EQ(kRed, At(10, 10));
-  EXPECT_EQ(kGreen, At(60, 60));       // the top window covers the bottom one
+  EXPECT_EQ(kGreen, At(60, 60));  // the top window covers the bottom one
   EXPECT_EQ(kGreen, At(120, 120));
   EXPECT_EQ(kBlue, At(50 + 90, 50 + 20));
   EXPECT_EQ(0, At(50 + 110, 50 + 20));  // cut at the parent's edge

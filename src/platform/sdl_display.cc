@@ -36,19 +36,32 @@ UINT VirtualKey(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
   switch (key) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_RETURN: return 0x0D;
-    case SDLK_ESCAPE: return 0x1B;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_DELETE: return 0x2E;
-    case SDLK_F1: return 0x70;
-    case SDLK_F2: return 0x71;
-    default: return 0;
+    case SDLK_BACKSPACE:
+      return 0x08;
+    case SDLK_TAB:
+      return 0x09;
+    case SDLK_RETURN:
+      return 0x0D;
+    case SDLK_ESCAPE:
+      return 0x1B;
+    case SDLK_SPACE:
+      return 0x20;
+    case SDLK_LEFT:
+      return 0x25;
+    case SDLK_UP:
+      return 0x26;
+    case SDLK_RIGHT:
+      return 0x27;
+    case SDLK_DOWN:
+      return 0x28;
+    case SDLK_DELETE:
+      return 0x2E;
+    case SDLK_F1:
+      return 0x70;
+    case SDLK_F2:
+      return 0x71;
+    default:
+      return 0;
   }
 }
 
@@ -58,10 +71,19 @@ void DeliverText(const char* text) {
   while (*p) {
     char32_t c;
     int n;
-    if (*p < 0x80) { c = *p; n = 1; }
-    else if ((*p & 0xE0) == 0xC0) { c = *p & 0x1F; n = 2; }
-    else if ((*p & 0xF0) == 0xE0) { c = *p & 0x0F; n = 3; }
-    else { c = *p & 0x07; n = 4; }
+    if (*p < 0x80) {
+      c = *p;
+      n = 1;
+    } else if ((*p & 0xE0) == 0xC0) {
+      c = *p & 0x1F;
+      n = 2;
+    } else if ((*p & 0xF0) == 0xE0) {
+      c = *p & 0x0F;
+      n = 3;
+    } else {
+      c = *p & 0x07;
+      n = 4;
+    }
     for (int i = 1; i < n; ++i) {
       if ((p[i] & 0xC0) != 0x80) return;
       c = (c << 6) | (p[i] & 0x3F);
@@ -131,7 +153,8 @@ void Run(Display* d) {
     window = SDL_CreateWindow("wuzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
-      texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
+      texture =
+          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
     ok = texture != nullptr;
   }
   {

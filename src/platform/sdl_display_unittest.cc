@@ -24,9 +24,7 @@ extern char** environ;
 
 // SDL's desktop services (D-Bus) keep allocations for the process's life;
 // they are not ours to free. Read only by LeakSanitizer builds.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libdbus-1.so\nleak:libSDL2\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2\n"; }
 
 namespace {
 
@@ -38,8 +36,8 @@ class XServer {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x900x24",
-                          "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                          "640x900x24", "-nolisten",  "tcp",      nullptr};
     if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
       pid_ = 0;
     close(fds[1]);
@@ -96,8 +94,7 @@ TEST(SdlDisplayTest, ShowsTheScreenInADesktopWindow) {
 
   Display* x = XOpenDisplay(server.display().c_str());
   ASSERT_NE(nullptr, x);
-  XImage* image =
-      XGetImage(x, DefaultRootWindow(x), 0, 0, 640, 900, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, 640, 900, AllPlanes, ZPixmap);
   ASSERT_NE(nullptr, image);
   // Find the window by its first red pixel.
   int left = -1, top = -1;

@@ -364,7 +364,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
 
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const platform::Line& l : lines) widest = std::max(widest, platform::Sum(adv, l.start, l.end));
+    for (const platform::Line& l : lines)
+      widest = std::max(widest, platform::Sum(adv, l.start, l.end));
     rect->right = rect->left + widest;
     rect->bottom = rect->top + total_height;
     return total_height;

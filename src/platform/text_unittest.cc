@@ -208,11 +208,20 @@ TEST_F(TextTest, CalcRectMeasuresLines) {
     std::u16string text = c.text;
     int expected;
     switch (c.expect_width) {
-      case -1: expected = Width(text); break;
-      case -2: expected = Width(u"abcdefghij"); break;
-      case -3: expected = r.right - r.left; break;
-      case -4: expected = std::max(Width(u"ab"), Width(u"cd")); break;
-      default: expected = c.expect_width;
+      case -1:
+        expected = Width(text);
+        break;
+      case -2:
+        expected = Width(u"abcdefghij");
+        break;
+      case -3:
+        expected = r.right - r.left;
+        break;
+      case -4:
+        expected = std::max(Width(u"ab"), Width(u"cd"));
+        break;
+      default:
+        expected = c.expect_width;
     }
     EXPECT_EQ(10, r.left);
     EXPECT_EQ(20, r.top);
@@ -304,7 +313,8 @@ TEST_F(TextTest, GlyphsAreAntiAliasedInTheTextColour) {
   DrawTextW(dc_, u"中文", 2, &r, DT_SINGLELINE);
   int full = 0, partial = 0;
   for (int i = 0; i < kWidth * kHeight; ++i) {
-    if (bits_[i] == 0xF800) ++full;
+    if (bits_[i] == 0xF800)
+      ++full;
     else if (bits_[i]) {
       ++partial;
       EXPECT_EQ(0, bits_[i] & 0x07FF) << "only red";

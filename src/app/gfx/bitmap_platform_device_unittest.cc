@@ -75,8 +75,8 @@ TEST(BitmapPlatformDeviceTest, DrawToHDCCopiesAndLeavesNoDCItMade) {
     BITMAPINFOHEADER h;
     DWORD masks[3];
   } info = {{40, 4, -2, 1, 16, BI_BITFIELDS, 0, 1, 1, 0, 0}, {0xF800, 0x07E0, 0x001F}};
-  HBITMAP target = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
-                                    DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+  HBITMAP target = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                    reinterpret_cast<void**>(&bits), nullptr, 0);
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, target);
   int objects = platform::GdiObjectCount();

@@ -19,16 +19,18 @@ TEST(SkBitmapOperationsTest, BlendTakesTheIntegerPartPerChannel) {
   SkBitmap white = Make(2, 1, SK_ColorWHITE);
   SkBitmap half = SkBitmapOperations::CreateBlendedBitmap(black, white, 0.5);
   EXPECT_EQ(0xFF7F7F7Fu, *half.getAddr32(1, 0));
-  EXPECT_EQ(black.getPixels(), SkBitmapOperations::CreateBlendedBitmap(black, white, 0.001).getPixels());
-  EXPECT_EQ(white.getPixels(), SkBitmapOperations::CreateBlendedBitmap(black, white, 0.999).getPixels());
+  EXPECT_EQ(black.getPixels(),
+            SkBitmapOperations::CreateBlendedBitmap(black, white, 0.001).getPixels());
+  EXPECT_EQ(white.getPixels(),
+            SkBitmapOperations::CreateBlendedBitmap(black, white, 0.999).getPixels());
 }
 
 TEST(SkBitmapOperationsTest, MaskedBitmapTilesTheImageUnderTheMask) {
   SkBitmap image = Make(1, 1, SK_ColorTRANSPARENT);
   *image.getAddr32(0, 0) = 0xFF0000FF;  // opaque blue
   SkBitmap mask = Make(3, 1, SK_ColorWHITE);
-  *mask.getAddr32(1, 0) = 0;              // cut out
-  *mask.getAddr32(2, 0) = 0x80808080;     // half
+  *mask.getAddr32(1, 0) = 0;           // cut out
+  *mask.getAddr32(2, 0) = 0x80808080;  // half
   SkBitmap out = SkBitmapOperations::CreateMaskedBitmap(SK_ColorRED, image, mask);
   EXPECT_EQ(3, out.width());
   EXPECT_EQ(0xFF0000FFu, *out.getAddr32(0, 0));

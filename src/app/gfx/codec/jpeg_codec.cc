@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 
+// After <cstdio>: jpeglib.h uses FILE and size_t without declaring them.
 #include <jpeglib.h>
 
 #include "base/logging.h"

@@ -52,7 +52,8 @@ TEST(JPEGCodecTest, BadArgumentsFail) {
   EXPECT_TRUE(out.empty());
   // libjpeg refuses an image too wide for it; the error comes back as false.
   std::vector<unsigned char> row(4 * 70000);
-  EXPECT_FALSE(JPEGCodec::Encode(row.data(), JPEGCodec::FORMAT_BGRA, 70000, 1, 4 * 70000, 90, &out));
+  EXPECT_FALSE(
+      JPEGCodec::Encode(row.data(), JPEGCodec::FORMAT_BGRA, 70000, 1, 4 * 70000, 90, &out));
 }
 
 }  // namespace gfx

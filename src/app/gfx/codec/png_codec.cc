@@ -114,11 +114,10 @@ void DecodeEndCallback(png_structp png, png_infop) {
 
 // The decode proper, with libpng's recovery point. Returns whether the end
 // of the image was reached.
-bool RunDecoder(png_structp png, png_infop info, PngDecoderState* state,
-                const unsigned char* input, size_t input_size) {
+bool RunDecoder(png_structp png, png_infop info, PngDecoderState* state, const unsigned char* input,
+                size_t input_size) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_progressive_read_fn(png, state, DecodeInfoCallback, DecodeRowCallback,
-                              DecodeEndCallback);
+  png_set_progressive_read_fn(png, state, DecodeInfoCallback, DecodeRowCallback, DecodeEndCallback);
   png_process_data(png, info, const_cast<unsigned char*>(input), input_size);
   return state->done;
 }
