@@ -10,6 +10,7 @@
 #include "base/logging.h"
 #include "base/string_number_conversions.h"
 #include "base/string_util.h"
+#include "base/time_ticker.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "contact/image_manager.h"
@@ -150,7 +151,10 @@ bool MyNamecard::GetCard(ContactWithData* card, bool fetch) {
     memory.loaded = true;
   }
   if (fetch) {
-    if (!GetCardFromWEB(card) || !StoreCard(card)) return false;
+    TimeTicker::Start();
+    bool fetched = GetCardFromWEB(card) && StoreCard(card);
+    TimeTicker::Stop(__FILE__, __LINE__, "contact::MyNamecard::GetCard");
+    if (!fetched) return false;
     std::lock_guard<std::mutex> hold(memory.lock);
     memory.card = *card;
     memory.loaded = true;
