@@ -155,6 +155,7 @@ WUZO_CHILD_MAIN(toolkit_screen) {
   // activation from the closing widget.
   platform::shell::ResetForTesting();
   widget->CloseNow();
+  run();  // the closed window's paint tasks run rather than leak
   return 0;
 }
 
