@@ -97,7 +97,8 @@ class Measure {
     RECT client{};
     GetClientRect(hwnd, &client);
     client_ = client;
-    text_width_ = std::max(1, static_cast<int>(client.right - state.left_margin - state.right_margin));
+    text_width_ =
+        std::max(1, static_cast<int>(client.right - state.left_margin - state.right_margin));
     lines_ = Layout();
   }
   ~Measure() {
@@ -161,9 +162,7 @@ class Measure {
   const std::vector<Line>& lines() const { return lines_; }
   int line_height() const { return line_height_; }
   int text_width() const { return text_width_; }
-  int visible_lines() const {
-    return std::max(1, static_cast<int>(client_.bottom) / line_height_);
-  }
+  int visible_lines() const { return std::max(1, static_cast<int>(client_.bottom) / line_height_); }
 
  private:
   std::vector<Line> Layout() const {

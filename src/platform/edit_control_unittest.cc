@@ -154,9 +154,9 @@ TEST_F(EditControlTest, SelectionMessages) {
     DWORD want_end;
   } cases[] = {
       {1, 3, 1, 3},
-      {5, 0, 0, 5},                    // reversed: everything, caret at 0
-      {2, -1, 2, 5},                   // -1 end: to the end
-      {2, 99, 2, 5},                   // clamped
+      {5, 0, 0, 5},                        // reversed: everything, caret at 0
+      {2, -1, 2, 5},                       // -1 end: to the end
+      {2, 99, 2, 5},                       // clamped
       {static_cast<WPARAM>(-1), 0, 5, 5},  // -1 start drops the selection at the caret
   };
   for (const Case& c : cases) {

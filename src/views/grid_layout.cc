@@ -286,9 +286,18 @@ void GridLayout::AddView(View* view, int col_span, int row_span, Alignment h_ali
   if (v_align == BASELINE && row_span != 1) v_align = CENTER;
   if (view->GetParent() && view->GetParent() != host_) return;
   auto state = std::make_unique<ViewState>();
-  *state = ViewState{current_row_col_set_, view, next_column_, current_row_, col_span,
-                     row_span, h_align, v_align, pref_width > 0, pref_height > 0,
-                     pref_width, pref_height};
+  *state = ViewState{current_row_col_set_,
+                     view,
+                     next_column_,
+                     current_row_,
+                     col_span,
+                     row_span,
+                     h_align,
+                     v_align,
+                     pref_width > 0,
+                     pref_height > 0,
+                     pref_width,
+                     pref_height};
   if (!view->GetParent()) {
     adding_view_ = true;
     host_->AddChildView(view);
@@ -328,11 +337,10 @@ void GridLayout::ViewRemoved(View* host, View* view) {
                                 [view](const ViewState* vs) { return vs->view == view; }),
                  in_set.end());
   }
-  view_states_.erase(std::remove_if(view_states_.begin(), view_states_.end(),
-                                    [view](const std::unique_ptr<ViewState>& vs) {
-                                      return vs->view == view;
-                                    }),
-                     view_states_.end());
+  view_states_.erase(
+      std::remove_if(view_states_.begin(), view_states_.end(),
+                     [view](const std::unique_ptr<ViewState>& vs) { return vs->view == view; }),
+      view_states_.end());
 }
 
 gfx::Size GridLayout::SizeRowsAndColumns(bool layout, int width, int height) {
@@ -383,8 +391,8 @@ gfx::Size GridLayout::SizeRowsAndColumns(bool layout, int width, int height) {
     if (vs->row_span == 1) continue;
     vs->remaining_height -= TotalSize(vs->start_row, vs->row_span, rows);
     std::vector<Row*> receivers;
-    for (int i = vs->start_row; i < vs->start_row + vs->row_span && i < static_cast<int>(rows.size());
-         ++i) {
+    for (int i = vs->start_row;
+         i < vs->start_row + vs->row_span && i < static_cast<int>(rows.size()); ++i) {
       if (rows[i]->IsResizable()) receivers.push_back(rows[i]);
     }
     if (receivers.empty()) {

@@ -93,9 +93,8 @@ class ColumnSet {
   ColumnSet& operator=(const ColumnSet&) = delete;
 
   // Appends a column. `resize_percent` (>= 0) is its share of extra width.
-  void AddColumn(GridLayout::Alignment h_align, GridLayout::Alignment v_align,
-                 float resize_percent, GridLayout::SizeType size_type, int fixed_width,
-                 int min_width);
+  void AddColumn(GridLayout::Alignment h_align, GridLayout::Alignment v_align, float resize_percent,
+                 GridLayout::SizeType size_type, int fixed_width, int min_width);
   // Appends a fixed column `width` wide that no view starts in.
   void AddPaddingColumn(float resize_percent, int width);
 

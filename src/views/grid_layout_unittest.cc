@@ -14,8 +14,7 @@ namespace {
 // width (its area stays the same when narrowed).
 class FixedView : public View {
  public:
-  FixedView(int width, int height, int baseline = -1)
-      : size_(width, height), baseline_(baseline) {}
+  FixedView(int width, int height, int baseline = -1) : size_(width, height), baseline_(baseline) {}
   gfx::Size GetPreferredSize() override { return size_; }
   int GetBaseline() override { return baseline_; }
   int GetHeightForWidth(int width) override {
@@ -51,8 +50,8 @@ class GridLayoutTest : public ::testing::Test {
 };
 
 TEST_F(GridLayoutTest, GridWithoutRowsPrefersNothingAndMovesNothing) {
-  layout_->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::FILL, 1,
-                                      GridLayout::USE_PREF, 0, 50);
+  layout_->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::FILL, 1, GridLayout::USE_PREF,
+                                      0, 50);
   EXPECT_EQ(gfx::Size(0, 0), layout_->GetPreferredSize(&host_));
   LayOut(100, 100);
 }
@@ -114,7 +113,7 @@ TEST_F(GridLayoutTest, NegativeExtraWidthShrinksResizableColumnsOnly) {
   layout_->AddView(a);
   layout_->AddView(b);
   layout_->AddView(c);
-  LayOut(121, 10);  // 29 too narrow
+  LayOut(121, 10);            // 29 too narrow
   EXPECT_EQ(36, a->width());  // trunc(0.5 * -29) = -14
   EXPECT_EQ(50, b->width());
   // Not the last element of the set: the rest (1 pixel) is given to nobody.
@@ -199,8 +198,8 @@ TEST_F(GridLayoutTest, BaselineRowHoldsTheLargestAscentAndDescent) {
 }
 
 TEST_F(GridLayoutTest, FillViewIsMeasuredAtItsColumnWidth) {
-  layout_->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::LEADING, 0,
-                                      GridLayout::FIXED, 50, 0);
+  layout_->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::LEADING, 0, GridLayout::FIXED,
+                                      50, 0);
   layout_->StartRow(0, 0);
   FixedView* label = Add(100, 10);  // 1000 pixels of text
   layout_->AddView(label);
@@ -221,8 +220,8 @@ TEST_F(GridLayoutTest, HeightForWidthStretchesResizableColumnsFirst) {
   View host;
   auto* fixed = new GridLayout(&host);
   host.SetLayoutManager(fixed);
-  fixed->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::LEADING, 0,
-                                    GridLayout::USE_PREF, 0, 0);
+  fixed->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::LEADING, 0, GridLayout::USE_PREF,
+                                    0, 0);
   fixed->StartRow(0, 0);
   fixed->AddView(new FixedView(100, 10));
   EXPECT_EQ(10, fixed->GetPreferredHeightForWidth(&host, 200));  // percents sum to 0

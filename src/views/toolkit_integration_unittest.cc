@@ -2,6 +2,7 @@
 // button and a text field in a kinetic scroll view, driven by pen and key
 // input on a headless screen of each size, checked on the saved screens.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -9,8 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
@@ -63,7 +62,9 @@ void Tap(const gfx::Point& p) {
   platform::InjectPen(platform::PenAction::kUp, POINT{p.x(), p.y()});
 }
 
-gfx::Point Center(const gfx::Rect& r) { return gfx::Point(r.x() + r.width() / 2, r.y() + r.height() / 2); }
+gfx::Point Center(const gfx::Rect& r) {
+  return gfx::Point(r.x() + r.width() / 2, r.y() + r.height() / 2);
+}
 
 // Builds the screen, drives it and saves a PNG after each step into argv[1].
 // Writes the places of the button and the field to argv[1]/places.txt.
@@ -87,8 +88,8 @@ WUZO_CHILD_MAIN(toolkit_screen) {
   contents->SetBackground(Background::CreateSolidBackground(0xFFFFFFFF));
   auto* grid = new GridLayout(contents);
   contents->SetLayoutManager(grid);
-  grid->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::FILL, 1, GridLayout::USE_PREF,
-                                   0, 0);
+  grid->AddColumnSet(0)->AddColumn(GridLayout::FILL, GridLayout::FILL, 1, GridLayout::USE_PREF, 0,
+                                   0);
   // The shell's task bar stays over the top band from the first tap on.
   grid->AddPaddingRow(0, platform::shell::TaskBarHeight());
   grid->StartRow(0, 0);
@@ -217,11 +218,11 @@ TEST(ToolkitIntegrationTest, TapsAndTypingShowOnEveryScreenSize) {
     // button then stays hot under the pen).
     EXPECT_GT(Differences(initial, pushed, button), 0) << c.screen;
     EXPECT_GT(Differences(pushed, released, button), 0) << c.screen;
-    EXPECT_EQ(0, DarkPixels(initial, field)) << c.screen;  // only the grey tip
+    EXPECT_EQ(0, DarkPixels(initial, field)) << c.screen;   // only the grey tip
     EXPECT_GT(DarkPixels(typed, field), 20) << c.screen;    // the edit shows the name
     EXPECT_GT(DarkPixels(blurred, field), 20) << c.screen;  // and then the label
-    for (const char* name : {"places.txt", "initial.png", "pushed.png", "released.png",
-                             "typed.png", "blurred.png"}) {
+    for (const char* name :
+         {"places.txt", "initial.png", "pushed.png", "released.png", "typed.png", "blurred.png"}) {
       unlink((dir + "/" + name).c_str());
     }
     rmdir(dir.c_str());

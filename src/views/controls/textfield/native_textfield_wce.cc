@@ -57,13 +57,13 @@ NativeTextfieldWce::NativeTextfieldWce(Textfield* textfield)
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
   if (textfield->style() & Textfield::STYLE_PASSWORD) style |= ES_PASSWORD;
   if (textfield->style() & Textfield::STYLE_NUMBER) style |= ES_NUMBER;
-  style |= textfield->IsMultiLine() ? (ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN)
-                                    : ES_AUTOHSCROLL;
+  style |=
+      textfield->IsMultiLine() ? (ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN) : ES_AUTOHSCROLL;
   Widget* widget = textfield->GetWidget();
   HWND parent = widget ? widget->GetNativeView() : nullptr;
-  edit_ = CreateWindowExW(l10n_util::GetLocaleExtendedStyles(), kEditClassName, u"", style, 0, 0,
-                          textfield->width(), textfield->height(), parent, nullptr, nullptr,
-                          nullptr);
+  edit_ =
+      CreateWindowExW(l10n_util::GetLocaleExtendedStyles(), kEditClassName, u"", style, 0, 0,
+                      textfield->width(), textfield->height(), parent, nullptr, nullptr, nullptr);
   if (edit_) SetWindowLongPtrW(edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   if (textfield->display_tip()) container_->SetVisible(false);
   if (edit_) SendMessageW(edit_, EM_LIMITTEXT, static_cast<WPARAM>(textfield->max_count()), 0);
@@ -198,8 +198,8 @@ LRESULT NativeTextfieldWce::OnMessage(UINT message, WPARAM wparam, LPARAM lparam
 
 void NativeTextfieldWce::HandleKeystroke(UINT message, WORD key, UINT repeat_count, UINT flags) {
   TextfieldController* controller = textfield_->GetController();
-  if (controller &&
-      controller->HandleKeystroke(textfield_, Textfield::Keystroke{message, key, repeat_count, flags})) {
+  if (controller && controller->HandleKeystroke(
+                        textfield_, Textfield::Keystroke{message, key, repeat_count, flags})) {
     return;
   }
   std::u16string before = GetText();
@@ -292,8 +292,8 @@ void NativeTextfieldWce::OnSetFocus(HWND losing) {
       // A failed query or an empty panel says nothing of where the keyboard
       // is: nothing moves then.
       if (SipGetInfo(&sip) && !IsRectEmpty(&sip.rcSipRect) && GetWindowRect(edit_, &edit_rect)) {
-        int field_bottom = edit_rect.bottom - container_->height() - container_->y() +
-                           textfield_->height();
+        int field_bottom =
+            edit_rect.bottom - container_->height() - container_->y() + textfield_->height();
         if (field_bottom > sip.rcSipRect.top) {
           int overlap = field_bottom - sip.rcSipRect.top;
           LOG(INFO) << "set drag view y";
