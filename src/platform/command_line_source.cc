@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@ std::mutex& Lock() {
   return *lock;
 }
 
-// Earlier lines are kept: callers may still hold pointers into them.
-std::u16string* g_command_line = nullptr;
+// Earlier lines are kept, and stay reachable: callers may still hold
+// pointers into them.
+std::vector<std::unique_ptr<std::u16string>>& Lines() {
+  static auto* lines = new std::vector<std::unique_ptr<std::u16string>>;
+  return *lines;
+}
 
 std::u16string Join(const std::vector<std::string>& args) {
   std::string line;
@@ -48,15 +53,15 @@ std::vector<std::string> KernelArguments() {
 void SetProcessArguments(int argc, const char* const* argv) {
   std::vector<std::string> args(argv, argv + argc);
   std::lock_guard<std::mutex> hold(Lock());
-  g_command_line = new std::u16string(Join(args));
+  Lines().push_back(std::make_unique<std::u16string>(Join(args)));
 }
 
 }  // namespace platform
 
 LPWSTR GetCommandLineW() {
   std::lock_guard<std::mutex> hold(platform::Lock());
-  if (!platform::g_command_line) {
-    platform::g_command_line = new std::u16string(platform::Join(platform::KernelArguments()));
-  }
-  return platform::g_command_line->data();
+  auto& lines = platform::Lines();
+  if (lines.empty())
+    lines.push_back(std::make_unique<std::u16string>(platform::Join(platform::KernelArguments())));
+  return lines.back()->data();
 }

@@ -46,8 +46,12 @@ HRESULT ConnMgrQueryDetailedStatus(CONNMGR_CONNECTION_DETAILED_STATUS* buffer, D
   if (!size) return E_INVALIDARG;
   std::vector<platform::ConnectionManagerBackend::Connection> connections;
   if (!platform::Backend()->QueryConnections(&connections)) return E_FAIL;
-  // Each entry is followed by its address record, all in the caller's buffer.
-  const size_t kEntry = sizeof(CONNMGR_CONNECTION_DETAILED_STATUS) + sizeof(CONNMGR_IP_ADDRESSES);
+  // Each entry is followed by its address record, all in the caller's buffer;
+  // the step is rounded up so every following entry stays aligned.
+  const size_t kAlign = alignof(CONNMGR_CONNECTION_DETAILED_STATUS);
+  const size_t kEntry =
+      (sizeof(CONNMGR_CONNECTION_DETAILED_STATUS) + sizeof(CONNMGR_IP_ADDRESSES) + kAlign - 1) /
+      kAlign * kAlign;
   const DWORD needed = static_cast<DWORD>(kEntry * connections.size());
   if (!buffer || *size < needed) {
     *size = needed;
