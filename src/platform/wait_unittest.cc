@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 
 #include "gtest/gtest.h"
 #include "platform/clock.h"
@@ -160,17 +162,32 @@ TEST_F(VirtualWaitTest, ASignalledThreadRunsBeforeTimeMoves) {
 
 TEST_F(VirtualWaitTest, ARunningThreadHoldsTimeStill) {
   HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  static ULONGLONG woke_at = 0;
+  static HANDLE waited;
+  static std::atomic<bool> in_wait;
+  static ULONGLONG woke_at;
+  waited = event;
+  in_wait = false;
+  woke_at = 0;
   HANDLE thread = CreateThread(
       nullptr, 0,
-      [](LPVOID p) -> DWORD {
-        WaitForSingleObject(static_cast<HANDLE>(p), 100);
+      [](LPVOID) -> DWORD {
+        auto object = platform::LookupHandle(waited);
+        platform::KernelObject* objects[1] = {object.get()};
+        // Tested under the wait lock as the wait starts: once the flag shows,
+        // the wait is registered by the time anyone else holds the lock.
+        std::function<bool()> note_entry = [] {
+          in_wait = true;
+          return false;
+        };
+        platform::WaitForObjects(objects, 1, false, 100, note_entry);
         woke_at = platform::VirtualNowMs();
         return 0;
       },
-      event, 0, nullptr);
-  // The worker soon sits in its timed wait, but the main thread runs.
-  for (int i = 0; i < 2000; ++i) SwitchToThread();
+      nullptr, 0, nullptr);
+  // The main thread keeps running, however long the worker takes to start.
+  while (!in_wait) SwitchToThread();
+  // A zero wait takes the wait lock, so the worker's timed wait is in place.
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(event, 0));
   EXPECT_EQ(1000u, platform::VirtualNowMs());
   // Once the main thread waits too, nothing can run: the time-out comes.
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, INFINITE));
