@@ -25,15 +25,7 @@ class SkGradient : public SkShader {
                                         SkColorGetA(c) / 255.0);
     }
     cairo_pattern_set_extend(pattern, sk_cairo::ToExtend(mode_));
-    SkMatrix inverse;
-    if (!getLocalMatrix().invert(&inverse)) {
-      cairo_pattern_destroy(pattern);
-      return nullptr;
-    }
-    cairo_matrix_t m;
-    sk_cairo::ToCairoMatrix(inverse, &m);
-    cairo_pattern_set_matrix(pattern, &m);
-    return pattern;
+    return applyLocalMatrix(pattern);
   }
 
  private:

@@ -15,15 +15,7 @@ class SkBitmapShader : public SkShader {
     cairo_surface_destroy(surface);
     cairo_pattern_set_extend(pattern, sk_cairo::ToExtend(mode_));
     cairo_pattern_set_filter(pattern, filter ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    SkMatrix inverse;
-    if (!getLocalMatrix().invert(&inverse)) {
-      cairo_pattern_destroy(pattern);
-      return nullptr;
-    }
-    cairo_matrix_t m;
-    sk_cairo::ToCairoMatrix(inverse, &m);
-    cairo_pattern_set_matrix(pattern, &m);
-    return pattern;
+    return applyLocalMatrix(pattern);
   }
 
  private:
@@ -32,6 +24,18 @@ class SkBitmapShader : public SkShader {
 };
 
 }  // namespace
+
+cairo_pattern_t* SkShader::applyLocalMatrix(cairo_pattern_t* pattern) const {
+  SkMatrix inverse;
+  if (!getLocalMatrix().invert(&inverse)) {
+    cairo_pattern_destroy(pattern);
+    return nullptr;
+  }
+  cairo_matrix_t m;
+  sk_cairo::ToCairoMatrix(inverse, &m);
+  cairo_pattern_set_matrix(pattern, &m);
+  return pattern;
+}
 
 SkShader* SkShader::CreateBitmapShader(const SkBitmap& bitmap, TileMode tmx, TileMode tmy) {
   (void)tmx;

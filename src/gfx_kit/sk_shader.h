@@ -30,6 +30,11 @@ class SkShader : public SkRefCnt {
   // null. `filter` selects smooth sampling of bitmaps. The caller destroys it.
   virtual cairo_pattern_t* createPattern(bool filter) const = 0;
 
+ protected:
+  // Sets `pattern`'s matrix to the inverse of the local matrix and returns it.
+  // If the local matrix cannot be inverted, destroys `pattern` and returns null.
+  cairo_pattern_t* applyLocalMatrix(cairo_pattern_t* pattern) const;
+
  private:
   SkMatrix local_matrix_;
 };
