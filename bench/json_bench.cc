@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "bench_support.h"
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/values.h"
@@ -117,43 +117,19 @@ BENCHMARK(JsonRead_nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonWrite_wuzo)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonWrite_nlohmann)->Unit(benchmark::kMillisecond);
 
-// The console report, followed by our throughput as a share of the peer's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && it != run.counters.end())
-        bytes_per_second_[run.benchmark_name()] = it->second.value;
+// Our throughput as a share of the peer's.
+void PrintRatios(const bench::SummaryReporter& report) {
+  printf("document: %zu bytes\n", ContactList().size());
+  for (const char* operation : {"JsonRead", "JsonWrite"}) {
+    double ours = report.counter(std::string(operation) + "_wuzo", "bytes_per_second");
+    double peer = report.counter(std::string(operation) + "_nlohmann", "bytes_per_second");
+    if (ours > 0 && peer > 0) {
+      printf("%s: wuzo %.1f MB/s, nlohmann %.1f MB/s, ratio %.2f\n", operation, ours / 1e6,
+             peer / 1e6, ours / peer);
     }
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    printf("document: %zu bytes\n", ContactList().size());
-    for (const char* operation : {"JsonRead", "JsonWrite"}) {
-      double ours = bytes_per_second_[std::string(operation) + "_wuzo"];
-      double peer = bytes_per_second_[std::string(operation) + "_nlohmann"];
-      if (ours > 0 && peer > 0) {
-        printf("%s: wuzo %.1f MB/s, nlohmann %.1f MB/s, ratio %.2f\n", operation, ours / 1e6,
-               peer / 1e6, ours / peer);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> bytes_per_second_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatios); }

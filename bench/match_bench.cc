@@ -7,11 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "utils/name_match.h"
 #include "utils/pinyin.h"
 
@@ -111,43 +111,20 @@ void Scan(benchmark::State& state) {
 BENCHMARK(Match)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Scan)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// The console report, followed by the matcher's time as a multiple of the scan's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds_[run.benchmark_name()] = run.GetAdjustedRealTime() * 1e-6;  // reported in µs
-      }
+// The matcher's time as a multiple of the scan's, per kind of query.
+void PrintRatios(const bench::SummaryReporter& report) {
+  printf("%d names, time per keystroke over all of them:\n", kNames);
+  for (int i = 0; i < 4; ++i) {
+    const std::string arg = "/" + std::to_string(i);
+    double match = report.seconds("Match" + arg);
+    double scan = report.seconds("Scan" + arg);
+    if (match > 0 && scan > 0) {
+      printf("%-9s (%s): match %.3f ms, substring scan %.3f ms, ratio %.1f\n", kQueries[i].kind,
+             kQueries[i].text, match * 1e3, scan * 1e3, match / scan);
     }
   }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    printf("%d names, time per keystroke over all of them:\n", kNames);
-    for (int i = 0; i < 4; ++i) {
-      const std::string arg = "/" + std::to_string(i);
-      double match = seconds_["Match" + arg];
-      double scan = seconds_["Scan" + arg];
-      if (match > 0 && scan > 0) {
-        printf("%-9s (%s): match %.3f ms, substring scan %.3f ms, ratio %.1f\n", kQueries[i].kind,
-               kQueries[i].text, match * 1e3, scan * 1e3, match / scan);
-      }
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatios); }

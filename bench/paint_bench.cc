@@ -10,10 +10,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "app/gfx/bitmap_platform_device.h"
 #include "app/gfx/platform_canvas.h"
 #include "platform/windows.h"
@@ -133,41 +133,18 @@ BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(FrameMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MeasureNames)->Unit(benchmark::kMillisecond);
 
-// The console report, followed by each measurement against its limit.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        seconds_[run.benchmark_name()] =
-            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-  }
-
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double repaint = seconds_["Repaint"], copy = seconds_["FrameMemcpy"];
-    if (repaint > 0 && copy > 0)
-      printf("Repaint: %.2f ms, memcpy of the frame: %.3f ms, ratio %.1f\n", repaint * 1e3,
-             copy * 1e3, repaint / copy);
-    double measure = seconds_["MeasureNames"];
-    if (measure > 0)
-      printf("MeasureNames: %.2f ms for 1000 names, share of a 60 Hz frame %.4f\n", measure * 1e3,
-             measure / (1.0 / 60));
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+// Each measurement against its limit.
+void PrintRatios(const bench::SummaryReporter& report) {
+  double repaint = report.seconds("Repaint"), copy = report.seconds("FrameMemcpy");
+  if (repaint > 0 && copy > 0)
+    printf("Repaint: %.2f ms, memcpy of the frame: %.3f ms, ratio %.1f\n", repaint * 1e3,
+           copy * 1e3, repaint / copy);
+  double measure = report.seconds("MeasureNames");
+  if (measure > 0)
+    printf("MeasureNames: %.2f ms for 1000 names, share of a 60 Hz frame %.4f\n", measure * 1e3,
+           measure / (1.0 / 60));
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatios); }
