@@ -7,22 +7,12 @@
 
 #include "gtest/gtest.h"
 #include "platform/clock.h"
+#include "platform/clock_test_util.h"
 
 namespace base {
 namespace {
 
-FILETIME FileTimeOf(int year, int month, int day, int hour, int minute, int second) {
-  SYSTEMTIME st = {};
-  st.wYear = static_cast<WORD>(year);
-  st.wMonth = static_cast<WORD>(month);
-  st.wDay = static_cast<WORD>(day);
-  st.wHour = static_cast<WORD>(hour);
-  st.wMinute = static_cast<WORD>(minute);
-  st.wSecond = static_cast<WORD>(second);
-  FILETIME ft = {};
-  EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
-  return ft;
-}
+using platform::MakeFileTime;
 
 class TimeClockTest : public testing::Test {
  protected:
@@ -30,7 +20,7 @@ class TimeClockTest : public testing::Test {
 };
 
 TEST_F(TimeClockTest, TicksUndoTheCounterWrap) {
-  platform::UseVirtualClock(4294967280u, FileTimeOf(2010, 1, 1, 0, 0, 0));
+  platform::UseVirtualClock(4294967280u, MakeFileTime(2010, 1, 1, 0, 0, 0));
   const TimeTicks before = TimeTicks::Now();
   platform::AdvanceVirtualClock(32);
   ASSERT_EQ(16u, timeGetTime());
@@ -39,7 +29,7 @@ TEST_F(TimeClockTest, TicksUndoTheCounterWrap) {
 }
 
 TEST_F(TimeClockTest, NowReanchorsOnTheSystemClockAfterSixtySeconds) {
-  const FILETIME start = FileTimeOf(2010, 1, 1, 12, 0, 0);
+  const FILETIME start = MakeFileTime(2010, 1, 1, 12, 0, 0);
   platform::UseVirtualClock(1000, start);
   // Whatever anchor earlier calls left is more than 60 s of ticks old now.
   platform::AdvanceVirtualClock(61000);
@@ -47,7 +37,7 @@ TEST_F(TimeClockTest, NowReanchorsOnTheSystemClockAfterSixtySeconds) {
   EXPECT_EQ(Time::FromFileTime(start) + TimeDelta::FromSeconds(61), anchored);
 
   // The system clock is set an hour forward; Now keeps running on the ticks.
-  platform::SetVirtualSystemTime(FileTimeOf(2010, 1, 1, 13, 1, 1));
+  platform::SetVirtualSystemTime(MakeFileTime(2010, 1, 1, 13, 1, 1));
   platform::AdvanceVirtualClock(59000);
   EXPECT_EQ(anchored + TimeDelta::FromSeconds(59), Time::Now());
   platform::AdvanceVirtualClock(1000);
@@ -55,7 +45,7 @@ TEST_F(TimeClockTest, NowReanchorsOnTheSystemClockAfterSixtySeconds) {
 
   // 61 s after the anchor the system clock is read again and the jump shows.
   platform::AdvanceVirtualClock(1000);
-  EXPECT_EQ(Time::FromFileTime(FileTimeOf(2010, 1, 1, 13, 2, 2)), Time::Now());
+  EXPECT_EQ(Time::FromFileTime(MakeFileTime(2010, 1, 1, 13, 2, 2)), Time::Now());
 }
 
 TEST_F(TimeClockTest, RealNowIsCloseToTheSystemClock) {

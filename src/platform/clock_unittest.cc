@@ -7,53 +7,41 @@
 #include <thread>
 
 #include "gtest/gtest.h"
+#include "platform/clock_test_util.h"
 #include "platform/kernel_object.h"
 #include "platform/last_error.h"
 
 namespace {
 
-SYSTEMTIME MakeTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                    int ms = 0) {
-  SYSTEMTIME st = {};
-  st.wYear = static_cast<WORD>(year);
-  st.wMonth = static_cast<WORD>(month);
-  st.wDay = static_cast<WORD>(day);
-  st.wHour = static_cast<WORD>(hour);
-  st.wMinute = static_cast<WORD>(minute);
-  st.wSecond = static_cast<WORD>(second);
-  st.wMilliseconds = static_cast<WORD>(ms);
-  return st;
-}
+using platform::MakeSystemTime;
 
 ULONGLONG ToFileTime(const SYSTEMTIME& st) {
-  FILETIME ft = {};
-  EXPECT_TRUE(SystemTimeToFileTime(&st, &ft));
-  return platform::FileTimeToUInt64(ft);
+  return platform::FileTimeToUInt64(platform::FileTimeOf(st));
 }
 
 TEST(ClockTest, SystemTimeToFileTimeKnownValues) {
-  EXPECT_EQ(0u, ToFileTime(MakeTime(1601, 1, 1)));
-  EXPECT_EQ(116444736000000000u, ToFileTime(MakeTime(1970, 1, 1)));
+  EXPECT_EQ(0u, ToFileTime(MakeSystemTime(1601, 1, 1)));
+  EXPECT_EQ(116444736000000000u, ToFileTime(MakeSystemTime(1970, 1, 1)));
   // 2009-02-13 23:31:30 UTC is Unix time 1234567890.
   EXPECT_EQ((1234567890ull + 11644473600ull) * 10000000 + 1230000,
-            ToFileTime(MakeTime(2009, 2, 13, 23, 31, 30, 123)));
+            ToFileTime(MakeSystemTime(2009, 2, 13, 23, 31, 30, 123)));
 }
 
 TEST(ClockTest, SystemTimeToFileTimeRejectsInvalidFields) {
   const SYSTEMTIME kInvalid[] = {
-      MakeTime(2010, 13, 1),
-      MakeTime(2010, 0, 1),
-      MakeTime(2010, 1, 0),
-      MakeTime(2010, 1, 32),
-      MakeTime(2010, 4, 31),
-      MakeTime(2009, 2, 29),
-      MakeTime(1900, 2, 29),
-      MakeTime(2010, 1, 1, 24),
-      MakeTime(2010, 1, 1, 0, 60),
-      MakeTime(2010, 1, 1, 0, 0, 60),
-      MakeTime(2010, 1, 1, 0, 0, 0, 1000),
-      MakeTime(1600, 12, 31),
-      MakeTime(30828, 1, 1),
+      MakeSystemTime(2010, 13, 1),
+      MakeSystemTime(2010, 0, 1),
+      MakeSystemTime(2010, 1, 0),
+      MakeSystemTime(2010, 1, 32),
+      MakeSystemTime(2010, 4, 31),
+      MakeSystemTime(2009, 2, 29),
+      MakeSystemTime(1900, 2, 29),
+      MakeSystemTime(2010, 1, 1, 24),
+      MakeSystemTime(2010, 1, 1, 0, 60),
+      MakeSystemTime(2010, 1, 1, 0, 0, 60),
+      MakeSystemTime(2010, 1, 1, 0, 0, 0, 1000),
+      MakeSystemTime(1600, 12, 31),
+      MakeSystemTime(30828, 1, 1),
   };
   for (const SYSTEMTIME& st : kInvalid) {
     FILETIME ft = {123, 456};
@@ -65,8 +53,9 @@ TEST(ClockTest, SystemTimeToFileTimeRejectsInvalidFields) {
     EXPECT_EQ(123u, ft.dwLowDateTime);
     EXPECT_EQ(456u, ft.dwHighDateTime);
   }
-  const SYSTEMTIME kValid[] = {MakeTime(2000, 2, 29), MakeTime(2012, 2, 29), MakeTime(2010, 4, 30),
-                               MakeTime(30827, 12, 31, 23, 59, 59, 999)};
+  const SYSTEMTIME kValid[] = {MakeSystemTime(2000, 2, 29), MakeSystemTime(2012, 2, 29),
+                               MakeSystemTime(2010, 4, 30),
+                               MakeSystemTime(30827, 12, 31, 23, 59, 59, 999)};
   for (const SYSTEMTIME& st : kValid) {
     FILETIME ft;
     EXPECT_TRUE(SystemTimeToFileTime(&st, &ft)) << st.wYear << "-" << st.wMonth;
@@ -79,11 +68,11 @@ TEST(ClockTest, FileTimeToSystemTimeRoundTripsWithDayOfWeek) {
     WORD day_of_week;
   };
   const Case kCases[] = {
-      {MakeTime(1601, 1, 1), 1},                      // Monday
-      {MakeTime(1970, 1, 1), 4},                      // Thursday
-      {MakeTime(2000, 2, 29, 12, 34, 56, 789), 2},    // Tuesday
-      {MakeTime(2026, 12, 14, 5, 7, 54), 1},          // Monday
-      {MakeTime(30827, 12, 31, 23, 59, 59, 999), 5},  // Friday
+      {MakeSystemTime(1601, 1, 1), 1},                      // Monday
+      {MakeSystemTime(1970, 1, 1), 4},                      // Thursday
+      {MakeSystemTime(2000, 2, 29, 12, 34, 56, 789), 2},    // Tuesday
+      {MakeSystemTime(2026, 12, 14, 5, 7, 54), 1},          // Monday
+      {MakeSystemTime(30827, 12, 31, 23, 59, 59, 999), 5},  // Friday
   };
   for (const Case& c : kCases) {
     FILETIME ft;
@@ -147,9 +136,9 @@ TEST(ClockTest, LocalFileTimeUsesTheOffsetInForceAtTheDate) {
     SYSTEMTIME local;
   };
   const Case kCases[] = {
-      {MakeTime(2010, 1, 15, 12), MakeTime(2010, 1, 15, 7)},  // standard time, -5 h
-      {MakeTime(2010, 7, 15, 12), MakeTime(2010, 7, 15, 8)},  // daylight time, -4 h
-      {MakeTime(2010, 1, 1, 3, 0, 0, 250), MakeTime(2009, 12, 31, 22, 0, 0, 250)},
+      {MakeSystemTime(2010, 1, 15, 12), MakeSystemTime(2010, 1, 15, 7)},  // standard time, -5 h
+      {MakeSystemTime(2010, 7, 15, 12), MakeSystemTime(2010, 7, 15, 8)},  // daylight time, -4 h
+      {MakeSystemTime(2010, 1, 1, 3, 0, 0, 250), MakeSystemTime(2009, 12, 31, 22, 0, 0, 250)},
   };
   for (const Case& c : kCases) {
     const FILETIME utc = platform::UInt64ToFileTime(ToFileTime(c.utc));
@@ -184,7 +173,7 @@ TEST(ClockTest, RealClocksMove) {
 class VirtualClockTest : public testing::Test {
  protected:
   void SetUp() override {
-    start_ = platform::UInt64ToFileTime(ToFileTime(MakeTime(2010, 6, 1, 8)));
+    start_ = platform::UInt64ToFileTime(ToFileTime(MakeSystemTime(2010, 6, 1, 8)));
   }
   void TearDown() override { platform::UseRealClock(); }
 
@@ -211,7 +200,8 @@ TEST_F(VirtualClockTest, TickCountWrapsAndSystemTimeFollows) {
 
 TEST_F(VirtualClockTest, SystemTimeCanBeSetWithoutMovingTicks) {
   platform::UseVirtualClock(1000, start_);
-  const FILETIME later = platform::UInt64ToFileTime(ToFileTime(MakeTime(2011, 3, 4, 5, 6, 7)));
+  const FILETIME later =
+      platform::UInt64ToFileTime(ToFileTime(MakeSystemTime(2011, 3, 4, 5, 6, 7)));
   platform::SetVirtualSystemTime(later);
   EXPECT_EQ(1000u, GetTickCount());
   SYSTEMTIME now;
