@@ -25,9 +25,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
       HDC dc = BeginPaint(hwnd, &ps);
       RECT client;
       GetClientRect(hwnd, &client);
-      HBRUSH brush = CreateSolidBrush(kMenuBarColor);
-      FillRect(dc, &client, brush);
-      DeleteObject(brush);
+      FillSolidRect(dc, client, kMenuBarColor);
       EndPaint(hwnd, &ps);
       return 0;
     }

@@ -35,15 +35,11 @@ LRESULT CALLBACK TaskBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   HDC dc = BeginPaint(hwnd, &ps);
   RECT client;
   GetClientRect(hwnd, &client);
-  HBRUSH band = CreateSolidBrush(kTaskBarColor);
-  FillRect(dc, &client, band);
-  DeleteObject(band);
+  FillSolidRect(dc, client, kTaskBarColor);
   if (start_icon) {
     int inset = client.bottom / 5;
     RECT icon{inset, inset, client.bottom - inset, client.bottom - inset};
-    HBRUSH brush = CreateSolidBrush(kStartIconColor);
-    FillRect(dc, &icon, brush);
-    DeleteObject(brush);
+    FillSolidRect(dc, icon, kStartIconColor);
   }
   EndPaint(hwnd, &ps);
   return 0;
@@ -115,6 +111,12 @@ std::mutex& BarsLock() {
 Bars& BarsLocked() {
   static Bars* bars = new Bars;
   return *bars;
+}
+
+void FillSolidRect(HDC dc, const RECT& rect, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
 }
 
 int TaskBarHeight() { return IsHighResolutionScreen() ? 52 : 26; }

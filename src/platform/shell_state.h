@@ -40,6 +40,9 @@ void ApplyBars();
 // not: full width, directly above the band of the bottom menu bar.
 RECT SipRectLocked(const Bars& bars);
 
+// Fills `rect` of `dc` with a solid `color`, as the bars paint their parts.
+void FillSolidRect(HDC dc, const RECT& rect, COLORREF color);
+
 // The soft keyboard's window procedure: it paints the keyboard panel.
 LRESULT CALLBACK SipWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 

@@ -23,9 +23,7 @@ const COLORREF kLabelColor = RGB(0x20, 0x20, 0x20);
 const char* const kRows[] = {"qwertyuiop", "asdfghjkl", "^zxcvbnm<", "  ,   .  "};
 
 void FillKey(HDC dc, const RECT& key, COLORREF color, char label) {
-  HBRUSH brush = CreateSolidBrush(color);
-  FillRect(dc, &key, brush);
-  DeleteObject(brush);
+  FillSolidRect(dc, key, color);
   if (label == ' ') return;
   WCHAR text[2] = {static_cast<WCHAR>(label), 0};
   RECT r = key;
@@ -33,9 +31,7 @@ void FillKey(HDC dc, const RECT& key, COLORREF color, char label) {
 }
 
 void PaintPanel(HDC dc, const RECT& client) {
-  HBRUSH panel = CreateSolidBrush(kPanelColor);
-  FillRect(dc, &client, panel);
-  DeleteObject(panel);
+  FillSolidRect(dc, client, kPanelColor);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kLabelColor);
   const int width = client.right - client.left;
