@@ -1,7 +1,5 @@
 #include "login_service.h"
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,7 +19,8 @@
 #include "platform/message.h"
 #include "profile.h"
 #include "testing/child_process.h"
-#include "tools/database_install.h"
+#include "testing/client_setup.h"
+#include "testing/program_folder_test.h"
 
 namespace {
 
@@ -29,12 +28,6 @@ using fake_service::Reply;
 
 const char kConsumerKey[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
 const char kConsumerSecret[] = "00ff11ee22dd33cc44bb55aa66997788";
-
-// Program folder of this test process (read once per process).
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
 
 fake_service::Account AccountA() {
   fake_service::Account account;
@@ -85,13 +78,7 @@ nlohmann::json AccountJson(const fake_service::Account& account) {
 }
 
 void ConfigureClient(const std::string& server_url, const std::string& gateway) {
-  OAuthConsumer consumer;
-  consumer.key = kConsumerKey;
-  consumer.secret = kConsumerSecret;
-  SetOAuthConsumer(consumer);
-  AsyncHttp::SetGatewayPrefix(gateway);
-  if (!server_url.empty())
-    Profile::GetInstance()->SetString(profile_key::WUZO_SERVER_URL, UTF8ToWide(server_url));
+  wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, server_url, gateway);
 }
 
 typedef std::vector<std::pair<UINT, WPARAM>> Messages;
@@ -109,20 +96,10 @@ Messages TakeMessages() {
 
 // A phone with its three databases, its own fake service, and fresh
 // singletons for every test. The test thread is the UI thread.
-class LoginServiceTest : public testing::Test {
+class LoginServiceTest : public wuzo_testing::ProgramFolderTest {
  protected:
-  static void SetUpTestSuite() {
-    char dir_template[] = "/tmp/wuzo_login_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    Folder() = dir_template;
-    setenv("WUZO_PROGRAM_DIR", dir_template, 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
-
   void SetUp() override {
-    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-      std::filesystem::remove_all(entry.path());
-    ASSERT_TRUE(tools::InstallDatabases(Folder(), nullptr));
+    ASSERT_TRUE(ResetFolder());
     fake_service::FakeServiceOptions options;
     options.consumer_key = kConsumerKey;
     options.consumer_secret = kConsumerSecret;

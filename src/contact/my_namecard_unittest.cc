@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,11 +13,11 @@
 #include "base/utf_string_conversions.h"
 #include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
-#include "http/async_http.h"
 #include "login_service.h"
 #include "platform/file_name_mapping.h"
 #include "profile.h"
-#include "tools/database_install.h"
+#include "testing/client_setup.h"
+#include "testing/program_folder_test.h"
 
 namespace contact {
 namespace {
@@ -27,11 +26,6 @@ using fake_service::Reply;
 
 const char kConsumerKey[] = "1f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
 const char kConsumerSecret[] = "11ff11ee22dd33cc44bb55aa66997788";
-
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
 
 std::string FixturePng() {
   const char* source = getenv("WUZO_TEST_SOURCE_DIR");
@@ -50,18 +44,10 @@ base::Time LocalDate(int year, int month, int day) {
 
 // A phone logged in (restored) as the owner of token "owner-token", its
 // service, and a second server that only hosts images.
-class MyNamecardTest : public testing::Test {
+class MyNamecardTest : public wuzo_testing::ProgramFolderTest {
  protected:
-  static void SetUpTestSuite() {
-    char dir_template[] = "/tmp/wuzo_card_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    Folder() = dir_template;
-    setenv("WUZO_PROGRAM_DIR", dir_template, 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
-
   void SetUp() override {
-    ASSERT_TRUE(tools::InstallDatabases(Folder(), nullptr));
+    ASSERT_TRUE(ResetFolder());
     fake_service::FakeServiceOptions options;
     options.consumer_key = kConsumerKey;
     options.consumer_secret = kConsumerSecret;
@@ -79,13 +65,8 @@ class MyNamecardTest : public testing::Test {
     images_->SetReplies("avatar.png", {Reply::Raw(200, FixturePng(), "image/png")});
 
     at_exit_ = std::make_unique<base::AtExitManager>();
-    OAuthConsumer consumer;
-    consumer.key = kConsumerKey;
-    consumer.secret = kConsumerSecret;
-    SetOAuthConsumer(consumer);
-    AsyncHttp::SetGatewayPrefix("");
+    wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
     Profile* profile = Profile::GetInstance();
-    profile->SetString(profile_key::WUZO_SERVER_URL, UTF8ToWide(service_->ServerUrl()));
     profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
     profile->SetString(profile_key::WUZO_TOKEN, u"owner-token");
     profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"owner-secret");
@@ -99,8 +80,6 @@ class MyNamecardTest : public testing::Test {
     service_->Stop();
     images_->Stop();
     EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();
-    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-      std::filesystem::remove_all(entry.path());
   }
 
   // The card of a "user/show.json" reply.

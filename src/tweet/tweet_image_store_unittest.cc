@@ -1,8 +1,5 @@
 #include "tweet/tweet_image_store.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,40 +8,25 @@
 #include "base/at_exit.h"
 #include "gtest/gtest.h"
 #include "profile.h"
-#include "tools/database_install.h"
+#include "testing/program_folder_test.h"
 
 namespace {
 
 const char* const kTables[] = {"tweet", "comment", "image", "draft", "draft_image",
                                "about", "chat_conversation", "chat_message"};
 
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
-
 // A program folder (one per process, as the platform reads it once) whose
 // main database has one row in every feed and chat table.
-class ClearMainDatabaseTest : public testing::Test {
+class ClearMainDatabaseTest : public wuzo_testing::ProgramFolderTest {
  protected:
-  static void SetUpTestSuite() {
-    char dir_template[] = "/tmp/wuzo_tweet_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    Folder() = dir_template;
-    setenv("WUZO_PROGRAM_DIR", dir_template, 1);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(Folder()); }
-
   void SetUp() override {
-    ASSERT_TRUE(tools::InstallDatabases(Folder(), nullptr));
+    ASSERT_TRUE(ResetFolder());
     at_exit_ = std::make_unique<base::AtExitManager>();
     for (const char* table : kTables)
       ASSERT_TRUE(Db()->Execute(("INSERT INTO " + std::string(table) + " DEFAULT VALUES").c_str()));
   }
   void TearDown() override {
     at_exit_.reset();
-    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-      std::filesystem::remove_all(entry.path());
   }
 
   sql::Connection* Db() { return Profile::GetInstance()->GetMainDatabase(); }
