@@ -114,6 +114,8 @@ HWND Activate(HWND hwnd, WORD how) {
         return nullptr;
       }
       while (w->parent) w = FindWindowLocked(w->parent);
+      // A window on its way out is never made active again.
+      if (w->destroying) return nullptr;
       hwnd = w->hwnd;
     }
     old = queue->active;
@@ -175,15 +177,20 @@ void DetachInputStateFrom(HWND hwnd) {
     }
     if (q->active == hwnd) {
       was_active = true;
+      // Only a window a user could activate takes over: never a bar that
+      // must not take the focus, else focus and activation bounce between it
+      // and the window going away.
+      auto can_take = [&](Window* t) {
+        return t && t->hwnd != hwnd && t->queue == w->queue && (t->style & WS_VISIBLE) &&
+               !(t->style & WS_DISABLED) && !(t->ex_style & WS_EX_NOACTIVATE) &&
+               !t->destroying && t->owner != hwnd;
+      };
       Window* owner = FindWindowLocked(w->owner);
-      if (owner && (owner->style & WS_VISIBLE) && !(owner->style & WS_DISABLED) &&
-          !owner->destroying) {
+      if (can_take(owner)) {
         next_active = owner->hwnd;
       } else {
         for (HWND top : sys.top_levels) {
-          Window* t = FindWindowLocked(top);
-          if (top != hwnd && t && t->queue == w->queue && (t->style & WS_VISIBLE) &&
-              !t->destroying && !(t->style & WS_DISABLED) && t->owner != hwnd) {
+          if (can_take(FindWindowLocked(top))) {
             next_active = top;
             break;
           }
@@ -338,6 +345,7 @@ using platform::WaitGuard;
 using platform::Window;
 
 HWND SetFocus(HWND hwnd) {
+  if (hwnd && hwnd == GetFocus()) return hwnd;  // nothing changes, nothing is sent
   if (hwnd) {
     HWND root = GetAncestor(hwnd, GA_ROOT);
     if (!root) {

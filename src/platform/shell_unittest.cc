@@ -146,3 +146,26 @@ TEST_F(ShellTest, WorkAreaCanBeSetAndReadBack) {
   EXPECT_FALSE(SystemParametersInfoW(0x1234, 0, &got, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
 }
+
+TEST_F(ShellTest, DestroyingTheActiveWindowLeavesTheBarsInactive) {
+  ASSERT_TRUE(SHFullScreen(window_, SHFS_SHOWTASKBAR));
+  HWND other = CreateWindowW(u"WuzoShellTest", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  HWND child = CreateWindowW(u"WuzoShellTest", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, other,
+                             nullptr, nullptr, nullptr);
+  SetFocus(child);
+  ASSERT_EQ(other, GetActiveWindow());
+
+  // The next window of the thread that can be activated takes over; the task
+  // bar never does.
+  ASSERT_TRUE(DestroyWindow(other));
+  EXPECT_EQ(window_, GetActiveWindow());
+  EXPECT_EQ(window_, GetFocus());
+
+  // With no such window left nothing is active and nothing has the focus.
+  ASSERT_TRUE(DestroyWindow(window_));
+  EXPECT_EQ(nullptr, GetActiveWindow());
+  EXPECT_EQ(nullptr, GetFocus());
+  EXPECT_TRUE(platform::shell::State().task_bar_visible);
+}

@@ -494,7 +494,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     }
     case WM_ACTIVATE: {
-      if (LOWORD(wparam) == WA_INACTIVE) return 0;
+      if (LOWORD(wparam) == WA_INACTIVE || HIWORD(wparam)) return 0;  // HIWORD: minimized
       HWND focus = GetFocus();
       if (!focus || !IsChild(hwnd, focus)) {
         if (focus != hwnd) SetFocus(hwnd);

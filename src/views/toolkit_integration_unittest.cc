@@ -152,9 +152,6 @@ WUZO_CHILD_MAIN(toolkit_screen) {
   SetFocus(widget->GetNativeView());
   run();
   if (!platform::SaveScreenPng(out + "/blurred.png")) return 3;
-  // The shell's bars go first: with them gone no window is left to take the
-  // activation from the closing widget.
-  platform::shell::ResetForTesting();
   widget->CloseNow();
   run();  // the closed window's paint tasks run rather than leak
   return 0;

@@ -186,6 +186,20 @@ TEST_F(WindowWinTest, FullScreenSavesAndRestoresStylesRectangleAndShellBars) {
   window->CloseNow();
 }
 
+TEST_F(WindowWinTest, ClosingTheActiveWindowBesideTheTaskBarLeavesNothingActive) {
+  RecordingDelegate delegate(new RecordingView);
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
+  HWND hwnd = window->GetNativeWindow();
+  ASSERT_TRUE(platform::shell::State().task_bar_visible);
+  ASSERT_EQ(hwnd, GetActiveWindow());
+
+  window->CloseNow();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(nullptr, GetActiveWindow());
+  EXPECT_EQ(nullptr, GetFocus());
+  EXPECT_TRUE(platform::shell::State().task_bar_visible);
+}
+
 TEST_F(WindowWinTest, MessageMapAnswers) {
   RecordingDelegate delegate;
   RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
