@@ -1,17 +1,15 @@
 #include "contact/my_namecard.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
 #include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
 #include "fake_service/fake_service.h"
+#include "gfx_kit/testdata/png_fixtures.h"
 #include "gtest/gtest.h"
 #include "login_service.h"
 #include "platform/file_name_mapping.h"
@@ -28,10 +26,8 @@ const char kConsumerKey[] = "1f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
 const char kConsumerSecret[] = "11ff11ee22dd33cc44bb55aa66997788";
 
 std::string FixturePng() {
-  const char* source = getenv("WUZO_TEST_SOURCE_DIR");
-  std::ifstream in(std::string(source ? source : ".") + "/src/gfx_kit/testdata/opaque_rgb.png",
-                   std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> png = png_fixtures::Read("opaque_rgb.png");
+  return std::string(png.begin(), png.end());
 }
 
 base::Time LocalDate(int year, int month, int day) {
