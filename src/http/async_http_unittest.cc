@@ -26,6 +26,14 @@ using fake_service::Reply;
 const char kConsumerKey[] = "fedcba9876543210fedcba9876543210fedcba987";
 const char kConsumerSecret[] = "ffeeddccbbaa99887766554433221100";
 
+const int64_t kUid = 77;
+const char kToken[] = "tok/en+1";
+const char kTokenSecret[] = "s3cr=t";
+
+std::shared_ptr<const OAuthToken> TestToken() {
+  return std::make_shared<OAuthToken>(OAuthToken{kToken, kTokenSecret});
+}
+
 // A fake service on loopback with its gateway configured as ours.
 class HttpTest : public testing::Test {
  protected:
@@ -45,6 +53,23 @@ class HttpTest : public testing::Test {
     service_ = std::make_unique<fake_service::FakeService>(options);
     ASSERT_TRUE(service_->Start());
     AsyncHttp::SetGatewayPrefix(service_->GatewayPrefix());
+  }
+
+  // A strict service that knows account `mobile` with the test token, and a
+  // client that signs its requests with that token.
+  void StartSignedIn(const char* mobile) {
+    StartService(true);
+    fake_service::Account account;
+    account.mobile = mobile;
+    account.uid = kUid;
+    account.token = kToken;
+    account.token_secret = kTokenSecret;
+    service_->AddAccount(account);
+    OAuthConsumer consumer;
+    consumer.key = kConsumerKey;
+    consumer.secret = kConsumerSecret;
+    SetOAuthConsumer(consumer);
+    OAuthHttp::SetTokenSource(TestToken);
   }
 
   std::u16string Url(const std::string& path) const {
@@ -298,27 +323,8 @@ TEST_F(HttpTest, DownloadToAFileThatCannotBeOpenedSendsNothing) {
   EXPECT_TRUE(service_->Requests().empty());
 }
 
-const int64_t kUid = 77;
-const char kToken[] = "tok/en+1";
-const char kTokenSecret[] = "s3cr=t";
-
-std::shared_ptr<const OAuthToken> TestToken() {
-  return std::make_shared<OAuthToken>(OAuthToken{kToken, kTokenSecret});
-}
-
 TEST_F(HttpTest, SignedGetWithQueryAndSignedPostVerifyAtTheService) {
-  StartService(true);
-  fake_service::Account account;
-  account.mobile = "13800000000";
-  account.uid = kUid;
-  account.token = kToken;
-  account.token_secret = kTokenSecret;
-  service_->AddAccount(account);
-  OAuthConsumer consumer;
-  consumer.key = kConsumerKey;
-  consumer.secret = kConsumerSecret;
-  SetOAuthConsumer(consumer);
-  OAuthHttp::SetTokenSource(TestToken);
+  StartSignedIn("13800000000");
 
   service_->SetReplies("im/all.json", {Reply::Raw(200, R"({"list":[]})").Gzipped()});
   OAuthHttp get(Url("im/all.json?pagesize=20&page=1"), nullptr);
@@ -343,18 +349,7 @@ TEST_F(HttpTest, SignedGetWithQueryAndSignedPostVerifyAtTheService) {
 }
 
 TEST_F(HttpTest, SignedRetryThroughTheGatewayKeepsTheOriginalSignature) {
-  StartService(true);
-  fake_service::Account account;
-  account.mobile = "13800000001";
-  account.uid = kUid;
-  account.token = kToken;
-  account.token_secret = kTokenSecret;
-  service_->AddAccount(account);
-  OAuthConsumer consumer;
-  consumer.key = kConsumerKey;
-  consumer.secret = kConsumerSecret;
-  SetOAuthConsumer(consumer);
-  OAuthHttp::SetTokenSource(TestToken);
+  StartSignedIn("13800000001");
   service_->SetReplies("user/show.json", {Reply::Raw(200, "{}").CutMidBody(), Reply::Raw(200, R"({"a":1})")});
   OAuthHttp get(Url("user/show.json"), nullptr);
   std::string response;
