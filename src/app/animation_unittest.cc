@@ -7,6 +7,7 @@
 #include "app/slide_animation.h"
 #include "app/throb_animation.h"
 #include "base/message_loop.h"
+#include "base/test_tasks.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 
@@ -50,11 +51,7 @@ class AnimationTest : public testing::Test {
 
   // Runs the loop until `ms` of virtual time have passed from now.
   void RunFor(int64_t ms) {
-    class QuitTask : public base::Task {
-     public:
-      void Run() override { base::MessageLoop::current()->Quit(); }
-    };
-    loop_.PostDelayedTask(FROM_HERE, new QuitTask, ms);
+    loop_.PostDelayedTask(FROM_HERE, new base::QuitTask, ms);
     loop_.Run();
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/message_pump_default.h"
+#include "base/test_tasks.h"
 #include "base/thread.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
@@ -13,20 +14,7 @@
 
 namespace {
 
-// Runs a function; counts its runs and deletions.
-class FuncTask : public base::Task {
- public:
-  explicit FuncTask(std::function<void()> func, int* deleted = nullptr)
-      : func_(std::move(func)), deleted_(deleted) {}
-  ~FuncTask() override {
-    if (deleted_) ++*deleted_;
-  }
-  void Run() override { func_(); }
-
- private:
-  std::function<void()> func_;
-  int* deleted_;
-};
+using base::FuncTask;
 
 // A loop whose idle work can be hooked, as the application's UI loop hooks
 // its idle handlers.

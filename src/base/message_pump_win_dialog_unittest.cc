@@ -5,6 +5,7 @@
 
 #include "base/message_loop.h"
 #include "base/message_pump_win.h"
+#include "base/test_tasks.h"
 #include "platform/builtin_resource.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
@@ -18,14 +19,7 @@ namespace {
 const UINT kOpenDialog = WM_APP + 10;
 const UINT kNote = WM_APP + 11;
 
-class FuncTask : public base::Task {
- public:
-  explicit FuncTask(std::function<void()> func) : func_(std::move(func)) {}
-  void Run() override { func_(); }
-
- private:
-  std::function<void()> func_;
-};
+using base::FuncTask;
 
 std::string g_log;
 HWND g_dialog = nullptr;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/message_loop.h"
+#include "base/test_tasks.h"
 #include "base/thread.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
@@ -11,14 +12,7 @@
 
 namespace {
 
-class FuncTask : public base::Task {
- public:
-  explicit FuncTask(std::function<void()> func) : func_(std::move(func)) {}
-  void Run() override { func_(); }
-
- private:
-  std::function<void()> func_;
-};
+using base::FuncTask;
 
 std::function<void()> g_on_app_message;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/message_loop.h"
+#include "base/test_tasks.h"
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 
@@ -16,11 +17,7 @@ class TimerTest : public testing::Test {
 
   // Ends the loop's run after `ms` of virtual time.
   void QuitAfter(int64_t ms) {
-    class QuitTask : public base::Task {
-     public:
-      void Run() override { base::MessageLoop::current()->Quit(); }
-    };
-    loop_.PostDelayedTask(FROM_HERE, new QuitTask, ms);
+    loop_.PostDelayedTask(FROM_HERE, new base::QuitTask, ms);
   }
 
   base::MessageLoop loop_;

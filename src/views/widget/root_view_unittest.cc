@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "app/gfx/codec/png_codec.h"
+#include "base/test_tasks.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
 #include "platform/screen.h"
@@ -18,11 +19,6 @@
 
 namespace views {
 namespace {
-
-class QuitTask : public base::Task {
- public:
-  void Run() override { base::MessageLoop::current()->Quit(); }
-};
 
 class RootViewTest : public testing::Test {
  protected:
@@ -34,7 +30,7 @@ class RootViewTest : public testing::Test {
 
   RootView* root() { return widget_.GetRootView(); }
   void RunPendingTasks() {
-    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.PostTask(FROM_HERE, new base::QuitTask);
     loop_.Run();
   }
 
@@ -103,7 +99,7 @@ class ScreenPaintTest : public testing::Test {
   }
 
   void RunUntilIdle() {
-    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.PostTask(FROM_HERE, new base::QuitTask);
     loop_.Run();
   }
 

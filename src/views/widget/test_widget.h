@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/message_loop.h"
+#include "base/test_tasks.h"
 #include "platform/window.h"
 #include "views/focus/focus_manager.h"
 #include "views/widget/root_view.h"
@@ -34,7 +35,7 @@ class TestWidget : public Widget, public base::MessagePumpWin::Observer {
     if (loop) {
       // Runs the queued tasks (cancelled paint tasks among them), which a
       // loop destroyed later would only drop.
-      loop->PostTask(FROM_HERE, new QuitTask);
+      loop->PostTask(FROM_HERE, new base::QuitTask);
       loop->Run();
     }
   }
@@ -96,11 +97,6 @@ class TestWidget : public Widget, public base::MessagePumpWin::Observer {
   std::function<void(UINT)> on_message;
 
  private:
-  class QuitTask : public base::Task {
-   public:
-    void Run() override { base::MessageLoop::current()->Quit(); }
-  };
-
   static base::MessageLoopForUI* UILoop() {
     base::MessageLoop* loop = base::MessageLoop::current();
     return loop && loop->type() == base::MessageLoop::TYPE_UI ? static_cast<base::MessageLoopForUI*>(loop)

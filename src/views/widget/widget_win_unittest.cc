@@ -7,6 +7,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/task.h"
+#include "base/test_tasks.h"
 #include "base/win_util.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -16,11 +17,6 @@
 
 namespace views {
 namespace {
-
-class QuitTask : public base::Task {
- public:
-  void Run() override { base::MessageLoop::current()->Quit(); }
-};
 
 // Records the mouse events it gets and takes every press.
 class MouseView : public View {
@@ -61,7 +57,7 @@ class WidgetWinTest : public testing::Test {
     RunPendingWork();
   }
   void RunPendingWork() {
-    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.PostTask(FROM_HERE, new base::QuitTask);
     loop_.Run();
   }
   LRESULT Send(UINT message, WPARAM w_param = 0, LPARAM l_param = 0) {

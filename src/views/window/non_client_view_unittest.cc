@@ -5,6 +5,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/task.h"
+#include "base/test_tasks.h"
 #include "views/window/client_view.h"
 #include "views/window/custom_frame_view.h"
 #include "views/window/window_delegate.h"
@@ -12,11 +13,6 @@
 
 namespace views {
 namespace {
-
-class QuitTask : public base::Task {
- public:
-  void Run() override { base::MessageLoop::current()->Quit(); }
-};
 
 class FrameForTest : public NativeFrameView {
  public:
@@ -49,7 +45,7 @@ class CustomFrameViewTest : public testing::Test {
   void SetUp() override { EnsureResourceBundleForTesting(); }
   // Lets the paint tasks of the destroyed window run (and be deleted).
   void TearDown() override {
-    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.PostTask(FROM_HERE, new base::QuitTask);
     loop_.Run();
   }
   base::MessageLoopForUI loop_;

@@ -8,6 +8,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/task.h"
+#include "base/test_tasks.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -30,11 +31,6 @@ std::vector<std::string>* g_events = nullptr;
 void Record(const std::string& event) {
   if (g_events) g_events->push_back(event);
 }
-
-class QuitTask : public base::Task {
- public:
-  void Run() override { base::MessageLoop::current()->Quit(); }
-};
 
 class RecordingView : public View {
  public:
@@ -86,7 +82,7 @@ class WindowWinTest : public testing::Test {
     return window;
   }
   void RunPendingWork() {
-    loop_.PostTask(FROM_HERE, new QuitTask);
+    loop_.PostTask(FROM_HERE, new base::QuitTask);
     loop_.Run();
   }
 
