@@ -6,6 +6,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/last_error.h"
+#include "testing/registry_folder_test.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ std::u16string TestKey(const char* name) {
   return std::u16string(path.begin(), path.end());
 }
 
-TEST(RegKeyTest, ReadAccessOnlyOpensWriteAccessCreates) {
+class RegKeyTest : public wuzo_testing::RegistryFolderTest {};
+
+TEST_F(RegKeyTest, ReadAccessOnlyOpensWriteAccessCreates) {
   std::u16string path = TestKey("switch");
   {
     RegKey read_only(HKEY_LOCAL_MACHINE, path.c_str(), KEY_READ);

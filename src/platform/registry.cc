@@ -43,7 +43,24 @@ OpenKeys& Keys() {
   return *keys;
 }
 
-std::string StorePath() { return DeviceFolder("") + "/registry.txt"; }
+struct FolderOverride {
+  std::mutex lock;
+  std::string folder;
+};
+
+FolderOverride& Override() {
+  static FolderOverride* override_folder = new FolderOverride;
+  return *override_folder;
+}
+
+std::string StorePath() {
+  {
+    FolderOverride& o = Override();
+    std::lock_guard<std::mutex> hold(o.lock);
+    if (!o.folder.empty()) return o.folder + "/registry.txt";
+  }
+  return DeviceFolder("") + "/registry.txt";
+}
 
 std::u16string Lower(std::u16string text) {
   for (char16_t& c : text) {
@@ -264,6 +281,12 @@ LONG OpenOrCreate(HKEY root, LPCWSTR sub_key, bool create, HKEY* result, LPDWORD
 }
 
 }  // namespace
+
+void SetRegistryFolderForTesting(const std::string& folder) {
+  FolderOverride& o = Override();
+  std::lock_guard<std::mutex> hold(o.lock);
+  o.folder = folder;
+}
 
 }  // namespace platform
 

@@ -4,6 +4,8 @@
 #ifndef WUZO_PLATFORM_REGISTRY_H_
 #define WUZO_PLATFORM_REGISTRY_H_
 
+#include <string>
+
 #include "platform/win_types.h"
 
 typedef DWORD REGSAM;
@@ -48,5 +50,13 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
                       LPDWORD size);
 LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 LONG RegCloseKey(HKEY key);
+
+namespace platform {
+
+// Keeps the store in `folder` (which must exist) instead of the program
+// folder's device/ folder, so a test sees only its own keys; empty goes back.
+void SetRegistryFolderForTesting(const std::string& folder);
+
+}  // namespace platform
 
 #endif  // WUZO_PLATFORM_REGISTRY_H_

@@ -7,15 +7,17 @@
 #include "gtest/gtest.h"
 #include "platform/last_error.h"
 #include "testing/child_process.h"
+#include "testing/registry_folder_test.h"
 
 namespace {
 
 std::u16string Widen(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
-// Tests of one run share the program folder's store: each uses its own key.
 std::u16string TestKey(const char* name) {
   return Widen("Software\\WuzoTest\\" + std::to_string(getpid()) + "\\" + name);
 }
+
+class RegistryTest : public wuzo_testing::RegistryFolderTest {};
 
 DWORD ReadDword(HKEY key, const char16_t* name, LONG* result) {
   DWORD value = 0, type = 0, size = sizeof(value);
@@ -24,7 +26,7 @@ DWORD ReadDword(HKEY key, const char16_t* name, LONG* result) {
   return value;
 }
 
-TEST(RegistryTest, CreateOpensAnExistingKeyAndValuesPersist) {
+TEST_F(RegistryTest, CreateOpensAnExistingKeyAndValuesPersist) {
   std::u16string path = TestKey("persist");
   HKEY key = nullptr;
   DWORD disposition = 0;
@@ -79,7 +81,7 @@ TEST(RegistryTest, CreateOpensAnExistingKeyAndValuesPersist) {
   RegCloseKey(parent);
 }
 
-TEST(RegistryTest, OpeningAMissingKeyFails) {
+TEST_F(RegistryTest, OpeningAMissingKeyFails) {
   HKEY key = reinterpret_cast<HKEY>(1);
   EXPECT_EQ(ERROR_FILE_NOT_FOUND,
             RegOpenKeyExW(HKEY_LOCAL_MACHINE, TestKey("never").c_str(), 0, KEY_READ, &key));
@@ -104,14 +106,26 @@ WUZO_CHILD_MAIN(registry_writer) {
   return result == ERROR_SUCCESS ? 0 : 12;
 }
 
-TEST(RegistryTest, AnotherProcessOfTheProgramFolderSeesTheSameStore) {
+TEST_F(RegistryTest, AnotherProcessOfTheProgramFolderSeesTheSameStore) {
   std::u16string path = TestKey("shared");
-  ASSERT_EQ(0, wuzo_testing::RunChild("registry_writer", {std::string(path.begin(), path.end())}));
+  ASSERT_EQ(0, wuzo_testing::RunChild("registry_writer", {std::string(path.begin(), path.end())},
+                                      {{"WUZO_PROGRAM_DIR", program_folder()}}));
   HKEY key = nullptr;
   ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key));
   LONG result;
   EXPECT_EQ(77u, ReadDword(key, u"FromChild", &result));
   RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EachTestHasAStoreOfItsOwn) {
+  // Keys written by earlier tests or runs are not seen.
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software", 0, KEY_READ, &key));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, TestKey("own").c_str(), 0, nullptr,
+                                           0, KEY_WRITE, nullptr, &key, nullptr));
+  RegCloseKey(key);
+  EXPECT_EQ(0, access((program_folder() + "/device/registry.txt").c_str(), F_OK));
 }
 
 }  // namespace
