@@ -126,17 +126,8 @@ HWND Activate(HWND hwnd, WORD how) {
     if (hwnd) {
       // Activation raises the window within its band.
       auto& list = sys.top_levels;
-      Window* w = FindWindowLocked(hwnd);
       list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
-      auto it = list.begin();
-      if (!(w->ex_style & WS_EX_TOPMOST)) {
-        while (it != list.end()) {
-          Window* other = FindWindowLocked(*it);
-          if (!other || !(other->ex_style & WS_EX_TOPMOST)) break;
-          ++it;
-        }
-      }
-      list.insert(it, hwnd);
+      InsertTopLevelLocked(FindWindowLocked(hwnd));
     }
     NotifyWaitersLocked();
   }

@@ -160,6 +160,8 @@ bool IsSelfOrAncestorLocked(HWND ancestor, HWND hwnd);
 POINT ScreenOriginLocked(const Window* w);
 // True when the window and all its parents are visible.
 bool IsVisibleChainLocked(const Window* w);
+// Inserts a top-level window at the top of its band (topmost windows first).
+void InsertTopLevelLocked(Window* w);
 // A window of `queue` that needs painting and matches `filter`, or null.
 Window* WindowNeedingPaintLocked(MessageQueue* queue, HWND filter);
 

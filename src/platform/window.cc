@@ -54,20 +54,6 @@ void UnlinkLocked(Window* w) {
   siblings.erase(std::remove(siblings.begin(), siblings.end(), w->hwnd), siblings.end());
 }
 
-// Inserts a top-level window at the top of its band (topmost windows first).
-void InsertTopLevelLocked(Window* w) {
-  std::vector<HWND>& list = SystemLocked().top_levels;
-  auto it = list.begin();
-  if (!(w->ex_style & WS_EX_TOPMOST)) {
-    while (it != list.end()) {
-      Window* other = FindWindowLocked(*it);
-      if (!other || !(other->ex_style & WS_EX_TOPMOST)) break;
-      ++it;
-    }
-  }
-  list.insert(it, w->hwnd);
-}
-
 // Places `w` in its sibling list according to `after`.
 void ReorderLocked(Window* w, HWND after) {
   std::vector<HWND>& siblings = SiblingsLocked(w);
@@ -136,6 +122,19 @@ bool IsOwnedByCurrentThread(HWND hwnd) {
 }
 
 }  // namespace
+
+void InsertTopLevelLocked(Window* w) {
+  std::vector<HWND>& list = SystemLocked().top_levels;
+  auto it = list.begin();
+  if (!(w->ex_style & WS_EX_TOPMOST)) {
+    while (it != list.end()) {
+      Window* other = FindWindowLocked(*it);
+      if (!other || !(other->ex_style & WS_EX_TOPMOST)) break;
+      ++it;
+    }
+  }
+  list.insert(it, w->hwnd);
+}
 
 void Region::Add(const RECT& r) {
   if (r.right <= r.left || r.bottom <= r.top) return;
