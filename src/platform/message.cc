@@ -422,20 +422,27 @@ DWORD GetMessageTime() {
   return platform::CurrentQueueLocked()->last_message_time;
 }
 
+namespace {
+
+// The queue holding the timers of `hwnd` (a thread timer's: the caller's), or
+// null with ERROR_INVALID_HANDLE when `hwnd` is no window. REQUIRES: the wait lock.
+std::shared_ptr<platform::MessageQueue> TimerQueueLocked(HWND hwnd) {
+  if (!hwnd) return platform::CurrentQueueLocked();
+  platform::Window* w = platform::FindWindowLocked(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return w->queue;
+}
+
+}  // namespace
+
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
   WaitGuard lock(platform::WaitLock());
-  std::shared_ptr<platform::MessageQueue> queue;
-  if (hwnd) {
-    platform::Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return 0;
-    }
-    queue = w->queue;
-  } else {
-    queue = platform::CurrentQueueLocked();
-    id = queue->next_thread_timer_id++;
-  }
+  std::shared_ptr<platform::MessageQueue> queue = TimerQueueLocked(hwnd);
+  if (!queue) return 0;
+  if (!hwnd) id = queue->next_thread_timer_id++;
   UINT period = std::max<UINT>(elapse_ms, USER_TIMER_MINIMUM);
   uint64_t due = platform::NowMs() + period;
   for (platform::Timer& t : queue->timers) {
@@ -454,17 +461,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   WaitGuard lock(platform::WaitLock());
-  std::shared_ptr<platform::MessageQueue> queue;
-  if (hwnd) {
-    platform::Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_HANDLE);
-      return FALSE;
-    }
-    queue = w->queue;
-  } else {
-    queue = platform::CurrentQueueLocked();
-  }
+  std::shared_ptr<platform::MessageQueue> queue = TimerQueueLocked(hwnd);
+  if (!queue) return FALSE;
   auto& timers = queue->timers;
   auto it = std::find_if(timers.begin(), timers.end(), [&](const platform::Timer& t) {
     return t.hwnd == hwnd && t.id == id;
