@@ -3,6 +3,7 @@
 #include "gtest/gtest.h"
 #include "platform/kernel_object.h"
 #include "platform/thread.h"
+#include "platform/thread_test_util.h"
 #include "platform/wait.h"
 
 namespace {
@@ -15,12 +16,7 @@ DWORD WINAPI TryFromOtherThread(LPVOID parameter) {
 }
 
 DWORD TryOnOtherThread(LPCRITICAL_SECTION section) {
-  HANDLE thread = CreateThread(nullptr, 0, TryFromOtherThread, section, 0, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  DWORD entered = 0;
-  GetExitCodeThread(thread, &entered);
-  CloseHandle(thread);
-  return entered;
+  return platform::RunThreadToEnd(TryFromOtherThread, section);
 }
 
 TEST(CriticalSectionTest, OwnerReentersAndOthersWaitUntilTheLastLeave) {

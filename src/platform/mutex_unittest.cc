@@ -9,6 +9,7 @@
 #include "platform/kernel_object.h"
 #include "platform/last_error.h"
 #include "platform/thread.h"
+#include "platform/thread_test_util.h"
 #include "platform/wait.h"
 #include "testing/child_process.h"
 
@@ -20,14 +21,7 @@ DWORD WINAPI TryTake(LPVOID parameter) {
   return result;
 }
 
-DWORD TakeOnOtherThread(HANDLE mutex) {
-  HANDLE thread = CreateThread(nullptr, 0, TryTake, mutex, 0, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  DWORD result = 0;
-  GetExitCodeThread(thread, &result);
-  CloseHandle(thread);
-  return result;
-}
+DWORD TakeOnOtherThread(HANDLE mutex) { return platform::RunThreadToEnd(TryTake, mutex); }
 
 TEST(MutexTest, OwnerReentersAndMustReleaseAsOften) {
   HANDLE mutex = CreateMutexW(nullptr, TRUE, nullptr);
