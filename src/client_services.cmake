@@ -7,11 +7,8 @@ set(WUZO_DEFAULT_MQ_HOST "mq.wuzo.invalid" CACHE STRING
     "Message broker host used when the profile has no WUZO_MQ_HOST")
 set(WUZO_MQ_FALLBACK_ADDRESS "127.0.0.1" CACHE STRING
     "Dotted IPv4 address used when the broker host does not resolve")
-foreach(value WUZO_DEFAULT_SERVER_URL WUZO_DEFAULT_MQ_HOST WUZO_MQ_FALLBACK_ADDRESS)
-  if("${${value}}" MATCHES "[\"\\\\\n]")
-    message(FATAL_ERROR "${value} may not hold quotes, backslashes or line breaks")
-  endif()
-endforeach()
+include(${PROJECT_SOURCE_DIR}/cmake/WuzoPlainStrings.cmake)
+wuzo_require_plain_strings(WUZO_DEFAULT_SERVER_URL WUZO_DEFAULT_MQ_HOST WUZO_MQ_FALLBACK_ADDRESS)
 
 file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/client_config.cc" CONTENT [[
 // Generated from the CMake cache; do not edit.
