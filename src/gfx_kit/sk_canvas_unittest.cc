@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "gfx_kit/sk_gradient_shader.h"
 #include "gfx_kit/sk_shader.h"
 
@@ -17,14 +18,6 @@ SkBitmap Make565(int w, int h) {
   SkBitmap bitmap;
   bitmap.setConfig(SkBitmap::kRGB_565_Config, w, h);
   EXPECT_TRUE(bitmap.allocPixels());
-  return bitmap;
-}
-
-SkBitmap Make8888(int w, int h, SkColor color) {
-  SkBitmap bitmap;
-  bitmap.setConfig(SkBitmap::kARGB_8888_Config, w, h);
-  EXPECT_TRUE(bitmap.allocPixels());
-  bitmap.eraseColor(color);
   return bitmap;
 }
 
@@ -147,7 +140,7 @@ TEST(SkCanvasTest, PathClipIsHonoured) {
 TEST(SkCanvasTest, DrawBitmapBlendsPremultipliedPixels) {
   SkBitmap bitmap = Make565(3, 1);
   bitmap.eraseColor(SK_ColorWHITE);
-  SkBitmap src = Make8888(2, 1, SK_ColorTRANSPARENT);
+  SkBitmap src = SolidBitmap(2, 1, SK_ColorTRANSPARENT);
   *src.getAddr32(0, 0) = 0xFF0000FF;                     // opaque blue
   *src.getAddr32(1, 0) = SkPreMultiplyARGB(0, 0, 0, 0);  // transparent
   SkCanvas canvas(bitmap);
@@ -159,7 +152,7 @@ TEST(SkCanvasTest, DrawBitmapBlendsPremultipliedPixels) {
 
 TEST(SkCanvasTest, DrawBitmapRectScalesTheSourcePart) {
   SkBitmap bitmap = Make565(4, 4);
-  SkBitmap src = Make8888(3, 1, SK_ColorBLUE);
+  SkBitmap src = SolidBitmap(3, 1, SK_ColorBLUE);
   *src.getAddr32(1, 0) = 0xFFFF0000;
   SkCanvas canvas(bitmap);
   SkIRect part = SkIRect::MakeXYWH(1, 0, 2, 1);
@@ -174,7 +167,7 @@ TEST(SkCanvasTest, DrawBitmapRectScalesTheSourcePart) {
 
 TEST(SkCanvasTest, RepeatingBitmapShaderTilesWithItsLocalMatrix) {
   SkBitmap bitmap = Make565(5, 1);
-  SkBitmap tile = Make8888(2, 1, SK_ColorRED);
+  SkBitmap tile = SolidBitmap(2, 1, SK_ColorRED);
   *tile.getAddr32(1, 0) = 0xFF0000FF;
   SkShader* shader =
       SkShader::CreateBitmapShader(tile, SkShader::kRepeat_TileMode, SkShader::kRepeat_TileMode);

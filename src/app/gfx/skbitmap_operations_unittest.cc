@@ -2,21 +2,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-SkBitmap Make(int w, int h, SkColor color) {
-  SkBitmap b;
-  b.setConfig(SkBitmap::kARGB_8888_Config, w, h);
-  b.allocPixels();
-  b.eraseColor(color);
-  return b;
-}
-
-}  // namespace
+#include "gfx_kit/sk_bitmap_test_util.h"
 
 TEST(SkBitmapOperationsTest, BlendTakesTheIntegerPartPerChannel) {
-  SkBitmap black = Make(2, 1, SK_ColorBLACK);
-  SkBitmap white = Make(2, 1, SK_ColorWHITE);
+  SkBitmap black = SolidBitmap(2, 1, SK_ColorBLACK);
+  SkBitmap white = SolidBitmap(2, 1, SK_ColorWHITE);
   SkBitmap half = SkBitmapOperations::CreateBlendedBitmap(black, white, 0.5);
   EXPECT_EQ(0xFF7F7F7Fu, *half.getAddr32(1, 0));
   EXPECT_EQ(black.getPixels(),
@@ -26,9 +16,9 @@ TEST(SkBitmapOperationsTest, BlendTakesTheIntegerPartPerChannel) {
 }
 
 TEST(SkBitmapOperationsTest, MaskedBitmapTilesTheImageUnderTheMask) {
-  SkBitmap image = Make(1, 1, SK_ColorTRANSPARENT);
+  SkBitmap image = SolidBitmap(1, 1, SK_ColorTRANSPARENT);
   *image.getAddr32(0, 0) = 0xFF0000FF;  // opaque blue
-  SkBitmap mask = Make(3, 1, SK_ColorWHITE);
+  SkBitmap mask = SolidBitmap(3, 1, SK_ColorWHITE);
   *mask.getAddr32(1, 0) = 0;           // cut out
   *mask.getAddr32(2, 0) = 0x80808080;  // half
   SkBitmap out = SkBitmapOperations::CreateMaskedBitmap(SK_ColorRED, image, mask);
@@ -38,7 +28,7 @@ TEST(SkBitmapOperationsTest, MaskedBitmapTilesTheImageUnderTheMask) {
   // int(255 × 128/255) = 128 for alpha and blue.
   EXPECT_EQ(0x80000080u, *out.getAddr32(2, 0));
   // A transparent image shows the colour.
-  SkBitmap clear = Make(2, 2, SK_ColorTRANSPARENT);
+  SkBitmap clear = SolidBitmap(2, 2, SK_ColorTRANSPARENT);
   SkBitmap shown = SkBitmapOperations::CreateMaskedBitmap(0xFF00FF00, clear, mask);
   EXPECT_EQ(0xFF00FF00u, *shown.getAddr32(0, 0));
 }

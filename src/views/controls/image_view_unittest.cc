@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/gfx/canvas.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "views/controls/button/image_button.h"
 
 namespace views {
 namespace {
 
 const uint16_t kWhite565 = 0xFFFF;
-
-SkBitmap SolidBitmap(int width, int height, SkColor color) {
-  SkBitmap bitmap;
-  bitmap.setConfig(SkBitmap::kARGB_8888_Config, width, height);
-  bitmap.allocPixels();
-  bitmap.eraseColor(color);
-  return bitmap;
-}
 
 // Paints `view` on a white canvas of its size and answers the bounds of the
 // pixels it changed.

@@ -9,6 +9,7 @@
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "base/test_tasks.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -292,14 +293,6 @@ TEST_F(WindowWinTest, ModalWindowReenablesItsOwnerOnceAndForceHiddenCounts) {
   owner->CloseNow();
 }
 
-SkBitmap Solid(int w, int h, SkColor color) {
-  SkBitmap bitmap;
-  bitmap.setConfig(SkBitmap::kARGB_8888_Config, w, h);
-  bitmap.allocPixels();
-  bitmap.eraseColor(color);
-  return bitmap;
-}
-
 TEST_F(WindowWinTest, ScreenShowsLabelTextButtonsAndImageButton) {
   View* contents = new View;
   contents->SetBackground(Background::CreateSolidBackground(0xFFFFFFFF));
@@ -317,7 +310,7 @@ TEST_F(WindowWinTest, ScreenShowsLabelTextButtonsAndImageButton) {
     buttons.push_back(button);
   }
   auto* image_button = new ImageButton(nullptr);
-  SkBitmap image = Solid(40, 40, 0xFF2060C0);
+  SkBitmap image = SolidBitmap(40, 40, 0xFF2060C0);
   image_button->SetImage(StateButton::STATE_NORMAL, &image);
   image_button->SetBounds(10, 210, 40, 40);
   contents->AddChildView(image_button);

@@ -5,20 +5,13 @@
 #include "app/gfx/canvas.h"
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "views/controls/button/double_text_button.h"
 #include "views/controls/button/halo_button.h"
 #include "views/controls/button/text_button_border.h"
 
 namespace views {
 namespace {
-
-SkBitmap SolidBitmap(int width, int height, SkColor color) {
-  SkBitmap bitmap;
-  bitmap.setConfig(SkBitmap::kARGB_8888_Config, width, height);
-  bitmap.allocPixels();
-  bitmap.eraseColor(color);
-  return bitmap;
-}
 
 // RGB565 of the pure colours used below.
 const uint16_t kRed565 = 0xF800;
