@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,27 @@ class RecordingDelegate : public WindowDelegate {
   View* contents_;
 };
 
+class CountingListener : public ButtonListener {
+ public:
+  void ButtonPressed(Button* /*sender*/, const Event& event) override {
+    ++clicks;
+    flags = event.GetFlags();
+  }
+  int clicks = 0;
+  int flags = 0;
+};
+
 class WindowWinTest : public testing::Test {
  protected:
+  // One text button in a fullscreen window, and a screen point inside it.
+  struct ButtonWindow {
+    CountingListener listener;
+    TextButton* button = nullptr;
+    std::unique_ptr<RecordingDelegate> delegate;
+    RecordingWindow* window = nullptr;
+    POINT tap{};
+  };
+
   void SetUp() override {
     EnsureResourceBundleForTesting();
     platform::shell::ResetForTesting();
@@ -85,6 +105,20 @@ class WindowWinTest : public testing::Test {
   void RunPendingWork() {
     loop_.PostTask(FROM_HERE, new base::QuitTask);
     loop_.Run();
+  }
+
+  void ShowButtonWindow(const char16_t* label, ButtonWindow* shown) {
+    View* contents = new View;
+    shown->button = new TextButton(&shown->listener, label);
+    shown->button->SetBounds(10, 10, 80, 30);
+    contents->AddChildView(shown->button);
+    shown->delegate = std::make_unique<RecordingDelegate>(contents);
+    shown->window = CreateWindow(shown->delegate.get(), gfx::Rect(0, 0, 200, 200));
+    shown->window->SetFullscreen(true);
+    RunPendingWork();
+    gfx::Point screen(20, 20);
+    View::ConvertPointToScreen(shown->button, &screen);
+    shown->tap = POINT{screen.x(), screen.y()};
   }
 
   base::MessageLoopForUI loop_;
@@ -208,59 +242,31 @@ TEST_F(WindowWinTest, MessageMapAnswers) {
   window->CloseNow();
 }
 
-class CountingListener : public ButtonListener {
- public:
-  void ButtonPressed(Button* /*sender*/, const Event& event) override {
-    ++clicks;
-    flags = event.GetFlags();
-  }
-  int clicks = 0;
-  int flags = 0;
-};
-
 TEST_F(WindowWinTest, PenTapOnAButtonClicksThroughTheWindow) {
-  CountingListener listener;
-  View* contents = new View;
-  auto* button = new TextButton(&listener, u"OK");
-  button->SetBounds(10, 10, 80, 30);
-  contents->AddChildView(button);
-  RecordingDelegate delegate(contents);
-  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(0, 0, 200, 200));
-  window->SetFullscreen(true);
+  ButtonWindow shown;
+  ShowButtonWindow(u"OK", &shown);
+  platform::InjectPen(platform::PenAction::kDown, shown.tap);
+  platform::InjectPen(platform::PenAction::kUp, shown.tap);
   RunPendingWork();
-  gfx::Point screen(20, 20);
-  View::ConvertPointToScreen(button, &screen);
-  platform::InjectPen(platform::PenAction::kDown, POINT{screen.x(), screen.y()});
-  platform::InjectPen(platform::PenAction::kUp, POINT{screen.x(), screen.y()});
-  RunPendingWork();
-  EXPECT_EQ(1, listener.clicks);
-  EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN, listener.flags & Event::EF_LEFT_BUTTON_DOWN);
+  EXPECT_EQ(1, shown.listener.clicks);
+  EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN, shown.listener.flags & Event::EF_LEFT_BUTTON_DOWN);
   EXPECT_EQ(nullptr, GetCapture());
-  window->CloseNow();
+  shown.window->CloseNow();
 }
 
 TEST_F(WindowWinTest, HeldPenOnAButtonIsOneAltClick) {
   platform::UseVirtualClock(1000, FILETIME{});
-  CountingListener listener;
-  View* contents = new View;
-  auto* button = new TextButton(&listener, u"Hold");
-  button->SetBounds(10, 10, 80, 30);
-  contents->AddChildView(button);
-  RecordingDelegate delegate(contents);
-  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(0, 0, 200, 200));
-  window->SetFullscreen(true);
+  ButtonWindow shown;
+  ShowButtonWindow(u"Hold", &shown);
+  platform::InjectPen(platform::PenAction::kDown, shown.tap);
   RunPendingWork();
-  gfx::Point screen(20, 20);
-  View::ConvertPointToScreen(button, &screen);
-  platform::InjectPen(platform::PenAction::kDown, POINT{screen.x(), screen.y()});
+  EXPECT_EQ(1, shown.listener.clicks);
+  EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN | Event::EF_ALT_DOWN, shown.listener.flags);
+  platform::InjectPen(platform::PenAction::kUp, shown.tap);
   RunPendingWork();
-  EXPECT_EQ(1, listener.clicks);
-  EXPECT_EQ(Event::EF_LEFT_BUTTON_DOWN | Event::EF_ALT_DOWN, listener.flags);
-  platform::InjectPen(platform::PenAction::kUp, POINT{screen.x(), screen.y()});
-  RunPendingWork();
-  EXPECT_EQ(1, listener.clicks);
-  EXPECT_EQ(StateButton::STATE_NORMAL, button->GetState());
-  window->CloseNow();
+  EXPECT_EQ(1, shown.listener.clicks);
+  EXPECT_EQ(StateButton::STATE_NORMAL, shown.button->GetState());
+  shown.window->CloseNow();
 }
 
 TEST_F(WindowWinTest, ModalWindowReenablesItsOwnerOnceAndForceHiddenCounts) {
