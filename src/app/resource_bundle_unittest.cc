@@ -5,9 +5,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,13 +45,31 @@ class ResourceBundleTest : public testing::Test {
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
-    std::smatch m;
-    std::string svg = text.str();
-    if (!std::regex_search(svg, m, std::regex("<svg[^>]*\\swidth=\"(\\d+)\"[^>]*\\sheight=\"(\\d+)\"")))
-      return false;
-    *width = std::stoi(m[1]);
-    *height = std::stoi(m[2]);
-    return true;
+    const std::string svg = text.str();
+    const size_t start = svg.find("<svg");
+    if (start == std::string::npos) return false;
+    const size_t end = svg.find('>', start);
+    if (end == std::string::npos) return false;
+    const std::string tag = svg.substr(start, end - start);
+    return NumberAttribute(tag, "width", width) && NumberAttribute(tag, "height", height);
+  }
+
+  // The whole-number value of `name`="..." in `tag`, the name preceded by
+  // white space.
+  static bool NumberAttribute(const std::string& tag, const std::string& name, int* value) {
+    const std::string key = name + "=\"";
+    for (size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+      if (at == 0 || !isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+      size_t digit = at + key.size();
+      int number = 0;
+      size_t first = digit;
+      while (digit < tag.size() && isdigit(static_cast<unsigned char>(tag[digit])))
+        number = number * 10 + (tag[digit++] - '0');
+      if (digit == first || digit >= tag.size() || tag[digit] != '"') return false;
+      *value = number;
+      return true;
+    }
+    return false;
   }
 
   static LONG HeightOf(const gfx::Font& font) {
