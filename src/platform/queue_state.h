@@ -20,6 +20,7 @@
 
 #include "platform/kernel_object.h"
 #include "platform/message.h"
+#include "platform/region.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -74,6 +75,9 @@ struct Window {
   Region update;
   bool erase_pending = false;
   bool destroying = false;
+  // Window region (window coordinates): only its pixels show and take the pen.
+  // Null for the whole window.
+  std::shared_ptr<const GdiRegion> region;
 };
 
 // A message sent to another thread or process; lives on the sender's stack

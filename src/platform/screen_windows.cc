@@ -8,6 +8,7 @@
 
 #include "platform/gdi_dc.h"
 #include "platform/input.h"
+#include "platform/region.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 #include "platform/window_paint_hooks.h"
@@ -187,15 +188,30 @@ void ComposeWindows() {
       draws.push_back({it == s.by_window.end() ? nullptr : it->second, entry.second});
     }
   }
+  // Window regions, in screen coordinates; they clip the window and its
+  // children alike.
+  std::vector<std::unique_ptr<GdiRegion>> regions;
+  HRGN scratch = CreateRectRgn(0, 0, 0, 0);
+  for (const auto& entry : layout) {
+    if (!entry.first) continue;
+    std::unique_ptr<GdiRegion> region;
+    if (scratch && GetWindowRgn(entry.first, scratch) != ERROR) {
+      region = std::make_unique<GdiRegion>(*RegionFromHandle(scratch));
+      region->Offset(entry.second.left, entry.second.top);
+    }
+    regions.push_back(std::move(region));
+  }
+  if (scratch) DeleteObject(scratch);
   std::lock_guard<std::mutex> hold(ScreenLock());
   Surface screen = ScreenSurface();
   std::fill_n(screen.bits, static_cast<size_t>(screen.stride) * screen.height, 0);
   std::vector<GdiRegion> clip_stack{GdiRegion(screen.Bounds())};
+  GdiRegion last_clip;  // of the window just drawn, whose children may follow
   size_t d = 0;
   for (const auto& entry : layout) {
     if (!entry.first) {
       if (entry.second.right > entry.second.left) {
-        GdiRegion inner = clip_stack.back();
+        GdiRegion inner = last_clip;
         inner.Intersect(entry.second);
         clip_stack.push_back(inner);
       } else {
@@ -203,11 +219,14 @@ void ComposeWindows() {
       }
       continue;
     }
+    const std::unique_ptr<GdiRegion>& region = regions[d];
     const auto& draw = draws[d++];
+    last_clip = clip_stack.back();
+    if (region) last_clip.Intersect(*region);
     if (!draw.first) continue;
     const Surface& src = draw.first->surface;
     BlitToScreen(src, RECT{0, 0, src.width, src.height}, draw.second.left, draw.second.top,
-                 &clip_stack.back());
+                 &last_clip);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gdi_dc.h"
 #include "platform/input.h"
 #include "platform/message.h"
+#include "platform/region.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 
@@ -121,4 +122,39 @@ TEST_F(ScreenWindowsTest, AResizedWindowGetsASurfaceOfItsNewSize) {
   EXPECT_EQ(kRed, At(30, 30));
   EXPECT_EQ(kRed, At(39, 39));
   EXPECT_EQ(0, At(40, 40));
+}
+
+TEST_F(ScreenWindowsTest, AWindowRegionClipsTheWindowItsChildrenAndThePen) {
+  HWND under = Make(nullptr, RECT{0, 0, 200, 200}, RGB(255, 0, 0));
+  HWND over = Make(under, RECT{20, 20, 120, 120}, RGB(0, 255, 0));
+  Make(over, RECT{0, 0, 100, 10}, RGB(0, 0, 255));
+  platform::RunUntilIdle();
+  ASSERT_EQ(kGreen, At(100, 100));
+
+  // Only the left half of the window (and of its child) shows and is hit.
+  HRGN half = CreateRectRgn(0, 0, 50, 100);
+  ASSERT_NE(0, SetWindowRgn(over, half, TRUE));
+  platform::RunUntilIdle();
+  EXPECT_EQ(kGreen, At(30, 100));
+  EXPECT_EQ(kRed, At(100, 100));
+  EXPECT_EQ(kBlue, At(30, 25));
+  EXPECT_EQ(kRed, At(100, 25));
+  EXPECT_EQ(over, WindowFromPoint(POINT{30, 100}));
+  EXPECT_EQ(under, WindowFromPoint(POINT{100, 100}));
+
+  HRGN read = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(SIMPLEREGION, GetWindowRgn(over, read));
+  RECT box{};
+  GetRgnBox(read, &box);
+  EXPECT_EQ(50, box.right);
+  EXPECT_EQ(100, box.bottom);
+
+  // No region: the whole window again.
+  ASSERT_NE(0, SetWindowRgn(over, nullptr, TRUE));
+  platform::RunUntilIdle();
+  EXPECT_EQ(kGreen, At(100, 100));
+  EXPECT_EQ(over, WindowFromPoint(POINT{100, 100}));
+  EXPECT_EQ(ERROR, GetWindowRgn(over, read));
+  DeleteObject(read);
+  EXPECT_EQ(0, SetWindowRgn(nullptr, nullptr, TRUE));
 }

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/last_error.h"
 #include "platform/queue_state.h"
+#include "platform/screen.h"
 
 namespace platform {
 
@@ -101,6 +102,7 @@ HWND HitTestListLocked(const std::vector<HWND>& list, POINT pt, bool skip_disabl
     if (!w || !(w->style & WS_VISIBLE) || !RectContains(w->rect, pt)) continue;
     if (skip_disabled && w->parent && (w->style & WS_DISABLED)) continue;
     POINT inner{pt.x - w->rect.left, pt.y - w->rect.top};
+    if (w->region && !w->region->Contains(inner.x, inner.y)) continue;
     HWND child = HitTestListLocked(w->children, inner, skip_disabled);
     return child ? child : hwnd;
   }
@@ -747,6 +749,53 @@ BOOL ShowWindow(HWND hwnd, int command) {
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, keep | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   if (activating) SetActiveWindow(hwnd);
   return was_visible ? TRUE : FALSE;
+}
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+  std::shared_ptr<const platform::GdiRegion> copy;
+  if (region) {
+    const platform::GdiRegion* given = platform::RegionFromHandle(region);
+    if (!given) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    copy = std::make_shared<const platform::GdiRegion>(*given);
+  }
+  {
+    WaitGuard lock(platform::WaitLock());
+    Window* w = platform::FindWindowLocked(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    w->region = std::move(copy);
+    if (redraw && (w->style & WS_VISIBLE)) {
+      platform::InvalidateParentAreaLocked(w, w->rect);
+      w->update.Add(RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top});
+      w->erase_pending = true;
+      w->queue->new_bits |= QS_PAINT;
+      platform::NotifyWaitersLocked();
+    }
+  }
+  // The window system owns the region from here on.
+  if (region) DeleteObject(region);
+  platform::InvalidateScreen();
+  return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region) {
+  platform::GdiRegion* out = platform::RegionFromHandle(region);
+  if (!out) return ERROR;
+  std::shared_ptr<const platform::GdiRegion> current;
+  {
+    WaitGuard lock(platform::WaitLock());
+    Window* w = platform::FindWindowLocked(hwnd);
+    if (!w) return ERROR;
+    current = w->region;
+  }
+  if (!current) return ERROR;
+  *out = *current;
+  return out->Complexity();
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {

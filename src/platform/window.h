@@ -218,6 +218,13 @@ DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id);
 
 BOOL ShowWindow(HWND hwnd, int command);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
+// The window takes `region` (window coordinates; null for the whole window)
+// and deletes it: only that part of the window shows and is hit by the pen.
+// Returns nonzero on success.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+// Copies the window's region into `region`; its complexity, or ERROR when
+// the window has none.
+int GetWindowRgn(HWND hwnd, HRGN region);
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL BringWindowToTop(HWND hwnd);
