@@ -2,7 +2,12 @@
 
 #include "base/message_loop.h"
 #include "gtest/gtest.h"
+#include "platform/gdi_brush.h"
+#include "platform/gdi_dc.h"
 #include "platform/input.h"
+#include "platform/region.h"
+#include "platform/screen.h"
+#include "platform/screen_windows.h"
 #include "platform/window.h"
 #include "views/border.h"
 #include "views/canvas_pixels.h"
@@ -10,6 +15,19 @@
 
 namespace views {
 namespace {
+
+// The hosted window paints itself green all over.
+LRESULT CALLBACK GreenProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wparam, lparam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  RECT all{0, 0, 1000, 1000};
+  FillRect(dc, &all, green);
+  DeleteObject(green);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
 
 class NativeViewHostTest : public testing::Test {
  protected:
@@ -20,7 +38,7 @@ class NativeViewHostTest : public testing::Test {
     parent_->SetBounds(0, 0, 240, 320);
     contents_->AddChildView(parent_);
     WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpfnWndProc = GreenProc;
     wc.lpszClassName = u"WuzoHostedTest";
     RegisterClassW(&wc);
     // Made under another window first, then taken over by the host.
@@ -96,6 +114,39 @@ TEST_F(NativeViewHostTest, APartlyVisibleHostPaintsWhiteUntilItIsWhollyInView) {
   host_->SetBounds(20, 30, 100, 40);
   host_->Layout();
   EXPECT_EQ(kRed565, paint());
+}
+
+TEST_F(NativeViewHostTest, APartlyVisibleHostClipsItsWindowToTheVisiblePart) {
+  platform::InitScreen();
+  platform::InstallWindowSurfaces();
+  parent_->SetBounds(0, 0, 200, 320);
+  host_->SetBounds(150, 30, 100, 40);  // 50 of its 100 pixels lie outside the parent
+  host_->Layout();
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(SIMPLEREGION, GetWindowRgn(hosted_, region));
+  RECT box{};
+  GetRgnBox(region, &box);
+  EXPECT_EQ(0, box.left);
+  EXPECT_EQ(50, box.right);
+  EXPECT_EQ(40, box.bottom);
+
+  platform::RunUntilIdle();
+  const std::string path = testing::TempDir() + "native_view_host_clip.png";
+  ASSERT_TRUE(platform::SaveScreenPng(path));
+  auto pixel = [](int x, int y) {
+    std::lock_guard<std::mutex> lock(platform::ScreenLock());
+    platform::Surface screen = platform::ScreenSurface();
+    return reinterpret_cast<const uint16_t*>(screen.Row(y))[x];
+  };
+  const uint16_t green = 0x07E0;
+  EXPECT_EQ(green, pixel(175, 50));  // the visible part of the window
+  EXPECT_NE(green, pixel(225, 50));  // beyond the parent: not shown
+
+  // Wholly in view again: no region is left.
+  host_->SetBounds(20, 30, 100, 40);
+  host_->Layout();
+  EXPECT_EQ(ERROR, GetWindowRgn(hosted_, region));
+  DeleteObject(region);
 }
 
 TEST_F(NativeViewHostTest, FocusGivesThePlatformFocusToTheWindow) {

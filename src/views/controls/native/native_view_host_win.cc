@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/region.h"
 #include "platform/window.h"
 #include "views/controls/native/native_view_host.h"
 #include "views/widget/root_view.h"
@@ -52,13 +53,17 @@ void NativeViewHostWin::OnRemovedFromWidget() {
   SetParent(window, nullptr);
 }
 
-void NativeViewHostWin::SetClipRect(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {
-  // The platform has no window regions: the window keeps its whole area and
-  // the host paints white around the visible part.
+void NativeViewHostWin::SetClipRect(int x, int y, int w, int h) {
+  // The window takes the region and deletes it.
+  HRGN region = CreateRectRgn(x, y, x + w, y + h);
+  SetWindowRgn(host_->native_view(), region, TRUE);
   installed_clip_ = true;
 }
 
-void NativeViewHostWin::ClearClip() { installed_clip_ = false; }
+void NativeViewHostWin::ClearClip() {
+  SetWindowRgn(host_->native_view(), nullptr, TRUE);
+  installed_clip_ = false;
+}
 
 void NativeViewHostWin::ShowAt(int x, int y, int w, int h) {
   HWND window = host_->native_view();
