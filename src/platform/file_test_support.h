@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 #include "platform/file_name_mapping.h"
 
@@ -23,7 +25,8 @@ class ScopedTestFolder {
     if (mkdtemp(templ)) path_ = templ;
   }
   ~ScopedTestFolder() {
-    if (!path_.empty()) system(("rm -rf '" + path_ + "'").c_str());
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   ScopedTestFolder(const ScopedTestFolder&) = delete;
   ScopedTestFolder& operator=(const ScopedTestFolder&) = delete;
