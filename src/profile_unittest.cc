@@ -1,6 +1,5 @@
 #include "profile.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
 #include "platform/file_name_mapping.h"
+#include "platform/file_test_support.h"
 #include "testing/child_process.h"
 #include "tools/database_install.h"
 #include "traffic_statistics.h"
@@ -27,16 +27,13 @@ const char kToken[] = "tok3n-written-by-a-child";
 class ProfileTest : public testing::Test {
  protected:
   void SetUp() override {
-    char dir_template[] = "/tmp/wuzo_profile_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
+    ASSERT_TRUE(folder_.valid());
     ASSERT_TRUE(tools::InstallDatabases(dir_, nullptr));
     profile_ = std::make_unique<Profile>(DataDir());
   }
   void TearDown() override {
     profile_.reset();
     Profile::SetPhoneIdentitySource(nullptr);
-    std::filesystem::remove_all(dir_);
   }
 
   FilePath DataDir() const { return FilePath(platform::PlatformPath(dir_)); }
@@ -60,7 +57,8 @@ class ProfileTest : public testing::Test {
     return stat((dir_ + "/" + name).c_str(), &info) == 0 ? (info.st_mode & 0777) : -1;
   }
 
-  std::string dir_;
+  platform::ScopedTestFolder folder_;
+  const std::string dir_ = folder_.Native();
   std::unique_ptr<Profile> profile_;
 };
 
@@ -276,9 +274,9 @@ WUZO_CHILD_MAIN(profile_read_setting) {
 }
 
 TEST_F(ProfileTest, ProfileDatabaseWithoutItsTableOrFileEndsTheProcess) {
-  char dir_template[] = "/tmp/wuzo_profile_bad_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  const std::string bad = dir_template;
+  platform::ScopedTestFolder bad_folder;
+  ASSERT_TRUE(bad_folder.valid());
+  const std::string bad = bad_folder.Native();
   // No profile.db at all: nothing may create one.
   EXPECT_NE(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", bad}}));
   EXPECT_FALSE(std::filesystem::exists(bad + "/profile.db"));
@@ -288,7 +286,6 @@ TEST_F(ProfileTest, ProfileDatabaseWithoutItsTableOrFileEndsTheProcess) {
     ASSERT_TRUE(db.Execute("CREATE TABLE other (key TEXT)"));
   }
   EXPECT_NE(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", bad}}));
-  std::filesystem::remove_all(bad);
   EXPECT_EQ(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", dir_}}));
 }
 

@@ -1,13 +1,11 @@
 #include "http/connection_manager.h"
 
-#include <stdlib.h>
-
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "base/at_exit.h"
 #include "gtest/gtest.h"
+#include "platform/file_test_support.h"
 #include "profile.h"
 #include "testing/child_process.h"
 #include "tools/database_install.h"
@@ -89,18 +87,14 @@ WUZO_CHILD_MAIN(ensure_data_connection) {
 
 class EnsureDataConnectionTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char dir_template[] = "/tmp/wuzo_connect_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(folder_.valid()); }
 
   int Run(const std::string& name) {
     return wuzo_testing::RunChild("ensure_data_connection", {name}, {{"WUZO_PROGRAM_DIR", dir_}});
   }
 
-  std::string dir_;
+  platform::ScopedTestFolder folder_;
+  const std::string dir_ = folder_.Native();
 };
 
 TEST_F(EnsureDataConnectionTest, ConnectionUpMeansNoConnectAndNoSettings) {

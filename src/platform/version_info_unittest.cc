@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include "gtest/gtest.h"
 #include "platform/file_name_mapping.h"
+#include "platform/file_test_support.h"
 #include "platform/last_error.h"
 #include "platform/module.h"
 
@@ -107,9 +107,9 @@ TEST(VersionInfoFileTest, OtherFilesHaveNoBlock) {
 }
 
 TEST(VersionInfoFileTest, ARegisteredBlockServesTheFileAndItsLinks) {
-  char dir_template[] = "/tmp/version_info_XXXXXX";
-  ASSERT_NE(mkdtemp(dir_template), nullptr);
-  std::string dir = dir_template;
+  platform::ScopedTestFolder folder;
+  ASSERT_TRUE(folder.valid());
+  std::string dir = folder.Native();
   std::string file = dir + "/tool";
   std::string link = dir + "/link";
   FILE* created = fopen(file.c_str(), "w");
@@ -140,10 +140,6 @@ TEST(VersionInfoFileTest, ARegisteredBlockServesTheFileAndItsLinks) {
   EXPECT_EQ(std::u16string(static_cast<const char16_t*>(value), length - 1), u"2.5.0.17");
   EXPECT_FALSE(
       VerQueryValueW(block.data(), u"\\StringFileInfo\\040904b0\\ProductVersion", &value, &length));
-
-  unlink(link.c_str());
-  unlink(file.c_str());
-  rmdir(dir.c_str());
 }
 
 TEST(VersionInfoFileTest, MalformedBlocksAreRefused) {

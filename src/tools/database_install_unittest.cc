@@ -14,18 +14,14 @@
 #include "app/sql/statement.h"
 #include "gtest/gtest.h"
 #include "platform/file_name_mapping.h"
+#include "platform/file_test_support.h"
 
 namespace tools {
 namespace {
 
 class DatabaseInstallTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char dir_template[] = "/tmp/wuzo_install_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { ASSERT_TRUE(folder_.valid()); }
 
   std::string Path(const char* name) const { return dir_ + "/" + name; }
 
@@ -42,7 +38,8 @@ class DatabaseInstallTest : public testing::Test {
     return names;
   }
 
-  std::string dir_;
+  platform::ScopedTestFolder folder_;
+  const std::string dir_ = folder_.Native();
 };
 
 TEST_F(DatabaseInstallTest, CreatesTheThreeDatabasesInAnEmptyFolder) {

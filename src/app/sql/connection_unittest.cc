@@ -1,7 +1,6 @@
 #include "app/sql/connection.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +10,7 @@
 #include "app/sql/transaction.h"
 #include "gtest/gtest.h"
 #include "platform/file_name_mapping.h"
+#include "platform/file_test_support.h"
 
 namespace sql {
 namespace {
@@ -23,17 +23,12 @@ FilePath ToFilePath(const std::string& native) {
 class SqlConnectionTest : public testing::Test {
  protected:
   void SetUp() override {
-    char dir_template[] = "/tmp/wuzo_sql_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
+    ASSERT_TRUE(folder_.valid());
     path_ = dir_ + "/test.db";
     ASSERT_TRUE(db_.Open(ToFilePath(path_)));
     ASSERT_TRUE(db_.Execute("CREATE TABLE t (x INTEGER)"));
   }
-  void TearDown() override {
-    db_.Close();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { db_.Close(); }
 
   // Rows of t as seen by a second connection on the same file, so only what
   // reached the database counts.
@@ -45,7 +40,8 @@ class SqlConnectionTest : public testing::Test {
     return count.Step() ? count.ColumnInt(0) : -1;
   }
 
-  std::string dir_;
+  platform::ScopedTestFolder folder_;
+  const std::string dir_ = folder_.Native();
   std::string path_;
   Connection db_;
 };

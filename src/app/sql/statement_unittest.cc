@@ -1,13 +1,11 @@
 #include "app/sql/statement.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/file_name_mapping.h"
+#include "platform/file_test_support.h"
 
 namespace sql {
 namespace {
@@ -15,18 +13,14 @@ namespace {
 class SqlStatementTest : public testing::Test {
  protected:
   void SetUp() override {
-    char dir_template[] = "/tmp/wuzo_sql_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    dir_ = dir_template;
+    ASSERT_TRUE(folder_.valid());
     ASSERT_TRUE(db_.Open(FilePath(platform::PlatformPath(dir_ + "/test.db"))));
     ASSERT_TRUE(db_.Execute("CREATE TABLE t (contact_id INTEGER, name TEXT, data BLOB)"));
   }
-  void TearDown() override {
-    db_.Close();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { db_.Close(); }
 
-  std::string dir_;
+  platform::ScopedTestFolder folder_;
+  const std::string dir_ = folder_.Native();
   Connection db_;
 };
 
