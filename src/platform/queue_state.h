@@ -148,6 +148,9 @@ struct WindowSystem {
 // REQUIRES for every *Locked function: the wait lock is held.
 WindowSystem& SystemLocked();
 Window* FindWindowLocked(HWND hwnd);
+// As FindWindowLocked; when `hwnd` is no window, also sets the last error
+// to ERROR_INVALID_WINDOW_HANDLE.
+Window* FindWindowOrFailLocked(HWND hwnd);
 std::shared_ptr<MessageQueue> CurrentQueueLocked();
 DWORD CurrentThreadId();
 uint64_t NowMs();

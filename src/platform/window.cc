@@ -202,6 +202,12 @@ Window* FindWindowLocked(HWND hwnd) {
   return it == sys.windows.end() ? nullptr : it->second.get();
 }
 
+Window* FindWindowOrFailLocked(HWND hwnd) {
+  Window* w = FindWindowLocked(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
 std::u16string LowerAscii(const std::u16string& text) {
   std::u16string out = text;
   for (char16_t& c : out) {
@@ -320,11 +326,8 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* wc) {
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int max_count) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return 0;
   return platform::CopyText(w->cls->name, buffer, max_count);
 }
 
@@ -419,11 +422,8 @@ BOOL DestroyWindow(HWND hwnd) {
   std::vector<HWND> owned;
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return FALSE;
     if (w->queue != platform::CurrentQueueLocked()) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
@@ -563,11 +563,8 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 
 HWND GetParent(HWND hwnd) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return nullptr;
   return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
@@ -615,11 +612,8 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
 
 HWND GetWindow(HWND hwnd, UINT command) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return nullptr;
   if (command == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (command == GW_OWNER) return w->owner;
   const std::vector<HWND>& siblings = platform::SiblingsLocked(w);
@@ -656,11 +650,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
   bool changed = false;
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return FALSE;
     RECT old = w->rect;
     RECT now = old;
     if (!(flags & SWP_NOMOVE)) {
@@ -732,11 +723,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
   bool child;
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return FALSE;
     was_visible = (w->style & WS_VISIBLE) != 0;
     child = (w->style & WS_CHILD) != 0;
   }
@@ -763,11 +751,8 @@ int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
   }
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return 0;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return 0;
     w->region = std::move(copy);
     if (redraw && (w->style & WS_VISIBLE)) {
       platform::InvalidateParentAreaLocked(w, w->rect);
@@ -802,11 +787,8 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
   bool was_disabled;
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return FALSE;
     was_disabled = (w->style & WS_DISABLED) != 0;
     if (was_disabled == !enable) return was_disabled ? TRUE : FALSE;
     if (enable) {
@@ -831,11 +813,8 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
     return TRUE;
   }
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return FALSE;
   POINT origin = platform::ScreenOriginLocked(w);
   *rect = RECT{origin.x, origin.y, origin.x + (w->rect.right - w->rect.left),
                origin.y + (w->rect.bottom - w->rect.top)};
@@ -887,11 +866,8 @@ HWND WindowFromPoint(POINT point) {
 
 LONG_PTR GetWindowLongW(HWND hwnd, int index) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return 0;
   switch (index) {
     case GWL_WNDPROC:
       return reinterpret_cast<LONG_PTR>(w->proc);
@@ -915,11 +891,8 @@ LONG_PTR GetWindowLongW(HWND hwnd, int index) {
 
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return 0;
   LONG_PTR old = 0;
   switch (index) {
     case GWL_WNDPROC:
@@ -961,11 +934,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 BOOL SetPropW(HWND hwnd, LPCWSTR name, HANDLE data) {
   if (!name) return FALSE;
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return FALSE;
   w->props[platform::PropKey(name)] = data;
   return TRUE;
 }
@@ -1007,11 +977,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int max_count) {
   }
   // Another thread's window: its stored text, without a message.
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return 0;
   return platform::CopyText(w->text, buffer, max_count);
 }
 

@@ -116,11 +116,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     platform::NotifyWaitersLocked();
     return TRUE;
   }
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return FALSE;
   platform::InvalidateLocked(w, rect, erase != FALSE, platform::Children::kByStyle);
   platform::NotifyWaitersLocked();
   return TRUE;
@@ -128,11 +125,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return FALSE;
   if (rect) {
     w->update.Subtract(*rect);
   } else {
@@ -144,11 +138,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
   WaitGuard lock(platform::WaitLock());
-  Window* w = platform::FindWindowLocked(hwnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
+  Window* w = platform::FindWindowOrFailLocked(hwnd);
+  if (!w) return FALSE;
   if (rect) *rect = w->update.Bounds();
   return w->update.IsEmpty() ? FALSE : TRUE;
 }
@@ -165,11 +156,8 @@ BOOL UpdateWindow(HWND hwnd) {
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return FALSE;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return FALSE;
     platform::Children children = (flags & RDW_ALLCHILDREN)   ? platform::Children::kAll
                                   : (flags & RDW_NOCHILDREN) ? platform::Children::kNone
                                                              : platform::Children::kByStyle;
@@ -196,11 +184,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   platform::PaintDCHooks hooks;
   {
     WaitGuard lock(platform::WaitLock());
-    Window* w = platform::FindWindowLocked(hwnd);
-    if (!w) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return nullptr;
-    }
+    Window* w = platform::FindWindowOrFailLocked(hwnd);
+    if (!w) return nullptr;
     paint->rcPaint = platform::Intersect(w->update.Bounds(), platform::ClientRectOf(w));
     erase = w->erase_pending;
     w->update.Clear();
