@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clipboard.h"
+#include "platform/clipboard_test_util.h"
 #include "platform/format_message.h"
 #include "platform/input.h"
 #include "platform/message.h"
@@ -24,22 +25,8 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-void PutOnClipboard(const std::u16string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  auto* block = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text.size() + 1) * sizeof(WCHAR)));
-  std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
-
-std::u16string ClipboardText() {
-  std::u16string text;
-  if (!OpenClipboard(nullptr)) return u"<closed>";
-  if (auto* block = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT))) text = block;
-  CloseClipboard();
-  return text;
-}
+using platform::ClipboardText;
+using platform::PutOnClipboard;
 
 class EditControlTest : public ::testing::Test {
  protected:

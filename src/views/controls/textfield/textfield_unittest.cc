@@ -9,6 +9,7 @@
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "gtest/gtest.h"
+#include "platform/clipboard_test_util.h"
 #include "platform/clipboard.h"
 #include "platform/edit_control.h"
 #include "platform/format_message.h"
@@ -55,22 +56,8 @@ class RecordingController : public TextfieldController {
   std::u16string last;
 };
 
-void PutOnClipboard(const std::u16string& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  auto* block = static_cast<WCHAR*>(LocalAlloc(LMEM_FIXED, (text.size() + 1) * sizeof(WCHAR)));
-  std::memcpy(block, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
-
-std::u16string ClipboardText() {
-  std::u16string text;
-  if (!OpenClipboard(nullptr)) return u"<closed>";
-  if (auto* block = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT))) text = block;
-  CloseClipboard();
-  return text;
-}
+using platform::ClipboardText;
+using platform::PutOnClipboard;
 
 int CountInLog(const std::string& needle) {
   std::ifstream in(platform::ProgramFolder() + "/debug.log");
