@@ -72,6 +72,14 @@ class Win32ErrorLogMessage {
 // Builds "<names> (<v1> vs. <v2>)" for a failed comparison check.
 std::string* MakeCheckOpString(int v1, int v2, const char* names);
 std::string* MakeCheckOpString(int v1, int64_t v2, const char* names);
+// Any other pair of streamable operands (sizes, unsigned values): exact matches
+// win over the two integer forms above, so a size_t comparison still compiles.
+template <typename T1, typename T2>
+std::string* MakeCheckOpString(const T1& v1, const T2& v2, const char* names) {
+  std::ostringstream text;
+  text << names << " (" << v1 << " vs. " << v2 << ")";
+  return new std::string(text.str());
+}
 
 // Shows `str` to the user: "debug_message.exe" beside the program, else a
 // message box titled "Fatal error". An empty text does nothing.

@@ -41,6 +41,10 @@ TEST(LoggingTest, DebugChecksEvaluateNothing) {
 TEST(LoggingTest, CheckOpStringNamesBothValues) {
   std::unique_ptr<std::string> text(logging::MakeCheckOpString(0, 5, "0 == ranges_[0]"));
   EXPECT_EQ("0 == ranges_[0] (0 vs. 5)", *text);
+  size_t size = 3;
+  std::unique_ptr<std::string> sizes(logging::MakeCheckOpString(size, size_t{4}, "size == 4u"));
+  EXPECT_EQ("size == 4u (3 vs. 4)", *sizes);
+  DCHECK_EQ(size, size_t{4});  // compiles for unsigned sizes, and checks nothing
 }
 
 TEST(LoggingDeathTest, FailedReleaseCheckStopsTheProcess) {
