@@ -217,6 +217,22 @@ TEST_F(WindowWinTest, FullScreenSavesAndRestoresStylesRectangleAndShellBars) {
   window->CloseNow();
 }
 
+TEST_F(WindowWinTest, FullScreenDropsTheEdgeExtendedStylesAndLeavingRestoresThem) {
+  RecordingDelegate delegate;
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
+  HWND hwnd = window->GetNativeWindow();
+  // Dialog modal frame (0x1) and static edge (0x20000) besides the two named.
+  const LONG edges = 0x1 | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | 0x20000;
+  const LONG others = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+  SetWindowLongW(hwnd, GWL_EXSTYLE, edges | others);
+
+  window->SetFullscreen(true);
+  EXPECT_EQ(others, static_cast<LONG>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  window->SetFullscreen(false);
+  EXPECT_EQ(edges | others, static_cast<LONG>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  window->CloseNow();
+}
+
 TEST_F(WindowWinTest, ClosingTheActiveWindowBesideTheTaskBarLeavesNothingActive) {
   RecordingDelegate delegate(new RecordingView);
   RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
