@@ -114,6 +114,24 @@ TEST(ScreenTest, ComposesLazilyAndSavesTextAndShapesAsPng) {
   for (int y = 40 + 36 + 30; y < 40 + 36 + 60; ++y)
     for (int x = 28; x < 20 + w - 8; ++x) dark += pixel(x, y) < 0x404040;
   EXPECT_GT(dark, 50);
+  // Each text where it was drawn: the white title on the bar from its inset
+  // on, the body's first character in its first cell, and no body ink outside
+  // the body's rectangle.
+  auto count = [&](int left, int top, int right, int bottom, bool light) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const int p = pixel(x, y);
+        const bool all_high = (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xC0;
+        n += light ? all_high : p < 0x404040;
+      }
+    return n;
+  };
+  EXPECT_EQ(0, count(20, 40, 28, 40 + 30, true)) << "title ink left of its rectangle";
+  EXPECT_GT(count(28, 40, 28 + 24, 40 + 30, true), 20) << "the title's first character";
+  EXPECT_GT(count(28, 40 + 36, 28 + 24, 40 + 36 + 30, false), 20) << "the body's first character";
+  EXPECT_EQ(0, count(20, 40 + 30, 28, 40 + h, false)) << "body ink left of its rectangle";
+  EXPECT_EQ(0, count(20 + w - 8, 40 + 30, 20 + w, 40 + h, false)) << "body ink right of it";
   if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
   platform::InstallWindowSurfaces();
 }
