@@ -9,6 +9,7 @@
 #include "gtest/gtest.h"
 #include "platform/clock.h"
 #include "platform/kernel_object.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -169,10 +170,12 @@ class Worker : public base::Thread {
 };
 
 int g_watch_calls = 0;
+DWORD g_watch_thread = 0;
 base::MessageLoopForUI* g_loop = nullptr;
 
 void OnWorkerEnded(HANDLE handle, void* param) {
   ++g_watch_calls;
+  g_watch_thread = GetCurrentThreadId();
   Worker* worker = static_cast<Worker*>(param);
   static_cast<base::MessagePumpForUI*>(g_loop->pump())->StopWatchingObject(handle);
   worker->Join();
@@ -183,6 +186,7 @@ void OnWorkerEnded(HANDLE handle, void* param) {
 TEST_F(MessagePumpForUITest, AWorkersEndCallsItsWatchOnceOnTheUIThread) {
   g_loop = &loop_;
   g_watch_calls = 0;
+  g_watch_thread = 0;
   Worker* worker = new Worker;
   ASSERT_TRUE(worker->Start());
   HANDLE handle = worker->thread_handle();
@@ -191,6 +195,7 @@ TEST_F(MessagePumpForUITest, AWorkersEndCallsItsWatchOnceOnTheUIThread) {
   pump()->WatchObject(handle, OnWorkerEnded, worker);  // refused
   loop_.Run();
   EXPECT_EQ(1, g_watch_calls);
+  EXPECT_EQ(GetCurrentThreadId(), g_watch_thread);  // the UI thread, not the worker's
   // The loop still waits properly with the handle gone.
   PostDelayed(20, [&] {
     log_ += At("later");
