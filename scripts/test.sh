@@ -3,6 +3,7 @@
 # starts the services the tests need, and runs every test with ctest.
 #   WUZO_BUILD_DIR   build folder (default: build/ in the repository)
 #   WUZO_SANITIZE=1  build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   WUZO_TSAN=1      build with ThreadSanitizer instead
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
@@ -11,7 +12,8 @@ jobs=$(nproc)
 bash "$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DWUZO_SANITIZE="$([ "${WUZO_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
+      -DWUZO_SANITIZE="$([ "${WUZO_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
+      -DWUZO_TSAN="$([ "${WUZO_TSAN:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 cd "$build"
