@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/kernel_object.h"
 #include "platform/last_error.h"
@@ -136,6 +137,32 @@ TEST_F(MessageTest, TimersReplaceAndKill) {
   }
   KillTimer(hwnd_, 2);
   EXPECT_EQ(std::vector<UINT_PTR>({kWide, 2}), fired);
+}
+
+// On the virtual clock: setting a timer again restarts its period, a timer
+// has at most one WM_TIMER pending however many periods pass, and a killed
+// timer sends nothing more.
+TEST_F(MessageTest, SettingATimerAgainRestartsItsPeriod) {
+  platform::UseVirtualClock(1000, FILETIME{0, 0x01d00000});
+  MSG msg;
+  auto timer_pending = [&msg] {
+    return PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) != FALSE;
+  };
+  SetTimer(hwnd_, 5, 50, nullptr);
+  platform::AdvanceVirtualClock(40);
+  SetTimer(hwnd_, 5, 50, nullptr);
+  platform::AdvanceVirtualClock(20);
+  EXPECT_FALSE(timer_pending());
+  platform::AdvanceVirtualClock(30);
+  EXPECT_TRUE(timer_pending());
+  EXPECT_EQ(5u, msg.wParam);
+  platform::AdvanceVirtualClock(200);
+  EXPECT_TRUE(timer_pending());
+  EXPECT_FALSE(timer_pending());
+  EXPECT_TRUE(KillTimer(hwnd_, 5));
+  platform::AdvanceVirtualClock(200);
+  EXPECT_FALSE(timer_pending());
+  platform::UseRealClock();
 }
 
 TEST_F(MessageTest, ThreadTimerCallsItsProcedure) {
