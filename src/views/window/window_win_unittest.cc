@@ -151,6 +151,30 @@ TEST_F(WindowWinTest, CloseHidesAtOnceAndDestroysInOrderOnTheNextLoopTurn) {
   EXPECT_EQ(nullptr, delegate.window());
 }
 
+WNDPROC g_window_proc = nullptr;
+
+// Notes the two last messages on their way to the window's own procedure.
+LRESULT CALLBACK NotingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) Record("WM_DESTROY");
+  if (message == 0x7FFF) Record("final message");
+  return CallWindowProcW(g_window_proc, hwnd, message, wparam, lparam);
+}
+
+TEST_F(WindowWinTest, TheDelegateHearsOfClosingAtDestroyAndIsDeletedAtTheFinalMessage) {
+  RecordingDelegate delegate(new RecordingView);
+  RecordingWindow* window = CreateWindow(&delegate, gfx::Rect(20, 40, 200, 300));
+  HWND hwnd = window->GetNativeWindow();
+  g_window_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongW(hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingProc)));
+  ASSERT_NE(nullptr, g_window_proc);
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  RunPendingWork();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ((std::vector<std::string>{"WM_DESTROY", "WindowClosing", "final message",
+                                      "DeleteDelegate", "window deleted", "contents deleted"}),
+            events_);
+}
+
 TEST_F(WindowWinTest, StylesFollowTheDelegate) {
   struct Case {
     bool can_resize;
