@@ -7,17 +7,10 @@ set(WUZO_DEFAULT_MQ_HOST "mq.wuzo.invalid" CACHE STRING
     "Message broker host used when the profile has no WUZO_MQ_HOST")
 set(WUZO_MQ_FALLBACK_ADDRESS "127.0.0.1" CACHE STRING
     "Dotted IPv4 address used when the broker host does not resolve")
-include(${PROJECT_SOURCE_DIR}/cmake/WuzoPlainStrings.cmake)
-wuzo_require_plain_strings(WUZO_DEFAULT_SERVER_URL WUZO_DEFAULT_MQ_HOST WUZO_MQ_FALLBACK_ADDRESS)
-
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/generated/client_config.cc" CONTENT [[
-// Generated from the CMake cache; do not edit.
-namespace client_config {
-extern const char kServerUrl[] = "@WUZO_DEFAULT_SERVER_URL@";
-extern const char kMqHost[] = "@WUZO_DEFAULT_MQ_HOST@";
-extern const char kMqFallbackAddress[] = "@WUZO_MQ_FALLBACK_ADDRESS@";
-}  // namespace client_config
-]] @ONLY)
+include(${PROJECT_SOURCE_DIR}/cmake/WuzoConfigSource.cmake)
+wuzo_config_source("${CMAKE_BINARY_DIR}/generated/client_config.cc" client_config
+                   kServerUrl=WUZO_DEFAULT_SERVER_URL kMqHost=WUZO_DEFAULT_MQ_HOST
+                   kMqFallbackAddress=WUZO_MQ_FALLBACK_ADDRESS)
 
 pkg_check_modules(CLIENT_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 add_library(client STATIC
