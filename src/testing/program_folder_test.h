@@ -7,10 +7,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "gtest/gtest.h"
+#include "platform/file_test_support.h"
 #include "tools/database_install.h"
 
 namespace wuzo_testing {
@@ -18,22 +20,15 @@ namespace wuzo_testing {
 class ProgramFolderTest : public testing::Test {
  public:
   static void SetUpTestSuite() {
-    char dir_template[] = "/tmp/wuzo_test_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    Folder() = dir_template;
-    setenv("WUZO_PROGRAM_DIR", dir_template, 1);
+    SuiteFolder() = std::make_unique<platform::ScopedTestFolder>();
+    ASSERT_TRUE(SuiteFolder()->valid());
+    setenv("WUZO_PROGRAM_DIR", Folder().c_str(), 1);
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
-  }
+  static void TearDownTestSuite() { SuiteFolder().reset(); }
 
  protected:
   // The program folder of the running suite.
-  static std::string& Folder() {
-    static std::string folder;
-    return folder;
-  }
+  static std::string Folder() { return SuiteFolder() ? SuiteFolder()->Native() : std::string(); }
 
   // Empties the folder and installs fresh databases in it.
   static testing::AssertionResult ResetFolder() {
@@ -44,6 +39,12 @@ class ProgramFolderTest : public testing::Test {
     if (!tools::InstallDatabases(Folder(), nullptr))
       return testing::AssertionFailure() << "no databases installed in " << Folder();
     return testing::AssertionSuccess();
+  }
+
+ private:
+  static std::unique_ptr<platform::ScopedTestFolder>& SuiteFolder() {
+    static std::unique_ptr<platform::ScopedTestFolder> folder;
+    return folder;
   }
 };
 

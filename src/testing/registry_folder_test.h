@@ -4,13 +4,12 @@
 #ifndef WUZO_TESTING_REGISTRY_FOLDER_TEST_H_
 #define WUZO_TESTING_REGISTRY_FOLDER_TEST_H_
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "gtest/gtest.h"
+#include "platform/file_test_support.h"
 #include "platform/registry.h"
 
 namespace wuzo_testing {
@@ -18,26 +17,18 @@ namespace wuzo_testing {
 class RegistryFolderTest : public testing::Test {
  protected:
   void SetUp() override {
-    char dir_template[] = "/tmp/wuzo_registry_XXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    folder_ = dir_template;
-    std::error_code error;
-    std::filesystem::create_directories(folder_ + "/device", error);
-    ASSERT_FALSE(error) << error.message();
-    platform::SetRegistryFolderForTesting(folder_ + "/device");
+    ASSERT_TRUE(folder_.valid());
+    ASSERT_TRUE(folder_.MakeDir("device"));
+    platform::SetRegistryFolderForTesting(folder_.Native("device"));
   }
-  void TearDown() override {
-    platform::SetRegistryFolderForTesting(std::string());
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
+  void TearDown() override { platform::SetRegistryFolderForTesting(std::string()); }
 
   // The program folder whose device/registry.txt this test uses; a child
   // process given it as WUZO_PROGRAM_DIR shares the test's store.
-  const std::string& program_folder() const { return folder_; }
+  std::string program_folder() const { return folder_.Native(); }
 
  private:
-  std::string folder_;
+  platform::ScopedTestFolder folder_;
 };
 
 }  // namespace wuzo_testing
