@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/builtin_resource.h"
+#include "platform/kernel/builtin_resource.h"
 
 namespace {
 

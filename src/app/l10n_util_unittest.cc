@@ -12,7 +12,7 @@
 #include "base/file_path.h"
 #include "base/path_service.h"
 #include "gtest/gtest.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
 
 namespace {

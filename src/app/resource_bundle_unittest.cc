@@ -16,7 +16,7 @@
 #include "app/theme_provider.h"
 #include "base/scoped_refptr.h"
 #include "gtest/gtest.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "base/base_paths.h"
 #include "base/file_path.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 
 namespace base {
 

@@ -2,7 +2,7 @@
 
 #include "base/logging.h"
 #include "base/string_util.h"
-#include "platform/command_line_source.h"
+#include "platform/kernel/command_line_source.h"
 
 namespace {
 

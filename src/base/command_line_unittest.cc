@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/command_line_source.h"
+#include "platform/kernel/command_line_source.h"
 
 namespace {
 

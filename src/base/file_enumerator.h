@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/file_path.h"
-#include "platform/file_find.h"
+#include "platform/storage/file_find.h"
 
 namespace file_util {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_test_support.h"
 
 namespace {
 

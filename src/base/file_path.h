@@ -5,7 +5,7 @@
 // recognised, and a separator that an operation inserts is always '\'.
 // The string is kept exactly as given: no case, separator or "." folding.
 // The platform file layer turns the separators into '/' when a path reaches
-// Linux (platform/file_name_mapping.h).
+// Linux (platform/storage/file_name_mapping.h).
 #ifndef WUZO_BASE_FILE_PATH_H_
 #define WUZO_BASE_FILE_PATH_H_
 

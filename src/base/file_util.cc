@@ -2,11 +2,11 @@
 
 #include "base/logging.h"
 #include "base/scoped_handle.h"
-#include "platform/file_io.h"
-#include "platform/file_system.h"
-#include "platform/last_error.h"
-#include "platform/module.h"
-#include "platform/shell_file_operation.h"
+#include "platform/storage/file_io.h"
+#include "platform/storage/file_system.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/module.h"
+#include "platform/shell/shell_file_operation.h"
 
 namespace file_util {
 

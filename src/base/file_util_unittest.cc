@@ -8,10 +8,10 @@
 #include "base/file_path.h"
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
-#include "platform/debug_output.h"
-#include "platform/file_name_mapping.h"
-#include "platform/file_test_support.h"
-#include "platform/module.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_test_support.h"
+#include "platform/kernel/module.h"
 
 namespace {
 

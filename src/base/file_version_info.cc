@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/string_printf.h"
-#include "platform/version_info.h"
+#include "platform/kernel/version_info.h"
 
 FileVersionInfo::FileVersionInfo(void* data, WORD language, WORD code_page)
     : data_(static_cast<char*>(data)), language_(language), code_page_(code_page) {}

@@ -6,7 +6,7 @@
 #ifndef WUZO_BASE_LOCK_H_
 #define WUZO_BASE_LOCK_H_
 
-#include "platform/critical_section.h"
+#include "platform/kernel/critical_section.h"
 
 namespace base {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/thread.h"
-#include "platform/wait.h"
+#include "platform/kernel/thread.h"
+#include "platform/kernel/wait.h"
 
 namespace {
 

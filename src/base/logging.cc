@@ -7,17 +7,17 @@
 
 #include "base/utf_string_conversions.h"
 #include "base/win_util.h"
-#include "platform/clock.h"
-#include "platform/debug_output.h"
-#include "platform/file_io.h"
-#include "platform/kernel_object.h"
-#include "platform/last_error.h"
-#include "platform/message_box_headless.h"
-#include "platform/module.h"
-#include "platform/mutex.h"
-#include "platform/process.h"
-#include "platform/thread.h"
-#include "platform/wait.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/storage/file_io.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/last_error.h"
+#include "platform/user/message_box_headless.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/mutex.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/thread.h"
+#include "platform/kernel/wait.h"
 
 namespace logging {
 

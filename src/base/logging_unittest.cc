@@ -16,10 +16,10 @@
 
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
-#include "platform/clock.h"
-#include "platform/debug_output.h"
-#include "platform/file_test_support.h"
-#include "platform/last_error.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/debug_output.h"
+#include "platform/storage/file_test_support.h"
+#include "platform/kernel/last_error.h"
 #include "testing/child_process.h"
 
 namespace {

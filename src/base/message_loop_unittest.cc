@@ -8,9 +8,9 @@
 #include "base/test_tasks.h"
 #include "base/thread.h"
 #include "gtest/gtest.h"
-#include "platform/clock.h"
-#include "platform/message.h"
-#include "platform/thread.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/message.h"
+#include "platform/kernel/thread.h"
 
 namespace {
 

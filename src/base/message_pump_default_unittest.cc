@@ -2,7 +2,7 @@
 
 #include "base/scoped_refptr.h"
 #include "gtest/gtest.h"
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 

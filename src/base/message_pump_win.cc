@@ -5,13 +5,13 @@
 
 #include "base/logging.h"
 #include "base/message_loop.h"
-#include "platform/dialog.h"
-#include "platform/input.h"
-#include "platform/interlocked.h"
-#include "platform/kernel_object.h"
-#include "platform/last_error.h"
-#include "platform/module.h"
-#include "platform/wait.h"
+#include "platform/user/dialog.h"
+#include "platform/user/input.h"
+#include "platform/kernel/interlocked.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/wait.h"
 
 namespace base {
 

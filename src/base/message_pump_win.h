@@ -16,8 +16,8 @@
 #include "base/message_pump.h"
 #include "base/observer_list.h"
 #include "base/time.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 namespace base {
 

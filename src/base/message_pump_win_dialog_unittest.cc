@@ -6,13 +6,13 @@
 #include "base/message_loop.h"
 #include "base/message_pump_win.h"
 #include "base/test_tasks.h"
-#include "platform/builtin_resource.h"
-#include "platform/clock.h"
-#include "platform/dialog.h"
-#include "platform/message.h"
-#include "platform/module.h"
-#include "platform/thread.h"
-#include "platform/window.h"
+#include "platform/kernel/builtin_resource.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/dialog.h"
+#include "platform/user/message.h"
+#include "platform/kernel/module.h"
+#include "platform/kernel/thread.h"
+#include "platform/user/window.h"
 
 namespace {
 

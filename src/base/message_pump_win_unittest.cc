@@ -7,9 +7,9 @@
 #include "base/test_tasks.h"
 #include "base/thread.h"
 #include "gtest/gtest.h"
-#include "platform/clock.h"
-#include "platform/kernel_object.h"
-#include "platform/thread.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/thread.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "base/file_util.h"
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 #include "testing/child_process.h"
 
 namespace {

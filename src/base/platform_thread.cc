@@ -1,8 +1,8 @@
 #include "base/platform_thread.h"
 
 #include "base/logging.h"
-#include "platform/thread.h"
-#include "platform/wait.h"
+#include "platform/kernel/thread.h"
+#include "platform/kernel/wait.h"
 
 namespace base {
 

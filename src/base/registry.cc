@@ -1,6 +1,6 @@
 #include "base/registry.h"
 
-#include "platform/last_error.h"
+#include "platform/kernel/last_error.h"
 
 RegKey::RegKey(HKEY rootkey, const WCHAR* subkey, REGSAM access) {
   if (!rootkey) return;

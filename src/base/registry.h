@@ -4,7 +4,7 @@
 #ifndef WUZO_BASE_REGISTRY_H_
 #define WUZO_BASE_REGISTRY_H_
 
-#include "platform/registry.h"
+#include "platform/storage/registry.h"
 
 class RegKey {
  public:

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/last_error.h"
+#include "platform/kernel/last_error.h"
 #include "testing/registry_folder_test.h"
 
 namespace {

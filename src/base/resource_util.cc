@@ -1,7 +1,7 @@
 #include "base/resource_util.h"
 
 #include "base/logging.h"
-#include "platform/builtin_resource.h"
+#include "platform/kernel/builtin_resource.h"
 
 namespace base {
 

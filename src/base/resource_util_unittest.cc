@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gtest/gtest.h"
-#include "platform/module.h"
+#include "platform/kernel/module.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "base/scoped_handle.h"
 
 #include "base/logging.h"
-#include "platform/kernel_object.h"
+#include "platform/kernel/kernel_object.h"
 
 void ScopedHandle::Set(HANDLE handle) {
   Close();

@@ -1,8 +1,8 @@
 #include "base/scoped_handle.h"
 
 #include "gtest/gtest.h"
-#include "platform/event.h"
-#include "platform/kernel_object.h"
+#include "platform/kernel/event.h"
+#include "platform/kernel/kernel_object.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef WUZO_BASE_SCOPED_VARIANT_H_
 #define WUZO_BASE_SCOPED_VARIANT_H_
 
-#include "platform/variant.h"
+#include "platform/kernel/variant.h"
 
 class ScopedVariant {
  public:

@@ -7,9 +7,9 @@
 #include "base/lazy_instance.h"
 #include "base/thread.h"
 #include "gtest/gtest.h"
-#include "platform/event.h"
-#include "platform/kernel_object.h"
-#include "platform/wait.h"
+#include "platform/kernel/event.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/wait.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "base/thread.h"
 
 #include "base/logging.h"
-#include "platform/kernel_object.h"
-#include "platform/wait.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/wait.h"
 
 namespace base {
 

@@ -1,7 +1,7 @@
 #include "base/thread_local.h"
 
 #include "base/logging.h"
-#include "platform/tls.h"
+#include "platform/kernel/tls.h"
 
 namespace base {
 

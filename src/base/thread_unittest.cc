@@ -4,10 +4,10 @@
 
 #include "base/thread_local.h"
 #include "gtest/gtest.h"
-#include "platform/event.h"
-#include "platform/kernel_object.h"
-#include "platform/thread.h"
-#include "platform/wait.h"
+#include "platform/kernel/event.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/thread.h"
+#include "platform/kernel/wait.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "base/lock.h"
 #include "base/logging.h"
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace base {
 

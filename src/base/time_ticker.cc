@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/logging.h"
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 

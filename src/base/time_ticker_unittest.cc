@@ -1,7 +1,7 @@
 #include "base/time_ticker.h"
 
 #include "gtest/gtest.h"
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 

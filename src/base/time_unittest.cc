@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/clock.h"
-#include "platform/clock_test_util.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/clock_test_util.h"
 
 namespace base {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/message_loop.h"
 #include "base/test_tasks.h"
 #include "gtest/gtest.h"
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "base/logging.h"
-#include "platform/event.h"
-#include "platform/kernel_object.h"
-#include "platform/wait.h"
+#include "platform/kernel/event.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/wait.h"
 
 namespace base {
 

@@ -2,7 +2,7 @@
 
 #include "base/thread.h"
 #include "gtest/gtest.h"
-#include "platform/clock.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 

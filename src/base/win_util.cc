@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "platform/format_message.h"
-#include "platform/version.h"
-#include "platform/window.h"
+#include "platform/kernel/format_message.h"
+#include "platform/kernel/version.h"
+#include "platform/user/window.h"
 
 namespace win_util {
 

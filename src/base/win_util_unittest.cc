@@ -3,7 +3,7 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "contact/contact_manager_sqlite.h"
 
 #include "app/sql/connection.h"
-#include "profile.h"
+#include "client/profile.h"
 
 namespace contact {
 

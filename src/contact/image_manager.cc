@@ -6,7 +6,7 @@
 #include "gfx_kit/sk_canvas.h"
 #include "gfx_kit/sk_image_decoder.h"
 #include "http/async_http.h"
-#include "platform/last_error.h"
+#include "platform/kernel/last_error.h"
 #include "views/screen_metrics.h"
 
 namespace {

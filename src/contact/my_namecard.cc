@@ -16,9 +16,9 @@
 #include "contact/image_manager.h"
 #include "gfx_kit/sk_image_decoder.h"
 #include "http/oauth_http.h"
-#include "login_service.h"
-#include "platform/last_error.h"
-#include "profile.h"
+#include "client/login_service.h"
+#include "platform/kernel/last_error.h"
+#include "client/profile.h"
 
 namespace contact {
 

@@ -11,9 +11,9 @@
 #include "fake_service/fake_service.h"
 #include "gfx_kit/testdata/png_fixtures.h"
 #include "gtest/gtest.h"
-#include "login_service.h"
-#include "platform/file_name_mapping.h"
-#include "profile.h"
+#include "client/login_service.h"
+#include "platform/storage/file_name_mapping.h"
+#include "client/profile.h"
 #include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
 

@@ -13,9 +13,9 @@
 #include "base/sys_string_conversions.h"
 #include "http/connection_manager.h"
 #include "http/gunzip.h"
-#include "platform/file_name_mapping.h"
-#include "platform/message.h"
-#include "platform/wait.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/user/message.h"
+#include "platform/kernel/wait.h"
 
 namespace http_config {
 extern const char kGatewayPrefix[];

@@ -13,11 +13,11 @@
 #include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
 #include "http/oauth_http.h"
-#include "platform/event.h"
-#include "platform/file_name_mapping.h"
-#include "platform/kernel_object.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/kernel/event.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 
 namespace {
 

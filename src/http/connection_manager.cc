@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "base/logging.h"
-#include "platform/kernel_object.h"
-#include "platform/wait.h"
-#include "profile.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/wait.h"
+#include "client/profile.h"
 
 namespace {
 

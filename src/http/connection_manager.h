@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/conn_mgr.h"
+#include "platform/phone/conn_mgr.h"
 #include "platform/win_types.h"
 
 typedef CONNMGR_DESTINATION_INFO NetworkDestination;

@@ -5,8 +5,8 @@
 
 #include "base/at_exit.h"
 #include "gtest/gtest.h"
-#include "platform/file_test_support.h"
-#include "profile.h"
+#include "platform/storage/file_test_support.h"
+#include "client/profile.h"
 #include "testing/child_process.h"
 #include "tools/database_install.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/sql/connection.h"
 #include "base/file_util.h"
-#include "profile.h"
+#include "client/profile.h"
 
 MsgManager::MsgManager() = default;
 

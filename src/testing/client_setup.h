@@ -8,7 +8,7 @@
 #include "base/utf_string_conversions.h"
 #include "http/async_http.h"
 #include "http/oauth.h"
-#include "profile.h"
+#include "client/profile.h"
 
 namespace wuzo_testing {
 

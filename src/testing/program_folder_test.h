@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "gtest/gtest.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_test_support.h"
 #include "tools/database_install.h"
 
 namespace wuzo_testing {

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "gtest/gtest.h"
-#include "platform/file_test_support.h"
-#include "platform/registry.h"
+#include "platform/storage/file_test_support.h"
+#include "platform/storage/registry.h"
 
 namespace wuzo_testing {
 

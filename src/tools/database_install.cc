@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "app/sql/connection.h"
-#include "platform/file_name_mapping.h"
+#include "platform/storage/file_name_mapping.h"
 
 namespace tools {
 

@@ -13,8 +13,8 @@
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
 #include "gtest/gtest.h"
-#include "platform/file_name_mapping.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_test_support.h"
 
 namespace tools {
 namespace {

@@ -1,7 +1,7 @@
 #include "tweet/tweet_image_store.h"
 
 #include "app/sql/connection.h"
-#include "profile.h"
+#include "client/profile.h"
 
 bool ClearMainDatabase() {
   sql::Connection* db = Profile::GetInstance()->GetMainDatabase();

@@ -7,7 +7,7 @@
 #include "app/sql/statement.h"
 #include "base/at_exit.h"
 #include "gtest/gtest.h"
-#include "profile.h"
+#include "client/profile.h"
 #include "testing/program_folder_test.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/utf_string_conversions.h"
-#include "platform/phone_led.h"
-#include "platform/phone_line.h"
-#include "platform/phone_sms.h"
-#include "platform/phone_sound.h"
-#include "platform/wait.h"
+#include "platform/phone/phone_led.h"
+#include "platform/phone/phone_line.h"
+#include "platform/phone/phone_sms.h"
+#include "platform/phone/phone_sound.h"
+#include "platform/kernel/wait.h"
 
 namespace utils {
 

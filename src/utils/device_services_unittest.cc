@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/clock.h"
-#include "platform/file_test_support.h"
-#include "platform/phone_sms.h"
-#include "platform/program_folder.h"
+#include "platform/kernel/clock.h"
+#include "platform/storage/file_test_support.h"
+#include "platform/phone/phone_sms.h"
+#include "platform/kernel/program_folder.h"
 #include "utils/sound_player.h"
 
 namespace utils {

@@ -9,7 +9,7 @@
 
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
-#include "platform/debug_output.h"
+#include "platform/kernel/debug_output.h"
 
 namespace utils {
 namespace {

@@ -1,6 +1,6 @@
 #include "utils/sound_player.h"
 
-#include "platform/phone_sound.h"
+#include "platform/phone/phone_sound.h"
 #include "utils/device_services.h"
 
 namespace utils {

@@ -9,8 +9,8 @@
 #include "base/string_util.h"
 #include "base/utf_string_conversions.h"
 #include "minizip/unzip.h"
-#include "platform/file_io.h"
-#include "platform/kernel_object.h"
+#include "platform/storage/file_io.h"
+#include "platform/kernel/kernel_object.h"
 
 namespace utils {
 

@@ -8,7 +8,7 @@
 
 #include "gtest/gtest.h"
 #include "minizip/zip.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_test_support.h"
 
 namespace utils {
 namespace {

@@ -5,12 +5,12 @@
 #include "app/gfx/canvas.h"
 #include "app/gfx/skia_utils.h"
 #include "gfx_kit/sk_bitmap.h"
-#include "platform/gdi_brush.h"
-#include "platform/gdi_object.h"
-#include "profile.h"
+#include "platform/gdi/gdi_brush.h"
+#include "platform/gdi/gdi_object.h"
+#include "client/profile.h"
 #include "views/painter.h"
 #include "views/view.h"
-#include "zip_theme_provider.h"
+#include "client/zip_theme_provider.h"
 
 namespace views {
 

@@ -1,7 +1,7 @@
 #include "views/event.h"
 
-#include "platform/clock.h"
-#include "platform/input.h"
+#include "platform/kernel/clock.h"
+#include "platform/user/input.h"
 #include "views/view.h"
 
 namespace views {

@@ -4,9 +4,9 @@
 #define WUZO_VIEWS_SHELL_CALLS_H_
 
 #include "base/gfx/point.h"
-#include "platform/gesture.h"
-#include "platform/menubar.h"
-#include "platform/shell.h"
+#include "platform/shell/gesture.h"
+#include "platform/shell/menubar.h"
+#include "platform/shell/shell.h"
 
 namespace views {
 

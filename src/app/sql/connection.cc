@@ -4,7 +4,7 @@
 
 #include "app/sql/statement.h"
 #include "base/logging.h"
-#include "platform/file_name_mapping.h"
+#include "platform/storage/file_name_mapping.h"
 
 namespace sql {
 

@@ -9,8 +9,8 @@
 #include "app/sql/statement.h"
 #include "app/sql/transaction.h"
 #include "gtest/gtest.h"
-#include "platform/file_name_mapping.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_test_support.h"
 
 namespace sql {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/file_name_mapping.h"
-#include "platform/file_test_support.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_test_support.h"
 
 namespace sql {
 namespace {

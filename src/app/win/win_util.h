@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/gfx/rect.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 namespace app {
 

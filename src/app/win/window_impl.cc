@@ -5,8 +5,8 @@
 #include "base/at_exit.h"
 #include "base/logging.h"
 #include "base/win_util.h"
-#include "platform/last_error.h"
-#include "platform/message.h"
+#include "platform/kernel/last_error.h"
+#include "platform/user/message.h"
 
 namespace app {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/gfx/rect.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "platform/message.h"
+#include "platform/user/message.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/gfx/canvas.h"
 #include "app/gfx/skia_utils.h"
 #include "app/resource_bundle.h"
-#include "platform/gdi_brush.h"
+#include "platform/gdi/gdi_brush.h"
 #include "views/background.h"
 #include "views/border.h"
 

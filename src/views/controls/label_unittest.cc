@@ -4,7 +4,7 @@
 
 #include "app/gfx/skia_utils.h"
 #include "app/resource_bundle_test_util.h"
-#include "platform/gdi_brush.h"
+#include "platform/gdi/gdi_brush.h"
 #include "views/border.h"
 
 namespace views {

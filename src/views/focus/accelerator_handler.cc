@@ -1,6 +1,6 @@
 #include "views/focus/accelerator_handler.h"
 
-#include "platform/message.h"
+#include "platform/user/message.h"
 #include "views/event.h"
 #include "views/focus/focus_manager.h"
 

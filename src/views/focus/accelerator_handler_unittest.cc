@@ -4,8 +4,8 @@
 
 #include "base/message_loop.h"
 #include "gtest/gtest.h"
-#include "platform/input.h"
-#include "platform/message.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
 #include "views/widget/test_widget.h"
 
 namespace views {

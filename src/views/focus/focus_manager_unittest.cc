@@ -7,7 +7,7 @@
 
 #include "base/message_loop.h"
 #include "gtest/gtest.h"
-#include "platform/input.h"
+#include "platform/user/input.h"
 #include "views/focus/view_storage.h"
 #include "views/widget/test_widget.h"
 

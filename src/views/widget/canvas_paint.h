@@ -5,7 +5,7 @@
 #define WUZO_VIEWS_WIDGET_CANVAS_PAINT_H_
 
 #include "app/gfx/canvas.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 namespace views {
 

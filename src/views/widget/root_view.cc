@@ -5,7 +5,7 @@
 #include "app/gfx/canvas.h"
 #include "base/message_loop.h"
 #include "base/task.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "views/fill_layout.h"
 #include "views/focus/view_storage.h"
 #include "views/widget/canvas_paint.h"

@@ -12,8 +12,8 @@
 #include "base/test_tasks.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
-#include "platform/screen.h"
-#include "platform/screen_windows.h"
+#include "platform/display/screen.h"
+#include "platform/display/screen_windows.h"
 #include "views/background.h"
 #include "views/widget/test_widget.h"
 

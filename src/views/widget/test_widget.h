@@ -11,7 +11,7 @@
 
 #include "base/message_loop.h"
 #include "base/test_tasks.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "views/focus/focus_manager.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/gfx/font.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 namespace views {
 

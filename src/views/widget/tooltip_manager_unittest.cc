@@ -4,7 +4,7 @@
 
 #include "app/gfx/font.h"
 #include "app/resource_bundle_test_util.h"
-#include "platform/screen.h"
+#include "platform/display/screen.h"
 #include "views/widget/test_widget.h"
 #include "views/widget/tooltip_manager_win.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/gfx/point.h"
 #include "base/logging.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "views/view.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget.h"

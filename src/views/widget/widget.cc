@@ -1,6 +1,6 @@
 #include "views/widget/widget.h"
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 
 namespace views {
 

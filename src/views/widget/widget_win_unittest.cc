@@ -9,9 +9,9 @@
 #include "base/task.h"
 #include "base/test_tasks.h"
 #include "base/win_util.h"
-#include "platform/input.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
 #include "views/view.h"
 #include "views/widget/root_view.h"
 

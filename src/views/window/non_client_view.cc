@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "views/window/client_view.h"
 #include "views/window/window.h"
 #include "views/window/window_win.h"

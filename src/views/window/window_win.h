@@ -11,7 +11,7 @@
 #ifndef WUZO_VIEWS_WINDOW_WINDOW_WIN_H_
 #define WUZO_VIEWS_WINDOW_WINDOW_WIN_H_
 
-#include "platform/shell.h"
+#include "platform/shell/shell.h"
 #include "views/widget/widget_win.h"
 #include "views/window/window.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "base/message_loop.h"
-#include "platform/clock.h"
-#include "platform/gesture.h"
-#include "platform/input.h"
-#include "platform/shell.h"
+#include "platform/kernel/clock.h"
+#include "platform/shell/gesture.h"
+#include "platform/user/input.h"
+#include "platform/shell/shell.h"
 #include "views/widget/test_widget.h"
 
 namespace views {

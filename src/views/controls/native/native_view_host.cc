@@ -1,7 +1,7 @@
 #include "views/controls/native/native_view_host.h"
 
 #include "app/gfx/canvas.h"
-#include "platform/window.h"
+#include "platform/user/window.h"
 #include "views/controls/native/native_view_host_win.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/region.h"
-#include "platform/window.h"
+#include "platform/user/input.h"
+#include "platform/gdi/region.h"
+#include "platform/user/window.h"
 #include "views/controls/native/native_view_host.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget.h"

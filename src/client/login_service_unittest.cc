@@ -1,0 +1,482 @@
+#include "client/login_service.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/sql/connection.h"
+#include "app/sql/statement.h"
+#include "base/at_exit.h"
+#include "base/utf_string_conversions.h"
+#include "contact/my_namecard.h"
+#include "fake_service/fake_service.h"
+#include "gtest/gtest.h"
+#include "http/async_http.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/user/message.h"
+#include "client/profile.h"
+#include "testing/child_process.h"
+#include "testing/client_setup.h"
+#include "testing/program_folder_test.h"
+
+namespace {
+
+using fake_service::Reply;
+
+const char kConsumerKey[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
+const char kConsumerSecret[] = "00ff11ee22dd33cc44bb55aa66997788";
+
+fake_service::Account AccountA() {
+  fake_service::Account account;
+  account.mobile = "13800000001";
+  account.password = "pw-a";
+  account.uid = 1001;
+  account.name = "甲";
+  // The longest token the old fixed record could hold.
+  account.token = "a" + std::string(1022, 't');
+  account.token_secret = "secret-a";
+  account.qname = "queue-a";
+  account.status = "2";
+  account.card = {{"user_id", 1001},
+                  {"name", "甲"},
+                  {"birthday", "1985-07-09"},
+                  {"tels", {{{"type", "cell"}, {"value", "13800000001"}}, {{"type", "work"}}}}};
+  return account;
+}
+
+fake_service::Account AccountB() {
+  fake_service::Account account;
+  account.mobile = "13900000002";
+  account.password = "pw-b";
+  account.uid = 1002;
+  account.name = "乙";
+  account.token = "token-b";
+  account.token_secret = "secret-b";
+  account.qname = "queue-b";
+  return account;
+}
+
+fake_service::Account Guest() {
+  fake_service::Account account;
+  account.uid = 5000000001LL;
+  account.name = "guest";
+  account.token = "token-guest";
+  account.token_secret = "secret-guest";
+  account.qname = "queue-guest";
+  return account;
+}
+
+nlohmann::json AccountJson(const fake_service::Account& account) {
+  return {{"uid", account.uid},
+          {"name", account.name},
+          {"oauth_token", account.token},
+          {"oauth_token_secret", account.token_secret},
+          {"qname", account.qname}};
+}
+
+void ConfigureClient(const std::string& server_url, const std::string& gateway) {
+  wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, server_url, gateway);
+}
+
+typedef std::vector<std::pair<UINT, WPARAM>> Messages;
+
+// The login messages queued for this thread, taken off the queue.
+Messages TakeMessages() {
+  Messages taken;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, kMsgLoginStateChanged, kMsgVerifyCodeStateChanged,
+                      PM_REMOVE)) {
+    taken.emplace_back(msg.message, msg.wParam);
+  }
+  return taken;
+}
+
+// A phone with its three databases, its own fake service, and fresh
+// singletons for every test. The test thread is the UI thread.
+class LoginServiceTest : public wuzo_testing::ProgramFolderTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ResetFolder());
+    fake_service::FakeServiceOptions options;
+    options.consumer_key = kConsumerKey;
+    options.consumer_secret = kConsumerSecret;
+    service_ = std::make_unique<fake_service::FakeService>(options);
+    ASSERT_TRUE(service_->Start());
+    service_->AddAccount(AccountA());
+    service_->AddAccount(AccountB());
+    service_->AddAccount(Guest());
+    StartProcess();
+    Profile::GetInstance()->SetString(profile_key::WUZO_DEVICEID, u"device-1");
+    TakeMessages();
+  }
+
+  void TearDown() override {
+    dbs_.clear();
+    // The in-memory card lives as long as the process.
+    contact::MyNamecard().ClearCard();
+    EndProcess();
+    service_->Stop();
+    EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();
+  }
+
+  // What a program start and end do to the singletons.
+  void StartProcess() {
+    at_exit_ = std::make_unique<base::AtExitManager>();
+    ConfigureClient(service_->ServerUrl(), service_->GatewayPrefix());
+  }
+  void EndProcess() {
+    at_exit_.reset();
+    TakeMessages();
+  }
+
+  LoginService* service() { return LoginService::GetInstance(); }
+
+  sql::Connection& Db(const char* file) {
+    auto& db = dbs_[file];
+    if (!db) {
+      db = std::make_unique<sql::Connection>();
+      EXPECT_TRUE(db->Open(FilePath(platform::PlatformPath(Folder() + "/" + file))));
+    }
+    return *db;
+  }
+  void Exec(const char* file, const char* sql) { ASSERT_TRUE(Db(file).Execute(sql)) << sql; }
+  int64_t Number(const char* file, const char* sql) {
+    sql::Statement statement(Db(file).GetUniqueStatement(sql));
+    return statement.Step() ? statement.ColumnInt64(0) : -1;
+  }
+  std::string Text(const char* file, const char* sql) {
+    sql::Statement statement(Db(file).GetUniqueStatement(sql));
+    return statement.Step() ? statement.ColumnString(0) : "<none>";
+  }
+  std::string Setting(const std::string& key) {
+    return Text("profile.db", ("SELECT value FROM profile WHERE key='" + key + "'").c_str());
+  }
+
+  // Local data of an earlier account of `mobile`: chats, a card, uploaded
+  // contacts and a cached file.
+  void SeedEarlierAccount(const std::string& mobile) {
+    Profile::GetInstance()->SetString(profile_key::WUZO_USERNAME, UTF8ToWide(mobile));
+    Exec("wuzo.db", "INSERT INTO chat_message (id, conversation_id) VALUES ('m1', '77')");
+    Exec("wuzo.db", "INSERT INTO chat_conversation DEFAULT VALUES");
+    Exec("wuzo.db", "INSERT INTO tweet DEFAULT VALUES");
+    Exec("wuzo.db", "INSERT INTO mynamecard_contact (uid, first_name) VALUES (999, 'old')");
+    Exec("contact.db",
+         "INSERT INTO contact (first_name, server_cid, server_mdate, create_state, "
+         "update_state, delete_state) VALUES ('x', 5, 9, 0, 0, 0), ('y', 6, 9, 0, 1, 1)");
+    std::filesystem::create_directories(Folder() + "/cache");
+    std::ofstream(Folder() + "/cache/picture.jpg") << "jpeg";
+  }
+  // Whether the earlier account's local data is all still there (true) or
+  // all wiped (false); anything in between fails the test.
+  bool EarlierAccountKept() {
+    bool kept = Number("wuzo.db", "SELECT COUNT(*) FROM chat_message") == 1;
+    EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM chat_conversation") == 1);
+    EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM tweet") == 1);
+    EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_contact WHERE uid=999") == 1);
+    EXPECT_EQ(kept ? 11 : 0, Number("contact.db", "SELECT SUM(server_cid) FROM contact"));
+    EXPECT_EQ(kept ? 18 : 0, Number("contact.db", "SELECT SUM(server_mdate) FROM contact"));
+    // Soft-deleted rows too become new on the phone.
+    EXPECT_EQ(kept ? 0 : 2, Number("contact.db",
+                                   "SELECT COUNT(*) FROM contact WHERE create_state=1 AND "
+                                   "update_state=0 AND delete_state=0"));
+    EXPECT_EQ(kept, std::filesystem::exists(Folder() + "/cache/picture.jpg"));
+    return kept;
+  }
+
+  std::u16string Mobile(const fake_service::Account& account) {
+    return UTF8ToWide(account.mobile);
+  }
+  std::u16string Password(const fake_service::Account& account) {
+    return UTF8ToWide(account.password);
+  }
+
+  std::unique_ptr<fake_service::FakeService> service_;
+  std::unique_ptr<base::AtExitManager> at_exit_;
+  std::map<std::string, std::unique_ptr<sql::Connection>> dbs_;
+};
+
+TEST_F(LoginServiceTest, FreshLoginFetchesTheCardThenSavesAndAnnounces) {
+  std::u16string error = u"stale";
+  ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  EXPECT_EQ(u"", error);
+
+  std::vector<fake_service::RecordedRequest> requests = service_->Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("user/login.json", requests[0].path);
+  nlohmann::json body = nlohmann::json::parse(requests[0].body);
+  EXPECT_EQ("86", body["zone_code"]);
+  EXPECT_EQ("device-1", body["device_id"]);
+  EXPECT_EQ("user/show.json", requests[1].path);
+  EXPECT_EQ(AccountA().token, requests[1].token);
+
+  EXPECT_EQ(LoginService::LOGIN_ONLINE, service()->login_state());
+  EXPECT_EQ(1001, service()->user_id());
+  EXPECT_EQ(u"甲", service()->GetRealName());
+  EXPECT_EQ(u"queue-a", service()->queue_name());
+  EXPECT_EQ(2, service()->user_status());
+  EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
+
+  EXPECT_EQ("1", Setting("WUZO_AUTOLOGIN"));
+  EXPECT_EQ("1001", Setting("WUZO_USERID"));
+  EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
+  EXPECT_EQ("queue-a", Setting("WUZO_QUEUE_NAME"));
+  for (const char* key : {"WUZO_TOKEN", "WUZO_TOKEN_SECRET"}) {
+    std::string stored = Setting(key);
+    EXPECT_EQ(0u, stored.find("wuzo-protected-v1:")) << key;
+    EXPECT_EQ(std::string::npos, stored.find("secret-a")) << key;
+    EXPECT_EQ(std::string::npos, stored.find("ttttt")) << key;
+  }
+
+  EXPECT_EQ("甲", Text("wuzo.db", "SELECT first_name FROM mynamecard_contact WHERE uid=1001"));
+  EXPECT_EQ(1, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_data"));
+  EXPECT_EQ("13800000001", Text("wuzo.db", "SELECT value FROM mynamecard_data WHERE property=1"));
+
+  // Online already: nothing is sent again.
+  EXPECT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  EXPECT_EQ(2u, service_->Requests().size());
+  EXPECT_TRUE(TakeMessages().empty());
+}
+
+TEST_F(LoginServiceTest, OnlyAnotherMobileWipesTheEarlierAccount) {
+  const struct {
+    const char* name;
+    fake_service::Account account;
+    bool kept;
+  } cases[] = {
+      {"same mobile", AccountA(), true},
+      {"other mobile", AccountB(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SeedEarlierAccount(AccountA().mobile);
+    std::u16string error;
+    ASSERT_TRUE(service()->Login(Mobile(c.account), Password(c.account), &error));
+    EXPECT_EQ(c.kept, EarlierAccountKept());
+    EXPECT_EQ(c.account.uid, Number("wuzo.db", "SELECT MAX(uid) FROM mynamecard_contact"));
+    EXPECT_EQ(c.account.mobile, Setting("WUZO_USERNAME"));
+  }
+}
+
+TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
+  nlohmann::json no_secret = AccountJson(AccountB());
+  no_secret.erase("oauth_token_secret");
+  nlohmann::json no_queue = AccountJson(AccountB());
+  no_queue.erase("qname");
+  const struct {
+    const char* name;
+    std::string password;
+    std::vector<Reply> replies;
+    bool error_empty;
+    std::u16string error;
+  } cases[] = {
+      {"wrong password", "wrong", {}, false, u"用户名或密码错误"},
+      {"server error", "pw-b", {Reply::Json(500, {{"error", "busy"}})}, true, u""},
+      {"not JSON", "pw-b", {Reply::Raw(200, "<html>gateway</html>")}, true, u""},
+      {"cut off", "pw-b", {Reply::Json(200, AccountJson(AccountB())).CutMidBody()}, true, u""},
+      {"no secret", "pw-b", {Reply::Json(200, no_secret)}, false, u""},
+      {"no queue", "pw-b", {Reply::Json(200, no_queue)}, false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    SeedEarlierAccount(AccountA().mobile);
+    service_->SetReplies("user/login.json", c.replies);
+    std::u16string error;
+    EXPECT_FALSE(service()->Login(Mobile(AccountB()), UTF8ToWide(c.password), &error));
+    if (c.error_empty || !c.error.empty())
+      EXPECT_EQ(c.error, error);
+    else
+      EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(EarlierAccountKept());
+    EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_TRUE(service_->RequestsTo("user/show.json").empty());
+    EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
+  }
+}
+
+TEST_F(LoginServiceTest, FailedCardFetchIsNotALoginAndTheNextLoginTriesAgain) {
+  service_->SetReplies("user/show.json", {Reply::Json(500, {{"error", "down"}})});
+  std::u16string error;
+  EXPECT_FALSE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
+  EXPECT_EQ("", service()->GetOAuthToken()->token);
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_NE("1", Setting("WUZO_AUTOLOGIN"));
+  EXPECT_EQ(0, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_contact"));
+
+  service_->SetReplies("user/show.json", {});
+  EXPECT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  EXPECT_EQ(2u, service_->RequestsTo("user/login.json").size());
+  EXPECT_EQ(2u, service_->RequestsTo("user/show.json").size());
+  EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
+  EXPECT_EQ("1", Setting("WUZO_AUTOLOGIN"));
+}
+
+TEST_F(LoginServiceTest, UidAsTextAndCountryCode) {
+  nlohmann::json reply = AccountJson(AccountB());
+  reply["uid"] = "123";
+  service_->SetReplies("user/login.json", {Reply::Json(200, reply)});
+  Profile::GetInstance()->SetCountry(u"香港", u"852");
+  std::u16string error;
+  ASSERT_TRUE(service()->Login(Mobile(AccountB()), Password(AccountB()), &error));
+  EXPECT_EQ(123, service()->user_id());
+  EXPECT_EQ("852", nlohmann::json::parse(service_->Requests()[0].body)["zone_code"]);
+}
+
+WUZO_CHILD_MAIN(restored_login) {
+  base::AtExitManager at_exit;
+  ConfigureClient("", "");
+  LoginService* service = LoginService::GetInstance();
+  if (service->login_state() != LoginService::LOGIN_RESTORED) return 2;
+  if (TakeMessages() != Messages({{kMsgLoginStateChanged, 1}})) return 3;
+  if (service->GetOAuthToken()->token != AccountA().token) return 4;
+  if (service->queue_name() != u"queue-a" || service->user_id() != 1001) return 5;
+  ContactWithData card;
+  if (!contact::MyNamecard().GetCardFromWEB(&card) || card.uid_ != 1001) return 6;
+  return 0;
+}
+
+TEST_F(LoginServiceTest, ARestartRestoresTheLoginAndSignsWithIt) {
+  std::u16string error;
+  ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  EndProcess();
+  EXPECT_EQ(0, wuzo_testing::RunChild("restored_login", {}, {{"WUZO_PROGRAM_DIR", Folder()}}));
+  std::vector<fake_service::RecordedRequest> cards = service_->RequestsTo("user/show.json");
+  ASSERT_EQ(2u, cards.size());
+  EXPECT_EQ(AccountA().token, cards[1].token);
+  StartProcess();
+}
+
+TEST_F(LoginServiceTest, PlainTokenOfAnEarlierInstallationIsRestored) {
+  Profile* profile = Profile::GetInstance();
+  profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
+  profile->SetString(profile_key::WUZO_TOKEN, u"token-b");
+  profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"secret-b");
+  EXPECT_EQ(LoginService::LOGIN_RESTORED, service()->login_state());
+  EXPECT_EQ("token-b", service()->GetOAuthToken()->token);
+  EXPECT_EQ("secret-b", service()->GetOAuthToken()->secret);
+  EXPECT_EQ(Messages({{kMsgLoginStateChanged, 1}}), TakeMessages());
+}
+
+TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
+  std::u16string error;
+  ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  TakeMessages();
+  // A reader's copy stays whole whatever the service does afterwards.
+  std::shared_ptr<const OAuthToken> held = service()->GetOAuthToken();
+  EXPECT_TRUE(service()->Logout());
+  EXPECT_EQ(AccountA().token, held->token);
+  EXPECT_TRUE(service()->Logout());
+  EXPECT_EQ(Messages({{kMsgLoginStateChanged, 0}}), TakeMessages());
+  EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
+  EXPECT_EQ("0", Setting("WUZO_AUTOLOGIN"));
+  EXPECT_EQ("0", Setting("WUZO_USERID"));
+  EXPECT_EQ("", service()->GetOAuthToken()->token);
+}
+
+TEST_F(LoginServiceTest, BusyBitsAreSetAndClearedTogether) {
+  EXPECT_TRUE(service()->IsIdle());
+  EXPECT_EQ(12u, service()->SetStateFlag(LoginService::BUSY_HISTORY_FETCH |
+                                             LoginService::BUSY_MEDIA_DOWNLOAD,
+                                         true));
+  EXPECT_EQ(8u, service()->SetStateFlag(LoginService::BUSY_HISTORY_FETCH, false));
+  EXPECT_FALSE(service()->IsIdle());
+  EXPECT_EQ(0u, service()->SetStateFlag(LoginService::BUSY_MEDIA_DOWNLOAD, false));
+  EXPECT_TRUE(service()->IsIdle());
+}
+
+WUZO_CHILD_MAIN(waiting_for_code) {
+  base::AtExitManager at_exit;
+  ConfigureClient("", "");
+  LoginService* service = LoginService::GetInstance();
+  if (!service->waiting_verify_code()) return 2;
+  if (service->phone_number() != u"13700000003") return 3;
+  std::u16string error;
+  if (service->Login(u"13700000003", u"pw", &error) || error.empty()) return 4;
+  return 0;
+}
+
+TEST_F(LoginServiceTest, VerifyCodeRegistrationSurvivesARestart) {
+  const std::u16string mobile = u"13700000003";
+  service_->SetReplies("register/exp.json", {Reply::Json(200, AccountJson(Guest()))});
+  std::u16string error;
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  TakeMessages();
+
+  service_->SetReplies("register/verifycode.json",
+                       {Reply::Json(200, nlohmann::json::object()).CutMidBody(),
+                        Reply::Json(200, nlohmann::json::object())});
+  EXPECT_FALSE(service()->RequestVerifyCode(mobile, &error));
+  EXPECT_EQ(u"网络链接失败", error);
+  EXPECT_FALSE(service()->waiting_verify_code());
+  ASSERT_TRUE(service()->RequestVerifyCode(mobile, &error));
+  EXPECT_EQ(Guest().token, service_->RequestsTo("register/verifycode.json")[1].token);
+  EXPECT_EQ(Messages({{kMsgVerifyCodeStateChanged, 1}}), TakeMessages());
+  EXPECT_EQ("1", Setting("IS_WAITING_VERIFY_CODE"));
+  EXPECT_EQ("13700000003", Setting("PHONE_NUMBER"));
+  EXPECT_EQ("13700000003", Setting("WUZO_USERNAME"));
+
+  EndProcess();
+  EXPECT_EQ(0, wuzo_testing::RunChild("waiting_for_code", {}, {{"WUZO_PROGRAM_DIR", Folder()}}));
+  EXPECT_TRUE(service_->RequestsTo("user/login.json").empty());
+  StartProcess();
+
+  service_->SetReplies("register/create.json",
+                       {Reply::Error("验证码错误"), Reply::Json(200, nlohmann::json::object())});
+  EXPECT_TRUE(service()->waiting_verify_code());
+  TakeMessages();
+  EXPECT_FALSE(service()->ActivateAccount(u"丙", u"0000", mobile, u"pw", 7, &error));
+  EXPECT_EQ(u"验证码错误", error);
+  EXPECT_FALSE(service()->waiting_verify_code());
+  EXPECT_EQ(Messages({{kMsgVerifyCodeStateChanged, 0}}), TakeMessages());
+  EXPECT_EQ("0", Setting("IS_WAITING_VERIFY_CODE"));
+  EXPECT_TRUE(service()->ActivateAccount(u"丙", u"1234", mobile, u"pw", 2, &error));
+  std::vector<fake_service::RecordedRequest> creates = service_->RequestsTo("register/create.json");
+  ASSERT_EQ(2u, creates.size());
+  EXPECT_EQ(1, nlohmann::json::parse(creates[0].body)["gender"]);
+  EXPECT_EQ(2, nlohmann::json::parse(creates[1].body)["gender"]);
+}
+
+TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) {
+  SeedEarlierAccount(AccountA().mobile);
+  nlohmann::json no_token = AccountJson(Guest());
+  no_token.erase("oauth_token");
+  service_->SetReplies("register/exp.json",
+                       {Reply::Json(200, no_token), Reply::Json(200, AccountJson(Guest()))});
+  std::u16string error;
+  EXPECT_FALSE(service()->CreateGuestAccount(&error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_TRUE(EarlierAccountKept());
+
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  EXPECT_FALSE(EarlierAccountKept());
+  EXPECT_EQ(LoginService::LOGIN_ONLINE, service()->login_state());
+  EXPECT_EQ(Guest().uid, service()->user_id());
+  EXPECT_EQ(0, service()->user_status());
+  EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
+  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[1].body);
+  EXPECT_EQ(3, guest_request["source"]);
+
+  service_->SetReplies("register/exp_create.json", {Reply::Json(200, nlohmann::json::object())});
+  ASSERT_TRUE(service()->BindGuestMobile(u"13600000004", &error));
+  fake_service::RecordedRequest bind = service_->RequestsTo("register/exp_create.json")[0];
+  EXPECT_EQ(Guest().token, bind.token);
+  EXPECT_EQ(Guest().uid, nlohmann::json::parse(bind.body)["uid"].get<int64_t>());
+  EXPECT_EQ(u"13600000004", service()->user_name());
+  EXPECT_EQ("13600000004", Setting("WUZO_USERNAME"));
+  EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
+
+  service_->SetReplies("user/personal.json", {Reply::Json(200, {{"user_status", "4"}})});
+  ASSERT_TRUE(service()->UpdatePersonalInfo(u"丁", u"pw-d", &error));
+  EXPECT_EQ(4, service()->user_status());
+  EXPECT_EQ("丁", Setting("WUZO_REALNAME"));
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+#include "client/profile.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/sql/connection.h"
+#include "app/sql/statement.h"
+#include "base/at_exit.h"
+#include "base/utf_string_conversions.h"
+#include "gtest/gtest.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_test_support.h"
+#include "testing/child_process.h"
+#include "tools/database_install.h"
+#include "client/traffic_statistics.h"
+#include "client/zip_theme_provider.h"
+
+namespace {
+
+const char kToken[] = "tok3n-written-by-a-child";
+
+// A program folder with the three databases, and a Profile over it.
+class ProfileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder_.valid());
+    ASSERT_TRUE(tools::InstallDatabases(dir_, nullptr));
+    profile_ = std::make_unique<Profile>(DataDir());
+  }
+  void TearDown() override {
+    profile_.reset();
+    Profile::SetPhoneIdentitySource(nullptr);
+  }
+
+  FilePath DataDir() const { return FilePath(platform::PlatformPath(dir_)); }
+
+  // The stored text of `key`, read past the Profile.
+  std::string RawValue(const char* key) {
+    sql::Connection db;
+    EXPECT_TRUE(db.Open(DataDir().AppendASCII("profile.db")));
+    sql::Statement statement(db.GetUniqueStatement("SELECT value FROM profile WHERE key = ?"));
+    statement.BindString(0, key);
+    return statement.Step() ? statement.ColumnString(0) : "<missing>";
+  }
+
+  std::string FileBytes(const char* name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  int FileMode(const char* name) const {
+    struct stat info;
+    return stat((dir_ + "/" + name).c_str(), &info) == 0 ? (info.st_mode & 0777) : -1;
+  }
+
+  platform::ScopedTestFolder folder_;
+  const std::string dir_ = folder_.Native();
+  std::unique_ptr<Profile> profile_;
+};
+
+TEST_F(ProfileTest, MissingKeysReadAsTheirDefaults) {
+  EXPECT_EQ(u"", profile_->GetString(profile_key::WUZO_COUNTRY_NAME));
+  EXPECT_EQ(0, profile_->GetInt64(profile_key::LAST_UNZIPPED));
+  EXPECT_EQ(0.0, profile_->GetDouble(profile_key::TRAFFIC_TOTAL_SENT));
+  EXPECT_FALSE(profile_->GetBool(profile_key::FULLSCREEN));
+  EXPECT_EQ(0, profile_->GetSoundClose());
+  EXPECT_EQ(1, profile_->GetFavoriteViewId());
+  EXPECT_EQ(5672, profile_->GetMqPort());
+  EXPECT_EQ("<missing>", RawValue("WUZO_COUNTRY_NAME"));
+}
+
+TEST_F(ProfileTest, ValuesAreStoredAsText) {
+  struct Case {
+    void (*write)(Profile*);
+    const char* key;
+    const char* stored;
+  } cases[] = {
+      {[](Profile* p) { p->SetInt(profile_key::WUZO_RUNNED, 1); }, "WUZO_RUNNED", "1"},
+      {[](Profile* p) { p->SetInt64(profile_key::LAST_UNZIPPED, 13300000000000000); }, "LAST_UNZIPPED",
+       "13300000000000000"},
+      {[](Profile* p) { p->SetFavoriteViewId(3); }, "WUZO_FAVORITEVIEW_ID", "3"},
+      {[](Profile* p) { p->SetShockClose(1); }, "WUZO_SHOCK_CLOSE", "1"},
+      {[](Profile* p) { p->SetCountry(u"中国", u"86"); }, "WUZO_COUNTRY_NAME", "中国"},
+      {[](Profile* p) { p->SetUnreadId(u"42"); }, "WUZO_UNREAD_ID", "42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    c.write(profile_.get());
+    EXPECT_EQ(c.stored, RawValue(c.key));
+  }
+  EXPECT_EQ(13300000000000000, profile_->GetInt64(profile_key::LAST_UNZIPPED));
+  EXPECT_EQ(3, profile_->GetFavoriteViewId());
+  EXPECT_EQ(1, profile_->GetShockClose());
+  EXPECT_EQ(u"中国", profile_->GetCountryName());
+  EXPECT_EQ(u"86", profile_->GetCountryNum());
+  EXPECT_EQ(u"42", profile_->GetUnreadId());
+}
+
+TEST_F(ProfileTest, ZeroFavoriteViewAndPortReadAsDefaults) {
+  profile_->SetFavoriteViewId(0);
+  EXPECT_EQ(1, profile_->GetFavoriteViewId());
+  profile_->SetInt(profile_key::WUZO_MQ_PORT, 0);
+  EXPECT_EQ(5672, profile_->GetMqPort());
+}
+
+TEST_F(ProfileTest, ServerUrlIsReadOnceAndRestUrlsJoinWithoutSeparator) {
+  profile_->SetString(profile_key::WUZO_SERVER_URL, u"http://127.0.0.1:8080/api/");
+  EXPECT_EQ(u"http://127.0.0.1:8080/api/user/login.json", profile_->BuildRestUrl(u"user/login.json"));
+  profile_->SetString(profile_key::WUZO_SERVER_URL, u"http://elsewhere/");
+  EXPECT_EQ(u"http://127.0.0.1:8080/api/", profile_->GetServerUrl());
+  EXPECT_EQ(u"http://127.0.0.1:8080/api/im/all.json?page=1&pagesize=20",
+            profile_->BuildRestUrl(u"im/all.json", {{u"pagesize", u"20"}, {u"page", u"1"}}));
+}
+
+TEST_F(ProfileTest, BuiltInServerUrlWhenNoneIsStored) {
+  std::u16string url = profile_->GetServerUrl();
+  ASSERT_FALSE(url.empty());
+  EXPECT_EQ(u'/', url.back());
+}
+
+TEST_F(ProfileTest, BrokerHostThatDoesNotResolveIsReplacedForGood) {
+  profile_->SetString(profile_key::WUZO_MQ_HOST, u"localhost");
+  EXPECT_EQ(u"localhost", profile_->GetMqHost());
+
+  Profile other(DataDir());
+  // An empty label fails the lookup before any name server is asked.
+  other.SetString(profile_key::WUZO_MQ_HOST, u"broker..invalid");
+  std::u16string fallback = other.GetMqHost();
+  EXPECT_NE(u"broker..invalid", fallback);
+  other.SetString(profile_key::WUZO_MQ_HOST, u"localhost");
+  EXPECT_EQ(fallback, other.GetMqHost());
+}
+
+TEST_F(ProfileTest, NetworkChoiceIsABracedGuidAndEmptyMeansAutomatic) {
+  GUID guid = profile_->GetCurrentNetGuid();
+  EXPECT_TRUE(Profile::IsAutomaticNetwork(guid));
+  const GUID chosen = {0x436EF144, 0xB4FB, 0x4863, {0xA0, 0x41, 0x8F, 0x90, 0x5A, 0x62, 0xC5, 0x72}};
+  profile_->SetCurrentNetGuid(chosen);
+  EXPECT_EQ("{436EF144-B4FB-4863-A041-8F905A62C572}", RawValue("CURRENT_NET_GUID"));
+  EXPECT_TRUE(IsEqualGUID(chosen, profile_->GetCurrentNetGuid()));
+  EXPECT_FALSE(Profile::IsAutomaticNetwork(profile_->GetCurrentNetGuid()));
+}
+
+TEST_F(ProfileTest, DeviceIdComesFromTheLineElseANewGuidAndIsKept) {
+  struct Case {
+    Profile::PhoneIdentityFunc line;
+    const char* expected;  // null: a braced GUID
+  } cases[] = {
+      {[](std::u16string*) { return false; }, nullptr},
+      {[](std::u16string* id) { *id = u"Unavailable"; return true; }, "Unavailable"},
+      {[](std::u16string* id) { *id = u"356938035643809"; return true; }, "356938035643809"},
+  };
+  for (const Case& c : cases) {
+    Profile::SetPhoneIdentitySource(c.line);
+    profile_->SetString(profile_key::WUZO_DEVICEID, u"");
+    std::u16string id = profile_->GetDeviceId();
+    if (c.expected) {
+      EXPECT_EQ(c.expected, WideToUTF8(id));
+    } else {
+      ASSERT_EQ(38u, id.size());
+      EXPECT_EQ(u'{', id.front());
+      EXPECT_EQ(u'}', id.back());
+    }
+    EXPECT_EQ(WideToUTF8(id), RawValue("WUZO_DEVICEID"));
+    Profile::SetPhoneIdentitySource([](std::u16string* id) { *id = u"changed"; return true; });
+    EXPECT_EQ(id, profile_->GetDeviceId());
+  }
+}
+
+TEST_F(ProfileTest, ContactDatabaseHasDefaultLabel) {
+  sql::Connection* db = profile_->GetContactDatabase();
+  ASSERT_NE(nullptr, db);
+  EXPECT_EQ(db, profile_->GetContactDatabase());
+  sql::Statement statement(db->GetUniqueStatement(
+      "SELECT default_label(1), default_label(2), default_label(3), default_label('1')"));
+  ASSERT_TRUE(statement.Step());
+  EXPECT_EQ("cell", statement.ColumnString(0));
+  EXPECT_EQ("internet", statement.ColumnString(1));
+  EXPECT_EQ("", statement.ColumnString(2));
+  EXPECT_EQ("", statement.ColumnString(3));
+}
+
+int BusyTimeout(sql::Connection* db) {
+  sql::Statement statement(db->GetUniqueStatement("PRAGMA busy_timeout"));
+  return statement.Step() ? statement.ColumnInt(0) : -1;
+}
+
+TEST_F(ProfileTest, BusyTimeoutComesFromTheSettingAndIsNeverZero) {
+  EXPECT_EQ(25000, BusyTimeout(profile_->GetMainDatabase()));
+  Profile zero(DataDir());
+  zero.SetInt(profile_key::BUSY_TIMEOUT, 0);
+  EXPECT_EQ(25000, BusyTimeout(zero.GetContactDatabase()));
+  Profile set(DataDir());
+  set.SetInt(profile_key::BUSY_TIMEOUT, 1500);
+  EXPECT_EQ(1500, BusyTimeout(set.GetContactDatabase()));
+  EXPECT_EQ(1500, BusyTimeout(set.GetMainDatabase()));
+}
+
+TEST_F(ProfileTest, PathsLieInTheDataDirectory) {
+  EXPECT_EQ(DataDir().Append(u"theme.zip"), profile_->GetThemePackPath());
+  EXPECT_EQ(DataDir().Append(u"phone.db"), profile_->GetPhoneDbPath());
+  EXPECT_EQ(WideToUTF8(DataDir().Append(u"breeding").ToWString()), profile_->GetMessageSoundPath());
+  EXPECT_EQ(u"1.0.1", Profile::GetProductVersion());
+  EXPECT_EQ(u"1.01", Profile::GetFileVersion());
+}
+
+TEST_F(ProfileTest, ThemeProviderIsMadeOnceAndHasNoImagesYet) {
+  ZipThemeProvider* provider = profile_->GetThemeProvider();
+  ASSERT_NE(nullptr, provider);
+  EXPECT_EQ(provider, profile_->GetThemeProvider());
+  EXPECT_TRUE(provider->IsAvailable());
+  EXPECT_EQ(nullptr, provider->GetBitmapNamed(u"item_bg_click"));
+  EXPECT_EQ(nullptr, profile_->GetDefaultAvatar());
+}
+
+TEST_F(ProfileTest, ProtectedValuesAreEncryptedAndBoundToTheirKey) {
+  ASSERT_TRUE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"secret-token-1"));
+  EXPECT_EQ(u"secret-token-1", profile_->GetProtectedString(profile_key::WUZO_TOKEN));
+  std::string stored = RawValue("WUZO_TOKEN");
+  EXPECT_EQ(std::string::npos, stored.find("secret-token-1"));
+  EXPECT_EQ(0600, FileMode("profile.key"));
+  EXPECT_EQ(0600, FileMode("profile.db"));
+
+  // A value moved to another key does not decrypt.
+  profile_->SetString(profile_key::WUZO_TOKEN_SECRET, UTF8ToWide(stored));
+  EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN_SECRET));
+}
+
+TEST_F(ProfileTest, LegacyPlainValueLoadsAndIsStoredProtected) {
+  profile_->SetString(profile_key::WUZO_TOKEN_SECRET, u"plain-old-secret");
+  EXPECT_EQ(u"plain-old-secret", profile_->GetProtectedString(profile_key::WUZO_TOKEN_SECRET));
+  EXPECT_EQ(std::string::npos, RawValue("WUZO_TOKEN_SECRET").find("plain-old-secret"));
+  EXPECT_EQ(u"plain-old-secret", profile_->GetProtectedString(profile_key::WUZO_TOKEN_SECRET));
+  EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_QUEUE_NAME));
+}
+
+TEST_F(ProfileTest, KeyFileOthersCanReadIsRefused) {
+  ASSERT_TRUE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"t"));
+  ASSERT_EQ(0, chmod((dir_ + "/profile.key").c_str(), 0644));
+  EXPECT_FALSE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"other"));
+  EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN));
+}
+
+WUZO_CHILD_MAIN(profile_write_token) {
+  base::AtExitManager exit_manager;
+  return Profile::GetInstance()->SetProtectedString(profile_key::WUZO_TOKEN, UTF8ToWide(argv[1])) ? 0 : 1;
+}
+
+WUZO_CHILD_MAIN(profile_read_traffic) {
+  base::AtExitManager exit_manager;
+  Profile::GetInstance()->SetString(profile_key::TRAFFIC_TODAY_SENT, u"10.5");
+  Profile::GetInstance()->SetString(profile_key::TRAFFIC_TODAY_RECEIVED, u"20");
+  Profile::GetInstance()->SetString(profile_key::TRAFFIC_TOTAL_RECEIVED, u"300");
+  TrafficStatistics traffic;
+  double received = -1;
+  traffic.GetToday(nullptr, &received);
+  if (received != 20) return 1;
+  double sent = -1;
+  traffic.GetTotal(&sent, &received);
+  if (sent != 0 || received != 300) return 2;
+  traffic.Reset();
+  traffic.GetToday(&sent, &received);
+  return sent == 0 && received == 0 ? 0 : 3;
+}
+
+WUZO_CHILD_MAIN(profile_read_setting) {
+  base::AtExitManager exit_manager;
+  Profile::GetInstance()->GetString(profile_key::WUZO_RUNNED);
+  return 0;
+}
+
+TEST_F(ProfileTest, ProfileDatabaseWithoutItsTableOrFileEndsTheProcess) {
+  platform::ScopedTestFolder bad_folder;
+  ASSERT_TRUE(bad_folder.valid());
+  const std::string bad = bad_folder.Native();
+  // No profile.db at all: nothing may create one.
+  EXPECT_NE(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", bad}}));
+  EXPECT_FALSE(std::filesystem::exists(bad + "/profile.db"));
+  {
+    sql::Connection db;
+    ASSERT_TRUE(db.Open(FilePath(platform::PlatformPath(bad + "/profile.db"))));
+    ASSERT_TRUE(db.Execute("CREATE TABLE other (key TEXT)"));
+  }
+  EXPECT_NE(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", bad}}));
+  EXPECT_EQ(0, wuzo_testing::RunChild("profile_read_setting", {}, {{"WUZO_PROGRAM_DIR", dir_}}));
+}
+
+TEST_F(ProfileTest, TokenWrittenByOneProcessIsReadByAnother) {
+  ASSERT_EQ(0, wuzo_testing::RunChild("profile_write_token", {kToken}, {{"WUZO_PROGRAM_DIR", dir_}}));
+  EXPECT_EQ(UTF8ToWide(kToken), profile_->GetProtectedString(profile_key::WUZO_TOKEN));
+  EXPECT_EQ(std::string::npos, FileBytes("profile.db").find(kToken));
+}
+
+TEST_F(ProfileTest, TrafficCountersAreReadAndReset) {
+  ASSERT_EQ(0, wuzo_testing::RunChild("profile_read_traffic", {}, {{"WUZO_PROGRAM_DIR", dir_}}));
+  EXPECT_EQ("0", RawValue("TRAFFIC_TOTAL_RECEIVED"));
+}
+
+}  // namespace

@@ -1,0 +1,420 @@
+#include "platform/gdi/text.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi_brush.h"
+#include "platform/gdi/gdi_dc.h"
+#include "platform/kernel/last_error.h"
+#include "platform/display/screen.h"
+
+namespace platform {
+
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The code point at text[i] and the number of units it takes.
+char32_t CodePointAt(const char16_t* text, int n, int i, int* units) {
+  char16_t c = text[i];
+  if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
+    *units = 2;
+    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  }
+  *units = 1;
+  return c;
+}
+
+// Per-unit advances; the second unit of a surrogate pair advances 0.
+// REQUIRES: FontLock() held.
+std::vector<int> Advances(FontFace* face, const char16_t* text, int n) {
+  std::vector<int> adv(n, 0);
+  for (int i = 0; i < n;) {
+    int units;
+    char32_t c = CodePointAt(text, n, i, &units);
+    adv[i] = face->GetGlyph(c).advance;
+    i += units;
+  }
+  return adv;
+}
+
+int Sum(const std::vector<int>& adv, int from, int to) {
+  int w = 0;
+  for (int i = from; i < to; ++i) w += adv[i];
+  return w;
+}
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t'; }
+
+bool IsCJK(char16_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0xD840 && c <= 0xD87F);
+}
+
+bool IsClosing(char16_t c) {
+  static const std::u16string kClosing =
+      u"!),.:;?]}%\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\uFF3D\uFF5D"
+      u"\u3009\u300B\u300D\u300F\u3011\u3015\u201D\u2019\u2026\u30FC\u3005";
+  return kClosing.find(c) != std::u16string::npos;
+}
+
+bool IsOpening(char16_t c) {
+  static const std::u16string kOpening =
+      u"([{$\uFF08\uFF3B\uFF5B\u3008\u300A\u300C\u300E\u3010\u3014\u201C\u2018";
+  return kOpening.find(c) != std::u16string::npos;
+}
+
+// Whether a line may end just before text[k].
+bool CanBreakBefore(const std::u16string& text, int k) {
+  char16_t a = text[k - 1], b = text[k];
+  if (IsLowSurrogate(b) || IsSpace(b)) return false;
+  if (IsSpace(a)) return true;
+  if (IsClosing(b) || IsOpening(a)) return false;
+  return IsCJK(a) || IsCJK(b);
+}
+
+struct Line {
+  int start;
+  int end;
+};
+
+// Greedy line breaking of text[start, end) to `width` pixels.
+void Wrap(const std::u16string& text, const std::vector<int>& adv, int start, int end, int width,
+          bool break_words, std::vector<Line>* lines) {
+  int i = start;
+  do {
+    int line_start = i, w = 0, last_break = -1, j = i;
+    while (j < end) {
+      if (j > line_start && CanBreakBefore(text, j)) last_break = j;
+      if (w + adv[j] > width && j > line_start && !IsSpace(text[j]) && !IsLowSurrogate(text[j]))
+        break;
+      w += adv[j];
+      ++j;
+    }
+    int line_end;
+    if (j == end) {
+      line_end = end;
+    } else if (last_break > line_start) {
+      line_end = last_break;
+    } else if (break_words) {
+      line_end = j;
+    } else {
+      // The word is wider than the line: it stays whole, up to the next break.
+      line_end = j + 1;
+      while (line_end < end && !CanBreakBefore(text, line_end)) ++line_end;
+    }
+    i = line_end;
+    while (line_end > line_start && IsSpace(text[line_end - 1])) --line_end;
+    lines->push_back(Line{line_start, line_end});
+    while (i < end && IsSpace(text[i])) ++i;
+  } while (i < end);
+}
+
+void BlendPixel16(uint16_t* p, unsigned r, unsigned g, unsigned b, unsigned a, uint16_t solid) {
+  if (a == 255) {
+    *p = solid;
+    return;
+  }
+  unsigned dr, dg, db;
+  UnpackRgb565(*p, &dr, &dg, &db);
+  *p = PackRgb565((r * a + dr * (255 - a) + 127) / 255, (g * a + dg * (255 - a) + 127) / 255,
+                  (b * a + db * (255 - a) + 127) / 255);
+}
+
+void BlendPixel32(uint32_t* p, unsigned r, unsigned g, unsigned b, unsigned a) {
+  unsigned dr = (*p >> 16) & 0xFF, dg = (*p >> 8) & 0xFF, db = *p & 0xFF;
+  *p = 0xFF000000u | (((r * a + dr * (255 - a) + 127) / 255) << 16) |
+       (((g * a + dg * (255 - a) + 127) / 255) << 8) | ((b * a + db * (255 - a) + 127) / 255);
+}
+
+// Draws text runs into a surface within a list of clip rectangles.
+class Painter {
+ public:
+  Painter(const Surface& surface, const GdiRegion& clip, FontFace* face, COLORREF color)
+      : s_(surface), clip_(clip.Rects()), face_(face) {
+    r_ = GetRValue(color);
+    g_ = GetGValue(color);
+    b_ = GetBValue(color);
+    solid_ = PackRgb565(r_, g_, b_);
+  }
+
+  void Fill(const RECT& rect, COLORREF color) {
+    for (const RECT& c : clip_) {
+      RECT r{std::max(rect.left, c.left), std::max(rect.top, c.top), std::min(rect.right, c.right),
+             std::min(rect.bottom, c.bottom)};
+      if (r.left < r.right && r.top < r.bottom) FillSurfaceRect(s_, r, color);
+    }
+  }
+
+  void Glyph(const platform::Glyph& g, int x, int y) {
+    if (g.coverage.empty()) return;
+    for (const RECT& c : clip_) {
+      int x0 = std::max<int>(x, c.left), x1 = std::min<int>(x + g.width, c.right);
+      int y0 = std::max<int>(y, c.top), y1 = std::min<int>(y + g.height, c.bottom);
+      for (int py = y0; py < y1; ++py) {
+        const uint8_t* cov = &g.coverage[static_cast<size_t>(py - y) * g.width];
+        uint8_t* row = s_.Row(py);
+        for (int px = x0; px < x1; ++px) {
+          unsigned a = cov[px - x];
+          if (!a) continue;
+          if (s_.bpp == 16)
+            BlendPixel16(reinterpret_cast<uint16_t*>(row) + px, r_, g_, b_, a, solid_);
+          else
+            BlendPixel32(reinterpret_cast<uint32_t*>(row) + px, r_, g_, b_, a);
+        }
+      }
+    }
+  }
+
+  // Draws text[0, n) with the pen starting at x on `baseline`. Units whose
+  // `underline` flag is set (all units when `underline_all`) are underlined.
+  void Run(const char16_t* text, int n, const int* dx, int x, int baseline,
+           const std::vector<char>* underline, bool underline_all, bool strike, COLORREF color) {
+    int pen = x;
+    int thickness = std::max(1, face_->em / 14);
+    int under_y = baseline + std::max(1, face_->descent / 3);
+    for (int i = 0; i < n;) {
+      int units;
+      char32_t c = CodePointAt(text, n, i, &units);
+      const platform::Glyph& g = face_->GetGlyph(c);
+      Glyph(g, pen + g.left, baseline - g.top);
+      int advance = dx ? dx[i] + (units == 2 ? dx[i + 1] : 0) : g.advance;
+      if (underline_all || (underline && (*underline)[i]))
+        Fill(RECT{pen, under_y, pen + advance, under_y + thickness}, color);
+      pen += advance;
+      i += units;
+    }
+    if (strike) {
+      int sy = baseline - face_->ascent / 3;
+      Fill(RECT{x, sy, pen, sy + thickness}, color);
+    }
+  }
+
+ private:
+  Surface s_;
+  std::vector<RECT> clip_;
+  FontFace* face_;
+  unsigned r_, g_, b_;
+  uint16_t solid_;
+};
+
+struct TextTarget {
+  std::shared_ptr<DeviceContext> dc;
+  std::shared_ptr<FontObject> font;
+};
+
+bool GetTarget(HDC hdc, TextTarget* t) {
+  t->dc = DCFromHandle(hdc);
+  if (!t->dc) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  t->font = std::dynamic_pointer_cast<FontObject>(t->dc->font);
+  if (!t->font) t->font = LookupGdiObjectAs<FontObject>(StockSystemFont());
+  return true;
+}
+
+}  // namespace
+
+}  // namespace platform
+
+using platform::FontLock;
+
+BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
+  platform::TextTarget t;
+  if (!tm || !platform::GetTarget(hdc, &t)) return FALSE;
+  platform::FontFace* face = t.font->face.get();
+  const LOGFONTW& lf = t.font->logfont;
+  *tm = TEXTMETRICW{};
+  tm->tmAscent = face->ascent;
+  tm->tmDescent = face->descent;
+  tm->tmHeight = face->ascent + face->descent;
+  tm->tmInternalLeading = std::max(0, tm->tmHeight - face->em);
+  tm->tmAveCharWidth = face->ave_char_width;
+  tm->tmMaxCharWidth = face->max_char_width;
+  tm->tmWeight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  int dpi = platform::IsHighResolutionScreen() ? 192 : 96;
+  tm->tmDigitizedAspectX = dpi;
+  tm->tmDigitizedAspectY = dpi;
+  tm->tmFirstChar = 0x20;
+  tm->tmLastChar = 0xFFFC;
+  tm->tmDefaultChar = 0x20;
+  tm->tmBreakChar = 0x20;
+  tm->tmItalic = lf.lfItalic ? 1 : 0;
+  tm->tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm->tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  tm->tmPitchAndFamily = TMPF_VECTOR | TMPF_TRUETYPE;
+  tm->tmCharSet = GB2312_CHARSET;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int max_extent, int* fit, int* dx,
+                           LPSIZE size) {
+  platform::TextTarget t;
+  if (count < 0 || (count > 0 && !text) || !platform::GetTarget(hdc, &t)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  platform::FontFace* face = t.font->face.get();
+  std::lock_guard<std::mutex> hold(FontLock());
+  std::vector<int> adv = platform::Advances(face, text, count);
+  int total = 0, fitted = 0;
+  for (int i = 0; i < count; ++i) {
+    total += adv[i];
+    if (dx) dx[i] = total;
+    if (total <= max_extent && fitted == i) fitted = i + 1;
+  }
+  if (fit) *fit = fitted;
+  if (size) {
+    size->cx = total;
+    size->cy = face->ascent + face->descent;
+  }
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, LPSIZE size) {
+  return GetTextExtentExPointW(hdc, text, count, 0, nullptr, nullptr, size);
+}
+
+BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const int* dx) {
+  platform::TextTarget t;
+  if ((count > 0 && !text) || !platform::GetTarget(hdc, &t)) return FALSE;
+  platform::Surface s = t.dc->surface();
+  if (!s.IsValid()) return FALSE;
+  platform::FontFace* face = t.font->face.get();
+  const LOGFONTW& lf = t.font->logfont;
+  platform::GdiRegion clip = t.dc->ClipRegion();
+  std::lock_guard<std::mutex> hold(FontLock());
+  int n = static_cast<int>(count);
+  std::vector<int> adv = platform::Advances(face, text, n);
+  int width = 0;
+  for (int i = 0; i < n; ++i) width += dx ? dx[i] : adv[i];
+  if ((options & ETO_OPAQUE) && rect) {
+    platform::Painter(s, clip, face, 0).Fill(*rect, t.dc->bk_color);
+  }
+  if ((options & ETO_CLIPPED) && rect) clip.Intersect(*rect);
+  platform::Painter painter(s, clip, face, t.dc->text_color);
+  if (t.dc->bk_mode == OPAQUE && !(options & ETO_OPAQUE))
+    painter.Fill(RECT{x, y, x + width, y + face->ascent + face->descent}, t.dc->bk_color);
+  painter.Run(text, n, dx, x, y + face->ascent, nullptr, lf.lfUnderline != 0, lf.lfStrikeOut != 0,
+              t.dc->text_color);
+  return TRUE;
+}
+
+int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  platform::TextTarget t;
+  if (!rect || (count != 0 && !text) || !platform::GetTarget(hdc, &t)) return 0;
+  if (count < 0) {
+    count = 0;
+    while (text[count]) ++count;
+  }
+  platform::FontFace* face = t.font->face.get();
+  const LOGFONTW& lf = t.font->logfont;
+  const bool single = format & DT_SINGLELINE;
+
+  // Prefix processing: the displayed text and which units are underlined.
+  std::u16string disp;
+  std::vector<char> marks;
+  bool mark_next = false;
+  for (int i = 0; i < count; ++i) {
+    char16_t c = text[i];
+    if (!(format & DT_NOPREFIX) && c == u'&') {
+      if (i + 1 < count && text[i + 1] == u'&') {
+        ++i;
+      } else {
+        mark_next = true;
+        continue;
+      }
+    }
+    disp += c;
+    marks.push_back(mark_next ? 1 : 0);
+    mark_next = false;
+  }
+
+  std::lock_guard<std::mutex> hold(FontLock());
+  const int n = static_cast<int>(disp.size());
+  std::vector<int> adv = platform::Advances(face, disp.data(), n);
+  const int line_height = face->ascent + face->descent;
+  const int width = rect->right - rect->left;
+
+  std::vector<platform::Line> lines;
+  if (single) {
+    lines.push_back(platform::Line{0, n});
+  } else {
+    int start = 0;
+    while (true) {
+      int end = start;
+      while (end < n && disp[end] != u'\r' && disp[end] != u'\n') ++end;
+      if (format & DT_WORDBREAK)
+        platform::Wrap(disp, adv, start, end, width, (format & DT_EDITCONTROL) != 0, &lines);
+      else
+        lines.push_back(platform::Line{start, end});
+      if (end == n) break;
+      start = end + ((disp[end] == u'\r' && end + 1 < n && disp[end + 1] == u'\n') ? 2 : 1);
+      if (start == n) break;  // a final line break starts no new line
+    }
+  }
+  const int total_height = static_cast<int>(lines.size()) * line_height;
+
+  if (format & DT_CALCRECT) {
+    int widest = 0;
+    for (const platform::Line& l : lines)
+      widest = std::max(widest, platform::Sum(adv, l.start, l.end));
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + total_height;
+    return total_height;
+  }
+
+  platform::Surface s = t.dc->surface();
+  if (!s.IsValid()) return 0;
+  platform::GdiRegion clip = t.dc->ClipRegion();
+  if (!(format & DT_NOCLIP)) clip.Intersect(*rect);
+  platform::Painter painter(s, clip, face, t.dc->text_color);
+
+  int y = rect->top;
+  if (single && (format & DT_VCENTER))
+    y = rect->top + (rect->bottom - rect->top - line_height) / 2;
+  else if (single && (format & DT_BOTTOM))
+    y = rect->bottom - line_height;
+
+  static const std::u16string kEllipsis = u"...";
+  std::vector<int> ellipsis_adv = platform::Advances(face, kEllipsis.data(), 3);
+  const int ellipsis_width = platform::Sum(ellipsis_adv, 0, 3);
+
+  for (const platform::Line& l : lines) {
+    if ((format & DT_EDITCONTROL) && !single && y + line_height > rect->bottom) break;
+    std::u16string line = disp.substr(l.start, l.end - l.start);
+    std::vector<char> line_marks(marks.begin() + l.start, marks.begin() + l.end);
+    int line_width = platform::Sum(adv, l.start, l.end);
+    if ((format & DT_END_ELLIPSIS) && line_width > width) {
+      int keep = 0, w = 0;
+      for (int i = l.start; i < l.end; ++i) {
+        w += adv[i];
+        if (w + ellipsis_width > width) break;
+        if (i + 1 < l.end && platform::IsLowSurrogate(disp[i + 1])) continue;
+        keep = i + 1 - l.start;
+      }
+      line = disp.substr(l.start, keep) + kEllipsis;
+      line_marks.resize(keep);
+      line_marks.resize(line.size(), 0);
+      line_width = platform::Sum(adv, l.start, l.start + keep) + ellipsis_width;
+    }
+    int x = rect->left;
+    if (format & DT_CENTER)
+      x = rect->left + (width - line_width) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - line_width;
+    if (t.dc->bk_mode == OPAQUE)
+      painter.Fill(RECT{x, y, x + line_width, y + line_height}, t.dc->bk_color);
+    painter.Run(line.data(), static_cast<int>(line.size()), nullptr, x, y + face->ascent,
+                &line_marks, lf.lfUnderline != 0, lf.lfStrikeOut != 0, t.dc->text_color);
+    y += line_height;
+  }
+  return total_height;
+}

@@ -1,0 +1,345 @@
+#include "platform/gdi/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/dib.h"
+#include "platform/gdi/font.h"
+#include "platform/gdi/gdi_brush.h"
+#include "platform/gdi/gdi_dc.h"
+#include "platform/display/screen.h"
+
+namespace {
+
+HFONT MakeFont(int height, int weight = FW_NORMAL, const std::u16string& face = u"宋体") {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  return CreateFontIndirectW(&lf);
+}
+
+// A memory DC over a black 565 section with a 16-pixel font selected.
+class TextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct {
+      BITMAPINFOHEADER h;
+      DWORD masks[3];
+    } info = {{40, kWidth, -kHeight, 1, 16, BI_BITFIELDS, 0, 1, 1, 0, 0}, {0xF800, 0x07E0, 0x001F}};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits,
+                               nullptr, 0);
+    bits_ = static_cast<uint16_t*>(bits);
+    dc_ = CreateCompatibleDC(nullptr);
+    old_bitmap_ = SelectObject(dc_, bitmap_);
+    font_ = MakeFont(-16);
+    old_font_ = SelectObject(dc_, font_);
+    SetBkMode(dc_, TRANSPARENT);
+  }
+  void TearDown() override {
+    SelectObject(dc_, old_font_);
+    SelectObject(dc_, old_bitmap_);
+    DeleteDC(dc_);
+    DeleteObject(font_);
+    DeleteObject(bitmap_);
+  }
+
+  int Width(const std::u16string& s) {
+    SIZE size{};
+    EXPECT_TRUE(GetTextExtentPoint32W(dc_, s.data(), static_cast<int>(s.size()), &size));
+    return size.cx;
+  }
+  int LineHeight() {
+    TEXTMETRICW tm;
+    GetTextMetricsW(dc_, &tm);
+    return tm.tmHeight;
+  }
+  RECT CalcRect(const std::u16string& s, int width, UINT format) {
+    RECT r{10, 20, 10 + width, 20};
+    DrawTextW(dc_, s.data(), static_cast<int>(s.size()), &r, format | DT_CALCRECT);
+    return r;
+  }
+  uint16_t At(int x, int y) const { return bits_[y * kWidth + x]; }
+  // Bounds of the non-zero pixels.
+  RECT Ink() const {
+    RECT r{kWidth, kHeight, 0, 0};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (At(x, y)) {
+          r.left = std::min<LONG>(r.left, x);
+          r.top = std::min<LONG>(r.top, y);
+          r.right = std::max<LONG>(r.right, x + 1);
+          r.bottom = std::max<LONG>(r.bottom, y + 1);
+        }
+    return r;
+  }
+  void Draw(const std::u16string& s, RECT r, UINT format) {
+    SetTextColor(dc_, RGB(255, 255, 255));
+    DrawTextW(dc_, s.data(), static_cast<int>(s.size()), &r, format);
+  }
+
+  static constexpr int kWidth = 200;
+  static constexpr int kHeight = 120;
+  HBITMAP bitmap_;
+  uint16_t* bits_ = nullptr;
+  HDC dc_;
+  HGDIOBJ old_bitmap_;
+  HFONT font_;
+  HGDIOBJ old_font_;
+};
+
+}  // namespace
+
+TEST(FontTest, FoundTheConfiguredFace) {
+  EXPECT_NE(std::string::npos, platform::FontFilePath().find("wqy")) << platform::FontFilePath();
+}
+
+TEST(FontTest, AnyDescriptionGivesAFontAndMetricsFollowTheHeight) {
+  HDC dc = GetDC(nullptr);
+  struct Case {
+    LONG height;
+    int em;
+  } cases[] = {{-12, 12}, {-24, 24}, {-16, 16}};
+  for (const Case& c : cases) {
+    for (const char16_t* face : {u"宋体", u"Tahoma", u"MS Shell Dlg", u"", u"No Such Face"}) {
+      HFONT font = MakeFont(c.height, FW_NORMAL, face);
+      ASSERT_NE(nullptr, font);
+      HGDIOBJ old = SelectObject(dc, font);
+      TEXTMETRICW tm;
+      ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+      EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+      EXPECT_EQ(tm.tmHeight - c.em, tm.tmInternalLeading);
+      EXPECT_GE(tm.tmHeight, c.em);
+      EXPECT_LE(tm.tmHeight, c.em * 3 / 2);
+      EXPECT_GT(tm.tmAveCharWidth, 0);
+      EXPECT_GE(tm.tmMaxCharWidth, c.em);
+      EXPECT_EQ(FW_NORMAL, tm.tmWeight);
+      SelectObject(dc, old);
+      LOGFONTW lf;
+      EXPECT_EQ(92, GetObjectW(font, sizeof(lf), &lf));
+      EXPECT_EQ(c.height, lf.lfHeight);
+      DeleteObject(font);
+    }
+  }
+  // A positive height is the cell height.
+  HFONT cell = MakeFont(20);
+  HGDIOBJ old = SelectObject(dc, cell);
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  EXPECT_NEAR(20, tm.tmHeight, 1);
+  SelectObject(dc, old);
+  DeleteObject(cell);
+  ReleaseDC(nullptr, dc);
+}
+
+TEST(FontTest, StockSystemFontFollowsTheScreen) {
+  LOGFONTW lf;
+  ASSERT_EQ(92, GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(lf), &lf));
+  EXPECT_EQ(platform::IsHighResolutionScreen() ? -24 : -12, lf.lfHeight);
+  EXPECT_EQ(FW_NORMAL, lf.lfWeight);
+  EXPECT_EQ(0, lf.lfFaceName[0]);
+  EXPECT_TRUE(DeleteObject(GetStockObject(SYSTEM_FONT)));
+  EXPECT_EQ(92, GetObjectW(GetStockObject(SYSTEM_FONT), sizeof(lf), &lf));
+}
+
+TEST_F(TextTest, ExtentsAreSumsOfAdvancesWithFitAndPartialExtents) {
+  std::u16string text = u"ab中文";
+  int dx[4];
+  int fit = -1;
+  SIZE size;
+  int limit = Width(u"ab中");
+  ASSERT_TRUE(GetTextExtentExPointW(dc_, text.data(), 4, limit, &fit, dx, &size));
+  EXPECT_EQ(3, fit);
+  EXPECT_EQ(Width(u"a"), dx[0]);
+  EXPECT_EQ(Width(u"ab"), dx[1]);
+  EXPECT_EQ(Width(text), dx[3]);
+  EXPECT_EQ(dx[3], size.cx);
+  EXPECT_EQ(LineHeight(), size.cy);
+  EXPECT_EQ(Width(u"中") * 2, Width(u"中文"));
+  ASSERT_TRUE(GetTextExtentExPointW(dc_, text.data(), 4, limit - 1, &fit, nullptr, &size));
+  EXPECT_EQ(2, fit);
+  ASSERT_TRUE(GetTextExtentExPointW(dc_, text.data(), 0, 0, &fit, nullptr, &size));
+  EXPECT_EQ(0, size.cx);
+  EXPECT_FALSE(GetTextExtentExPointW(dc_, text.data(), -1, 0, &fit, nullptr, &size));
+  // A bold face is at least as wide.
+  HFONT bold = MakeFont(-16, FW_BOLD);
+  SelectObject(dc_, bold);
+  EXPECT_GE(Width(text), dx[3]);
+  SelectObject(dc_, font_);
+  DeleteObject(bold);
+}
+
+TEST_F(TextTest, CalcRectMeasuresLines) {
+  int h = LineHeight();
+  int cjk = Width(u"中");
+  struct Case {
+    const char16_t* text;
+    int width;
+    UINT format;
+    int expect_width;  // -1: the width of the whole text
+    int lines;
+  } cases[] = {
+      // Single line: the whole text, whatever the width and the ellipsis.
+      {u"中文中文", 1, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX, -1, 1},
+      // Empty text: no width, one line.
+      {u"", 0, DT_WORDBREAK, 0, 1},
+      {u"", 50, DT_SINGLELINE, 0, 1},
+      // CJK without spaces breaks between characters.
+      {u"中文中文中", cjk * 2, DT_WORDBREAK, cjk * 2, 3},
+      // Width 1 puts each CJK character on a line of its own.
+      {u"中文中", 1, DT_WORDBREAK | DT_NOPREFIX, cjk, 3},
+      // Closing punctuation never starts a line.
+      {u"中文，中", cjk * 2, DT_WORDBREAK, cjk + Width(u"，"), 3},
+      // Hard line breaks of every kind.
+      {u"中\r\n中\n中\r中", 500, DT_WORDBREAK, cjk, 4},
+      {u"中\n", 500, DT_WORDBREAK, cjk, 1},
+      // A Latin word longer than the line stays whole without DT_EDITCONTROL...
+      {u"abcdefghij kl", 10, DT_WORDBREAK, -2, 2},
+      // ...and is broken with it.
+      {u"abcdefghij", 3 * 8, DT_WORDBREAK | DT_EDITCONTROL, -3, -1},
+      // Spaces at a break are dropped.
+      {u"ab    cd", 1, DT_WORDBREAK, -4, 2},
+  };
+  for (const Case& c : cases) {
+    RECT r = CalcRect(c.text, c.width, c.format);
+    std::u16string text = c.text;
+    int expected;
+    switch (c.expect_width) {
+      case -1:
+        expected = Width(text);
+        break;
+      case -2:
+        expected = Width(u"abcdefghij");
+        break;
+      case -3:
+        expected = r.right - r.left;
+        break;
+      case -4:
+        expected = std::max(Width(u"ab"), Width(u"cd"));
+        break;
+      default:
+        expected = c.expect_width;
+    }
+    EXPECT_EQ(10, r.left);
+    EXPECT_EQ(20, r.top);
+    EXPECT_EQ(expected, r.right - r.left) << c.format;
+    if (c.lines > 0) {
+      EXPECT_EQ(c.lines * h, r.bottom - r.top) << c.format << " width " << c.width;
+    } else {
+      // Broken inside the word: every line is at most the given width.
+      EXPECT_LE(r.right - r.left, c.width);
+      EXPECT_GE(r.bottom - r.top, 3 * h);
+    }
+  }
+}
+
+TEST_F(TextTest, SingleLineEllipsisKeepsTheLongestPrefixThatFits) {
+  std::u16string text = u"abcdefghijklmnop";
+  int width = Width(u"abcd...");
+  Draw(text, RECT{0, 0, width, 40}, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  RECT ellipsized = Ink();
+  EXPECT_LE(ellipsized.right, width);
+  // Drawing the expected result gives the same pixels.
+  std::vector<uint16_t> first(bits_, bits_ + kWidth * kHeight);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"abcd...", RECT{0, 0, width, 40}, DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), bits_));
+}
+
+TEST_F(TextTest, VerticalCentringOnlyForSingleLines) {
+  int h = LineHeight();
+  Draw(u"中", RECT{0, 0, 100, 100}, DT_SINGLELINE | DT_VCENTER);
+  RECT centred = Ink();
+  EXPECT_GT(centred.top, (100 - h) / 2 - 1);
+  EXPECT_LT(centred.bottom, (100 + h) / 2 + 1);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"中", RECT{0, 0, 100, 100}, DT_WORDBREAK | DT_VCENTER);
+  EXPECT_LT(Ink().bottom, h + 1);
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"中", RECT{0, 0, 100, 100}, DT_SINGLELINE | DT_BOTTOM);
+  EXPECT_GT(Ink().top, 100 - h - 1);
+}
+
+TEST_F(TextTest, TextIsClippedToTheRectangleAndAligned) {
+  Draw(u"中文中文", RECT{10, 10, 30, 30}, DT_SINGLELINE | DT_NOPREFIX);
+  RECT ink = Ink();
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 30);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"中", RECT{0, 0, 100, 30}, DT_SINGLELINE | DT_RIGHT);
+  ink = Ink();
+  EXPECT_LE(ink.right, 100);
+  EXPECT_GT(ink.left, 100 - Width(u"中") - 1);
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"中", RECT{0, 0, 100, 30}, DT_SINGLELINE | DT_CENTER);
+  ink = Ink();
+  EXPECT_GT(ink.left, 50 - Width(u"中"));
+  EXPECT_LT(ink.right, 50 + Width(u"中"));
+}
+
+TEST_F(TextTest, EditControlHidesAPartlyVisibleLastLine) {
+  int h = LineHeight();
+  int cjk = Width(u"中");
+  Draw(u"中中中", RECT{0, 0, cjk, h * 2 + h / 2}, DT_WORDBREAK | DT_EDITCONTROL);
+  EXPECT_LE(Ink().bottom, 2 * h);
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"中中中", RECT{0, 0, cjk, h * 2 + h / 2}, DT_WORDBREAK);
+  EXPECT_GT(Ink().bottom, 2 * h);
+}
+
+TEST_F(TextTest, PrefixUnderlinesAndDoubledAmpersandPrints) {
+  EXPECT_EQ(Width(u"ab"), CalcRect(u"&ab", 100, DT_SINGLELINE).right - 10);
+  EXPECT_EQ(Width(u"a&b"), CalcRect(u"a&&b", 100, DT_SINGLELINE).right - 10);
+  EXPECT_EQ(Width(u"a&&b"), CalcRect(u"a&&b", 100, DT_SINGLELINE | DT_NOPREFIX).right - 10);
+  Draw(u"&ab", RECT{0, 0, 100, 40}, DT_SINGLELINE);
+  RECT with_underline = Ink();
+  RECT all{0, 0, kWidth, kHeight};
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Draw(u"ab", RECT{0, 0, 100, 40}, DT_SINGLELINE);
+  RECT plain = Ink();
+  EXPECT_GT(with_underline.bottom, plain.bottom);
+}
+
+TEST_F(TextTest, GlyphsAreAntiAliasedInTheTextColour) {
+  SetTextColor(dc_, RGB(255, 0, 0));
+  RECT r{0, 0, 100, 40};
+  DrawTextW(dc_, u"中文", 2, &r, DT_SINGLELINE);
+  int full = 0, partial = 0;
+  for (int i = 0; i < kWidth * kHeight; ++i) {
+    if (bits_[i] == 0xF800)
+      ++full;
+    else if (bits_[i]) {
+      ++partial;
+      EXPECT_EQ(0, bits_[i] & 0x07FF) << "only red";
+    }
+  }
+  EXPECT_GT(full, 10);
+  EXPECT_GT(partial, 10);
+}
+
+TEST_F(TextTest, ExtTextOutDrawsAtTheCellTopLeftAndFillsOpaque) {
+  SetBkColor(dc_, RGB(0, 0, 255));
+  SetTextColor(dc_, RGB(255, 255, 255));
+  RECT cell{5, 5, 60, 40};
+  ASSERT_TRUE(ExtTextOutW(dc_, 10, 10, ETO_OPAQUE | ETO_CLIPPED, &cell, u"Ab中", 3, nullptr));
+  EXPECT_EQ(0x001F, At(5, 5));
+  EXPECT_EQ(0x001F, At(59, 39));
+  EXPECT_EQ(0, At(60, 40));
+  RECT ink{kWidth, kHeight, 0, 0};
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (At(x, y) && At(x, y) != 0x001F) {
+        ink.left = std::min<LONG>(ink.left, x);
+        ink.top = std::min<LONG>(ink.top, y);
+      }
+  EXPECT_GE(ink.left, 10);
+  EXPECT_GE(ink.top, 10);
+  EXPECT_LT(ink.top, 10 + LineHeight());
+}
