@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs wuzo's whole test suite: installs what is missing, builds,
-# starts the services the tests need, and runs every test with ctest.
+# starts the services the tests need (a private RabbitMQ broker), and runs
+# every test with ctest.
 #   WUZO_BUILD_DIR   build folder (default: build/ in the repository)
 #   WUZO_SANITIZE=1  build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   WUZO_TSAN=1      build with ThreadSanitizer instead
@@ -15,6 +16,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DWUZO_SANITIZE="$([ "${WUZO_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
       -DWUZO_TSAN="$([ "${WUZO_TSAN:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$build" --parallel "$jobs"
+
+# The messaging tests talk to a real broker of their own, stopped at exit.
+source "$root/tests/broker/test_broker.sh"
+trap stop_test_broker EXIT
+start_test_broker "$build"
 
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 600

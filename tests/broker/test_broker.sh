@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# A private RabbitMQ broker for one test run: its own node name, free
+# loopback ports and a data folder under a temporary folder, the HTTP auth
+# backend asking our wuzo_broker_auth, and the "wuzo_im" topic exchange.
+# Several runs can go on at once on one machine.
+#
+# Sourced:   start_test_broker BUILD_DIR   (exports WUZO_BROKER_HOST,
+#            WUZO_BROKER_PORT, WUZO_BROKER_AUTH_URL, WUZO_BROKER_NODE);
+#            stop_test_broker              (safe to call twice; call it from
+#            an EXIT trap)
+# Run:       test_broker.sh BUILD_DIR COMMAND...   runs COMMAND with a broker
+#
+# Without rabbitmq-server installed nothing is started and the broker tests
+# skip, saying so. A broker that is installed but does not come up fails.
+
+_broker_dir=""
+_broker_auth_pid=""
+_broker_node=""
+
+_broker_env() {
+  RABBITMQ_NODENAME="$_broker_node" RABBITMQ_NODE_IP_ADDRESS=127.0.0.1 \
+  RABBITMQ_NODE_PORT="$1" RABBITMQ_DIST_PORT="$2" \
+  RABBITMQ_MNESIA_BASE="$_broker_dir/mnesia" RABBITMQ_LOG_BASE="$_broker_dir/log" \
+  RABBITMQ_FEATURE_FLAGS_FILE="$_broker_dir/feature_flags" \
+  RABBITMQ_CONFIG_FILE="$_broker_dir/rabbitmq" \
+  RABBITMQ_ENABLED_PLUGINS_FILE="$_broker_dir/enabled_plugins" \
+  RABBITMQ_PID_FILE="$_broker_dir/broker.pid" \
+  "${@:3}"
+}
+
+start_test_broker() {
+  local build=$1
+  if ! command -v rabbitmq-server >/dev/null || ! command -v rabbitmqctl >/dev/null; then
+    echo "test broker: rabbitmq-server is not installed; broker tests will be skipped" >&2
+    return 0
+  fi
+  local setup="$build/tests/broker/wuzo_broker_setup"
+  local auth="$build/tests/fake_service/wuzo_broker_auth"
+  _broker_dir=$(mktemp -d /tmp/wuzo_broker.XXXXXX)
+  chmod 755 "$_broker_dir"
+  _broker_node="wuzo-test-$$-${_broker_dir##*.}@localhost"
+  local setup_token="wuzo-setup"
+  local setup_secret
+  setup_secret=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
+
+  WUZO_BROKER_SETUP_SECRET="$setup_secret" "$auth" --setup-token="$setup_token" \
+    >"$_broker_dir/auth.json" 2>"$_broker_dir/auth.err" &
+  _broker_auth_pid=$!
+  local auth_url=""
+  for _ in $(seq 100); do
+    auth_url=$(sed -n 's/.*"url": "\([^"]*\)".*/\1/p' "$_broker_dir/auth.json")
+    [ -n "$auth_url" ] && break
+    kill -0 "$_broker_auth_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$auth_url" ]; then
+    echo "test broker: wuzo_broker_auth did not start: $(cat "$_broker_dir/auth.err")" >&2
+    return 1
+  fi
+
+  local ports port dist_port
+  ports=$("$setup" free-ports 2) || return 1
+  port=$(echo "$ports" | sed -n 1p)
+  dist_port=$(echo "$ports" | sed -n 2p)
+  mkdir -p "$_broker_dir/mnesia" "$_broker_dir/log"
+  cat >"$_broker_dir/rabbitmq.conf" <<CONF
+listeners.tcp.default = 127.0.0.1:$port
+loopback_users = none
+auth_backends.1 = http
+auth_http.http_method = post
+auth_http.user_path = $auth_url/user
+auth_http.vhost_path = $auth_url/vhost
+auth_http.resource_path = $auth_url/resource
+auth_http.topic_path = $auth_url/topic
+CONF
+  echo '[rabbitmq_auth_backend_http].' >"$_broker_dir/enabled_plugins"
+  chown -R rabbitmq:rabbitmq "$_broker_dir"
+
+  _broker_env "$port" "$dist_port" rabbitmq-server >"$_broker_dir/server.out" 2>&1 &
+  # The node registers with epmd a moment after it starts; until then
+  # await_startup has nothing to wait for.
+  local up=""
+  for _ in $(seq 120); do
+    if rabbitmqctl -q -n "$_broker_node" await_startup --timeout 60 >/dev/null 2>&1; then
+      up=1
+      break
+    fi
+    sleep 0.5
+  done
+  if [ -z "$up" ]; then
+    echo "test broker: node $_broker_node did not start; its log:" >&2
+    tail -n 30 "$_broker_dir/server.out" "$_broker_dir"/log/*.log >&2 2>/dev/null
+    return 1
+  fi
+  if ! WUZO_BROKER_SETUP_SECRET="$setup_secret" \
+       "$setup" exchange 127.0.0.1 "$port" "$setup_token"; then
+    echo "test broker: could not declare the wuzo_im exchange" >&2
+    return 1
+  fi
+  export WUZO_BROKER_HOST=127.0.0.1 WUZO_BROKER_PORT=$port \
+         WUZO_BROKER_AUTH_URL=$auth_url WUZO_BROKER_NODE=$_broker_node
+  echo "test broker: $_broker_node on 127.0.0.1:$port, auth $auth_url"
+}
+
+stop_test_broker() {
+  if [ -n "$_broker_node" ]; then
+    rabbitmqctl -q -n "$_broker_node" stop >/dev/null 2>&1 || true
+    local pid
+    pid=$(cat "$_broker_dir/broker.pid" 2>/dev/null || true)
+    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
+    _broker_node=""
+  fi
+  if [ -n "$_broker_auth_pid" ]; then
+    kill "$_broker_auth_pid" 2>/dev/null || true
+    wait "$_broker_auth_pid" 2>/dev/null || true
+    _broker_auth_pid=""
+  fi
+  if [ -n "$_broker_dir" ]; then
+    rm -rf "$_broker_dir"
+    _broker_dir=""
+  fi
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
+  [ $# -ge 2 ] || { echo "usage: $0 BUILD_DIR COMMAND..." >&2; exit 2; }
+  build=$1
+  shift
+  trap stop_test_broker EXIT
+  start_test_broker "$build"
+  "$@"
+fi

@@ -1,0 +1,55 @@
+// wuzo_broker_auth: the broker questions of the fake service as a program,
+// for the private broker that the test script starts.
+//
+//   WUZO_BROKER_SETUP_SECRET=S wuzo_broker_auth --setup-token=T [--port=N]
+//
+// Listens on 127.0.0.1 only, prints one line {"url": "...", "port": N} on
+// standard output once it accepts, and runs until SIGINT or SIGTERM. The
+// set-up secret comes from the environment so that it stays out of process
+// listings.
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fake_service/broker_auth.h"
+
+int main(int argc, char** argv) {
+  std::string setup_token;
+  int port = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (strncmp(argv[i], "--setup-token=", 14) == 0) {
+      setup_token = argv[i] + 14;
+    } else if (strncmp(argv[i], "--port=", 7) == 0) {
+      port = atoi(argv[i] + 7);
+    } else {
+      fprintf(stderr, "wuzo_broker_auth: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  const char* secret = getenv("WUZO_BROKER_SETUP_SECRET");
+  if (setup_token.empty() || !secret || !*secret) {
+    fprintf(stderr, "wuzo_broker_auth: --setup-token and WUZO_BROKER_SETUP_SECRET are required\n");
+    return 2;
+  }
+
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  fake_service::BrokerAuth auth(setup_token, secret);
+  if (!auth.Start(port)) {
+    fprintf(stderr, "wuzo_broker_auth: cannot listen\n");
+    return 2;
+  }
+  printf("{\"url\": \"%s\", \"port\": %d}\n", auth.Url().c_str(), auth.port());
+  fflush(stdout);
+  int received = 0;
+  sigwait(&stop_signals, &received);
+  auth.Stop();
+  return 0;
+}
