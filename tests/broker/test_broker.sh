@@ -43,6 +43,7 @@ start_test_broker() {
   local setup_secret
   setup_secret=$(head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n')
 
+  : >"$_broker_dir/auth.json"
   WUZO_BROKER_SETUP_SECRET="$setup_secret" "$auth" --setup-token="$setup_token" \
     >"$_broker_dir/auth.json" 2>"$_broker_dir/auth.err" &
   _broker_auth_pid=$!
