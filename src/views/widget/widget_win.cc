@@ -73,7 +73,7 @@ void WidgetWin::Init(HWND parent, const gfx::Rect& bounds) {
   default_theme_provider_ = std::make_unique<DefaultThemeProvider>();
   MarkWindowForWheelReroute(hwnd());
   if (!(window_style() & WS_CHILD)) focus_manager_ = std::make_unique<FocusManager>(this);
-  SetPropW(hwnd(), kRootViewWindowProperty, root_view_.get());
+  SetRootViewProperty();
   if (base::MessageLoopForUI* loop = base::MessageLoopForUI::current()) {
     loop->AddObserver(this);
     observing_pump_ = true;
@@ -102,14 +102,14 @@ void WidgetWin::GetBounds(gfx::Rect* out, bool including_frame) const {
 }
 
 void WidgetWin::SetBounds(const gfx::Rect& bounds) {
-  SetWindowPos(hwnd(), nullptr, bounds.x(), bounds.y(), bounds.width(), bounds.height(),
+  ::SetWindowPos(hwnd(), nullptr, bounds.x(), bounds.y(), bounds.width(), bounds.height(),
                SWP_NOACTIVATE | SWP_NOZORDER);
 }
 
 void WidgetWin::MoveAbove(Widget* other) {
   gfx::Rect bounds;
   GetBounds(&bounds, false);
-  SetWindowPos(hwnd(), other->GetNativeView(), bounds.x(), bounds.y(), bounds.width(),
+  ::SetWindowPos(hwnd(), other->GetNativeView(), bounds.x(), bounds.y(), bounds.width(),
                bounds.height(), SWP_NOACTIVATE);
 }
 
@@ -142,8 +142,8 @@ void WidgetWin::Show() {
 
 void WidgetWin::Hide() {
   if (!IsWindow(hwnd())) return;
-  SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0,
-               SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
                    SWP_NOOWNERZORDER);
 }
 
@@ -211,6 +211,18 @@ void WidgetWin::SetNativeWindowProperty(const char16_t* name, void* value) {
 
 void* WidgetWin::GetNativeWindowProperty(const char16_t* name) { return GetPropW(hwnd(), name); }
 
+void WidgetWin::SetRootViewProperty() { SetPropW(hwnd(), kRootViewWindowProperty, GetRootView()); }
+
+BOOL WidgetWin::SetWindowPos(HWND insert_after, int x, int y, int width, int height, UINT flags) {
+  DCHECK(::IsWindow(hwnd()));
+  return ::SetWindowPos(hwnd(), insert_after, x, y, width, height, flags);
+}
+
+BOOL WidgetWin::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
+  DCHECK(::IsWindow(hwnd()));
+  return ::MoveWindow(hwnd(), x, y, width, height, repaint);
+}
+
 bool WidgetWin::ContainsNativeView(HWND window) {
   for (HWND w = window; w; w = GetParent(w)) {
     if (w == hwnd()) return true;
@@ -236,6 +248,11 @@ View* WidgetWin::FindNextFocusableView(View* starting_view, bool reverse, Direct
 bool WidgetWin::ProcessWindowMessage(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
                                      LRESULT& result, DWORD msg_map_id) {
   if (msg_map_id != 0) return false;
+  return RunMessageMap(window, message, w_param, l_param, result);
+}
+
+bool WidgetWin::RunMessageMap(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
+                              LRESULT& result) {
   // Nested messages must not disturb the flag of the message that sent them.
   bool saved = msg_handled_;
   bool handled = ProcessMessageMap(window, message, w_param, l_param, result);
@@ -285,7 +302,7 @@ bool WidgetWin::ProcessMessageMap(HWND /*window*/, UINT message, WPARAM w_param,
       OnCommand(HIWORD(w_param), LOWORD(w_param), reinterpret_cast<HWND>(l_param));
       break;
     case WM_CREATE:
-      SetPropW(hwnd(), kWidgetKey, static_cast<Widget*>(this));
+      result = OnCreate(reinterpret_cast<CREATESTRUCTW*>(l_param));
       break;
     case WM_DESTROY:
       OnDestroy();
@@ -303,11 +320,11 @@ bool WidgetWin::ProcessMessageMap(HWND /*window*/, UINT message, WPARAM w_param,
       break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      msg_handled_ = OnKeyEvent(true, w_param, l_param);
+      OnKeyDown(LOWORD(w_param), LOWORD(l_param), HIWORD(l_param));
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      msg_handled_ = OnKeyEvent(false, w_param, l_param);
+      OnKeyUp(LOWORD(w_param), LOWORD(l_param), HIWORD(l_param));
       break;
     case WM_KILLFOCUS:
       NativeFocusNotifier::GetInstance()->OnNativeFocusChanged(hwnd(),
@@ -361,7 +378,7 @@ bool WidgetWin::ProcessMessageMap(HWND /*window*/, UINT message, WPARAM w_param,
       result = OnNCActivate(static_cast<BOOL>(w_param));
       break;
     case WM_PAINT:
-      GetRootView()->OnPaint(hwnd());
+      OnPaint(reinterpret_cast<HDC>(w_param));
       break;
     case WM_RBUTTONDBLCLK:
       ProcessMousePressed(point, key_state | MK_RBUTTON, true);
@@ -448,6 +465,21 @@ LRESULT WidgetWin::OnNCUAHDrawFrame(UINT, WPARAM, LPARAM) {
 }
 
 void WidgetWin::OnCommand(UINT, int, HWND) { SetMsgHandled(false); }
+
+LRESULT WidgetWin::OnCreate(CREATESTRUCTW* /*create_struct*/) {
+  SetPropW(hwnd(), kWidgetKey, static_cast<Widget*>(this));
+  return 0;
+}
+
+void WidgetWin::OnPaint(HDC /*dc*/) { GetRootView()->OnPaint(hwnd()); }
+
+void WidgetWin::OnKeyDown(UINT key, UINT repeat_count, UINT flags) {
+  SetMsgHandled(OnKeyEvent(true, key, repeat_count, flags));
+}
+
+void WidgetWin::OnKeyUp(UINT key, UINT repeat_count, UINT flags) {
+  SetMsgHandled(OnKeyEvent(false, key, repeat_count, flags));
+}
 
 void WidgetWin::OnDestroy() {
   RemovePropW(hwnd(), kWidgetKey);
@@ -554,10 +586,10 @@ LRESULT WidgetWin::OnMouseWheel(UINT /*message*/, WPARAM w_param, LPARAM l_param
   return GetRootView()->ProcessMouseWheelEvent(event) ? 0 : 1;
 }
 
-bool WidgetWin::OnKeyEvent(bool pressed, WPARAM w_param, LPARAM l_param) {
-  KeyEvent event(pressed ? Event::ET_KEY_PRESSED : Event::ET_KEY_RELEASED,
-                 static_cast<int>(w_param), Event::GetEventFlagsForKeys(),
-                 LOWORD(l_param), HIWORD(l_param));
+bool WidgetWin::OnKeyEvent(bool pressed, UINT key, UINT repeat_count, UINT flags) {
+  KeyEvent event(pressed ? Event::ET_KEY_PRESSED : Event::ET_KEY_RELEASED, static_cast<int>(key),
+                 Event::GetEventFlagsForKeys(), static_cast<int>(repeat_count),
+                 static_cast<int>(flags));
   RootView* root = GetRootView();
   if (FocusManager* focus_manager = GetFocusManager()) {
     if (View* focused = focus_manager->GetFocusedView()) {

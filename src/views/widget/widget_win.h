@@ -68,6 +68,14 @@ class WidgetWin : public app::WindowImpl,
   ThemeProvider* GetDefaultThemeProvider() { return default_theme_provider_.get(); }
   // True for this window, its descendants and the windows its views host.
   bool ContainsNativeView(HWND window);
+  // Stores the root view in the window's "__ROOT_VIEW__" property, as Init
+  // does; for windows whose native window is made elsewhere (dialogs).
+  void SetRootViewProperty();
+
+  // Thin wrappers on the widget's own window. REQUIRES: the window exists
+  // (checked in debug builds only).
+  BOOL SetWindowPos(HWND insert_after, int x, int y, int width, int height, UINT flags);
+  BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint);
 
   // MessagePumpWin::Observer:
   void WillProcessMessage(const MSG& /*msg*/) override {}
@@ -88,9 +96,24 @@ class WidgetWin : public app::WindowImpl,
   // WindowImpl:
   LRESULT OnWndProc(UINT message, WPARAM w_param, LPARAM l_param) override;
 
+  // The toolkit's message map, with the handled flag saved before and
+  // restored after, so a nested message does not disturb the outer one.
+  // Windows that handle some messages themselves in ProcessWindowMessage
+  // pass the others here. True when the map handled the message.
+  bool RunMessageMap(HWND window, UINT message, WPARAM w_param, LPARAM l_param, LRESULT& result);
+
   // Message handlers. A handler clears the handled flag to let the message go
   // on to later map entries and DefWindowProcW.
   virtual void OnActivate(UINT action, BOOL minimized, HWND window);
+  // WM_CREATE: 0 lets the creation go on, -1 fails it.
+  virtual LRESULT OnCreate(CREATESTRUCTW* create_struct);
+  // WM_PAINT: the root view paints the window's invalid region.
+  virtual void OnPaint(HDC dc);
+  // WM_KEYDOWN / WM_KEYUP (and their system twins): the key goes to the root
+  // view of the focused view; the message stays handled only when a view
+  // used it.
+  virtual void OnKeyDown(UINT key, UINT repeat_count, UINT flags);
+  virtual void OnKeyUp(UINT key, UINT repeat_count, UINT flags);
   virtual LRESULT OnNCUAHDrawCaption(UINT message, WPARAM w_param, LPARAM l_param);
   virtual LRESULT OnNCUAHDrawFrame(UINT message, WPARAM w_param, LPARAM l_param);
   virtual void OnCommand(UINT notification_code, int command_id, HWND window);
@@ -120,7 +143,7 @@ class WidgetWin : public app::WindowImpl,
   void ProcessMouseReleased(const POINT& point, UINT flags);
   void ProcessMouseMoved(const POINT& point, UINT flags);
   LRESULT OnMouseWheel(UINT message, WPARAM w_param, LPARAM l_param);
-  bool OnKeyEvent(bool pressed, WPARAM w_param, LPARAM l_param);
+  bool OnKeyEvent(bool pressed, UINT key, UINT repeat_count, UINT flags);
   void OnCaptureChanged();
   void ActivationFocusRule(UINT message, WPARAM w_param);
 

@@ -74,6 +74,9 @@ class NonClientView : public View {
 
   // Takes `frame_view`; the old one is deleted.
   void SetFrameView(NonClientFrameView* frame_view);
+  // The name the application shell installs its frame view by (the one its
+  // window's CreateFrameViewForWindow made): the same as SetFrameView.
+  void SetClientView(NonClientFrameView* frame_view) { SetFrameView(frame_view); }
   NonClientFrameView* frame_view() const { return frame_view_.get(); }
   void set_client_view(ClientView* client_view) { client_view_ = client_view; }
   ClientView* client_view() const { return client_view_; }
