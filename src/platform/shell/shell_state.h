@@ -43,7 +43,8 @@ RECT SipRectLocked(const Bars& bars);
 // Fills `rect` of `dc` with a solid `color`, as the bars paint their parts.
 void FillSolidRect(HDC dc, const RECT& rect, COLORREF color);
 
-// The soft keyboard's window procedure: it paints the keyboard panel.
+// The soft keyboard's window procedure (sip_keyboard.cc): it paints the
+// keyboard panel and types what its keys show.
 LRESULT CALLBACK SipWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 }  // namespace shell

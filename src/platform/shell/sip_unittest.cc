@@ -8,12 +8,14 @@
 #include <string>
 
 #include "platform/gdi/gdi_surface.h"
+#include "platform/user/edit_control.h"
 #include "platform/user/input.h"
 #include "platform/kernel/last_error.h"
 #include "platform/shell/menubar.h"
 #include "platform/display/screen.h"
 #include "platform/display/screen_windows.h"
 #include "platform/shell/shell.h"
+#include "platform/shell/sip_keyboard.h"
 #include "platform/user/window.h"
 #include "testing/child_process.h"
 
@@ -48,6 +50,114 @@ WUZO_CHILD_MAIN(sip_rect) {
   GetWindowRect(hit, &placed);
   if (!SameRect(expected, placed)) return 19;
   return 0;
+}
+
+// A window with a focused EDIT control, and pen taps on the keyboard panel.
+class Typist {
+ public:
+  explicit Typist(DWORD edit_style = 0) {
+    platform::InitScreen();
+    platform::InstallWindowSurfaces();
+    // The keyboard first: the shell's bars set the work area.
+    SipShowIM(SIPF_ON);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = u"WuzoSipTestParent";
+    RegisterClassW(&wc);
+    RECT work = platform::WorkArea();
+    parent_ = CreateWindowW(u"WuzoSipTestParent", u"", WS_POPUP | WS_VISIBLE, 0, work.top,
+                            work.right, 120, nullptr, nullptr, nullptr, nullptr);
+    SetActiveWindow(parent_);
+    const int height = (edit_style & ES_MULTILINE) ? 80 : 30;
+    edit_ = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | edit_style, 8, 8,
+                            work.right - 16, height, parent_, nullptr, nullptr, nullptr);
+    SetFocus(edit_);
+    platform::RunUntilIdle();
+    SIPINFO info{};
+    info.cbSize = sizeof(info);
+    SipGetInfo(&info);
+    sip_ = info.rcSipRect;
+  }
+  ~Typist() {
+    DestroyWindow(parent_);
+    platform::RunUntilIdle();
+    UnregisterClassW(u"WuzoSipTestParent", nullptr);
+  }
+
+  // Taps the key showing `label` (or, for the space bar, typing it) on the
+  // panel's current layout; false when the layout has no such key.
+  bool Tap(const std::u16string& label) {
+    std::vector<platform::shell::SipKey> keys =
+        platform::shell::SipKeys(layout_, shifted_, sip_.right - sip_.left, sip_.bottom - sip_.top);
+    for (const platform::shell::SipKey& key : keys) {
+      if (key.label != label && !(label == u" " && key.ch == u' ')) continue;
+      POINT at{sip_.left + (key.rect.left + key.rect.right) / 2,
+               sip_.top + (key.rect.top + key.rect.bottom) / 2};
+      platform::InjectPen(platform::PenAction::kDown, at);
+      platform::InjectPen(platform::PenAction::kUp, at);
+      platform::RunUntilIdle();
+      Follow(key);
+      return true;
+    }
+    return false;
+  }
+  // Taps each character's key in turn; "\x01" stands for the layout switch.
+  bool TapAll(const std::u16string& labels) {
+    for (char16_t c : labels) {
+      if (!Tap(c == u'\x01' ? (layout_ == platform::shell::SipLayout::kLetters ? u"123" : u"abc")
+                             : std::u16string(1, c)))
+        return false;
+    }
+    return true;
+  }
+  std::u16string Text() const {
+    std::u16string text(GetWindowTextLengthW(edit_) + 1, u'\0');
+    text.resize(GetWindowTextW(edit_, &text[0], static_cast<int>(text.size())));
+    return text;
+  }
+  const RECT& sip() const { return sip_; }
+
+  static const char16_t kShift[];
+  static const char16_t kBackspace[];
+  static const char16_t kEnter[];
+
+ private:
+  // Keeps the panel's state as the test's taps change it.
+  void Follow(const platform::shell::SipKey& key) {
+    if (key.kind == platform::shell::SipKey::kShift) shifted_ = !shifted_;
+    if (key.kind == platform::shell::SipKey::kSwitch) {
+      layout_ = layout_ == platform::shell::SipLayout::kLetters ? platform::shell::SipLayout::kSymbols
+                                                                : platform::shell::SipLayout::kLetters;
+      shifted_ = false;
+    }
+    if (key.kind == platform::shell::SipKey::kChar && key.ch >= u'A' && key.ch <= u'Z')
+      shifted_ = false;
+  }
+
+  HWND parent_ = nullptr;
+  HWND edit_ = nullptr;
+  RECT sip_{};
+  platform::shell::SipLayout layout_ = platform::shell::SipLayout::kLetters;
+  bool shifted_ = false;
+};
+
+const char16_t Typist::kShift[] = u"\u21e7";
+const char16_t Typist::kBackspace[] = u"\u21e6";
+const char16_t Typist::kEnter[] = u"\u21b5";
+
+// Types on the panel of this process's screen and saves the screen as a PNG
+// at argv[1], with the symbols layout up when argv[2] is "symbols".
+WUZO_CHILD_MAIN(sip_typed_screen) {
+  if (argc != 3) return 10;
+  Typist typist;
+  if (!typist.Tap(Typist::kShift) || !typist.TapAll(u"Wuzo \x01" u"42!")) return 11;
+  if (typist.Text() != u"Wuzo 42!") return 12;
+  // The letters with the shift on, or the digits and symbols.
+  if (std::string(argv[2]) == "letters" && (!typist.TapAll(u"\x01") || !typist.Tap(Typist::kShift)))
+    return 13;
+  platform::InvalidateScreen();
+  return platform::SaveScreenPng(argv[1]) ? 0 : 15;
 }
 
 class SipTest : public ::testing::Test {
@@ -153,4 +263,79 @@ TEST_F(SipTest, KeyboardPanelIsDrawnOnTheScreen) {
   // Below the keyboard, where the menu bar goes, nothing is drawn.
   EXPECT_EQ(0, at(sip.right / 2, sip.bottom));
   if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
+}
+
+TEST_F(SipTest, PenTapsOnTheKeysTypeWhatTheyShowIntoTheFocusedEdit) {
+  Typist typist;
+  // Shift holds for one letter; the switch key gives digits and symbols and
+  // takes them back.
+  ASSERT_TRUE(typist.Tap(Typist::kShift));
+  ASSERT_TRUE(typist.TapAll(u"Hi, wuzo."));
+  EXPECT_EQ(u"Hi, wuzo.", typist.Text());
+  ASSERT_TRUE(typist.TapAll(u" \x01" u"1@(+)=?/&\x01" u"ok"));
+  EXPECT_EQ(u"Hi, wuzo. 1@(+)=?/&ok", typist.Text());
+  // The backspace takes back one character at a time.
+  ASSERT_TRUE(typist.Tap(Typist::kBackspace));
+  ASSERT_TRUE(typist.Tap(Typist::kBackspace));
+  EXPECT_EQ(u"Hi, wuzo. 1@(+)=?/&", typist.Text());
+  // A pen that slides off its key before lifting types nothing.
+  const RECT& sip = typist.sip();
+  platform::InjectPen(platform::PenAction::kDown, POINT{sip.left + 5, sip.top + 5});
+  platform::InjectPen(platform::PenAction::kMove, POINT{sip.left + 5, sip.top - 20});
+  platform::InjectPen(platform::PenAction::kUp, POINT{sip.left + 5, sip.top - 20});
+  platform::RunUntilIdle();
+  EXPECT_EQ(u"Hi, wuzo. 1@(+)=?/&", typist.Text());
+}
+
+TEST_F(SipTest, EnterKeyBreaksTheLineOfAMultiLineEdit) {
+  Typist typist(ES_MULTILINE | ES_WANTRETURN);
+  ASSERT_TRUE(typist.TapAll(u"ab"));
+  ASSERT_TRUE(typist.Tap(Typist::kEnter));
+  ASSERT_TRUE(typist.TapAll(u"c"));
+  EXPECT_EQ(u"ab\r\nc", typist.Text());
+}
+
+TEST_F(SipTest, KeysCoverThePanelWithoutOverlapOnEveryScreenSize) {
+  for (SIZE panel : {SIZE{240, 80}, SIZE{480, 160}, SIZE{800, 160}}) {
+    for (auto layout : {platform::shell::SipLayout::kLetters, platform::shell::SipLayout::kSymbols}) {
+      std::vector<platform::shell::SipKey> keys =
+          platform::shell::SipKeys(layout, false, panel.cx, panel.cy);
+      std::u16string typed;
+      for (const platform::shell::SipKey& key : keys) typed += key.ch;
+      for (char16_t c : layout == platform::shell::SipLayout::kLetters
+                            ? std::u16string(u"abcdefghijklmnopqrstuvwxyz ,.\b\r")
+                            : std::u16string(u"0123456789 ,.\b\r")) {
+        EXPECT_NE(std::u16string::npos, typed.find(c)) << static_cast<int>(c);
+      }
+      for (size_t i = 0; i < keys.size(); ++i) {
+        const RECT& r = keys[i].rect;
+        EXPECT_GT(r.right, r.left);
+        EXPECT_GT(r.bottom, r.top);
+        EXPECT_GE(r.left, 0);
+        EXPECT_LE(r.right, panel.cx);
+        EXPECT_LE(r.bottom, panel.cy);
+        // Each key's centre finds that key and no other.
+        EXPECT_EQ(static_cast<int>(i),
+                  platform::shell::SipKeyAt(keys, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+      }
+    }
+  }
+}
+
+TEST_F(SipTest, TypedScreensAreSavedAtSmallAndLargeSizes) {
+  const char* dir = std::getenv("TMPDIR");
+  const std::string base = std::string(dir ? dir : "/tmp") + "/wuzo_sip_typed_" +
+                           std::to_string(getpid());
+  for (const char* screen : {"240x320", "480x800"}) {
+    for (const char* layout : {"letters", "symbols"}) {
+      const std::string path = base + "_" + screen + "_" + layout + ".png";
+      EXPECT_EQ(0, wuzo_testing::RunChild("sip_typed_screen", {path, layout},
+                                          {{"WUZO_SCREEN", screen}}))
+          << screen << " " << layout;
+      FILE* f = std::fopen(path.c_str(), "rb");
+      EXPECT_NE(nullptr, f) << path;
+      if (f) std::fclose(f);
+      if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
+    }
+  }
 }
