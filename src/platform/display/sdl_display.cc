@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +14,9 @@
 namespace platform {
 
 namespace {
+
+// A small screen's window is magnified until its longer side reaches this.
+const int kReadableSide = 800;
 
 struct Display {
   std::mutex lock;
@@ -102,7 +106,9 @@ void DeliverText(const char* text) {
   }
 }
 
-void HandleEvent(const SDL_Event& e, bool* pen_down) {
+// `scale` is the window's magnification: mouse positions divided by it are
+// screen pixels.
+void HandleEvent(const SDL_Event& e, int scale, bool* pen_down) {
   ScreenInput in{ScreenInput::kPenMove};
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -110,14 +116,14 @@ void HandleEvent(const SDL_Event& e, bool* pen_down) {
       if (e.button.button != SDL_BUTTON_LEFT) return;
       in.type = e.type == SDL_MOUSEBUTTONDOWN ? ScreenInput::kPenDown : ScreenInput::kPenUp;
       *pen_down = e.type == SDL_MOUSEBUTTONDOWN;
-      in.x = e.button.x;
-      in.y = e.button.y;
+      in.x = e.button.x / scale;
+      in.y = e.button.y / scale;
       DeliverScreenInput(in);
       break;
     case SDL_MOUSEMOTION:
       if (!*pen_down) return;
-      in.x = e.motion.x;
-      in.y = e.motion.y;
+      in.x = e.motion.x / scale;
+      in.y = e.motion.y / scale;
       DeliverScreenInput(in);
       break;
     case SDL_KEYDOWN:
@@ -142,15 +148,22 @@ void HandleEvent(const SDL_Event& e, bool* pen_down) {
 
 void Run(Display* d) {
   int w = ScreenWidth(), h = ScreenHeight();
+  int scale = 1;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   // A plain software window: no OpenGL driver is needed to show 16-bit pixels.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // Whole-factor magnification: each screen pixel a sharp square.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
   if (ok) {
-    window = SDL_CreateWindow("wuzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, 0);
+    SDL_Rect desk{0, 0, w, h};
+    if (SDL_GetDisplayUsableBounds(0, &desk) != 0) desk = SDL_Rect{0, 0, w, h};
+    scale = SdlWindowScale(w, h, desk.w, desk.h);
+    window = SDL_CreateWindow("wuzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale,
+                              h * scale, 0);
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer)
       texture =
@@ -168,7 +181,7 @@ void Run(Display* d) {
     bool pen_down = false;
     while (!d->stop.load()) {
       SDL_Event e;
-      while (SDL_PollEvent(&e)) HandleEvent(e, &pen_down);
+      while (SDL_PollEvent(&e)) HandleEvent(e, scale, &pen_down);
       ComposeScreen();
       {
         std::lock_guard<std::mutex> hold(ScreenLock());
@@ -193,6 +206,14 @@ void Run(Display* d) {
 }
 
 }  // namespace
+
+int SdlWindowScale(int screen_width, int screen_height, int desk_width, int desk_height) {
+  if (screen_width <= 0 || screen_height <= 0) return 1;
+  const int longer = std::max(screen_width, screen_height);
+  const int wanted = (kReadableSide + longer - 1) / longer;
+  const int fits = std::min(desk_width / screen_width, desk_height / screen_height);
+  return std::max(1, std::min(wanted, fits));
+}
 
 bool StartSdlDisplay() {
   Display& d = TheDisplay();
