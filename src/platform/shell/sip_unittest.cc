@@ -16,6 +16,7 @@
 #include "platform/display/screen_windows.h"
 #include "platform/shell/shell.h"
 #include "platform/shell/sip_keyboard.h"
+#include "platform/shell/sip_test_util.h"
 #include "platform/user/window.h"
 #include "testing/child_process.h"
 
@@ -52,8 +53,8 @@ WUZO_CHILD_MAIN(sip_rect) {
   return 0;
 }
 
-// A window with a focused EDIT control, and pen taps on the keyboard panel.
-class Typist {
+// A window with a focused EDIT control under the keyboard panel.
+class Typist : public platform::shell::SipTapper {
  public:
   explicit Typist(DWORD edit_style = 0) {
     platform::InitScreen();
@@ -74,10 +75,6 @@ class Typist {
                             work.right - 16, height, parent_, nullptr, nullptr, nullptr);
     SetFocus(edit_);
     platform::RunUntilIdle();
-    SIPINFO info{};
-    info.cbSize = sizeof(info);
-    SipGetInfo(&info);
-    sip_ = info.rcSipRect;
   }
   ~Typist() {
     DestroyWindow(parent_);
@@ -85,66 +82,16 @@ class Typist {
     UnregisterClassW(u"WuzoSipTestParent", nullptr);
   }
 
-  // Taps the key showing `label` (or, for the space bar, typing it) on the
-  // panel's current layout; false when the layout has no such key.
-  bool Tap(const std::u16string& label) {
-    std::vector<platform::shell::SipKey> keys =
-        platform::shell::SipKeys(layout_, shifted_, sip_.right - sip_.left, sip_.bottom - sip_.top);
-    for (const platform::shell::SipKey& key : keys) {
-      if (key.label != label && !(label == u" " && key.ch == u' ')) continue;
-      POINT at{sip_.left + (key.rect.left + key.rect.right) / 2,
-               sip_.top + (key.rect.top + key.rect.bottom) / 2};
-      platform::InjectPen(platform::PenAction::kDown, at);
-      platform::InjectPen(platform::PenAction::kUp, at);
-      platform::RunUntilIdle();
-      Follow(key);
-      return true;
-    }
-    return false;
-  }
-  // Taps each character's key in turn; "\x01" stands for the layout switch.
-  bool TapAll(const std::u16string& labels) {
-    for (char16_t c : labels) {
-      if (!Tap(c == u'\x01' ? (layout_ == platform::shell::SipLayout::kLetters ? u"123" : u"abc")
-                             : std::u16string(1, c)))
-        return false;
-    }
-    return true;
-  }
   std::u16string Text() const {
     std::u16string text(GetWindowTextLengthW(edit_) + 1, u'\0');
     text.resize(GetWindowTextW(edit_, &text[0], static_cast<int>(text.size())));
     return text;
   }
-  const RECT& sip() const { return sip_; }
-
-  static const char16_t kShift[];
-  static const char16_t kBackspace[];
-  static const char16_t kEnter[];
 
  private:
-  // Keeps the panel's state as the test's taps change it.
-  void Follow(const platform::shell::SipKey& key) {
-    if (key.kind == platform::shell::SipKey::kShift) shifted_ = !shifted_;
-    if (key.kind == platform::shell::SipKey::kSwitch) {
-      layout_ = layout_ == platform::shell::SipLayout::kLetters ? platform::shell::SipLayout::kSymbols
-                                                                : platform::shell::SipLayout::kLetters;
-      shifted_ = false;
-    }
-    if (key.kind == platform::shell::SipKey::kChar && key.ch >= u'A' && key.ch <= u'Z')
-      shifted_ = false;
-  }
-
   HWND parent_ = nullptr;
   HWND edit_ = nullptr;
-  RECT sip_{};
-  platform::shell::SipLayout layout_ = platform::shell::SipLayout::kLetters;
-  bool shifted_ = false;
 };
-
-const char16_t Typist::kShift[] = u"\u21e7";
-const char16_t Typist::kBackspace[] = u"\u21e6";
-const char16_t Typist::kEnter[] = u"\u21b5";
 
 // Types on the panel of this process's screen and saves the screen as a PNG
 // at argv[1], with the symbols layout up when argv[2] is "symbols".
@@ -279,7 +226,7 @@ TEST_F(SipTest, PenTapsOnTheKeysTypeWhatTheyShowIntoTheFocusedEdit) {
   ASSERT_TRUE(typist.Tap(Typist::kBackspace));
   EXPECT_EQ(u"Hi, wuzo. 1@(+)=?/&", typist.Text());
   // A pen that slides off its key before lifting types nothing.
-  const RECT& sip = typist.sip();
+  const RECT sip = typist.panel();
   platform::InjectPen(platform::PenAction::kDown, POINT{sip.left + 5, sip.top + 5});
   platform::InjectPen(platform::PenAction::kMove, POINT{sip.left + 5, sip.top - 20});
   platform::InjectPen(platform::PenAction::kUp, POINT{sip.left + 5, sip.top - 20});
