@@ -1,0 +1,118 @@
+#include "layout/vertical_layout.h"
+
+#include <algorithm>
+
+#include "layout/layout_data.h"
+#include "views/view.h"
+
+namespace layout {
+
+namespace {
+
+int ChildWidth(views::View* child, const LayoutData& data, int fill_width) {
+  if (data.width == LayoutData::kFillParent) return fill_width;
+  if (data.width == LayoutData::kWrapContent) return child->GetPreferredSize().width();
+  return data.width;
+}
+
+}  // namespace
+
+void VerticalLayout::LayoutChildren(views::View* host, int start_y) {
+  const int host_width = host->width();
+  const int host_height = host->height();
+  const int count = host->GetChildViewCount();
+
+  // Measure: the height the unweighted children take.
+  float total_weight = 0;
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    views::View* child = host->GetChildViewAt(i);
+    if (!child->IsVisible()) continue;
+    VerticalLayoutData data = LayoutDataOf<VerticalLayoutData>(child);
+    total_weight += data.weight;
+    if (data.weight > 0) continue;
+    int h;
+    if (data.height == LayoutData::kFillParent) {
+      h = std::max(host_height - used - data.pad_bottom - data.pad_top, 0);
+    } else if (data.height == LayoutData::kWrapContent) {
+      h = child->GetPreferredSize().height();
+    } else if (data.height == LayoutData::kDependOnWidth) {
+      h = child->GetHeightForWidth(
+          ChildWidth(child, data, host_width - data.pad_left - data.pad_right));
+    } else {
+      h = data.height;
+    }
+    used += h + data.pad_top + data.pad_bottom;
+  }
+
+  // Place.
+  int y = start_y;
+  for (int i = 0; i < count; ++i) {
+    views::View* child = host->GetChildViewAt(i);
+    if (!child->IsVisible()) continue;
+    VerticalLayoutData data = LayoutDataOf<VerticalLayoutData>(child);
+    int w = ChildWidth(child, data, host_width - data.pad_left - data.pad_right);
+    int top = y + data.pad_top;
+    int rest = host_height - data.pad_bottom - top;
+    int h;
+    if (data.weight > 0) {
+      h = static_cast<int>(static_cast<float>(host_height - used) / total_weight * data.weight) -
+          data.pad_bottom - data.pad_top;
+      h = std::max(h, 0);
+    } else {
+      int min_height = data.min_height == LayoutData::kFillParent ? rest : data.min_height;
+      if (data.height == LayoutData::kFillParent) {
+        h = std::max(rest, 0);
+      } else if (data.height == LayoutData::kWrapContent) {
+        h = std::max(child->GetPreferredSize().height(), min_height);
+      } else if (data.height == LayoutData::kDependOnWidth) {
+        h = std::max(child->GetHeightForWidth(w), min_height);
+      } else {
+        h = data.height;
+      }
+    }
+    int x;
+    if (data.alignment == VerticalLayoutData::kLeft) {
+      x = data.pad_left;
+    } else if (data.alignment == VerticalLayoutData::kRight) {
+      x = host_width - data.pad_right - w;
+    } else {
+      x = data.pad_left + (host_width - data.pad_right - data.pad_left - w) / 2;
+    }
+    child->SetBounds(x, top, w, h);
+    y = top + h + data.pad_bottom;
+  }
+}
+
+void VerticalLayout::Layout(views::View* host) { LayoutChildren(host, 0); }
+
+gfx::Size VerticalLayout::GetPreferredSize(views::View* host) {
+  const int host_height = host->height();
+  int width = 0;
+  int height = 0;  // also the height used so far
+  float total_weight = 0;
+  for (int i = 0; i < host->GetChildViewCount(); ++i) {
+    views::View* child = host->GetChildViewAt(i);
+    if (!child->IsVisible()) continue;
+    VerticalLayoutData data = LayoutDataOf<VerticalLayoutData>(child);
+    total_weight += data.weight;
+    if (data.weight > 0) continue;
+    int w = ChildWidth(child, data, host->width());
+    int h;
+    if (data.height == LayoutData::kFillParent) {
+      h = std::max(host_height - data.pad_bottom - (height + data.pad_top), 0);
+    } else if (data.height == LayoutData::kWrapContent) {
+      h = child->GetPreferredSize().height();
+    } else if (data.height == LayoutData::kDependOnWidth) {
+      h = child->GetHeightForWidth(w);
+    } else {
+      h = data.height;
+    }
+    height += data.pad_top + h + data.pad_bottom;
+    width = std::max(width, w);
+  }
+  if (total_weight > 0) height = std::max(height, host_height);
+  return gfx::Size(width, height);
+}
+
+}  // namespace layout
