@@ -251,14 +251,17 @@ bool MessageLoop::DoDelayedWork(TimeTicks* next_delayed_work_time) {
 }
 
 bool MessageLoop::DoIdleWork() {
-  if (state_->run_depth == 1 && !deferred_non_nestable_work_queue_.empty()) {
-    PendingTask pending_task = deferred_non_nestable_work_queue_.front();
-    deferred_non_nestable_work_queue_.pop();
-    RunTask(pending_task.task);
-    return true;
-  }
+  if (ProcessNextDelayedNonNestableTask()) return true;
   if (state_->quit_received) pump_->Quit();
   return false;
+}
+
+bool MessageLoop::ProcessNextDelayedNonNestableTask() {
+  if (!state_ || state_->run_depth != 1 || deferred_non_nestable_work_queue_.empty()) return false;
+  PendingTask pending_task = deferred_non_nestable_work_queue_.front();
+  deferred_non_nestable_work_queue_.pop();
+  RunTask(pending_task.task);
+  return true;
 }
 
 bool MessageLoop::PendingTask::operator<(const PendingTask& other) const {

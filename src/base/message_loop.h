@@ -94,7 +94,18 @@ class MessageLoop : public MessagePump::Delegate {
   // them (the UI loop's idle handlers run in DoIdleWork).
   bool DoWork() override;
   bool DoDelayedWork(TimeTicks* next_delayed_work_time) override;
+  // Runs the oldest deferred non-nestable task, then quits the pump when
+  // asked; true when it ran a task.
   bool DoIdleWork() override;
+
+  // In the outermost Run only: runs the oldest task that was deferred
+  // because it could not run nested. True when one ran.
+  bool ProcessNextDelayedNonNestableTask();
+
+ protected:
+  // True once Quit was called for the innermost Run (false outside Run),
+  // for subclasses that override DoIdleWork.
+  bool quit_received() const { return state_ && state_->quit_received; }
 
  private:
   struct PendingTask {

@@ -21,7 +21,9 @@ using base::FuncTask;
 class TestLoop : public base::MessageLoop {
  public:
   std::function<bool()> on_idle;
+  bool idle_saw_quit = false;
   bool DoIdleWork() override {
+    idle_saw_quit = idle_saw_quit || quit_received();
     if (on_idle && on_idle()) return true;
     return MessageLoop::DoIdleWork();
   }
@@ -54,6 +56,14 @@ TEST_F(MessageLoopTest, QuitReturnsOnlyOnceQueuedTasksHaveRun) {
   });
   EXPECT_EQ(-1, loop_.Run());
   EXPECT_EQ("a b c ", log_);
+}
+
+TEST_F(MessageLoopTest, IdleWorkOverridesSeeTheQuitRequest) {
+  EXPECT_FALSE(loop_.ProcessNextDelayedNonNestableTask());  // outside Run
+  Post([this] { loop_.Quit(); });
+  loop_.Run();
+  EXPECT_TRUE(loop_.idle_saw_quit);
+  EXPECT_FALSE(loop_.ProcessNextDelayedNonNestableTask());
 }
 
 TEST_F(MessageLoopTest, QuitWithResultEndsTheInnermostRunOnly) {

@@ -54,6 +54,11 @@ class GridLayout : public LayoutManager {
   void AddView(View* view, int col_span, int row_span, Alignment h_align, Alignment v_align);
   void AddView(View* view, int col_span, int row_span, Alignment h_align, Alignment v_align,
                int pref_width, int pref_height);
+  // The layout engine's name for the aligned AddView.
+  void AddViewWithAlignment(View* view, int col_span, int row_span, Alignment h_align,
+                            Alignment v_align) {
+    AddView(view, col_span, row_span, h_align, v_align);
+  }
 
   // LayoutManager:
   void Installed(View* host) override;

@@ -9,10 +9,17 @@ namespace {
 
 class ImagePainter : public Painter {
  public:
-  explicit ImagePainter(const SkBitmap& image) : image_(image) {}
+  ImagePainter(const SkBitmap& image, bool stretched) : image_(image), stretched_(stretched) {}
 
   void Paint(int width, int height, gfx::Canvas* canvas) override {
     if (image_.empty()) return;
+    if (!stretched_) {
+      canvas->save();
+      canvas->ClipRectInt(0, 0, width, height);
+      canvas->DrawBitmapInt(image_, 0, 0);
+      canvas->restore();
+      return;
+    }
     if (width == image_.width() && height == image_.height()) {
       canvas->DrawBitmapInt(image_, 0, 0);
       return;
@@ -23,6 +30,7 @@ class ImagePainter : public Painter {
 
  private:
   SkBitmap image_;
+  bool stretched_;
 };
 
 }  // namespace
@@ -36,6 +44,10 @@ void Painter::PaintPainterAt(int x, int y, int width, int height, gfx::Canvas* c
   canvas->restore();
 }
 
-Painter* Painter::CreateImagePainter(const SkBitmap& image) { return new ImagePainter(image); }
+Painter* Painter::CreateImagePainter(const SkBitmap& image) { return CreateImagePainter(image, true); }
+
+Painter* Painter::CreateImagePainter(const SkBitmap& image, bool stretched) {
+  return new ImagePainter(image, stretched);
+}
 
 }  // namespace views

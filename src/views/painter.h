@@ -25,6 +25,9 @@ class Painter {
   // Keeps its own copy of `image`; draws it unscaled at its own size, else
   // scaled with filtering.
   static Painter* CreateImagePainter(const SkBitmap& image);
+  // As above when `stretched`; otherwise the image is always drawn unscaled
+  // at the origin, clipped to the painted size.
+  static Painter* CreateImagePainter(const SkBitmap& image, bool stretched);
 
   virtual void Paint(int width, int height, gfx::Canvas* canvas) = 0;
 };

@@ -51,5 +51,26 @@ TEST(PainterTest, AnImagePainterDrawsItsOwnSizeUnscaledAndScalesOtherwise) {
   EXPECT_EQ(kWhite565, PixelAt(canvas, 8, 8));
 }
 
+TEST(PainterTest, AnUnstretchedImagePainterDrawsTheImageUnscaledAndClipped) {
+  SkBitmap image;
+  image.setConfig(SkBitmap::kARGB_8888_Config, 4, 4);
+  ASSERT_TRUE(image.allocPixels());
+  image.eraseColor(SK_ColorRED);
+  *image.getAddr32(1, 1) = 0xFF0000FF;
+  std::unique_ptr<Painter> painter(Painter::CreateImagePainter(image, false));
+
+  gfx::Canvas canvas(10, 10, true);
+  canvas.FillRectInt(SK_ColorWHITE, 0, 0, 10, 10);
+  Painter::PaintPainterAt(2, 2, 8, 8, &canvas, painter.get());
+  EXPECT_EQ(kBlue565, PixelAt(canvas, 3, 3));
+  EXPECT_EQ(kRed565, PixelAt(canvas, 5, 5));
+  EXPECT_EQ(kWhite565, PixelAt(canvas, 6, 6));
+
+  canvas.FillRectInt(SK_ColorWHITE, 0, 0, 10, 10);
+  Painter::PaintPainterAt(2, 2, 2, 2, &canvas, painter.get());
+  EXPECT_EQ(kRed565, PixelAt(canvas, 3, 2));
+  EXPECT_EQ(kWhite565, PixelAt(canvas, 4, 2));
+}
+
 }  // namespace
 }  // namespace views

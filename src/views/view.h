@@ -187,6 +187,11 @@ class View : public AcceleratorTarget {
   virtual void ChildContentsSizeChanged(View* /*child*/) {}
   // Tells the parent that this view's content or preferred size changed.
   virtual void ContentsSizeChanged();
+  // The layout engine's names for the pair above: a widget whose content
+  // height changed asks its scrolling ancestor to keep it in sight. Override
+  // ChildContentsSizeChanged, never these.
+  void ScrollRectToVisible() { ContentsSizeChanged(); }
+  void ScrollChildRectToVisible(View* child) { ChildContentsSizeChanged(child); }
   virtual void VisibleBoundsInRootChanged() {}
   // Gives the platform keyboard focus to the top-level window.
   virtual void Focus();

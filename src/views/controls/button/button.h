@@ -32,6 +32,10 @@ class Button : public View {
   void SetTooltipText(const std::u16string& text) { tooltip_text_ = text; }
   void SetTag(int tag) { tag_ = tag; }
   int GetTag() const { return tag_; }
+  // The text screens tell their buttons apart by (layouts set it from the
+  // element's id); empty by default.
+  void SetStringId(const std::u16string& id) { string_id_ = id; }
+  std::u16string GetStringId() const { return string_id_; }
   // The flags of the last click's event when it was a mouse event, else 0.
   int GetMouseEventFlags() const { return mouse_event_flags_; }
 
@@ -54,6 +58,7 @@ class Button : public View {
   std::u16string tooltip_text_;
   std::u16string accessible_shortcut_;
   std::u16string accessible_name_;
+  std::u16string string_id_;
   int tag_ = -1;
   int mouse_event_flags_ = 0;
 };

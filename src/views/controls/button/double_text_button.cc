@@ -30,6 +30,11 @@ void DoubleTextButton::SetMasterText(const std::u16string& text) {
   master_size_ = gfx::Size(master_font_.GetStringWidth(text), master_font_.GetHeight());
 }
 
+void DoubleTextButton::SetFont(const gfx::Font& font) {
+  master_font_ = font;
+  SetMasterText(master_text_);
+}
+
 void DoubleTextButton::SetSlaveText(const std::u16string& text) {
   slave_text_ = text;
   gfx::Font font = BaseFont();

@@ -20,6 +20,8 @@ class DoubleTextButton : public StateButton {
 
   void SetMasterText(const std::u16string& text);
   void SetSlaveText(const std::u16string& text);
+  // The master text's font; the master text is measured again.
+  void SetFont(const gfx::Font& font);
   void SetNormalBackground(const SkBitmap& image) { normal_background_ = image; }
   void SetPushedBackground(const SkBitmap& image) { pushed_background_ = image; }
 
