@@ -1,0 +1,29 @@
+#include "layout/element_table.h"
+
+#include <cstring>
+
+namespace layout {
+
+namespace {
+
+const ElementEntry kElements[] = {
+    {"button", BuildButton, kLayoutNone},
+    {"imagebutton", BuildImageButton, ElementEntry::kNoChildViews},
+    {"doubletextbutton", BuildDoubleTextButton, ElementEntry::kNoChildViews},
+    {"label", BuildLabel, ElementEntry::kNoChildViews},
+    {"imageview", BuildImageView, ElementEntry::kNoChildViews},
+    {"textfield", BuildTextfield, ElementEntry::kNoChildViews},
+    {"view", BuildView, kLayoutNone},
+    {"halobutton", BuildHaloButton, ElementEntry::kNoChildViews},
+};
+
+}  // namespace
+
+const ElementEntry* FindElement(const char* name) {
+  for (const ElementEntry& entry : kElements) {
+    if (std::strcmp(entry.name, name) == 0) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace layout
