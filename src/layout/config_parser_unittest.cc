@@ -169,5 +169,291 @@ TEST_F(ConfigParserTest, CommonAttributesApplyToEveryView) {
   EXPECT_FALSE(clip.isEmpty());
 }
 
+TEST_F(ConfigParserTest, ChildrenGetTheLayoutRecordTheirContainerReads) {
+  const char16_t kChild[] =
+      u"<view id=\"c\" layout_width=\"fill_parent\" layout_height=\"dependon_width\""
+      u" min_height=\"fill_parent\" layout_weight=\"2.5\" layout_alignment=\"left\""
+      u" pad_left=\"3\" pad_right=\"4\" pad_top=\"5\" pad_bottom=\"6\""
+      u" center_vertical=\"true\" align_parent_right=\"true\"/>";
+  struct Case {
+    const char16_t* container;
+    const char* record;  // "" for none
+  } cases[] = {
+      {u"<view layout=\"vertical\">", "vertical"},
+      {u"<view layout=\"horizontal_grid\">", "grid"},
+      {u"<view layout=\"relative\">", "relative"},
+      {u"<view layout=\"horizontal\">", ""},
+      {u"<view layout=\"fill\">", ""},
+      {u"<view layout=\"grid_layout\" column=\"2\">", ""},
+      {u"<view layout=\"sideways\">", ""},
+      {u"<view>", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    Screen owner;
+    ConfigParser parser(&owner);
+    ASSERT_TRUE(parser.Parse(u"<root>" + std::u16string(c.container) + kChild + u"</view></root>"));
+    views::View* child = parser.GetViewById("c");
+    ASSERT_NE(nullptr, child);
+    const views::LayoutData* data = child->GetLayoutData();
+    if (!*c.record) {
+      EXPECT_EQ(nullptr, data);
+      continue;
+    }
+    const auto* base = dynamic_cast<const LayoutData*>(data);
+    ASSERT_NE(nullptr, base);
+    EXPECT_EQ(LayoutData::kFillParent, base->width);
+    EXPECT_EQ(LayoutData::kDependOnWidth, base->height);
+    EXPECT_EQ(LayoutData::kFillParent, base->min_height);
+    EXPECT_EQ(3, base->pad_left);
+    EXPECT_EQ(4, base->pad_right);
+    EXPECT_EQ(5, base->pad_top);
+    EXPECT_EQ(6, base->pad_bottom);
+    if (std::string(c.record) == "vertical") {
+      const auto* vertical = dynamic_cast<const VerticalLayoutData*>(data);
+      ASSERT_NE(nullptr, vertical);
+      EXPECT_EQ(2.5f, vertical->weight);
+      EXPECT_EQ(VerticalLayoutData::kLeft, vertical->alignment);
+    } else if (std::string(c.record) == "grid") {
+      const auto* grid = dynamic_cast<const GridLayoutData*>(data);
+      ASSERT_NE(nullptr, grid);
+      EXPECT_EQ(2.5f, grid->weight);
+    } else {
+      const auto* relative = dynamic_cast<const RelativeLayoutData*>(data);
+      ASSERT_NE(nullptr, relative);
+      EXPECT_TRUE(relative->center_vertical);
+      EXPECT_TRUE(relative->align_parent_right);
+      EXPECT_FALSE(relative->align_parent_left);
+      EXPECT_FALSE(relative->center_horizontal);
+    }
+  }
+}
+
+TEST_F(ConfigParserTest, VerticalRecordsDefaultToWrappedAndCentred) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root layout=\"vertical\"><view id=\"a\"/>"
+      u"<view id=\"b\" layout_width=\"70\" layout_height=\"wrap_content\""
+      u" layout_alignment=\"sideways\"/></root>"));
+  for (const char* id : {"a", "b"}) {
+    const auto* data = dynamic_cast<const VerticalLayoutData*>(parser.GetViewById(id)->GetLayoutData());
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(VerticalLayoutData::kCenter, data->alignment);
+    EXPECT_EQ(0.0f, data->weight);
+    EXPECT_EQ(LayoutData::kWrapContent, data->height);
+    EXPECT_EQ(0, data->min_height);
+  }
+  EXPECT_EQ(70, dynamic_cast<const LayoutData*>(parser.GetViewById("b")->GetLayoutData())->width);
+}
+
+TEST_F(ConfigParserTest, ButtonsCarryTheirIdsAndReportToTheOwner) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root><button id=\"send\"><text>发送</text><view id=\"inner\"/></button>"
+      u"<imagebutton><id>back</id></imagebutton>"
+      u"<doubletextbutton id=\"card\"><mastertext>张三</mastertext></doubletextbutton>"
+      u"<halobutton id=\"call\"/><button/></root>"));
+  ASSERT_EQ(5, owner.GetChildViewCount());
+  const char* expected[] = {"send", "back", "card", "call", ""};
+  for (int i = 0; i < 5; ++i) {
+    auto* button = dynamic_cast<views::Button*>(owner.GetChildViewAt(i));
+    ASSERT_NE(nullptr, button) << i;
+    EXPECT_EQ(expected[i], WideToUTF8(button->GetStringId()));
+    button->NotifyClick(views::Event(views::Event::ET_MOUSE_RELEASED, 0));
+  }
+  EXPECT_EQ(std::vector<std::string>({"send", "back", "card", "call", ""}), owner.pressed);
+  auto* send = static_cast<views::TextButton*>(owner.GetChildViewAt(0));
+  EXPECT_EQ(u"发送", send->text());
+  // A button's children are built (plain, without layout records).
+  ASSERT_EQ(1, send->GetChildViewCount());
+  EXPECT_EQ(parser.GetViewById("inner"), send->GetChildViewAt(0));
+  EXPECT_EQ(nullptr, send->GetChildViewAt(0)->GetLayoutData());
+}
+
+TEST_F(ConfigParserTest, AnOwnerThatIsNoListenerLeavesButtonsWithoutOne) {
+  views::View owner;
+  ConfigParser parser(&owner);
+  EXPECT_EQ(nullptr, parser.button_listener);
+  ASSERT_TRUE(parser.Parse(u"<root><button id=\"b\"/></root>"));
+  static_cast<views::Button*>(parser.GetViewById("b"))
+      ->NotifyClick(views::Event(views::Event::ET_MOUSE_RELEASED, 0));
+}
+
+TEST_F(ConfigParserTest, NinePartBordersNeedBothFolders) {
+  struct Case {
+    const char16_t* layout;
+    size_t images_asked;
+  } cases[] = {
+      {u"<root><button><normal_folder>has_n</normal_folder>"
+       u"<pushed_folder>has_p</pushed_folder></button></root>", 18},
+      {u"<root><button><normal_folder>has_n</normal_folder></button></root>", 0},
+      {u"<root><doubletextbutton><pushed_folder>has_p</pushed_folder></doubletextbutton></root>", 0},
+      {u"<root><doubletextbutton><normal_folder>has_n</normal_folder>"
+       u"<pushed_folder>has_p</pushed_folder></doubletextbutton></root>", 18},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.layout));
+    FakeTheme theme;
+    Screen owner;
+    ConfigParser parser(&owner);
+    ASSERT_TRUE(parser.Parse(c.layout));
+    EXPECT_EQ(c.images_asked, theme.asked.size());
+    if (c.images_asked == 18) {
+      EXPECT_EQ("has_n_top_left", theme.asked[0]);
+      EXPECT_EQ("has_p_top_left_click", theme.asked[1]);
+      EXPECT_EQ("has_n_bottom_right", theme.asked[16]);
+      EXPECT_EQ("has_p_bottom_right_click", theme.asked[17]);
+      gfx::Insets insets;
+      owner.GetChildViewAt(0)->GetBorder()->GetInsets(&insets);
+      EXPECT_EQ(gfx::Insets(5, 6, 5, 6), insets);
+    }
+  }
+}
+
+TEST_F(ConfigParserTest, ThemedImagesAndColoursFillTheWidgets) {
+  FakeTheme theme;
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root background=\"@has_page\">"
+      u"<label id=\"l\" font_color=\"#7f203080\" alignment=\"right\" multiline=\"true\">"
+      u"<text>hi</text></label>"
+      u"<label id=\"plain\" font_color=\"#203080\" alignment=\"middle\"/>"
+      u"<imageview id=\"i\" image_width=\"30\" image_height=\"20\""
+      u" horizontal_alignment=\"fill\" vertical_alignment=\"center\"><image>has_pic</image></imageview>"
+      u"<imageview id=\"half\" image_width=\"30\"><image>missing</image></imageview>"
+      u"<view id=\"v\" background=\"@missing\"/><view id=\"w\" background=\"red\"/>"
+      u"</root>"));
+  EXPECT_NE(nullptr, owner.GetBackground());
+  auto* label = static_cast<views::Label*>(parser.GetViewById("l"));
+  EXPECT_EQ(0xFF203080u, label->GetColor());
+  EXPECT_EQ(views::Label::ALIGN_RIGHT, label->GetHorizontalAlignment());
+  EXPECT_TRUE(label->IsMultiLine());
+  EXPECT_EQ(u"hi", label->GetText());
+  auto* plain = static_cast<views::Label*>(parser.GetViewById("plain"));
+  EXPECT_EQ(0xFF203080u, plain->GetColor());
+  EXPECT_EQ(views::Label::ALIGN_CENTER, plain->GetHorizontalAlignment());
+  auto* image = static_cast<views::ImageView*>(parser.GetViewById("i"));
+  EXPECT_EQ(4, image->GetImage().width());
+  gfx::Size size;
+  ASSERT_TRUE(image->GetImageSize(&size));
+  EXPECT_EQ(gfx::Size(30, 20), size);
+  EXPECT_EQ(views::ImageView::FILL, image->GetHorizontalAlignment());
+  EXPECT_EQ(views::ImageView::CENTER, image->GetVerticalAlignment());
+  auto* half = static_cast<views::ImageView*>(parser.GetViewById("half"));
+  EXPECT_TRUE(half->GetImage().empty());
+  EXPECT_FALSE(half->GetImageSize(&size));
+  EXPECT_EQ(nullptr, parser.GetViewById("v")->GetBackground());
+  EXPECT_EQ(nullptr, parser.GetViewById("w")->GetBackground());
+  EXPECT_EQ(std::vector<std::string>({"has_page", "has_pic", "missing", "missing"}), theme.asked);
+}
+
+TEST_F(ConfigParserTest, TextfieldsTakeTheirStyleAndLimits) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root><textfield id=\"pin\" number=\"true\" password=\"true\" max_count=\"6\""
+      u" display_tip=\"false\" tip=\"PIN\"/>"
+      u"<textfield id=\"note\" multiline=\"true\" password=\"yes\" display_tip=\"no\">"
+      u"<tip>备注</tip></textfield></root>"));
+  auto* pin = static_cast<views::Textfield*>(parser.GetViewById("pin"));
+  EXPECT_EQ(views::Textfield::STYLE_NUMBER | views::Textfield::STYLE_PASSWORD, pin->style());
+  EXPECT_EQ(6, pin->max_count());
+  EXPECT_FALSE(pin->display_tip());
+  auto* note = static_cast<views::Textfield*>(parser.GetViewById("note"));
+  EXPECT_EQ(views::Textfield::STYLE_MULTILINE, note->style());
+  EXPECT_TRUE(note->display_tip());
+  EXPECT_EQ(u"备注", note->display_label()->GetText());
+}
+
+TEST_F(ConfigParserTest, GridLayoutWithoutColumnsAppendsItsChildrenAndSaysSo) {
+  for (const char16_t* container : {u"<view id=\"g\" layout=\"grid_layout\">",
+                                    u"<view id=\"g\" layout=\"grid_layout\" column=\"0\">"}) {
+    Screen owner;
+    LogCapture log;
+    ConfigParser parser(&owner);
+    ASSERT_TRUE(parser.Parse(u"<root>" + std::u16string(container) +
+                             u"<view/><view layout_weight=\"1\"/></view></root>"));
+    views::View* grid = parser.GetViewById("g");
+    EXPECT_EQ(nullptr, grid->GetLayoutManager());
+    ASSERT_EQ(2, grid->GetChildViewCount());
+    EXPECT_EQ(nullptr, grid->GetChildViewAt(1)->GetLayoutData());
+    ASSERT_EQ(1u, log.lines.size());
+    grid->SetBounds(0, 0, 100, 100);
+  }
+}
+
+TEST_F(ConfigParserTest, ColumnGridsStartARowEveryColumnCount) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  std::u16string layout = u"<root><view id=\"g\" layout=\"grid_layout\" column=\"3\" row_pad=\"5\">";
+  for (int i = 0; i < 7; ++i) layout += u"<imageview image_width=\"10\" image_height=\"10\"/>";
+  ASSERT_TRUE(parser.Parse(layout + u"</view></root>"));
+  views::View* grid = parser.GetViewById("g");
+  ASSERT_NE(nullptr, dynamic_cast<views::GridLayout*>(grid->GetLayoutManager()));
+  ASSERT_EQ(7, grid->GetChildViewCount());
+  // Rows of 3, 3 and 1, a 5-pixel spacer after the first two only.
+  EXPECT_EQ(gfx::Size(30, 40), grid->GetPreferredSize());
+  grid->SetBounds(0, 0, 30, 40);
+  const int ys[] = {0, 0, 0, 15, 15, 15, 30};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(ys[i], grid->GetChildViewAt(i)->y()) << i;
+}
+
+TEST_F(ConfigParserTest, HorizontalGridChildrenGetColumnsOfTheirOwn) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root><view id=\"row\" layout=\"horizontal_grid\">"
+      u"<view id=\"a\" layout_width=\"30\" pad_left=\"5\"/>"
+      u"<view id=\"b\" layout_width=\"fill_parent\" layout_weight=\"1\" pad_right=\"5\"/>"
+      u"</view></root>"));
+  views::View* row = parser.GetViewById("row");
+  row->SetBounds(0, 0, 100, 20);
+  EXPECT_EQ(gfx::Rect(5, 0, 30, 20), parser.GetViewById("a")->GetBounds());
+  EXPECT_EQ(gfx::Rect(35, 0, 60, 20), parser.GetViewById("b")->GetBounds());
+}
+
+views::View* MakeBadge() {
+  auto* badge = new views::View;
+  badge->SetID(77);
+  return badge;
+}
+views::View* MakeImpostor() { return new views::View; }
+CustomElement badge_element("Badge", &MakeBadge);
+CustomElement label_impostor("label", &MakeImpostor);
+
+TEST_F(ConfigParserTest, CustomElementsComeAfterTheTable) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root><Badge id=\"b\" layout=\"vertical\"><label id=\"in\"/></Badge>"
+      u"<badge/><label id=\"l\"/></root>"));
+  ASSERT_EQ(2, owner.GetChildViewCount());
+  views::View* badge = parser.GetViewById("b");
+  EXPECT_EQ(77, badge->GetID());
+  EXPECT_NE(nullptr, dynamic_cast<VerticalLayout*>(badge->GetLayoutManager()));
+  EXPECT_NE(nullptr, dynamic_cast<const VerticalLayoutData*>(parser.GetViewById("in")->GetLayoutData()));
+  EXPECT_STREQ(views::Label::kViewClassName, parser.GetViewById("l")->GetClassName());
+}
+
+TEST_F(ConfigParserTest, FontAttributesMakeTheWidgetsFont) {
+  gfx::Font base;
+  Screen owner;
+  ConfigParser parser(&owner);
+  ASSERT_TRUE(parser.Parse(
+      u"<root><label id=\"sized\" font_size=\"30\"/><label id=\"bold\" font_weight=\"bold\"/>"
+      u"<label id=\"weight\" font_weight=\"light\"/><label id=\"plain\"/></root>"));
+  const gfx::Font& sized = static_cast<views::Label*>(parser.GetViewById("sized"))->GetFont();
+  EXPECT_EQ(base.DeriveFont(30 - base.GetHeight(), 0).GetHeight(), sized.GetHeight());
+  const gfx::Font& bold = static_cast<views::Label*>(parser.GetViewById("bold"))->GetFont();
+  EXPECT_EQ(gfx::Font::BOLD, bold.GetStyle() & gfx::Font::BOLD);
+  // Any font attribute makes a font, at the base height by default.
+  const gfx::Font& weight = static_cast<views::Label*>(parser.GetViewById("weight"))->GetFont();
+  EXPECT_EQ(0, weight.GetStyle() & gfx::Font::BOLD);
+  EXPECT_EQ(base.GetHeight(), weight.GetHeight());
+}
+
 }  // namespace
 }  // namespace layout
