@@ -9,7 +9,7 @@ CREATE TABLE chat_conversation (conversation_id TEXT);
 
 -- Messages are addressed and paged by the implicit rowid, so the table keeps it.
 CREATE TABLE chat_message (
-  id TEXT UNIQUE,  -- INSERT OR IGNORE leaves a known message untouched
+  id TEXT,  -- chosen by its sender: unique only together with sender_id
   conversation_id TEXT,
   sender_id INTEGER,
   receiver_id INTEGER,
@@ -23,6 +23,8 @@ CREATE TABLE chat_message (
   sent INTEGER
 );
 CREATE INDEX chat_message_conv ON chat_message (conversation_id);
+-- INSERT OR IGNORE leaves a known message untouched.
+CREATE UNIQUE INDEX chat_message_sender_id ON chat_message (sender_id, id);
 
 -- Pictures of feed items (not the contact avatars of contact.db).
 CREATE TABLE image (

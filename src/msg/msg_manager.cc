@@ -1,12 +1,121 @@
 #include "msg/msg_manager.h"
 
 #include "app/sql/connection.h"
+#include "app/sql/statement.h"
 #include "base/file_util.h"
+#include "base/string_number_conversions.h"
+#include "base/utf_string_conversions.h"
+#include "client/login_service.h"
 #include "client/profile.h"
+#include "msg/msg_pump.h"
+
+namespace {
+
+sql::Connection* Db() { return Profile::GetInstance()->GetMainDatabase(); }
+
+// A fresh statement, or an inactive one when there is no database or the
+// SQL does not prepare.
+void Prepare(const char* sql_text, sql::Statement* statement) {
+  sql::Connection* db = Db();
+  if (db) statement->Assign(db->GetUniqueStatement(sql_text));
+}
+
+bool RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id) {
+  sql::Statement statement;
+  Prepare(sql_text, &statement);
+  if (!statement.is_valid()) return false;
+  statement.BindInt64(0, sender_id);
+  statement.BindString(1, WideToUTF8(id));
+  return statement.Run();
+}
+
+}  // namespace
 
 MsgManager::MsgManager() = default;
 
 MsgManager::~MsgManager() = default;
+
+bool MsgManager::AddMessage(ChatMessage& message) {
+  if (message.conversation_id.empty() || message.conversation_id == u"0") return false;
+  message.is_new = false;
+
+  if (message.state == CHAT_STATE_RECEIVED) {
+    // The echo of an own message that waits for it.
+    RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state=3;",
+              message.sender_id, message.id);
+  } else {
+    // Only forward: a late or replayed state never undoes a later one.
+    sql::Statement update;
+    Prepare("UPDATE chat_message SET state=?1 WHERE sender_id=?2 AND id=?3 AND "
+            "((state=3 AND ?1 IN (2,4)) OR (state=2 AND ?1=5));",
+            &update);
+    if (update.is_valid()) {
+      update.BindInt(0, message.state);
+      update.BindInt64(1, message.sender_id);
+      update.BindString(2, WideToUTF8(message.id));
+      update.Run();
+    }
+  }
+
+  sql::Statement insert;
+  Prepare("INSERT OR IGNORE INTO chat_message (id, conversation_id, sender_id, receiver_id, "
+          "time_send, time_receive, content, client_id, state , file_path, file_type, sent) "
+          "VALUES (?,?,?,?,?,?,?,?,?,?,?,?);",
+          &insert);
+  if (!insert.is_valid()) return false;
+  insert.BindString(0, WideToUTF8(message.id));
+  insert.BindString(1, WideToUTF8(message.conversation_id));
+  insert.BindInt64(2, message.sender_id);
+  insert.BindInt64(3, message.receiver_id);
+  insert.BindInt64(4, message.time_send);
+  insert.BindInt64(5, message.time_receive);
+  insert.BindString(6, WideToUTF8(message.content));
+  insert.BindInt(7, message.client_id);
+  insert.BindInt(8, message.state);
+  insert.BindString(9, WideToUTF8(message.file_path));
+  insert.BindInt(10, message.file_type);
+  insert.BindBool(11, false);
+  if (!insert.Run()) return false;
+
+  if (Db()->GetLastChangeCount() > 0) {
+    if (message.sender_id != LoginService::GetInstance()->user_id() &&
+        message.state == CHAT_STATE_RECEIVED) {
+      RequestReceiveReceipt(message.sender_id, message);
+    }
+    message.is_new = true;
+  }
+
+  sql::Statement rowid;
+  Prepare("SELECT rowid FROM chat_message WHERE sender_id=? AND id=?;", &rowid);
+  if (!rowid.is_valid()) return false;
+  rowid.BindInt64(0, message.sender_id);
+  rowid.BindString(1, WideToUTF8(message.id));
+  if (!rowid.Step()) return false;
+  message.rowid = rowid.ColumnInt(0);
+  return true;
+}
+
+void MsgManager::RequestReceiveReceipt(int64_t sender_id, const ChatMessage& message) {
+  MsgPump::GetInstance()->PostReceiveReceipt(sender_id, message);
+}
+
+bool MsgManager::MarkConversationRead(const RogerReceipt& receipt) {
+  sql::Statement statement;
+  Prepare("UPDATE chat_message SET state=5 WHERE conversation_id=? AND state=2;", &statement);
+  if (!statement.is_valid()) return false;
+  statement.BindString(0, WideToUTF8(receipt.peer));
+  return statement.Run();
+}
+
+bool MsgManager::MarkSendingFailed() {
+  sql::Connection* db = Db();
+  return db && db->Execute("UPDATE chat_message SET state=4 WHERE state=3");
+}
+
+bool MsgManager::MarkMessageFailed(const std::u16string& id) {
+  return RunScoped("UPDATE chat_message SET state=4 WHERE sender_id=? AND id=? AND state=3;",
+                   LoginService::GetInstance()->user_id(), id);
+}
 
 bool MsgManager::ClearAll() {
   Profile* profile = Profile::GetInstance();
@@ -14,3 +123,92 @@ bool MsgManager::ClearAll() {
   sql::Connection* db = profile->GetMainDatabase();
   return db && db->Execute("DELETE FROM chat_message;DELETE FROM chat_conversation;");
 }
+
+bool MsgManager::GetLastMessages(ChatMessageList* list) {
+  list->clear();
+  sql::Statement statement;
+  Prepare("SELECT rowid,* FROM chat_message WHERE rowid IN (SELECT rowid FROM chat_message t "
+          "WHERE t.conversation_id=chat_message.conversation_id ORDER BY t.rowid DESC LIMIT 1)",
+          &statement);
+  return ReadList(statement, list);
+}
+
+bool MsgManager::GetMessages(const std::u16string& conversation_id, int32_t before_rowid,
+                             ChatMessageList* list) {
+  list->clear();
+  sql::Statement statement;
+  if (before_rowid == 0) {
+    Prepare("SELECT rowid,* FROM chat_message WHERE conversation_id=? "
+            "ORDER BY rowid DESC LIMIT ?;",
+            &statement);
+  } else {
+    Prepare("SELECT rowid,* FROM chat_message WHERE conversation_id=? AND rowid<? "
+            "ORDER BY rowid DESC LIMIT ?;",
+            &statement);
+  }
+  if (!statement.is_valid()) return false;
+  int index = 0;
+  statement.BindString(index++, WideToUTF8(conversation_id));
+  if (before_rowid != 0) statement.BindInt(index++, before_rowid);
+  statement.BindInt(index, kPageSize);
+  return ReadList(statement, list);
+}
+
+bool MsgManager::ReadList(sql::Statement& statement, ChatMessageList* list) {
+  if (!statement.is_valid()) return false;
+  while (statement.Step()) {
+    ChatMessage message;
+    ReadChatMessageRow(statement, &message);
+    list->push_back(message);
+  }
+  return true;
+}
+
+bool MsgManager::DeleteConversation(const std::u16string& conversation_id) {
+  sql::Statement statement;
+  Prepare("DELETE FROM chat_message WHERE conversation_id=?;", &statement);
+  if (!statement.is_valid()) return false;
+  statement.BindString(0, WideToUTF8(conversation_id));
+  return statement.Run();
+}
+
+void MsgManager::SplitConversationId(const std::u16string& conversation_id,
+                                     std::vector<int64_t>* uids) {
+  size_t start = 0;
+  while (start <= conversation_id.size()) {
+    size_t comma = conversation_id.find(u',', start);
+    if (comma == std::u16string::npos) comma = conversation_id.size();
+    if (comma > start)
+      uids->push_back(WideStringToInt64Value(conversation_id.substr(start, comma - start)));
+    start = comma + 1;
+  }
+}
+
+void MsgManager::ReadChatMessageRow(sql::Statement& statement, ChatMessage* message) {
+  message->id = UTF8ToWide(statement.ColumnStringByName("id"));
+  message->conversation_id = UTF8ToWide(statement.ColumnStringByName("conversation_id"));
+  message->sender_id = statement.ColumnInt64ByName("sender_id");
+  message->receiver_id = statement.ColumnInt64ByName("receiver_id");
+  message->time_send = statement.ColumnInt64ByName("time_send");
+  message->time_receive = statement.ColumnInt64ByName("time_receive");
+  message->content = UTF8ToWide(statement.ColumnStringByName("content"));
+  message->client_id = statement.ColumnIntByName("client_id");
+  message->state = statement.ColumnIntByName("state");
+  message->file_path = UTF8ToWide(statement.ColumnStringByName("file_path"));
+  message->file_type = statement.ColumnIntByName("file_type");
+  message->sent = statement.ColumnBoolByName("sent");
+  message->rowid = statement.ColumnIntByName("rowid");
+}
+
+void MsgManager::OnMessage(const ChatMessage& message) {
+  ChatMessage copy = message;
+  AddMessage(copy);
+}
+
+void MsgManager::OnReceipt(const RogerReceipt& receipt) {
+  if (receipt.state == CHAT_STATE_READ) MarkConversationRead(receipt);
+}
+
+void MsgManager::OnAboutMe(const int32_t&) {}
+
+void MsgManager::OnSendTimeout(const std::u16string&) {}

@@ -1,20 +1,80 @@
-// The chat store over table chat_message of wuzo.db, reached through the
-// main-database connection of Profile. Carries no cache: any number of
-// objects may exist at once.
+// MsgManager: the chat store over table chat_message of wuzo.db, reached
+// through the main-database connection of Profile. Carries no cache, so any
+// number of objects may exist at once; the messaging pump owns one as its
+// first observer, so every message it reports is stored before any screen
+// hears of it.
+//
+// A message is identified by its sender and its id together: a peer chooses
+// its own ids, so an id alone must never reach another sender's rows.
+// Stored states only move forward (3 -> 2 -> 5, 3 -> 4).
+//
+// Thread safety: no lock of its own; the shared connection serialises the
+// statements. Used on the UI thread and, for MarkMessageFailed, on the pump
+// thread.
 #ifndef WUZO_MSG_MSG_MANAGER_H_
 #define WUZO_MSG_MSG_MANAGER_H_
 
-class MsgManager {
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "msg/chat_message.h"
+
+namespace sql {
+class Statement;
+}
+
+class MsgManager : public MsgPumpObserver {
  public:
+  // Messages per page of GetMessages.
+  static constexpr int kPageSize = 10;
+
   MsgManager();
-  ~MsgManager();
+  virtual ~MsgManager();
 
   MsgManager(const MsgManager&) = delete;
   MsgManager& operator=(const MsgManager&) = delete;
 
+  // Stores a message or moves its stored state forward. A received copy
+  // (state 1) of the owner's own message turns the waiting row (3) into
+  // sent (2). A new row from another user asks for a "received" receipt.
+  // Sets `is_new` and `rowid`. Returns true when the row exists afterwards;
+  // false, writing nothing, for an empty or "0" conversation.
+  bool AddMessage(ChatMessage& message);
+  // Every own message of the receipt's conversation in state 2 becomes 5.
+  bool MarkConversationRead(const RogerReceipt& receipt);
+  // Every row waiting in state 3 becomes 4 (the pump stopped).
+  bool MarkSendingFailed();
+  // The owner's message `id`, if still waiting in state 3, becomes 4.
+  bool MarkMessageFailed(const std::u16string& id);
   // Deletes the "cache" folder of the data directory with everything in it,
   // then every chat message and conversation row. True when the rows went.
   bool ClearAll();
+  // The last message of every conversation.
+  bool GetLastMessages(ChatMessageList* list);
+  // One page of a conversation, newest first: the kPageSize rows before
+  // `before_rowid` (0: the newest rows).
+  bool GetMessages(const std::u16string& conversation_id, int32_t before_rowid,
+                   ChatMessageList* list);
+  bool DeleteConversation(const std::u16string& conversation_id);
+
+  // Cuts at every "," (empty pieces skipped) and converts each piece.
+  static void SplitConversationId(const std::u16string& conversation_id,
+                                  std::vector<int64_t>* uids);
+  static void ReadChatMessageRow(sql::Statement& statement, ChatMessage* message);
+
+  // MsgPumpObserver: stores messages, applies read receipts.
+  void OnMessage(const ChatMessage& message) override;
+  void OnReceipt(const RogerReceipt& receipt) override;
+  void OnAboutMe(const int32_t& count) override;
+  void OnSendTimeout(const std::u16string& message_id) override;
+
+ protected:
+  // Asks the messaging pump to confirm `message` to `sender_id`.
+  virtual void RequestReceiveReceipt(int64_t sender_id, const ChatMessage& message);
+
+ private:
+  bool ReadList(sql::Statement& statement, ChatMessageList* list);
 };
 
 #endif  // WUZO_MSG_MSG_MANAGER_H_

@@ -1,0 +1,180 @@
+#include "msg/broker_connection.h"
+
+#include <amqp.h>
+#include <amqp_tcp_socket.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include "base/logging.h"
+
+namespace {
+
+// Long enough for a loaded broker, short enough that a stop or a dead
+// peer never holds the pump thread for long.
+constexpr int kTimeoutSeconds = 10;
+constexpr int kFrameMax = 131072;
+// Deliveries the broker sends ahead of their acknowledgement.
+constexpr uint16_t kPrefetch = 16;
+
+bool IsNormal(amqp_rpc_reply_t reply) { return reply.reply_type == AMQP_RESPONSE_NORMAL; }
+
+std::string Text(amqp_bytes_t bytes) {
+  return std::string(static_cast<const char*>(bytes.bytes), bytes.len);
+}
+
+}  // namespace
+
+BrokerConnection::BrokerConnection(amqp_connection_state_t_* connection)
+    : connection_(connection) {}
+
+BrokerConnection::~BrokerConnection() {
+  if (healthy_) {
+    amqp_channel_close(connection_, 1, AMQP_REPLY_SUCCESS);
+    amqp_connection_close(connection_, AMQP_REPLY_SUCCESS);
+  }
+  amqp_destroy_connection(connection_);
+}
+
+std::unique_ptr<BrokerConnection> BrokerConnection::Open(const std::string& host, int port,
+                                                         const std::string& vhost,
+                                                         const std::string& user,
+                                                         const std::string& password) {
+  amqp_connection_state_t connection = amqp_new_connection();
+  if (!connection) return nullptr;
+  // Owns the connection from here on.
+  std::unique_ptr<BrokerConnection> result(new BrokerConnection(connection));
+  result->healthy_ = false;
+  struct timeval timeout = {kTimeoutSeconds, 0};
+  amqp_socket_t* socket = amqp_tcp_socket_new(connection);
+  if (!socket || amqp_socket_open_noblock(socket, host.c_str(), port, &timeout) != AMQP_STATUS_OK) {
+    LOG(WARNING) << "cannot reach the message broker at " << host << ":" << port;
+    return nullptr;
+  }
+  // With heartbeats off, keepalive is what notices a half-open connection.
+  int on = 1;
+  setsockopt(amqp_socket_get_sockfd(socket), SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+  amqp_set_handshake_timeout(connection, &timeout);
+  amqp_set_rpc_timeout(connection, &timeout);
+  if (!IsNormal(amqp_login(connection, vhost.c_str(), 0, kFrameMax, 0, AMQP_SASL_METHOD_PLAIN,
+                           user.c_str(), password.c_str()))) {
+    LOG(WARNING) << "the message broker refused the log-in";
+    return nullptr;
+  }
+  result->healthy_ = true;
+  amqp_channel_open(connection, 1);
+  if (!IsNormal(amqp_get_rpc_reply(connection))) {
+    LOG(WARNING) << "the message broker refused channel 1";
+    amqp_connection_close(connection, AMQP_REPLY_SUCCESS);
+    result->healthy_ = false;
+    return nullptr;
+  }
+  return result;
+}
+
+bool BrokerConnection::DeclareBindConsume(const std::string& queue, const std::string& exchange,
+                                          const std::string& binding_key) {
+  amqp_bytes_t queue_name = amqp_cstring_bytes(queue.c_str());
+  amqp_queue_declare(connection_, 1, queue_name, 0, 0, 0, 0, amqp_empty_table);
+  if (!IsNormal(amqp_get_rpc_reply(connection_))) return false;
+  amqp_queue_bind(connection_, 1, queue_name, amqp_cstring_bytes(exchange.c_str()),
+                  amqp_cstring_bytes(binding_key.c_str()), amqp_empty_table);
+  if (!IsNormal(amqp_get_rpc_reply(connection_))) return false;
+  amqp_basic_qos(connection_, 1, 0, kPrefetch, 0);
+  if (!IsNormal(amqp_get_rpc_reply(connection_))) return false;
+  amqp_basic_consume(connection_, 1, queue_name, amqp_empty_bytes, 0, 0, 0, amqp_empty_table);
+  return IsNormal(amqp_get_rpc_reply(connection_));
+}
+
+bool BrokerConnection::Publish(const std::string& exchange, const std::string& routing_key,
+                               const std::string& body) {
+  amqp_basic_properties_t properties{};
+  properties._flags = AMQP_BASIC_CONTENT_TYPE_FLAG | AMQP_BASIC_DELIVERY_MODE_FLAG;
+  properties.content_type = amqp_cstring_bytes("text/plain");
+  properties.delivery_mode = 2;
+  amqp_bytes_t payload = {body.size(), const_cast<char*>(body.data())};
+  int status = amqp_basic_publish(connection_, 1, amqp_cstring_bytes(exchange.c_str()),
+                                  amqp_cstring_bytes(routing_key.c_str()), 0, 0, &properties,
+                                  payload);
+  if (status != AMQP_STATUS_OK) {
+    LOG(WARNING) << "publishing failed: " << amqp_error_string2(status);
+    healthy_ = false;
+  }
+  return status == AMQP_STATUS_OK;
+}
+
+bool BrokerConnection::WaitFrame(amqp_frame_t* frame) {
+  struct timeval timeout = {kTimeoutSeconds, 0};
+  return amqp_simple_wait_frame_noblock(connection_, frame, &timeout) == AMQP_STATUS_OK;
+}
+
+BrokerConnection::ReadResult BrokerConnection::Broken() {
+  healthy_ = false;
+  return READ_FAILED;
+}
+
+BrokerConnection::ReadResult BrokerConnection::ReadDelivery(size_t max_body,
+                                                            std::string* routing_key,
+                                                            std::string* body, uint64_t* tag) {
+  amqp_maybe_release_buffers(connection_);
+  amqp_frame_t frame;
+  if (!WaitFrame(&frame)) return Broken();
+  if (frame.frame_type == AMQP_FRAME_HEARTBEAT) {
+    amqp_frame_t beat{};
+    beat.frame_type = AMQP_FRAME_HEARTBEAT;
+    beat.channel = 0;
+    return amqp_send_frame(connection_, &beat) == AMQP_STATUS_OK ? READ_NOTHING : Broken();
+  }
+  if (frame.frame_type != AMQP_FRAME_METHOD) return Broken();
+  switch (frame.payload.method.id) {
+    case AMQP_BASIC_DELIVER_METHOD:
+      break;
+    case AMQP_CHANNEL_CLOSE_METHOD: {
+      auto* close = static_cast<amqp_channel_close_t*>(frame.payload.method.decoded);
+      LOG(WARNING) << "the message broker closed the channel: " << close->reply_code << " "
+                   << Text(close->reply_text);
+      return Broken();
+    }
+    case AMQP_CONNECTION_CLOSE_METHOD: {
+      auto* close = static_cast<amqp_connection_close_t*>(frame.payload.method.decoded);
+      LOG(WARNING) << "the message broker closed the connection: " << close->reply_code << " "
+                   << Text(close->reply_text);
+      return Broken();
+    }
+    default:
+      LOG(WARNING) << "unexpected method from the message broker: "
+                   << amqp_method_name(frame.payload.method.id);
+      return Broken();
+  }
+  auto* deliver = static_cast<amqp_basic_deliver_t*>(frame.payload.method.decoded);
+  *tag = deliver->delivery_tag;
+  *routing_key = Text(deliver->routing_key);
+
+  if (!WaitFrame(&frame) || frame.frame_type != AMQP_FRAME_HEADER) return Broken();
+  uint64_t size = frame.payload.properties.body_size;
+  bool keep = size <= max_body;
+  body->clear();
+  if (keep) body->reserve(size);
+  uint64_t received = 0;
+  while (received < size) {
+    if (!WaitFrame(&frame) || frame.frame_type != AMQP_FRAME_BODY) return Broken();
+    size_t length = frame.payload.body_fragment.len;
+    if (length > size - received) return Broken();
+    if (keep) body->append(static_cast<const char*>(frame.payload.body_fragment.bytes), length);
+    received += length;
+    // The fragment is copied (or skipped): an over-size body never piles up.
+    amqp_maybe_release_buffers(connection_);
+  }
+  return keep ? READ_DELIVERY : READ_OVERSIZE;
+}
+
+bool BrokerConnection::Ack(uint64_t tag) {
+  if (amqp_basic_ack(connection_, 1, tag, 0) == AMQP_STATUS_OK) return true;
+  healthy_ = false;
+  return false;
+}
+
+bool BrokerConnection::HasBufferedData() const {
+  return amqp_frames_enqueued(connection_) || amqp_data_in_buffer(connection_);
+}
+
+int BrokerConnection::fd() const { return amqp_get_sockfd(connection_); }

@@ -1,0 +1,206 @@
+#include "msg/msg_manager.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "msg/msg_test_support.h"
+
+namespace {
+
+constexpr int64_t kOwner = 100;
+constexpr int64_t kPeer = 12;
+
+// Records the receipts the store asks for instead of posting them.
+class RecordingStore : public MsgManager {
+ public:
+  std::vector<std::pair<int64_t, std::u16string>> receipts;
+
+ protected:
+  void RequestReceiveReceipt(int64_t sender_id, const ChatMessage& message) override {
+    receipts.emplace_back(sender_id, message.id);
+  }
+};
+
+ChatMessage Message(const char16_t* id, int64_t sender, const char16_t* conversation, int state) {
+  ChatMessage message;
+  message.id = id;
+  message.sender_id = sender;
+  message.conversation_id = conversation;
+  message.state = state;
+  message.content = u"hi";
+  return message;
+}
+
+class MsgManagerTest : public msg_testing::LoggedInPhoneTest {
+ protected:
+  void SetUp() override {
+    msg_testing::Owner owner;
+    owner.uid = kOwner;
+    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
+  }
+
+  bool Add(ChatMessage message) { return store_.AddMessage(message); }
+
+  RecordingStore store_;
+};
+
+TEST_F(MsgManagerTest, MessageWithoutConversationIsNotStored) {
+  for (const char16_t* conversation : {u"", u"0"}) {
+    ChatMessage message = Message(u"m1", kPeer, conversation, CHAT_STATE_RECEIVED);
+    EXPECT_FALSE(store_.AddMessage(message));
+  }
+  EXPECT_EQ(0, RowCount());
+  EXPECT_TRUE(store_.receipts.empty());
+}
+
+TEST_F(MsgManagerTest, ReceivedMessageIsStoredOnceWithOneReceipt) {
+  ChatMessage first = Message(u"m1", kPeer, u"12", CHAT_STATE_RECEIVED);
+  ASSERT_TRUE(store_.AddMessage(first));
+  EXPECT_TRUE(first.is_new);
+  EXPECT_GT(first.rowid, 0);
+  ChatMessage again = Message(u"m1", kPeer, u"12", CHAT_STATE_RECEIVED);
+  ASSERT_TRUE(store_.AddMessage(again));
+  EXPECT_FALSE(again.is_new);
+  EXPECT_EQ(first.rowid, again.rowid);
+  EXPECT_EQ(1, RowCount());
+  ASSERT_EQ(1u, store_.receipts.size());
+  EXPECT_EQ(kPeer, store_.receipts[0].first);
+  EXPECT_EQ(u"m1", store_.receipts[0].second);
+}
+
+// Each row: what is stored first, then what arrives, and the state of the
+// first row afterwards.
+TEST_F(MsgManagerTest, StatesOnlyMoveForwardAndOnlyForTheirSender) {
+  struct Case {
+    const char* name;
+    int stored_state;
+    int64_t arriving_sender;
+    int arriving_state;
+    int expected;
+  } cases[] = {
+      {"echo turns sending into sent", 3, kOwner, 1, 2},
+      {"echo leaves a failed message failed", 4, kOwner, 1, 4},
+      {"echo leaves a read message read", 5, kOwner, 1, 5},
+      {"history marks sending as sent", 3, kOwner, 2, 2},
+      {"history marks sent as read", 2, kOwner, 5, 5},
+      {"history cannot take read back to sent", 5, kOwner, 2, 5},
+      {"history cannot take failed back to sending", 4, kOwner, 3, 4},
+      {"history cannot take sent back to sending", 2, kOwner, 3, 2},
+      {"a peer reusing the id cannot mark it sent", 3, kPeer, 1, 3},
+      {"a peer reusing the id cannot fail it", 3, kPeer, 4, 3},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::u16string id = u"own-" + UTF8ToWide(std::to_string(n++));
+    ASSERT_TRUE(Add(Message(id.c_str(), kOwner, u"12", c.stored_state))) << c.name;
+    ChatMessage arriving = Message(id.c_str(), c.arriving_sender, u"12", c.arriving_state);
+    ASSERT_TRUE(store_.AddMessage(arriving)) << c.name;
+    EXPECT_EQ(c.expected, StoredState(kOwner, WideToUTF8(id))) << c.name;
+  }
+}
+
+TEST_F(MsgManagerTest, SameIdFromTwoSendersIsTwoMessages) {
+  ASSERT_TRUE(Add(Message(u"m1", 12, u"12", CHAT_STATE_RECEIVED)));
+  ASSERT_TRUE(Add(Message(u"m1", 13, u"13", CHAT_STATE_RECEIVED)));
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ(2u, store_.receipts.size());
+}
+
+TEST_F(MsgManagerTest, OwnMessagesAskForNoReceipt) {
+  ASSERT_TRUE(Add(Message(u"o1", kOwner, u"12,34", CHAT_STATE_RECEIVED)));
+  ASSERT_TRUE(Add(Message(u"o2", kOwner, u"12", CHAT_STATE_SENDING)));
+  EXPECT_TRUE(store_.receipts.empty());
+}
+
+TEST_F(MsgManagerTest, ReadReceiptMovesOnlySentMessagesOfItsConversation) {
+  ASSERT_TRUE(Add(Message(u"sent", kOwner, u"12", CHAT_STATE_SENT)));
+  ASSERT_TRUE(Add(Message(u"sending", kOwner, u"12", CHAT_STATE_SENDING)));
+  ASSERT_TRUE(Add(Message(u"failed", kOwner, u"12", CHAT_STATE_FAILED)));
+  ASSERT_TRUE(Add(Message(u"other", kOwner, u"34", CHAT_STATE_SENT)));
+  RogerReceipt received;
+  received.peer = u"12";
+  received.state = CHAT_STATE_RECEIVED;
+  store_.OnReceipt(received);
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(kOwner, "sent"));
+  RogerReceipt read = received;
+  read.state = CHAT_STATE_READ;
+  store_.OnReceipt(read);
+  EXPECT_EQ(CHAT_STATE_READ, StoredState(kOwner, "sent"));
+  EXPECT_EQ(CHAT_STATE_SENDING, StoredState(kOwner, "sending"));
+  EXPECT_EQ(CHAT_STATE_FAILED, StoredState(kOwner, "failed"));
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(kOwner, "other"));
+}
+
+TEST_F(MsgManagerTest, FailingMarksOnlyWaitingOwnMessages) {
+  ASSERT_TRUE(Add(Message(u"a", kOwner, u"12", CHAT_STATE_SENDING)));
+  ASSERT_TRUE(Add(Message(u"b", kOwner, u"12", CHAT_STATE_SENDING)));
+  ASSERT_TRUE(Add(Message(u"c", kOwner, u"12", CHAT_STATE_SENT)));
+  ASSERT_TRUE(Add(Message(u"a", kPeer, u"12", CHAT_STATE_RECEIVED)));
+  EXPECT_TRUE(store_.MarkMessageFailed(u"a"));
+  EXPECT_EQ(CHAT_STATE_FAILED, StoredState(kOwner, "a"));
+  EXPECT_EQ(CHAT_STATE_RECEIVED, StoredState(kPeer, "a"));
+  EXPECT_EQ(CHAT_STATE_SENDING, StoredState(kOwner, "b"));
+  EXPECT_TRUE(store_.MarkSendingFailed());
+  EXPECT_EQ(CHAT_STATE_FAILED, StoredState(kOwner, "b"));
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(kOwner, "c"));
+}
+
+TEST_F(MsgManagerTest, PagesAreTenNewestFirst) {
+  for (int i = 1; i <= 25; ++i) {
+    std::u16string id = UTF8ToWide("m" + std::to_string(i));
+    ASSERT_TRUE(Add(Message(id.c_str(), kPeer, u"12", CHAT_STATE_RECEIVED)));
+  }
+  ASSERT_TRUE(Add(Message(u"x", 34, u"34", CHAT_STATE_RECEIVED)));
+  ChatMessageList page;
+  ASSERT_TRUE(store_.GetMessages(u"12", 0, &page));
+  std::vector<int> rowids;
+  for (const ChatMessage& message : page) rowids.push_back(message.rowid);
+  EXPECT_EQ(std::vector<int>({25, 24, 23, 22, 21, 20, 19, 18, 17, 16}), rowids);
+  ASSERT_TRUE(store_.GetMessages(u"12", 16, &page));
+  rowids.clear();
+  for (const ChatMessage& message : page) rowids.push_back(message.rowid);
+  EXPECT_EQ(std::vector<int>({15, 14, 13, 12, 11, 10, 9, 8, 7, 6}), rowids);
+  EXPECT_EQ(u"m15", page.front().id);
+  EXPECT_EQ(kPeer, page.front().sender_id);
+  EXPECT_EQ(u"hi", page.front().content);
+  EXPECT_EQ(CHAT_STATE_RECEIVED, page.front().state);
+}
+
+TEST_F(MsgManagerTest, LastMessagesHoldOnePerConversation) {
+  ASSERT_TRUE(Add(Message(u"a", kPeer, u"12", CHAT_STATE_RECEIVED)));
+  ASSERT_TRUE(Add(Message(u"b", kPeer, u"12", CHAT_STATE_RECEIVED)));
+  ASSERT_TRUE(Add(Message(u"c", kOwner, u"34,56", CHAT_STATE_SENDING)));
+  ChatMessageList last;
+  ASSERT_TRUE(store_.GetLastMessages(&last));
+  std::vector<std::u16string> ids;
+  for (const ChatMessage& message : last) ids.push_back(message.id);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::vector<std::u16string>({u"b", u"c"}), ids);
+  EXPECT_TRUE(store_.DeleteConversation(u"12"));
+  ASSERT_TRUE(store_.GetLastMessages(&last));
+  ASSERT_EQ(1u, last.size());
+  EXPECT_EQ(u"c", last.front().id);
+}
+
+TEST(SplitConversationIdTest, SkipsEmptyPieces) {
+  struct Case {
+    const char16_t* id;
+    std::vector<int64_t> uids;
+  } cases[] = {
+      {u"5,,7", {5, 7}},
+      {u"12,34,56", {12, 34, 56}},
+      {u"", {}},
+      {u",", {}},
+      {u"9", {9}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int64_t> uids;
+    MsgManager::SplitConversationId(c.id, &uids);
+    EXPECT_EQ(c.uids, uids) << WideToUTF8(c.id);
+  }
+}
+
+}  // namespace

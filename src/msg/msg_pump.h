@@ -1,0 +1,174 @@
+// MsgPump: the process-wide owner of instant messaging. It owns the pump
+// thread (a libev loop over the broker connection, see MsgPumpThread), a
+// hidden window "MQ_MessagePumpWindow" through which that thread hands
+// deliveries to the UI thread, the chat store (told of every message
+// before any other observer), and the observers the chat screens register.
+//
+// Deliveries: the pump thread reads one, sends it to the hidden window and
+// waits; the UI thread parses it, stores it and tells the observers; only
+// then is it acknowledged to the broker, so a message survives a client
+// that dies in between (a redelivery is harmless: the store keeps one row).
+// A delivery counts only when its body's sender is the first word of its
+// routing key, which the broker lets only that user publish.
+//
+// Tasks reach the pump thread through an in-process channel (a locked queue
+// and a socketpair its loop watches). A task posted while no pump thread
+// runs fails at once, and tasks still queued when the thread stops fail
+// then, so nothing stays pending for good.
+//
+// Threads: construction, Start, Stop, observers and notifications on the UI
+// thread; PostTask and the Post*Receipt calls on any thread; Publish* on the
+// pump thread only.
+#ifndef WUZO_MSG_MSG_PUMP_H_
+#define WUZO_MSG_MSG_PUMP_H_
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/observer_list.h"
+#include "msg/chat_message.h"
+#include "msg/msg_pump_task.h"
+#include "platform/win_types.h"
+
+class DictionaryValue;
+class MsgManager;
+class MsgPumpThread;
+
+namespace base {
+template <typename Type>
+struct DefaultSingletonTraits;
+}
+
+// Sent by the pump thread to the hidden window.
+// wParam: the MsgPumpDelivery; lParam: the MsgPump.
+const UINT kMsgPumpDelivery = 0x8001;
+// wParam: 0; lParam: the MsgPump (the outgoing message changed).
+const UINT kMsgPumpMessage = 0x8002;
+// wParam: the NUL-terminated wide message id; lParam: the MsgPump.
+const UINT kMsgPumpSendTimeout = 0x8004;
+
+// One delivery as the pump thread hands it over.
+struct MsgPumpDelivery {
+  // The routing key it was published with.
+  std::string routing_key;
+  // The UTF-8 JSON body.
+  std::string body;
+  // Set by the UI thread: true when the delivery was stored or dropped as
+  // invalid (it may be acknowledged); false when it should come again.
+  bool done = false;
+};
+
+class MsgPump {
+ public:
+  static constexpr char kExchange[] = "wuzo_im";
+  // Largest body taken; a larger delivery is read past and dropped.
+  static constexpr size_t kMaxBodySize = 1024 * 1024;
+
+  static MsgPump* GetInstance();
+
+  MsgPump(const MsgPump&) = delete;
+  MsgPump& operator=(const MsgPump&) = delete;
+
+  // Starts a new pump thread (stopping a running one first). False, and
+  // nothing started, while logged out.
+  bool Start();
+  // Stops the pump thread, serving its hand-overs meanwhile, then marks
+  // every message still waiting as failed. Always true.
+  bool Stop();
+  bool IsRunning() const;
+
+  void AddObserver(MsgPumpObserver* observer);
+  void RemoveObserver(MsgPumpObserver* observer);
+
+  // True when no posted task is waiting or running.
+  bool HasNoPendingTasks() const;
+  // Hands `task` to the pump thread. Without a running thread the task
+  // fails at once and false is returned.
+  bool PostTask(std::unique_ptr<MsgPumpTask> task);
+  // A "received" receipt for `message` to `sender_id`.
+  bool PostReceiveReceipt(int64_t sender_id, const ChatMessage& message);
+  // A "read" receipt to `peer_id`.
+  bool PostReadReceipt(int64_t peer_id);
+
+  // Pump thread: publishes `body` to the exchange under `routing_key`;
+  // false when not connected or the library reports an error.
+  bool MqPublish(const std::string& routing_key, const std::string& body);
+  // Pump thread: the two receipts; false without publishing for peer 0 or,
+  // for the first, an empty message id.
+  bool PublishReceiveReceipt(int64_t peer_id, const std::u16string& message_id);
+  bool PublishReadReceipt(int64_t peer_id);
+
+  // UI thread: parses one delivery, checks its sender against the routing
+  // key, stores and notifies; sets `done` unless the message could not be
+  // stored. False for a body that was dropped.
+  bool DispatchDelivery(MsgPumpDelivery* delivery);
+
+  // Body parsers and writers (pure; any thread).
+  // A message object into `message`; false when it is not one.
+  static bool ParseMessage(const DictionaryValue& data, ChatMessage* message);
+  // A receipt object into `receipt`; false when it is not one.
+  static bool ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt);
+  // data."id" of an "sms" or "group_sms" body; `id` unchanged otherwise.
+  static void ExtractMessageId(const std::string& body, std::u16string* id);
+  // data.sender.id of a chat body or data.sender of a receipt; 0 when
+  // there is none.
+  static int64_t ExtractSender(const std::string& body);
+  // The body of a chat message from the owner; empty when the message has
+  // no receiver.
+  static std::string BuildMessageBody(const ChatMessage& message);
+  // The body of a receipt from the owner to `peer_id`: "received" for
+  // `message_id`, or "read" when it is empty.
+  static std::string BuildReceiptBody(int64_t peer_id, const std::u16string& message_id);
+
+  // The pump thread's working copy of the message being published.
+  ChatMessage* outgoing() { return &outgoing_; }
+
+  // For tests: how long the thread waits between connection attempts.
+  void SetReconnectIntervalForTesting(double seconds);
+  // For tests: runs on the UI thread before a delivery is dispatched.
+  void SetDeliveryHookForTesting(std::function<void()> hook);
+
+ private:
+  friend struct base::DefaultSingletonTraits<MsgPump>;
+  friend class MsgPumpThread;
+
+  MsgPump();
+  ~MsgPump();
+
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+  void StopPumpThread();
+  // Pump thread: runs the queued tasks.
+  void RunQueuedTasks();
+  // Fails every queued task (the thread is gone).
+  void FailQueuedTasks();
+  void TaskDone();
+
+  void NotifyOnMessage(const ChatMessage& message);
+  void NotifyOnReceipt(const RogerReceipt& receipt);
+  void NotifyOnAboutMe(int32_t count);
+  void NotifyOnSendTimeout(const std::u16string& message_id);
+
+  HWND message_hwnd_ = nullptr;
+  std::unique_ptr<MsgManager> store_;
+  ObserverList<MsgPumpObserver> observers_;
+  std::unique_ptr<MsgPumpThread> thread_;
+  ChatMessage outgoing_;
+  double reconnect_interval_ = 30.0;
+  std::function<void()> delivery_hook_;
+
+  // The task channel. The pump thread's loop watches task_fds_[0]; a byte
+  // written to task_fds_[1] wakes it.
+  int task_fds_[2] = {-1, -1};
+  mutable std::mutex task_lock_;
+  std::deque<std::unique_ptr<MsgPumpTask>> task_queue_;
+  // Tasks posted and not finished (queued or running).
+  int pending_tasks_ = 0;
+  bool accepting_tasks_ = false;
+};
+
+#endif  // WUZO_MSG_MSG_PUMP_H_

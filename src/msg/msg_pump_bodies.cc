@@ -1,0 +1,355 @@
+// The message bodies: every body is a UTF-8 JSON object {"kind", "data"}.
+// Parsing and dispatch on the UI thread; writing and receipt publishing on
+// the pump thread.
+#include <memory>
+#include <vector>
+
+#include "base/file_path.h"
+#include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
+#include "base/logging.h"
+#include "base/string_number_conversions.h"
+#include "base/time.h"
+#include "base/utf_string_conversions.h"
+#include "base/values.h"
+#include "client/login_service.h"
+#include "client/profile.h"
+#include "contact/my_namecard.h"
+#include "msg/msg_manager.h"
+#include "msg/msg_pump.h"
+
+namespace {
+
+// Below this a timestamp counts seconds, otherwise milliseconds.
+constexpr int64_t kMillisecondTimestamps = 1000000000000LL;
+constexpr char kClientId[] = "3";
+
+// The whole text as a non-negative decimal number, or false.
+bool ParseDigits(const std::string& text, int64_t* value) {
+  if (text.empty() || text.size() > 18) return false;
+  int64_t result = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    result = result * 10 + (c - '0');
+  }
+  *value = result;
+  return true;
+}
+
+// An integer, or a text of decimal digits; 0 for anything else.
+int64_t ReadNumber(const Value* value) {
+  int64_t number = 0;
+  std::string text;
+  if (!value) return 0;
+  if (value->GetAsInteger64(&number) && value->IsType(Value::TYPE_INTEGER)) return number;
+  if (value->GetAsString(&text) && ParseDigits(text, &number)) return number;
+  return 0;
+}
+
+int64_t ReadNumberAt(const DictionaryValue& dictionary, const char16_t* key) {
+  Value* value = nullptr;
+  return dictionary.GetByKey(key, &value) ? ReadNumber(value) : 0;
+}
+
+std::u16string Join(const std::vector<std::u16string>& pieces) {
+  std::u16string joined;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i) joined += u',';
+    joined += pieces[i];
+  }
+  return joined;
+}
+
+// The local copy of a received picture or voice clip: the cache folder and
+// the URL's last segment. Empty for a segment that could step out of the
+// folder or name no file.
+std::u16string CachePathFor(const std::u16string& url) {
+  std::u16string name = url.substr(url.rfind(u'/') + 1);
+  if (name.empty() || name == u"." || name == u".." ||
+      name.find_first_of(u"\\:") != std::u16string::npos) {
+    return std::u16string();
+  }
+  return Profile::GetInstance()->GetDataDir().Append(u"cache").Append(name).ToWString();
+}
+
+int64_t NowMilliseconds() {
+  return static_cast<int64_t>(base::Time::Now().ToDoubleT() * 1000.0);
+}
+
+// The leading word of a routing key as a uid; 0 when it is not one.
+int64_t KeySender(const std::string& routing_key) {
+  int64_t uid = 0;
+  return ParseDigits(routing_key.substr(0, routing_key.find('.')), &uid) ? uid : 0;
+}
+
+std::unique_ptr<DictionaryValue> ReadEnvelope(const std::string& body, std::string* kind) {
+  std::unique_ptr<Value> root(JSONReader::Read(body, false));
+  if (!root || !root->IsType(Value::TYPE_DICTIONARY)) return nullptr;
+  std::unique_ptr<DictionaryValue> envelope(static_cast<DictionaryValue*>(root.release()));
+  if (!envelope->GetString(u"kind", kind)) kind->clear();
+  return envelope;
+}
+
+bool IsChatKind(const std::string& kind) { return kind == "sms" || kind == "group_sms"; }
+
+std::string Write(const Value& value) {
+  std::string json;
+  JSONWriter::Write(&value, false, &json);
+  return json;
+}
+
+}  // namespace
+
+bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  if (!data.GetWideString(u"id", &message->id)) return false;
+
+  DictionaryValue* sender = nullptr;
+  if (!data.GetDictionary(u"sender", &sender)) return false;
+  message->sender_id = ReadNumberAt(*sender, u"id");
+  sender->GetWideString(u"name", &message->name);
+  const bool own = message->sender_id == owner;
+  if (!own) message->conversation_id = UTF8ToWide(Int64ToString(message->sender_id));
+
+  ListValue* receivers = nullptr;
+  if (!data.GetList(u"receiver", &receivers)) return false;
+  std::vector<std::u16string> ids, names;
+  for (size_t i = 0; i < receivers->GetSize(); ++i) {
+    DictionaryValue* receiver = nullptr;
+    if (!receivers->GetDictionary(i, &receiver)) return false;
+    std::u16string name;
+    receiver->GetWideString(u"name", &name);
+    ids.push_back(UTF8ToWide(Int64ToString(ReadNumberAt(*receiver, u"id"))));
+    names.push_back(name);
+  }
+  if (own) {
+    if (ids.empty()) return false;
+    message->conversation_id = Join(ids);
+    message->receiver_names = Join(names);
+  }
+
+  DictionaryValue* content = nullptr;
+  if (!data.GetDictionary(u"content", &content)) return false;
+  DictionaryValue* media = nullptr;
+  if (content->GetDictionary(u"picture", &media)) {
+    message->file_type = CHAT_FILE_PICTURE;
+  } else if (content->GetDictionary(u"audio", &media)) {
+    message->file_type = CHAT_FILE_VOICE;
+  } else if (content->GetDictionary(u"sender_card", &media)) {
+    message->file_type = CHAT_FILE_NAMECARD;
+    media = nullptr;
+  } else if (content->GetWideString(u"text", &message->content)) {
+    message->file_type = CHAT_FILE_TEXT;
+  } else {
+    return false;
+  }
+  if (media) {
+    media->GetWideString(u"url", &message->url);
+    message->file_path = CachePathFor(message->url);
+  }
+
+  const int64_t now = base::Time::Now().ToInternalValue();
+  Value* timestamp = nullptr;
+  int64_t sent_at = 0;
+  if (data.GetByKey(u"timestamp", &timestamp) && timestamp->GetAsInteger64(&sent_at)) {
+    int64_t milliseconds = sent_at < kMillisecondTimestamps ? sent_at * 1000 : sent_at;
+    message->time_send = base::Time::FromDoubleT(milliseconds * 0.001).ToInternalValue();
+    message->time_receive = now;
+  }
+  if (message->time_send == 0) message->time_send = message->time_receive = now;
+
+  Value* client = nullptr;
+  if (data.GetByKey(u"client_id", &client))
+    message->client_id = static_cast<int32_t>(ReadNumber(client));
+
+  message->state = CHAT_STATE_RECEIVED;
+  DictionaryValue* status = nullptr;
+  if (data.GetDictionary(u"status", &status)) {
+    if (ReadNumberAt(*status, u"msg_read") == 1)
+      message->state = CHAT_STATE_READ;
+    else if (ReadNumberAt(*status, u"sms_send") == 1)
+      message->state = CHAT_STATE_SENT;
+  }
+  return true;
+}
+
+bool MsgPump::ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt) {
+  receipt->sender_id = ReadNumberAt(data, u"sender");
+  receipt->receiver_id = ReadNumberAt(data, u"receiver");
+  receipt->peer = UTF8ToWide(Int64ToString(receipt->sender_id));
+  // Written as an integer, read as one or as digits: two clients of ours
+  // must understand each other.
+  Value* timestamp = nullptr;
+  if (data.GetByKey(u"timestamp", &timestamp)) {
+    receipt->timestamp =
+        base::Time::FromDoubleT(ReadNumber(timestamp) * 0.001).ToInternalValue();
+  }
+  DictionaryValue* status = nullptr;
+  if (!data.GetDictionary(u"status", &status)) return false;
+  Value* read = nullptr;
+  if (status->GetByKey(u"msg_read", &read) &&
+      (read->IsType(Value::TYPE_LIST) || read->IsType(Value::TYPE_DICTIONARY))) {
+    receipt->state = CHAT_STATE_READ;
+    return true;
+  }
+  DictionaryValue* received = nullptr;
+  if (status->GetDictionary(u"msg_receive", &received)) {
+    receipt->state = CHAT_STATE_RECEIVED;
+    received->GetWideString(u"id", &receipt->message_id);
+    return true;
+  }
+  return false;
+}
+
+void MsgPump::ExtractMessageId(const std::string& body, std::u16string* id) {
+  std::string kind;
+  std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(body, &kind);
+  DictionaryValue* data = nullptr;
+  if (envelope && IsChatKind(kind) && envelope->GetDictionary(u"data", &data))
+    data->GetWideString(u"id", id);
+}
+
+int64_t MsgPump::ExtractSender(const std::string& body) {
+  std::string kind;
+  std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(body, &kind);
+  DictionaryValue* data = nullptr;
+  if (!envelope || !envelope->GetDictionary(u"data", &data)) return 0;
+  if (kind == "roger") return ReadNumberAt(*data, u"sender");
+  DictionaryValue* sender = nullptr;
+  return IsChatKind(kind) && data->GetDictionary(u"sender", &sender)
+             ? ReadNumberAt(*sender, u"id")
+             : 0;
+}
+
+bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
+  if (delivery_hook_) delivery_hook_();
+  // Whatever is dropped is acknowledged: it would only come back the same.
+  delivery->done = true;
+  const int64_t key_sender = KeySender(delivery->routing_key);
+  std::string kind;
+  std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(delivery->body, &kind);
+  if (!envelope) return false;
+
+  if (IsChatKind(kind)) {
+    DictionaryValue* data = nullptr;
+    if (!envelope->GetDictionary(u"data", &data)) return false;
+    ChatMessage message;
+    if (!ParseMessage(*data, &message)) return false;
+    // Only the broker knows who published: it lets each user publish only
+    // under keys that start with that user's uid.
+    if (message.sender_id != key_sender) {
+      LOG(WARNING) << "dropped a message from " << message.sender_id
+                   << " published by " << key_sender;
+      return false;
+    }
+    if (!store_->AddMessage(message)) {
+      delivery->done = false;
+      return false;
+    }
+    FOR_EACH_OBSERVER(MsgPumpObserver, observers_, OnMessage(message));
+    return true;
+  }
+  if (kind == "roger") {
+    DictionaryValue* data = nullptr;
+    if (!envelope->GetDictionary(u"data", &data)) return false;
+    RogerReceipt receipt;
+    if (!ParseReceipt(*data, &receipt)) return false;
+    if (receipt.sender_id != key_sender) {
+      LOG(WARNING) << "dropped a receipt from " << receipt.sender_id
+                   << " published by " << key_sender;
+      return false;
+    }
+    // The owner's own receipts come back through its own binding.
+    if (receipt.sender_id == LoginService::GetInstance()->user_id()) return true;
+    NotifyOnReceipt(receipt);
+    return true;
+  }
+  if (kind == "aboutme") {
+    Value* data = nullptr;
+    if (!envelope->GetByKey(u"data", &data)) return false;
+    int64_t count = 0;
+    if (!data->IsType(Value::TYPE_INTEGER) || !data->GetAsInteger64(&count)) count = 0;
+    NotifyOnAboutMe(static_cast<int32_t>(count));
+  }
+  return true;
+}
+
+std::string MsgPump::BuildMessageBody(const ChatMessage& message) {
+  LoginService* login = LoginService::GetInstance();
+  ContactWithData card;
+  if (!contact::MyNamecard().GetCard(&card, false)) return std::string();
+  std::vector<int64_t> uids;
+  MsgManager::SplitConversationId(message.conversation_id, &uids);
+  if (uids.empty()) return std::string();
+
+  auto* data = new DictionaryValue;
+  data->SetWideString(u"id", message.id);
+  data->SetInteger64(u"sender.id", login->user_id());
+  data->SetWideString(u"sender.name", login->GetRealName());
+  data->SetWideString(u"sender.avatar", card.avatar_url_);
+  auto* receivers = new ListValue;
+  for (int64_t uid : uids) {
+    // Names and avatars of receivers are the user cache's; without it they
+    // go empty, as for a user the cache does not know.
+    auto* receiver = new DictionaryValue;
+    receiver->SetInteger64(u"id", uid);
+    receiver->SetString(u"name", std::string());
+    receiver->SetString(u"avatar", std::string());
+    receivers->Append(receiver);
+  }
+  data->Set(u"receiver", receivers);
+  data->SetString(u"client_id", kClientId);
+  auto* content = new DictionaryValue;
+  if (!message.content.empty()) content->SetWideString(u"text", message.content);
+  if (!message.url.empty()) {
+    if (message.file_type == CHAT_FILE_PICTURE) {
+      content->SetWideString(u"picture.url", message.url);
+    } else if (message.file_type == CHAT_FILE_VOICE) {
+      content->SetWideString(u"audio.url", message.url);
+    }
+  }
+  if (message.file_type == CHAT_FILE_NAMECARD)
+    content->SetString(u"sender_card.id", Int64ToString(login->user_id()));
+  data->Set(u"content", content);
+
+  DictionaryValue envelope;
+  envelope.SetString(u"kind", uids.size() == 1 ? "sms" : "group_sms");
+  envelope.Set(u"data", data);
+  return Write(envelope);
+}
+
+std::string MsgPump::BuildReceiptBody(int64_t peer_id, const std::u16string& message_id) {
+  auto* data = new DictionaryValue;
+  data->SetInteger64(u"sender", LoginService::GetInstance()->user_id());
+  data->SetInteger64(u"receiver", peer_id);
+  data->SetInteger64(u"timestamp", NowMilliseconds());
+  data->SetString(u"client_id", kClientId);
+  if (message_id.empty())
+    data->Set(u"status.msg_read", new DictionaryValue);
+  else
+    data->SetWideString(u"status.msg_receive.id", message_id);
+  DictionaryValue envelope;
+  envelope.SetString(u"kind", "roger");
+  envelope.Set(u"data", data);
+  return Write(envelope);
+}
+
+namespace {
+
+// Receipts go under "<own uid>.<peer uid>": the peer's binding matches it,
+// and the broker admits it, since it starts with the publisher's own uid.
+std::string ReceiptKey(int64_t peer_id) {
+  return Int64ToString(LoginService::GetInstance()->user_id()) + "." + Int64ToString(peer_id);
+}
+
+}  // namespace
+
+bool MsgPump::PublishReceiveReceipt(int64_t peer_id, const std::u16string& message_id) {
+  if (peer_id == 0 || message_id.empty()) return false;
+  return MqPublish(ReceiptKey(peer_id), BuildReceiptBody(peer_id, message_id));
+}
+
+bool MsgPump::PublishReadReceipt(int64_t peer_id) {
+  if (peer_id == 0) return false;
+  return MqPublish(ReceiptKey(peer_id), BuildReceiptBody(peer_id, std::u16string()));
+}

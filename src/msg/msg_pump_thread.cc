@@ -1,0 +1,122 @@
+#include "msg/msg_pump_thread.h"
+
+#include <unistd.h>
+
+#include "base/logging.h"
+#include "base/string_number_conversions.h"
+#include "base/utf_string_conversions.h"
+#include "client/login_service.h"
+#include "client/profile.h"
+#include "msg/broker_connection.h"
+#include "msg/msg_pump.h"
+#include "platform/user/message.h"
+
+MsgPumpThread::MsgPumpThread(MsgPump* owner, int task_fd, double reconnect_interval)
+    : owner_(owner), task_fd_(task_fd), loop_(ev_loop_new(EVFLAG_AUTO)) {
+  ev_async_init(&stop_watcher_, OnStop);
+  stop_watcher_.data = this;
+  ev_io_init(&task_watcher_, OnTaskReadable, task_fd_, EV_READ);
+  task_watcher_.data = this;
+  ev_timer_init(&reconnect_timer_, OnReconnectTimer, 0.0, reconnect_interval);
+  reconnect_timer_.data = this;
+  ev_init(&amqp_watcher_, OnAmqpReadable);
+  amqp_watcher_.data = this;
+  // Started before the thread runs, so that a stop requested at once is
+  // not lost.
+  ev_async_start(loop_, &stop_watcher_);
+}
+
+MsgPumpThread::~MsgPumpThread() {
+  Join();
+  ev_loop_destroy(loop_);
+}
+
+void MsgPumpThread::RequestStop() { ev_async_send(loop_, &stop_watcher_); }
+
+void MsgPumpThread::ThreadMain() {
+  ev_io_start(loop_, &task_watcher_);
+  ev_timer_start(loop_, &reconnect_timer_);
+  ev_run(loop_, 0);
+  ev_timer_stop(loop_, &reconnect_timer_);
+  ev_io_stop(loop_, &task_watcher_);
+  ev_async_stop(loop_, &stop_watcher_);
+  Disconnect();
+}
+
+void MsgPumpThread::OnStop(struct ev_loop* loop, ev_async*, int) { ev_break(loop, EVBREAK_ONE); }
+
+void MsgPumpThread::OnTaskReadable(struct ev_loop*, ev_io* watcher, int) {
+  auto* self = static_cast<MsgPumpThread*>(watcher->data);
+  char wakeups[256];
+  while (read(self->task_fd_, wakeups, sizeof(wakeups)) > 0) {
+  }
+  self->owner_->RunQueuedTasks();
+}
+
+void MsgPumpThread::OnReconnectTimer(struct ev_loop*, ev_timer* watcher, int) {
+  static_cast<MsgPumpThread*>(watcher->data)->Reconnect();
+}
+
+void MsgPumpThread::OnAmqpReadable(struct ev_loop*, ev_io* watcher, int) {
+  static_cast<MsgPumpThread*>(watcher->data)->ReadDeliveries();
+}
+
+void MsgPumpThread::Reconnect() {
+  if (connection_) return;
+  Profile* profile = Profile::GetInstance();
+  LoginService* login = LoginService::GetInstance();
+  std::shared_ptr<const OAuthToken> token = login->GetOAuthToken();
+  connection_ = BrokerConnection::Open(WideToUTF8(profile->GetMqHost()), profile->GetMqPort(),
+                                       WideToUTF8(Profile::GetMqVirtualHost()), token->token,
+                                       token->secret);
+  if (!connection_) return;
+  std::string binding_key = "#." + Int64ToString(login->user_id()) + ".#";
+  if (!connection_->DeclareBindConsume(WideToUTF8(login->queue_name()), MsgPump::kExchange,
+                                       binding_key)) {
+    // A connection that does not consume would keep the timer from ever
+    // trying again; drop it instead.
+    LOG(ERROR) << "Failed to declare queue.";
+    connection_.reset();
+    return;
+  }
+  ev_io_set(&amqp_watcher_, connection_->fd(), EV_READ);
+  ev_io_start(loop_, &amqp_watcher_);
+  // Deliveries that came with the replies are already buffered.
+  if (connection_->HasBufferedData()) ReadDeliveries();
+}
+
+void MsgPumpThread::ReadDeliveries() {
+  do {
+    MsgPumpDelivery delivery;
+    uint64_t tag = 0;
+    switch (connection_->ReadDelivery(MsgPump::kMaxBodySize, &delivery.routing_key,
+                                      &delivery.body, &tag)) {
+      case BrokerConnection::READ_FAILED:
+        Disconnect();
+        return;
+      case BrokerConnection::READ_NOTHING:
+        break;
+      case BrokerConnection::READ_OVERSIZE:
+        LOG(WARNING) << "dropped a delivery larger than " << MsgPump::kMaxBodySize << " bytes";
+        if (!connection_->Ack(tag)) {
+          Disconnect();
+          return;
+        }
+        break;
+      case BrokerConnection::READ_DELIVERY:
+        SendMessageW(owner_->message_hwnd_, kMsgPumpDelivery,
+                     reinterpret_cast<WPARAM>(&delivery), reinterpret_cast<LPARAM>(owner_));
+        // Left unacknowledged, it comes again with the next connection.
+        if (delivery.done && !connection_->Ack(tag)) {
+          Disconnect();
+          return;
+        }
+        break;
+    }
+  } while (connection_ && connection_->HasBufferedData());
+}
+
+void MsgPumpThread::Disconnect() {
+  ev_io_stop(loop_, &amqp_watcher_);
+  connection_.reset();
+}
