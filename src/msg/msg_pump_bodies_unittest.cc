@@ -1,0 +1,365 @@
+// Message bodies: parsing, writing, and dispatch of a delivery into the
+// store and to the observers.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/json/json_reader.h"
+#include "base/time.h"
+#include "base/values.h"
+#include "gtest/gtest.h"
+#include "msg/msg_manager.h"
+#include "msg/msg_pump.h"
+#include "msg/msg_test_support.h"
+
+namespace {
+
+constexpr int64_t kOwner = 100;
+
+std::unique_ptr<DictionaryValue> Data(const std::string& json) {
+  Value* value = JSONReader::Read(json, false);
+  EXPECT_TRUE(value && value->IsType(Value::TYPE_DICTIONARY)) << json;
+  return std::unique_ptr<DictionaryValue>(static_cast<DictionaryValue*>(value));
+}
+
+int64_t TimeOfMs(int64_t ms) { return base::Time::FromDoubleT(ms * 0.001).ToInternalValue(); }
+
+class MsgBodyTest : public msg_testing::LoggedInPhoneTest {
+ protected:
+  void SetUp() override {
+    msg_testing::Owner owner;
+    owner.uid = kOwner;
+    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
+  }
+};
+
+TEST_F(MsgBodyTest, ParseMessage) {
+  struct Case {
+    const char* data;
+    bool ok;
+    const char16_t* conversation = u"";
+    int64_t sender = 0;
+    int file_type = 0;
+    const char16_t* content = u"";
+    int state = 0;
+    int client_id = 0;
+  } cases[] = {
+      {R"({"id":"m","sender":{"id":12,"name":"A"},"receiver":[{"id":100}],"content":{"text":"hi"}})",
+       true, u"12", 12, CHAT_FILE_TEXT, u"hi", CHAT_STATE_RECEIVED, 0},
+      // A group message from a peer joins the conversation with that peer.
+      {R"({"id":"m","sender":{"id":"12"},"receiver":[{"id":100},{"id":34}],"content":{"text":"g"}})",
+       true, u"12", 12, CHAT_FILE_TEXT, u"g", CHAT_STATE_RECEIVED, 0},
+      // The owner's own message: the receivers, in order.
+      {R"({"id":"m","sender":{"id":100},"receiver":[{"id":34},{"id":"12"}],"content":{"text":"e"}})",
+       true, u"34,12", 100, CHAT_FILE_TEXT, u"e", CHAT_STATE_RECEIVED, 0},
+      {R"({"id":"m","sender":{"id":100},"receiver":[],"content":{"text":"e"}})", false},
+      {R"({"id":"m","sender":{"id":12},"content":{"text":"x"}})", false},
+      {R"({"id":"m","sender":{"id":12},"receiver":[{"id":100},7],"content":{"text":"x"}})", false},
+      {R"({"sender":{"id":12},"receiver":[],"content":{"text":"x"}})", false},
+      {R"({"id":"m","sender":12,"receiver":[],"content":{"text":"x"}})", false},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"video":{}}})", false},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":"text"})", false},
+      // The picture wins over the text next to it.
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t","picture":{"url":"http://h/p.jpg"}}})",
+       true, u"12", 12, CHAT_FILE_PICTURE, u"", CHAT_STATE_RECEIVED, 0},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"audio":{"url":"http://h/v.amr","duration":"900"}}})",
+       true, u"12", 12, CHAT_FILE_VOICE, u"", CHAT_STATE_RECEIVED, 0},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"sender_card":{"id":"12"},"text":"t"}})",
+       true, u"12", 12, CHAT_FILE_NAMECARD, u"", CHAT_STATE_RECEIVED, 0},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},"status":{"msg_read":1,"sms_send":1}})",
+       true, u"12", 12, CHAT_FILE_TEXT, u"t", CHAT_STATE_READ, 0},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},"status":{"msg_read":0,"sms_send":1}})",
+       true, u"12", 12, CHAT_FILE_TEXT, u"t", CHAT_STATE_SENT, 0},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},"client_id":"3"})",
+       true, u"12", 12, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 3},
+      {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},"client_id":7})",
+       true, u"12", 12, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 7},
+  };
+  for (const Case& c : cases) {
+    ChatMessage message;
+    ASSERT_EQ(c.ok, MsgPump::ParseMessage(*Data(c.data), &message)) << c.data;
+    if (!c.ok) continue;
+    EXPECT_EQ(u"m", message.id) << c.data;
+    EXPECT_EQ(c.conversation, message.conversation_id) << c.data;
+    EXPECT_EQ(c.sender, message.sender_id) << c.data;
+    EXPECT_EQ(c.file_type, message.file_type) << c.data;
+    EXPECT_EQ(c.content, message.content) << c.data;
+    EXPECT_EQ(c.state, message.state) << c.data;
+    EXPECT_EQ(c.client_id, message.client_id) << c.data;
+    EXPECT_NE(0, message.time_send) << c.data;
+  }
+}
+
+TEST_F(MsgBodyTest, OwnMessageCarriesTheReceiverNames) {
+  ChatMessage message;
+  ASSERT_TRUE(MsgPump::ParseMessage(
+      *Data(R"({"id":"m","sender":{"id":100},"receiver":[{"id":12,"name":"A"},{"id":34,"name":"B"}],"content":{"text":"e"}})"),
+      &message));
+  EXPECT_EQ(u"12,34", message.conversation_id);
+  EXPECT_EQ(u"A,B", message.receiver_names);
+}
+
+TEST_F(MsgBodyTest, TimestampInSecondsOrMilliseconds) {
+  const std::string head = R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},)";
+  ChatMessage seconds, milliseconds, none;
+  ASSERT_TRUE(MsgPump::ParseMessage(*Data(head + R"("timestamp":1300000000})"), &seconds));
+  ASSERT_TRUE(MsgPump::ParseMessage(*Data(head + R"("timestamp":1300000000000})"), &milliseconds));
+  EXPECT_EQ(TimeOfMs(1300000000000LL), seconds.time_send);
+  EXPECT_EQ(seconds.time_send, milliseconds.time_send);
+  EXPECT_NE(0, seconds.time_receive);
+  ASSERT_TRUE(MsgPump::ParseMessage(*Data(head + R"("x":0})"), &none));
+  EXPECT_EQ(none.time_send, none.time_receive);
+  EXPECT_NE(0, none.time_send);
+}
+
+TEST_F(MsgBodyTest, MediaIsKeptInTheCacheFolderUnderItsOwnName) {
+  struct Case {
+    const char* url;
+    bool has_path;
+  } cases[] = {
+      {"http://h/a/p.jpg", true},
+      {"http://h/a/..", false},
+      {"http://h/a/", false},
+      {"http://h/a/..\\\\..\\\\profile.db", false},
+      {"http://h/a/c:x", false},
+  };
+  for (const Case& c : cases) {
+    ChatMessage message;
+    std::string data = std::string(R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"picture":{"url":")") +
+                       c.url + R"("}}})";
+    ASSERT_TRUE(MsgPump::ParseMessage(*Data(data), &message)) << data;
+    EXPECT_EQ(c.has_path, !message.file_path.empty()) << c.url;
+    if (c.has_path) {
+      std::u16string expected =
+          Profile::GetInstance()->GetDataDir().Append(u"cache").Append(u"p.jpg").ToWString();
+      EXPECT_EQ(expected, message.file_path);
+    }
+  }
+}
+
+TEST_F(MsgBodyTest, ParseReceipt) {
+  struct Case {
+    const char* data;
+    bool ok;
+    int state = 0;
+    const char16_t* message_id = u"";
+  } cases[] = {
+      {R"({"sender":12,"receiver":100,"timestamp":"1300000000000","status":{"msg_read":[]}})", true,
+       CHAT_STATE_READ, u""},
+      // Our own writer's form.
+      {R"({"sender":12,"receiver":100,"timestamp":1300000000000,"client_id":"3","status":{"msg_read":{}}})",
+       true, CHAT_STATE_READ, u""},
+      {R"({"sender":"12","receiver":"100","timestamp":1300000000000,"status":{"msg_receive":{"id":"x"}}})",
+       true, CHAT_STATE_RECEIVED, u"x"},
+      {R"({"sender":12,"receiver":100,"status":{"msg_read":1}})", false},
+      {R"({"sender":12,"receiver":100,"status":{}})", false},
+      {R"({"sender":12,"receiver":100})", false},
+  };
+  for (const Case& c : cases) {
+    RogerReceipt receipt;
+    ASSERT_EQ(c.ok, MsgPump::ParseReceipt(*Data(c.data), &receipt)) << c.data;
+    if (!c.ok) continue;
+    EXPECT_EQ(12, receipt.sender_id) << c.data;
+    EXPECT_EQ(100, receipt.receiver_id) << c.data;
+    EXPECT_EQ(u"12", receipt.peer) << c.data;
+    EXPECT_EQ(TimeOfMs(1300000000000LL), receipt.timestamp) << c.data;
+    EXPECT_EQ(c.state, receipt.state) << c.data;
+    EXPECT_EQ(c.message_id, receipt.message_id) << c.data;
+  }
+}
+
+TEST_F(MsgBodyTest, OwnReceiptsReadBack) {
+  for (const char16_t* id : {u"", u"m-1"}) {
+    std::string kind;
+    std::unique_ptr<DictionaryValue> body = Data(MsgPump::BuildReceiptBody(12, id));
+    DictionaryValue* data = nullptr;
+    ASSERT_TRUE(body->GetString(u"kind", &kind));
+    EXPECT_EQ("roger", kind);
+    ASSERT_TRUE(body->GetDictionary(u"data", &data));
+    int64_t timestamp = 0;
+    EXPECT_TRUE(data->GetInteger64(u"timestamp", &timestamp));
+    std::string client;
+    EXPECT_TRUE(data->GetString(u"client_id", &client));
+    EXPECT_EQ("3", client);
+    RogerReceipt receipt;
+    ASSERT_TRUE(MsgPump::ParseReceipt(*data, &receipt));
+    EXPECT_EQ(kOwner, receipt.sender_id);
+    EXPECT_EQ(12, receipt.receiver_id);
+    EXPECT_EQ(*id ? CHAT_STATE_RECEIVED : CHAT_STATE_READ, receipt.state);
+    EXPECT_EQ(id, receipt.message_id);
+  }
+}
+
+TEST_F(MsgBodyTest, MessageBodyAsWritten) {
+  ChatMessage message;
+  message.id = u"ABC";
+  message.conversation_id = u"12,34";
+  message.content = u"hello";
+  message.file_type = CHAT_FILE_PICTURE;
+  message.url = u"http://h/p.jpg";
+  std::string body = MsgPump::BuildMessageBody(message);
+  EXPECT_EQ(
+      R"({"data":{"client_id":"3","content":{"picture":{"url":"http://h/p.jpg"},"text":"hello"},)"
+      R"("id":"ABC","receiver":[{"avatar":"","id":12,"name":""},{"avatar":"","id":34,"name":""}],)"
+      R"("sender":{"avatar":"","id":100,"name":"Owner"}},"kind":"group_sms"})",
+      body);
+  // Its echo lands in the conversation it was sent to.
+  std::unique_ptr<DictionaryValue> envelope = Data(body);
+  DictionaryValue* data = nullptr;
+  ASSERT_TRUE(envelope->GetDictionary(u"data", &data));
+  ChatMessage echo;
+  ASSERT_TRUE(MsgPump::ParseMessage(*data, &echo));
+  EXPECT_EQ(u"12,34", echo.conversation_id);
+  EXPECT_EQ(CHAT_FILE_PICTURE, echo.file_type);
+
+  message.conversation_id = u"12";
+  message.file_type = CHAT_FILE_NAMECARD;
+  message.content.clear();
+  message.url.clear();
+  EXPECT_EQ(R"({"data":{"client_id":"3","content":{"sender_card":{"id":"100"}},"id":"ABC",)"
+            R"("receiver":[{"avatar":"","id":12,"name":""}],)"
+            R"("sender":{"avatar":"","id":100,"name":"Owner"}},"kind":"sms"})",
+            MsgPump::BuildMessageBody(message));
+  message.conversation_id = u",";
+  EXPECT_EQ("", MsgPump::BuildMessageBody(message));
+}
+
+TEST_F(MsgBodyTest, ExtractIdAndSender) {
+  struct Case {
+    const char* body;
+    const char16_t* id;
+    int64_t sender;
+  } cases[] = {
+      {R"({"kind":"sms","data":{"id":"a","sender":{"id":12}}})", u"a", 12},
+      {R"({"kind":"group_sms","data":{"id":"b","sender":{"id":"13"}}})", u"b", 13},
+      {R"({"kind":"roger","data":{"id":"c","sender":14}})", u"-", 14},
+      {R"({"kind":"aboutme","data":3})", u"-", 0},
+      {R"([1,2])", u"-", 0},
+  };
+  for (const Case& c : cases) {
+    std::u16string id = u"-";
+    MsgPump::ExtractMessageId(c.body, &id);
+    EXPECT_EQ(c.id, id) << c.body;
+    EXPECT_EQ(c.sender, MsgPump::ExtractSender(c.body)) << c.body;
+  }
+}
+
+// Records what the pump tells its observers.
+class RecordingObserver : public MsgPumpObserver {
+ public:
+  std::vector<ChatMessage> messages;
+  std::vector<RogerReceipt> receipts;
+  std::vector<int32_t> about_me;
+  void OnMessage(const ChatMessage& message) override { messages.push_back(message); }
+  void OnReceipt(const RogerReceipt& receipt) override { receipts.push_back(receipt); }
+  void OnAboutMe(const int32_t& count) override { about_me.push_back(count); }
+  void OnSendTimeout(const std::u16string&) override {}
+};
+
+class DispatchTest : public MsgBodyTest {
+ protected:
+  void SetUp() override {
+    MsgBodyTest::SetUp();
+    pump_ = MsgPump::GetInstance();
+    pump_->AddObserver(&observer_);
+  }
+  void TearDown() override {
+    pump_->RemoveObserver(&observer_);
+    MsgBodyTest::TearDown();
+  }
+
+  bool Dispatch(const std::string& key, const std::string& body, bool* done = nullptr) {
+    MsgPumpDelivery delivery;
+    delivery.routing_key = key;
+    delivery.body = body;
+    bool taken = pump_->DispatchDelivery(&delivery);
+    if (done) *done = delivery.done;
+    return taken;
+  }
+
+  MsgPump* pump_ = nullptr;
+  RecordingObserver observer_;
+};
+
+std::string Sms(int64_t sender, const char* id, const char* receivers = R"([{"id":100}])") {
+  return std::string(R"({"kind":"sms","data":{"id":")") + id + R"(","sender":{"id":)" +
+         std::to_string(sender) + R"(},"receiver":)" + receivers + R"(,"content":{"text":"t"}}})";
+}
+
+TEST_F(DispatchTest, MessagesCountOnlyFromTheUserWhoPublishedThem) {
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string body;
+    bool taken;
+    int64_t stored_sender;
+  } cases[] = {
+      {"a peer's message", "12.100", Sms(12, "p1"), true, 12},
+      {"a peer's group message", "12.100,34", Sms(12, "p2"), true, 12},
+      {"a body naming another sender", "13.100", Sms(12, "p3"), false, 12},
+      {"a peer posing as the owner", "12.100", Sms(100, "p4", R"([{"id":12}])"), false, 100},
+      {"a key that is no uid", "x.100", Sms(12, "p5"), false, 12},
+      {"the owner's echo", "100.12", Sms(100, "o1", R"([{"id":12}])"), true, 100},
+  };
+  for (const Case& c : cases) {
+    bool done = false;
+    EXPECT_EQ(c.taken, Dispatch(c.key, c.body, &done)) << c.name;
+    EXPECT_TRUE(done) << c.name;
+    std::string id = c.body.substr(c.body.find("\"id\":\"") + 6, 2);
+    EXPECT_EQ(c.taken ? CHAT_STATE_RECEIVED : 0, StoredState(c.stored_sender, id)) << c.name;
+  }
+  ASSERT_EQ(3u, observer_.messages.size());
+  EXPECT_TRUE(observer_.messages[0].is_new);
+  EXPECT_EQ(u"12", observer_.messages[1].conversation_id);
+  EXPECT_EQ(u"12", observer_.messages[2].conversation_id);
+}
+
+TEST_F(DispatchTest, EchoMarksTheWaitingMessageSent) {
+  ChatMessage waiting;
+  waiting.id = u"o1";
+  waiting.sender_id = kOwner;
+  waiting.conversation_id = u"12";
+  MsgManager store;
+  ASSERT_TRUE(store.AddMessage(waiting));
+  ASSERT_TRUE(Dispatch("100.12", Sms(100, "o1", R"([{"id":12}])")));
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(kOwner, "o1"));
+  EXPECT_EQ(1, RowCount());
+}
+
+TEST_F(DispatchTest, ReceiptsCountOnlyFromTheirPublisher) {
+  MsgManager store;
+  for (const char16_t* id : {u"s1", u"s2"}) {
+    ChatMessage sent;
+    sent.id = id;
+    sent.sender_id = kOwner;
+    sent.conversation_id = id == std::u16string(u"s1") ? u"12" : u"100";
+    sent.state = CHAT_STATE_SENT;
+    ASSERT_TRUE(store.AddMessage(sent));
+  }
+  const std::string read_by_12 = R"({"kind":"roger","data":{"sender":12,"receiver":100,)"
+                                 R"("timestamp":1,"status":{"msg_read":{}}}})";
+  EXPECT_FALSE(Dispatch("13.100", read_by_12));
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(kOwner, "s1"));
+  EXPECT_TRUE(Dispatch("12.100", read_by_12));
+  EXPECT_EQ(CHAT_STATE_READ, StoredState(kOwner, "s1"));
+  ASSERT_EQ(1u, observer_.receipts.size());
+  // The owner's own receipt, back through its own binding, is nobody's news.
+  EXPECT_TRUE(Dispatch("100.12", MsgPump::BuildReceiptBody(12, u"")));
+  EXPECT_EQ(1u, observer_.receipts.size());
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(kOwner, "s2"));
+}
+
+TEST_F(DispatchTest, OtherBodies) {
+  EXPECT_TRUE(Dispatch("12.100", R"({"kind":"aboutme","data":7})"));
+  EXPECT_TRUE(Dispatch("12.100", R"({"kind":"aboutme","data":"7"})"));
+  EXPECT_FALSE(Dispatch("12.100", R"({"kind":"aboutme"})"));
+  EXPECT_EQ(std::vector<int32_t>({7, 0}), observer_.about_me);
+  EXPECT_TRUE(Dispatch("12.100", R"({"kind":"poke","data":{}})"));
+  bool done = false;
+  EXPECT_FALSE(Dispatch("12.100", "not json", &done));
+  EXPECT_TRUE(done);
+  EXPECT_FALSE(Dispatch("12.100", R"({"kind":"sms"})"));
+  EXPECT_EQ(0, RowCount());
+}
+
+}  // namespace
