@@ -49,6 +49,7 @@ class LoggedInPhoneTest : public wuzo_testing::ProgramFolderTest {
 
   void TearDown() override { at_exit_.reset(); }
 
+ public:
   // The stored state of (sender, id); 0 when there is no such row.
   static int StoredState(int64_t sender_id, const std::string& id) {
     sql::Statement statement(Profile::GetInstance()->GetMainDatabase()->GetUniqueStatement(

@@ -140,7 +140,7 @@ bool BrokerPeer::Connect(const std::string& token, const std::string& secret) {
   return channel_open_;
 }
 
-bool BrokerPeer::Listen(const BrokerIdentity& identity) {
+bool BrokerPeer::Bind(const BrokerIdentity& identity) {
   if (!channel_open_) return false;
   amqp_bytes_t queue = amqp_cstring_bytes(identity.qname.c_str());
   amqp_queue_declare(connection_, 1, queue, 0, 0, 0, 0, amqp_empty_table);
@@ -148,7 +148,12 @@ bool BrokerPeer::Listen(const BrokerIdentity& identity) {
   std::string key = "#." + std::to_string(identity.uid) + ".#";
   amqp_queue_bind(connection_, 1, queue, amqp_cstring_bytes(kExchange),
                   amqp_cstring_bytes(key.c_str()), amqp_empty_table);
-  if (!Check(amqp_get_rpc_reply(connection_), "queue.bind")) return false;
+  return Check(amqp_get_rpc_reply(connection_), "queue.bind");
+}
+
+bool BrokerPeer::Listen(const BrokerIdentity& identity) {
+  if (!Bind(identity)) return false;
+  amqp_bytes_t queue = amqp_cstring_bytes(identity.qname.c_str());
   amqp_basic_consume(connection_, 1, queue, amqp_empty_bytes, 0, 1, 0, amqp_empty_table);
   return Check(amqp_get_rpc_reply(connection_), "basic.consume");
 }

@@ -58,8 +58,10 @@ class BrokerPeer {
 
   // Connects and logs in; false (with the reason in error()) when refused.
   bool Connect(const std::string& token, const std::string& secret);
-  // Declares the identity's queue, binds it with "#.<uid>.#" and consumes
-  // it without acknowledgements.
+  // Declares the identity's queue and binds it with "#.<uid>.#", so that
+  // messages wait there for whoever consumes it.
+  bool Bind(const BrokerIdentity& identity);
+  // Bind, then consume the queue without acknowledgements.
   bool Listen(const BrokerIdentity& identity);
   // Publishes and then makes a round trip, so that a refusal of the
   // publish (the broker closes the channel) is seen here: false then.
