@@ -81,10 +81,13 @@ TEST_F(DatabaseInstallTest, SchemasCarryWhatTheProgramReliesOn) {
       {"contact.db",
        "DELETE FROM contact; INSERT INTO contact (first_name) VALUES ('Wu');",
        "SELECT contact_id FROM contact", 2},
+      // A message is known by its sender and id: a repeat keeps the first
+      // copy, another sender's message with the same id is its own row.
       {"wuzo.db",
-       "INSERT OR IGNORE INTO chat_message (id, content) VALUES ('m1', 'first');"
-       "INSERT OR IGNORE INTO chat_message (id, content) VALUES ('m1', 'second');",
-       "SELECT count(*) * 10 + (content = 'first') FROM chat_message", 11},
+       "INSERT OR IGNORE INTO chat_message (sender_id, id, content) VALUES (12, 'm1', 'first');"
+       "INSERT OR IGNORE INTO chat_message (sender_id, id, content) VALUES (12, 'm1', 'second');"
+       "INSERT OR IGNORE INTO chat_message (sender_id, id, content) VALUES (13, 'm1', 'other');",
+       "SELECT count(*) * 10 + sum(content = 'first') FROM chat_message", 21},
       {"wuzo.db",
        "REPLACE INTO mynamecard_contact (uid, first_name) VALUES (7, 'a');"
        "REPLACE INTO mynamecard_contact (uid, first_name) VALUES (7, 'b');",
