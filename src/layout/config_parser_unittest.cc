@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "layout/layout_data.h"
 #include "layout/themed_image.h"
 #include "platform/kernel/debug_output.h"
+#include "testing/child_process.h"
+#include "views/screen_metrics.h"
 #include "views/background.h"
 #include "views/border.h"
 #include "views/controls/button/double_text_button.h"
@@ -413,6 +416,53 @@ TEST_F(ConfigParserTest, HorizontalGridChildrenGetColumnsOfTheirOwn) {
   row->SetBounds(0, 0, 100, 20);
   EXPECT_EQ(gfx::Rect(5, 0, 30, 20), parser.GetViewById("a")->GetBounds());
   EXPECT_EQ(gfx::Rect(35, 0, 60, 20), parser.GetViewById("b")->GetBounds());
+}
+
+// argv[1]: the factor layout sizes are expected to be scaled by (1 or 2).
+WUZO_CHILD_MAIN(scaled_layout) {
+  if (argc != 2) return 2;
+  const int f = std::atoi(argv[1]);
+  views::InitScreenMetrics();
+  EnsureResourceBundleForTesting();
+  Screen owner;
+  ConfigParser parser(&owner);
+  if (!parser.Parse(
+          u"<root><view layout=\"vertical\">"
+          u"<view id=\"c\" bound=\"1,2,3,4\" layout_width=\"10\" layout_height=\"11\""
+          u" min_height=\"12\" pad_left=\"1\" pad_right=\"2\" pad_top=\"3\" pad_bottom=\"4\"/>"
+          u"</view>"
+          u"<imageview id=\"i\" image_width=\"20\" image_height=\"21\"/>"
+          u"<textfield id=\"t\" max_count=\"30\"/><label id=\"l\" font_size=\"40\"/>"
+          u"<view id=\"g\" layout=\"grid_layout\" column=\"2\" column_pad=\"5\" row_pad=\"6\">"
+          u"<imageview image_width=\"10\" image_height=\"10\"/>"
+          u"<imageview image_width=\"10\" image_height=\"10\"/></view></root>")) {
+    return 3;
+  }
+  views::View* c = parser.GetViewById("c");
+  if (c->GetBounds() != gfx::Rect(1, 2, 3, 4)) return 4;  // pixels as written
+  const auto* data = static_cast<const LayoutData*>(c->GetLayoutData());
+  if (data->width != 10 * f || data->height != 11 * f || data->min_height != 12 * f) return 5;
+  if (data->pad_left != 1 * f || data->pad_right != 2 * f || data->pad_top != 3 * f ||
+      data->pad_bottom != 4 * f) {
+    return 6;
+  }
+  gfx::Size size;
+  static_cast<views::ImageView*>(parser.GetViewById("i"))->GetImageSize(&size);
+  if (size != gfx::Size(20 * f, 21 * f)) return 7;
+  if (static_cast<views::Textfield*>(parser.GetViewById("t"))->max_count() != 30) return 8;
+  gfx::Font base;
+  if (static_cast<views::Label*>(parser.GetViewById("l"))->GetFont().GetHeight() !=
+      base.DeriveFont(40 * f - base.GetHeight(), 0).GetHeight()) {
+    return 9;
+  }
+  // Three column spacers and two cells across; one row, its spacer row below.
+  if (parser.GetViewById("g")->GetPreferredSize() != gfx::Size(35 * f, 16 * f)) return 10;
+  return 0;
+}
+
+TEST_F(ConfigParserTest, PixelSizesDoubleOnHighResolutionScreensButBoundsAndCountsDoNot) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("scaled_layout", {"1"}, {{"WUZO_SCREEN", "240x320"}}));
+  EXPECT_EQ(0, wuzo_testing::RunChild("scaled_layout", {"2"}, {{"WUZO_SCREEN", "480x800"}}));
 }
 
 views::View* MakeBadge() {

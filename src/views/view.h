@@ -96,6 +96,8 @@ class View : public AcceleratorTarget {
   virtual void Layout();
   virtual void SchedulePaintXYWH(int x, int y, int width, int height);
   virtual void SchedulePaintAll();
+  // The layout engine's name for repainting the whole view (not urgent).
+  void SchedulePaint() { SchedulePaintAll(); }
   // Climbs to the root view, which collects the area (local coordinates).
   virtual void SchedulePaintRect(const gfx::Rect& rect, bool urgent);
   // Border, then background, then the focus border.

@@ -50,6 +50,26 @@ class RecordingLayout : public LayoutManager {
   std::string* log_;
 };
 
+// A scrolling container as the layout engine writes one.
+class ScrollHost : public View {
+ public:
+  void ChildContentsSizeChanged(View* child) override { asked.push_back(child); }
+  std::vector<View*> asked;
+};
+
+TEST(ViewTest, ScrollRectToVisibleAsksOnlyTheDirectParent) {
+  ScrollHost host;
+  auto* child = new View;
+  auto* grandchild = new View;
+  host.AddChildView(child);
+  child->AddChildView(grandchild);
+  child->ScrollRectToVisible();
+  grandchild->ScrollRectToVisible();  // its parent is a plain view: nothing happens
+  host.ScrollRectToVisible();         // no parent
+  host.ScrollChildRectToVisible(grandchild);
+  EXPECT_EQ(std::vector<View*>({child, grandchild}), host.asked);
+}
+
 TEST(ViewTest, AddingTellsAncestorsFirstThenTheSubtreeDeepestFirst) {
   std::string log;
   LoggingView root("r", &log);
