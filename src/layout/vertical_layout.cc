@@ -1,6 +1,7 @@
 #include "layout/vertical_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "layout/layout_data.h"
 #include "views/view.h"
@@ -13,6 +14,15 @@ int ChildWidth(views::View* child, const LayoutData& data, int fill_width) {
   if (data.width == LayoutData::kFillParent) return fill_width;
   if (data.width == LayoutData::kWrapContent) return child->GetPreferredSize().width();
   return data.width;
+}
+
+// `space` * weight / total_weight in single precision, truncated. Negative
+// weights elsewhere can make the total 0 or tiny: a share that is no finite
+// int is 0.
+int WeightedShare(int space, float total_weight, float weight) {
+  float share = static_cast<float>(space) / total_weight * weight;
+  if (!std::isfinite(share) || std::fabs(share) >= 2147483520.0f) return 0;
+  return static_cast<int>(share);
 }
 
 }  // namespace
@@ -56,8 +66,8 @@ void VerticalLayout::LayoutChildren(views::View* host, int start_y) {
     int rest = host_height - data.pad_bottom - top;
     int h;
     if (data.weight > 0) {
-      h = static_cast<int>(static_cast<float>(host_height - used) / total_weight * data.weight) -
-          data.pad_bottom - data.pad_top;
+      h = WeightedShare(host_height - used, total_weight, data.weight) - data.pad_bottom -
+          data.pad_top;
       h = std::max(h, 0);
     } else {
       int min_height = data.min_height == LayoutData::kFillParent ? rest : data.min_height;

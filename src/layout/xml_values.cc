@@ -2,6 +2,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,9 +18,9 @@ namespace layout {
 bool IsTrue(const char* value) { return value && std::strcmp(value, "true") == 0; }
 
 int ReadNumber(const char* value) {
-  int number = 0;
-  if (value) std::sscanf(value, "%d", &number);
-  return number;
+  long number = 0;
+  if (value) std::sscanf(value, "%ld", &number);
+  return static_cast<int>(std::clamp<long>(number, -kMaxNumber, kMaxNumber));
 }
 
 int ReadScaledNumber(const char* value) { return views::ScaleForScreen(ReadNumber(value)); }
@@ -26,7 +28,7 @@ int ReadScaledNumber(const char* value) { return views::ScaleForScreen(ReadNumbe
 float ReadFloat(const char* value) {
   float number = 0;
   if (value) std::sscanf(value, "%f", &number);
-  return number;
+  return std::isfinite(number) ? number : 0;
 }
 
 SkColor ReadColor(const char* value) {

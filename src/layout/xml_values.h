@@ -1,7 +1,9 @@
 // How layout XML spells its values, read from TinyXML elements:
 //  - boolean: only the exact text "true" is true;
-//  - number: a leading decimal integer ("%d"), 0 without one; a scaled
-//    number is doubled on high-resolution screens (ScaleForScreen);
+//  - number: a leading decimal integer ("%d"), 0 without one, kept within
+//    +-kMaxNumber so that sums of sizes cannot overflow; a scaled number is
+//    doubled on high-resolution screens (ScaleForScreen);
+//  - weight: a decimal number ("%f"), 0 when it is none or not finite;
 //  - colour: the first character ("#") skipped, the rest hexadecimal
 //    0xAARRGGBB; an alpha of 0 becomes 0xFF, so six digits are opaque;
 //  - background: "@name" a themed image stretched over the view, "#..." a
@@ -24,6 +26,8 @@ class Background;
 }
 
 namespace layout {
+
+inline constexpr int kMaxNumber = 1 << 20;
 
 bool IsTrue(const char* value);
 int ReadNumber(const char* value);
