@@ -53,6 +53,14 @@ class RelativeLayoutData : public LayoutData {
   bool center_horizontal = false;
 };
 
+// The width `data` gives `child`: `fill_width` for fill parent, the
+// preferred width for wrap content, else the fixed width.
+int ChildWidth(views::View* child, const LayoutData& data, int fill_width);
+// The height `data` gives `child` before any minimum: `fill_height` for fill
+// parent, the preferred height for wrap content, the height for `width` when
+// it depends on the width, else the fixed height.
+int ChildHeight(views::View* child, const LayoutData& data, int width, int fill_height);
+
 // A copy of `view`'s record as a `Record`: the record itself when it is one,
 // else the defaults with the size and margin fields of any LayoutData here.
 template <class Record>

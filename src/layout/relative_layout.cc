@@ -11,24 +11,8 @@ void RelativeLayout::Layout(views::View* host) {
   for (int i = 0; i < host->GetChildViewCount(); ++i) {
     views::View* child = host->GetChildViewAt(i);
     RelativeLayoutData data = LayoutDataOf<RelativeLayoutData>(child);
-    int w;
-    if (data.width == LayoutData::kFillParent) {
-      w = host_width - data.pad_left - data.pad_right;
-    } else if (data.width == LayoutData::kWrapContent) {
-      w = child->GetPreferredSize().width();
-    } else {
-      w = data.width;
-    }
-    int h;
-    if (data.height == LayoutData::kFillParent) {
-      h = host_height - data.pad_top - data.pad_bottom;
-    } else if (data.height == LayoutData::kWrapContent) {
-      h = child->GetPreferredSize().height();
-    } else if (data.height == LayoutData::kDependOnWidth) {
-      h = child->GetHeightForWidth(w);
-    } else {
-      h = data.height;
-    }
+    int w = ChildWidth(child, data, host_width - data.pad_left - data.pad_right);
+    int h = ChildHeight(child, data, w, host_height - data.pad_top - data.pad_bottom);
 
     int y = data.pad_top;
     if (data.align_parent_bottom) y = host_height - data.pad_bottom - h;

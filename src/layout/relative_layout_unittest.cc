@@ -52,10 +52,7 @@ TEST(RelativeLayoutTest, PlacesEachChildAgainstTheHost) {
     data->align_parent_bottom = c.flags & kBottom;
     data->center_vertical = c.flags & kCenterV;
     data->center_horizontal = c.flags & kCenterH;
-    data->pad_left = c.pads[0];
-    data->pad_top = c.pads[1];
-    data->pad_right = c.pads[2];
-    data->pad_bottom = c.pads[3];
+    SetPads(c.pads, data);
     child->SetLayoutData(data);
     host.AddChildView(child);
     host.SetBounds(0, 0, 200, 300);

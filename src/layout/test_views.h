@@ -2,6 +2,7 @@
 #ifndef WUZO_LAYOUT_TEST_VIEWS_H_
 #define WUZO_LAYOUT_TEST_VIEWS_H_
 
+#include "layout/layout_data.h"
 #include "views/view.h"
 
 namespace layout {
@@ -21,6 +22,14 @@ class SizedView : public views::View {
   gfx::Size size_;
   int area_;
 };
+
+// Margins from a table row: left, top, right, bottom.
+inline void SetPads(const int pads[4], LayoutData* data) {
+  data->pad_left = pads[0];
+  data->pad_top = pads[1];
+  data->pad_right = pads[2];
+  data->pad_bottom = pads[3];
+}
 
 }  // namespace layout
 

@@ -10,12 +10,6 @@ namespace layout {
 
 namespace {
 
-int ChildWidth(views::View* child, const LayoutData& data, int fill_width) {
-  if (data.width == LayoutData::kFillParent) return fill_width;
-  if (data.width == LayoutData::kWrapContent) return child->GetPreferredSize().width();
-  return data.width;
-}
-
 // `space` * weight / total_weight in single precision, truncated. Negative
 // weights elsewhere can make the total 0 or tiny: a share that is no finite
 // int is 0.
@@ -41,17 +35,9 @@ void VerticalLayout::LayoutChildren(views::View* host, int start_y) {
     VerticalLayoutData data = LayoutDataOf<VerticalLayoutData>(child);
     total_weight += data.weight;
     if (data.weight > 0) continue;
-    int h;
-    if (data.height == LayoutData::kFillParent) {
-      h = std::max(host_height - used - data.pad_bottom - data.pad_top, 0);
-    } else if (data.height == LayoutData::kWrapContent) {
-      h = child->GetPreferredSize().height();
-    } else if (data.height == LayoutData::kDependOnWidth) {
-      h = child->GetHeightForWidth(
-          ChildWidth(child, data, host_width - data.pad_left - data.pad_right));
-    } else {
-      h = data.height;
-    }
+    int h = ChildHeight(child, data,
+                        ChildWidth(child, data, host_width - data.pad_left - data.pad_right),
+                        std::max(host_height - used - data.pad_bottom - data.pad_top, 0));
     used += h + data.pad_top + data.pad_bottom;
   }
 
@@ -70,16 +56,10 @@ void VerticalLayout::LayoutChildren(views::View* host, int start_y) {
           data.pad_top;
       h = std::max(h, 0);
     } else {
-      int min_height = data.min_height == LayoutData::kFillParent ? rest : data.min_height;
-      if (data.height == LayoutData::kFillParent) {
-        h = std::max(rest, 0);
-      } else if (data.height == LayoutData::kWrapContent) {
-        h = std::max(child->GetPreferredSize().height(), min_height);
-      } else if (data.height == LayoutData::kDependOnWidth) {
-        h = std::max(child->GetHeightForWidth(w), min_height);
-      } else {
-        h = data.height;
-      }
+      h = ChildHeight(child, data, w, std::max(rest, 0));
+      // The minimum applies to the measured heights only.
+      if (data.height == LayoutData::kWrapContent || data.height == LayoutData::kDependOnWidth)
+        h = std::max(h, data.min_height == LayoutData::kFillParent ? rest : data.min_height);
     }
     int x;
     if (data.alignment == VerticalLayoutData::kLeft) {
@@ -108,16 +88,8 @@ gfx::Size VerticalLayout::GetPreferredSize(views::View* host) {
     total_weight += data.weight;
     if (data.weight > 0) continue;
     int w = ChildWidth(child, data, host->width());
-    int h;
-    if (data.height == LayoutData::kFillParent) {
-      h = std::max(host_height - data.pad_bottom - (height + data.pad_top), 0);
-    } else if (data.height == LayoutData::kWrapContent) {
-      h = child->GetPreferredSize().height();
-    } else if (data.height == LayoutData::kDependOnWidth) {
-      h = child->GetHeightForWidth(w);
-    } else {
-      h = data.height;
-    }
+    int h = ChildHeight(child, data, w,
+                        std::max(host_height - data.pad_bottom - (height + data.pad_top), 0));
     height += data.pad_top + h + data.pad_bottom;
     width = std::max(width, w);
   }

@@ -33,10 +33,7 @@ class VerticalHost {
       data->weight = c.weight;
       data->alignment = c.alignment;
       data->min_height = c.min_height;
-      data->pad_left = c.pads[0];
-      data->pad_top = c.pads[1];
-      data->pad_right = c.pads[2];
-      data->pad_bottom = c.pads[3];
+      SetPads(c.pads, data);
       view->SetLayoutData(data);
       host_.AddChildView(view);
     }
