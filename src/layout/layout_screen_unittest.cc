@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/task.h"
@@ -161,6 +162,18 @@ WUZO_CHILD_MAIN(layout_screen) {
   return 0;
 }
 
+// True when the screen's pixel at the centre of `rect` shows `color` (the
+// screen is RGB565, so each channel within 8).
+bool ShowsColour(const SkBitmap& screen, const gfx::Rect& rect, SkColor color) {
+  uint32_t pixel = *screen.getAddr32(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
+  for (int shift : {0, 8, 16}) {
+    int a = (pixel >> shift) & 0xFF;
+    int b = (color >> shift) & 0xFF;
+    if (a - b > 8 || b - a > 8) return false;
+  }
+  return true;
+}
+
 struct Placed {
   std::string class_name;
   std::string string_id;
@@ -231,7 +244,32 @@ TEST(LayoutScreenTest, TheFixtureLaysOutToItsRectanglesOnEveryScreenSize) {
       EXPECT_EQ(e.string_id, p.string_id);
       EXPECT_EQ(e.rect, p.rect);
     }
-    ASSERT_TRUE(folder.Exists("layout.png"));
+    // The saved screen shows each coloured part inside its rectangle.
+    std::string png = folder.Read("layout.png");
+    SkBitmap screen;
+    ASSERT_TRUE(gfx::PNGCodec::Decode(reinterpret_cast<const unsigned char*>(png.data()),
+                                      png.size(), &screen));
+    ASSERT_EQ(W, screen.width());
+    ASSERT_EQ(H, screen.height());
+    const gfx::Rect& title = placed["title"].rect;
+    const gfx::Rect& card = placed["card"].rect;
+    const gfx::Rect& ok = placed["ok"].rect;
+    struct Spot {
+      const char* what;
+      gfx::Rect where;
+      SkColor color;
+    } spots[] = {
+        {"title background", {title.x(), title.y(), 4, 4}, 0xFFD8E4F8},
+        {"bar background", placed["spacer"].rect, 0xFF404850},
+        {"back image", placed["back"].rect, *ColouredImage(u"has_back")->getAddr32(0, 0)},
+        {"first cell", placed["cell1"].rect, *ColouredImage(u"has_cell1")->getAddr32(0, 0)},
+        {"fourth cell", placed["cell4"].rect, *ColouredImage(u"has_cell4")->getAddr32(0, 0)},
+        {"card background", {card.x(), card.y(), 2, 2}, 0xFFF4F0E0},
+        {"avatar", placed["avatar"].rect, *ColouredImage(u"has_avatar")->getAddr32(0, 0)},
+        {"ok button", {ok.x(), ok.bottom() - 6, 6, 6}, 0xFF3080F0},
+        {"dot", placed["dot"].rect, 0xFFFF4040},
+    };
+    for (const Spot& spot : spots) EXPECT_TRUE(ShowsColour(screen, spot.where, spot.color)) << spot.what;
     if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
       std::string copy = std::string(keep) + "/layout_" + c.screen + ".png";
       std::ofstream(copy, std::ios::binary) << folder.Read("layout.png");
