@@ -165,12 +165,14 @@ std::unique_ptr<sql::Connection> Profile::OpenSharedDatabase(const char* file_na
 }
 
 sql::Connection* Profile::GetContactDatabase() {
+  std::lock_guard<std::mutex> hold(contact_db_lock_);
   if (!contact_db_)
     contact_db_ = OpenSharedDatabase("contact.db", "contact", "invalid contact database.", true);
   return contact_db_.get();
 }
 
 sql::Connection* Profile::GetMainDatabase() {
+  std::lock_guard<std::mutex> hold(main_db_lock_);
   if (!main_db_) main_db_ = OpenSharedDatabase("wuzo.db", "tweet", "invalid wuzo database.", false);
   return main_db_.get();
 }
@@ -245,25 +247,35 @@ std::u16string Profile::GetProtectedString(const char16_t* key) {
 }
 
 std::u16string Profile::GetServerUrl() {
+  std::lock_guard<std::mutex> hold(cache_lock_);
   if (server_url_.empty()) server_url_ = GetString(profile_key::WUZO_SERVER_URL);
   if (server_url_.empty()) server_url_ = Utf8(client_config::kServerUrl);
   return server_url_;
 }
 
 std::u16string Profile::GetMqHost() {
-  if (mq_host_.empty()) mq_host_ = GetString(profile_key::WUZO_MQ_HOST);
-  if (mq_host_.empty()) mq_host_ = Utf8(client_config::kMqHost);
+  std::u16string host;
+  {
+    std::lock_guard<std::mutex> hold(cache_lock_);
+    if (mq_host_.empty()) mq_host_ = GetString(profile_key::WUZO_MQ_HOST);
+    if (mq_host_.empty()) mq_host_ = Utf8(client_config::kMqHost);
+    host = mq_host_;
+  }
+  // The look-up may take long: other threads keep reading the cache meanwhile.
   struct addrinfo hints = {};
   hints.ai_socktype = SOCK_STREAM;
   struct addrinfo* found = nullptr;
-  if (getaddrinfo(WideToUTF8(mq_host_).c_str(), nullptr, &hints, &found) != 0)
-    mq_host_ = Utf8(client_config::kMqFallbackAddress);
-  else
+  if (getaddrinfo(WideToUTF8(host).c_str(), nullptr, &hints, &found) == 0) {
     freeaddrinfo(found);
+    return host;
+  }
+  std::lock_guard<std::mutex> hold(cache_lock_);
+  mq_host_ = Utf8(client_config::kMqFallbackAddress);
   return mq_host_;
 }
 
 int Profile::GetMqPort() {
+  std::lock_guard<std::mutex> hold(cache_lock_);
   if (mq_port_ == 0) {
     mq_port_ = static_cast<int>(GetInt64(profile_key::WUZO_MQ_PORT));
     if (mq_port_ == 0) mq_port_ = kDefaultMqPort;
@@ -272,9 +284,11 @@ int Profile::GetMqPort() {
 }
 
 int Profile::GetFavoriteViewId() {
-  favorite_view_id_ = static_cast<int>(GetInt64(profile_key::WUZO_FAVORITEVIEW_ID));
-  if (favorite_view_id_ == 0) favorite_view_id_ = 1;
-  return favorite_view_id_;
+  int id = static_cast<int>(GetInt64(profile_key::WUZO_FAVORITEVIEW_ID));
+  if (id == 0) id = 1;
+  std::lock_guard<std::mutex> hold(cache_lock_);
+  favorite_view_id_ = id;
+  return id;
 }
 
 void Profile::SetFavoriteViewId(int id) {

@@ -8,15 +8,18 @@
 // request, and the one connection each is handed to every caller. The
 // server URL and the broker host and port are read once and cached.
 //
-// Profile takes no lock: the caches are filled by whichever thread asks
-// first, and the shared connections are used by one thread at a time by
-// convention of their callers.
+// Thread safety: the shared connections and the caches are made once under
+// their own locks, so threads asking first at the same time all get the
+// same connection and the same value. Using a shared connection is left to
+// its callers (one thread at a time). The theme provider is the UI
+// thread's.
 #ifndef WUZO_PROFILE_H_
 #define WUZO_PROFILE_H_
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/file_path.h"
@@ -173,8 +176,13 @@ class Profile {
   FilePath KeyFilePath() const;
 
   bool theme_provider_ready_ = false;
+  std::mutex contact_db_lock_;
   std::unique_ptr<sql::Connection> contact_db_;
+  std::mutex main_db_lock_;
   std::unique_ptr<sql::Connection> main_db_;
+  // Guards the server URL, broker host and port caches and the favourite
+  // view id.
+  std::mutex cache_lock_;
   std::u16string server_url_;
   std::u16string mq_host_;
   int mq_port_ = 0;

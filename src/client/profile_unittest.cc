@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
@@ -133,6 +136,53 @@ TEST_F(ProfileTest, BrokerHostThatDoesNotResolveIsReplacedForGood) {
   EXPECT_NE(u"broker..invalid", fallback);
   other.SetString(profile_key::WUZO_MQ_HOST, u"localhost");
   EXPECT_EQ(fallback, other.GetMqHost());
+}
+
+// Many threads asking first at the same moment, as the contact sync, the
+// messaging thread and the UI thread do, all get the one connection and the
+// one cached value (run under the sanitizers this also shows no connection is
+// freed under another thread).
+TEST_F(ProfileTest, FirstUseFromManyThreadsAtOnceSharesOneOfEach) {
+  profile_->SetString(profile_key::WUZO_SERVER_URL, u"http://127.0.0.1:8080/api/");
+  profile_->SetString(profile_key::WUZO_MQ_HOST, u"broker..invalid");
+  profile_->SetInt(profile_key::WUZO_MQ_PORT, 5673);
+  Profile shared(DataDir());
+  const int kThreads = 12;
+  struct Seen {
+    sql::Connection* contact = nullptr;
+    sql::Connection* main = nullptr;
+    std::u16string url;
+    std::u16string host;
+    int port = 0;
+  };
+  std::vector<Seen> seen(kThreads);
+  std::atomic<int> waiting{kThreads};
+  std::vector<std::thread> threads;
+  for (Seen& mine : seen) {
+    threads.emplace_back([&shared, &waiting, &mine] {
+      // Released together once every thread is ready.
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) std::this_thread::yield();
+      mine.contact = shared.GetContactDatabase();
+      mine.main = shared.GetMainDatabase();
+      mine.url = shared.GetServerUrl();
+      mine.host = shared.GetMqHost();
+      mine.port = shared.GetMqPort();
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_NE(nullptr, seen[0].contact);
+  ASSERT_NE(nullptr, seen[0].main);
+  EXPECT_NE(u"broker..invalid", seen[0].host);
+  for (const Seen& mine : seen) {
+    EXPECT_EQ(seen[0].contact, mine.contact);
+    EXPECT_EQ(seen[0].main, mine.main);
+    EXPECT_EQ(u"http://127.0.0.1:8080/api/", mine.url);
+    EXPECT_EQ(seen[0].host, mine.host);
+    EXPECT_EQ(5673, mine.port);
+  }
+  EXPECT_EQ(seen[0].contact, shared.GetContactDatabase());
+  EXPECT_TRUE(seen[0].contact->DoesTableExist("contact"));
 }
 
 TEST_F(ProfileTest, NetworkChoiceIsABracedGuidAndEmptyMeansAutomatic) {
