@@ -13,6 +13,7 @@
 #include "contact/contact_manager_sqlite.h"
 #include "contact/my_namecard.h"
 #include "http/async_http.h"
+#include "http/oauth.h"
 #include "http/oauth_http.h"
 #include "msg/msg_manager.h"
 #include "platform/kernel/last_error.h"
@@ -90,12 +91,15 @@ void ReadInt(const DictionaryValue& reply, const char16_t* key, int* out) {
   if (ReadInt64(reply, key, &value)) *out = static_cast<int>(value);
 }
 
+// The token and secret go into every later "Authorization" header (and the
+// broker log-in): a reply whose token would break out of it is incomplete.
 bool ReadAccountReply(const DictionaryValue& reply, AccountReply* account) {
   return ReadInt64(reply, u"uid", &account->uid) && account->uid != 0 &&
          reply.GetString(u"oauth_token", &account->token) && !account->token.empty() &&
+         IsHeaderSafeOAuthText(account->token) &&
          reply.GetString(u"oauth_token_secret", &account->secret) &&
-         !account->secret.empty() && reply.GetWideString(u"qname", &account->queue_name) &&
-         !account->queue_name.empty();
+         !account->secret.empty() && IsHeaderSafeOAuthText(account->secret) &&
+         reply.GetWideString(u"qname", &account->queue_name) && !account->queue_name.empty();
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ std::shared_ptr<const OAuthToken> TestToken() {
   return std::make_shared<OAuthToken>(OAuthToken{kToken, kTokenSecret});
 }
 
+// What UnsafeToken hands out; set before each use.
+OAuthToken g_unsafe_token;
+std::shared_ptr<const OAuthToken> UnsafeToken() {
+  return std::make_shared<OAuthToken>(g_unsafe_token);
+}
+
 // A fake service on loopback with its gateway configured as ours.
 class HttpTest : public testing::Test {
  protected:
@@ -359,6 +365,37 @@ TEST_F(HttpTest, SignedRetryThroughTheGatewayKeepsTheOriginalSignature) {
   EXPECT_EQ(R"({"a":1})", response);
   EXPECT_TRUE(get.via_gateway());
   EXPECT_TRUE(service_->Problems().empty()) << service_->Problems()[0];
+}
+
+// A token that would add its own header lines is never sent: every signed
+// call fails before the request leaves.
+TEST_F(HttpTest, SignedCallsRefuseATokenThatIsNotHeaderSafe) {
+  const OAuthToken unsafe[] = {
+      {"tok\r\nX-Injected: 1", "s"},
+      {"tok\n", "s"},
+      {"to\"k", "s"},
+      {"t", "sec\r\nret"},
+      {"t", std::string("s\0s", 3)},
+      {"t\x7f", "s"},
+  };
+  service_->SetReplies("user/show.json", {Reply::Raw(200, "{}")});
+  for (const OAuthToken& token : unsafe) {
+    SCOPED_TRACE(token.token + "|" + token.secret);
+    g_unsafe_token = token;
+    OAuthHttp::SetTokenSource(UnsafeToken);
+    std::string response = "untouched";
+    int status = -1;
+    OAuthHttp get(Url("user/show.json"), nullptr);
+    EXPECT_FALSE(get.GetSigned(&response, &status));
+    EXPECT_EQ(0, status);
+    OAuthHttp post(Url("user/show.json"), nullptr);
+    EXPECT_FALSE(post.PostSigned("{}", &response, &status));
+    OAuthHttp data(Url("user/show.json"), nullptr);
+    EXPECT_FALSE(data.PostDataSigned("ab", 2, &response, &status));
+    EXPECT_EQ("untouched", response);
+  }
+  OAuthHttp::SetTokenSource(nullptr);
+  EXPECT_TRUE(service_->Requests().empty());
 }
 
 }  // namespace

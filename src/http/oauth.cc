@@ -66,6 +66,13 @@ std::string JoinedParameters(const OAuthConsumer& consumer, const std::string& q
 
 }  // namespace
 
+bool IsHeaderSafeOAuthText(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F || c == '"') return false;
+  }
+  return true;
+}
+
 OAuthConsumer GetOAuthConsumer() {
   std::lock_guard<std::mutex> hold(g_consumer_lock);
   if (!g_consumer) {

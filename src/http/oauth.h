@@ -26,6 +26,11 @@ struct OAuthToken {
   std::string secret;
 };
 
+// True when `text` can stand inside a quoted header value: no control byte
+// (below 0x20, or 0x7F) and no '"'. A token or secret that fails this would
+// let the service's reply write its own header lines into every request.
+bool IsHeaderSafeOAuthText(const std::string& text);
+
 // The consumer that signed requests use: the pair given at build time
 // (WUZO_OAUTH_CONSUMER_KEY / _SECRET) until SetOAuthConsumer replaces it.
 OAuthConsumer GetOAuthConsumer();

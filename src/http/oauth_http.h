@@ -19,6 +19,8 @@ class OAuthHttp : public AsyncHttp {
 
   OAuthHttp(const std::u16string& url, HANDLE wake_event) : AsyncHttp(url, wake_event) {}
 
+  // Each returns false, sending nothing (status 0), when the token or its
+  // secret is not header-safe (IsHeaderSafeOAuthText).
   bool PostSigned(const std::string& body, std::string* response, int* status);
   bool PostDataSigned(const void* body, size_t length, std::string* response, int* status);
   bool GetSigned(std::string* response, int* status);
@@ -26,7 +28,9 @@ class OAuthHttp : public AsyncHttp {
   static void SetTokenSource(TokenSource source);
 
  private:
-  void Sign(const char* method);
+  // Adds the "Authorization" header; false (nothing added) for a token
+  // that is not header-safe.
+  bool Sign(const char* method, int* status);
 };
 
 #endif  // WUZO_HTTP_OAUTH_HTTP_H_

@@ -96,6 +96,38 @@ TEST(OAuthTest, OnlyTheFirstQueryPiecesAreSigned) {
   EXPECT_EQ(std::string::npos, signed_part.find("p114"));
 }
 
+// Empty pieces between, before or after "&" are no parameters: nothing of
+// them reaches the base string.
+TEST(OAuthTest, EmptyQueryPiecesAreNotSigned) {
+  const OAuthToken token = {"t", "s"};
+  const std::string plain = OAuthBaseString(kConsumer, "GET", "http://h/x.json?a=1&b=2", 1000, "n",
+                                            nullptr, &token);
+  for (const char* query : {"a=1&&b=2&", "&a=1&b=2", "a=1&&&b=2", "&&a=1&b=2&&"}) {
+    SCOPED_TRACE(query);
+    EXPECT_EQ(plain, OAuthBaseString(kConsumer, "GET", std::string("http://h/x.json?") + query, 1000,
+                                     "n", nullptr, &token));
+  }
+}
+
+TEST(OAuthTest, HeaderSafeTextHasNoControlBytesOrQuotes) {
+  const struct {
+    std::string text;
+    bool safe;
+  } cases[] = {
+      {"", true},
+      {"tok/en+1=&%,;' ~", true},
+      {"\xE4\xB8\xAD", true},
+      {"a\rb", false},
+      {"a\nb", false},
+      {"a\"b", false},
+      {"a\tb", false},
+      {std::string("a\0b", 3), false},
+      {"\x1f", false},
+      {"\x7f", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.safe, IsHeaderSafeOAuthText(c.text)) << c.text;
+}
+
 TEST(OAuthTest, EmptyTokenStillSignsAndSendsTheTokenItem) {
   const OAuthToken empty;
   std::string header = BuildOAuthHeader(kConsumer, "GET", "http://h/x.json", 1000, "n", nullptr, &empty);
