@@ -1,5 +1,7 @@
 #include "client/login_service.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +27,9 @@
 namespace {
 
 using fake_service::Reply;
+
+// The error of a login reply that lacks what a login needs.
+const char16_t kIncomplete[] = u"服务器返回的登录信息不完整";
 
 const char kConsumerKey[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
 const char kConsumerSecret[] = "00ff11ee22dd33cc44bb55aa66997788";
@@ -267,6 +272,13 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
   no_secret.erase("oauth_token_secret");
   nlohmann::json no_queue = AccountJson(AccountB());
   no_queue.erase("qname");
+  // A token or secret that would write its own header lines.
+  nlohmann::json crlf_token = AccountJson(AccountB());
+  crlf_token["oauth_token"] = "token-b\r\nX-Injected: 1";
+  nlohmann::json quoted_secret = AccountJson(AccountB());
+  quoted_secret["oauth_token_secret"] = "secret\"-b";
+  nlohmann::json control_token = AccountJson(AccountB());
+  control_token["oauth_token"] = "token\u0001b";
   const struct {
     const char* name;
     std::string password;
@@ -280,6 +292,9 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"cut off", "pw-b", {Reply::Json(200, AccountJson(AccountB())).CutMidBody()}, true, u""},
       {"no secret", "pw-b", {Reply::Json(200, no_secret)}, false, u""},
       {"no queue", "pw-b", {Reply::Json(200, no_queue)}, false, u""},
+      {"CR LF in the token", "pw-b", {Reply::Json(200, crlf_token)}, false, kIncomplete},
+      {"quote in the secret", "pw-b", {Reply::Json(200, quoted_secret)}, false, kIncomplete},
+      {"control byte in the token", "pw-b", {Reply::Json(200, control_token)}, false, kIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -448,12 +463,16 @@ TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) 
   SeedEarlierAccount(AccountA().mobile);
   nlohmann::json no_token = AccountJson(Guest());
   no_token.erase("oauth_token");
-  service_->SetReplies("register/exp.json",
-                       {Reply::Json(200, no_token), Reply::Json(200, AccountJson(Guest()))});
+  nlohmann::json lf_secret = AccountJson(Guest());
+  lf_secret["oauth_token_secret"] = "secret\nguest";
+  service_->SetReplies("register/exp.json", {Reply::Json(200, no_token), Reply::Json(200, lf_secret),
+                                             Reply::Json(200, AccountJson(Guest()))});
   std::u16string error;
-  EXPECT_FALSE(service()->CreateGuestAccount(&error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_TRUE(EarlierAccountKept());
+  for (int refused = 0; refused < 2; ++refused) {
+    EXPECT_FALSE(service()->CreateGuestAccount(&error));
+    EXPECT_EQ(kIncomplete, error);
+    EXPECT_TRUE(EarlierAccountKept());
+  }
 
   ASSERT_TRUE(service()->CreateGuestAccount(&error));
   EXPECT_FALSE(EarlierAccountKept());
@@ -461,7 +480,7 @@ TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) 
   EXPECT_EQ(Guest().uid, service()->user_id());
   EXPECT_EQ(0, service()->user_status());
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
-  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[1].body);
+  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[2].body);
   EXPECT_EQ(3, guest_request["source"]);
 
   service_->SetReplies("register/exp_create.json", {Reply::Json(200, nlohmann::json::object())});
@@ -477,6 +496,33 @@ TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) 
   ASSERT_TRUE(service()->UpdatePersonalInfo(u"丁", u"pw-d", &error));
   EXPECT_EQ(4, service()->user_status());
   EXPECT_EQ("丁", Setting("WUZO_REALNAME"));
+}
+
+// With the key file unusable the new account's token cannot be stored
+// protected: the older account's stored token must go, so that no later
+// start restores it under the new user.
+TEST_F(LoginServiceTest, TokenThatCannotBeStoredProtectedWipesTheOlderOne) {
+  std::u16string error;
+  ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+  ASSERT_NE("", Setting("WUZO_TOKEN"));
+  const std::string key_file = Folder() + "/profile.key";
+  ASSERT_EQ(0, chmod(key_file.c_str(), 0644));
+  // A new start cannot read the token back, so it starts logged out.
+  EndProcess();
+  StartProcess();
+  ASSERT_EQ(LoginService::LOGOUT, service()->login_state());
+  ASSERT_TRUE(service()->Login(Mobile(AccountB()), Password(AccountB()), &error));
+  EXPECT_EQ("", Setting("WUZO_TOKEN"));
+  EXPECT_EQ("", Setting("WUZO_TOKEN_SECRET"));
+  EXPECT_EQ("1002", Setting("WUZO_USERID"));
+
+  // The key is usable again at the next start: still nothing to restore.
+  ASSERT_EQ(0, chmod(key_file.c_str(), 0600));
+  EndProcess();
+  StartProcess();
+  EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
+  EXPECT_NE(AccountA().token, service()->GetOAuthToken()->token);
+  EXPECT_EQ("", service()->GetOAuthToken()->token);
 }
 
 }  // namespace
