@@ -1,16 +1,21 @@
 #include "utils/zip_extract.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "base/file_util.h"
 #include "base/logging.h"
+#include "base/string_number_conversions.h"
 #include "base/string_util.h"
 #include "base/utf_string_conversions.h"
 #include "minizip/unzip.h"
 #include "platform/storage/file_io.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/kernel/last_error.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_system.h"
 
 namespace utils {
 
@@ -18,6 +23,8 @@ namespace {
 
 const size_t kNameBufferSize = 256;
 const unsigned kChunkSize = 8192;
+// Temporary names tried in a directory before an entry gives up.
+const int kTemporaryNameAttempts = 100;
 
 // One opened archive file, as minizip's file functions see it.
 struct OpenFile {
@@ -132,9 +139,10 @@ unzFile OpenArchive(const FilePath& zip_path, unz_global_info* info) {
   return zip;
 }
 
-// The current entry's name; false when it cannot be read, is empty or does
-// not fit the name buffer (a cut name would land somewhere else).
-bool CurrentEntryName(unzFile zip, std::string* name) {
+// The current entry's name and the size it declares; false when the name
+// cannot be read, is empty or does not fit the name buffer (a cut name
+// would land somewhere else).
+bool CurrentEntryName(unzFile zip, std::string* name, uint64_t* declared_size = nullptr) {
   unz_file_info info;
   char buffer[kNameBufferSize];
   if (unzGetCurrentFileInfo(zip, &info, buffer, sizeof(buffer) - 1, nullptr, 0, nullptr, 0) !=
@@ -144,8 +152,47 @@ bool CurrentEntryName(unzFile zip, std::string* name) {
   if (info.size_filename == 0 || info.size_filename >= kNameBufferSize) return false;
   buffer[info.size_filename] = '\0';
   name->assign(buffer, info.size_filename);
+  if (declared_size) *declared_size = info.uncompressed_size;
   return true;
 }
+
+// What one call may still expand to. The declared sizes are checked first
+// so that most oversized entries fail before any work; the bytes actually
+// produced are counted too, since a damaged or hostile archive may lie.
+class ExpansionBudget {
+ public:
+  explicit ExpansionBudget(const ZipLimits& limits) : limits_(limits) {}
+
+  // Starts an entry that declares `declared` bytes; false (logged) when
+  // that alone breaks a limit.
+  bool StartEntry(uint64_t declared) {
+    entry_ = 0;
+    return Check(declared, declared);
+  }
+
+  // Counts `bytes` more of the current entry; false (logged) once past a
+  // limit.
+  bool Take(uint64_t bytes) {
+    entry_ += bytes;
+    total_ += bytes;
+    return Check(entry_, 0);
+  }
+
+ private:
+  bool Check(uint64_t entry, uint64_t more) {
+    if (entry <= limits_.max_entry_bytes && total_ <= limits_.max_total_bytes &&
+        more <= limits_.max_total_bytes - total_) {
+      return true;
+    }
+    LOG(WARNING) << "zip entry expands beyond " << limits_.max_entry_bytes
+                 << " bytes or the archive beyond " << limits_.max_total_bytes;
+    return false;
+  }
+
+  const ZipLimits limits_;
+  uint64_t entry_ = 0;
+  uint64_t total_ = 0;
+};
 
 // Moves to the next entry unless `index` is the last one; false (logged)
 // when that fails.
@@ -170,15 +217,16 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }
 
 // Copies the open current entry to `sink` chunk by chunk and closes the
-// entry. True when every chunk was taken and minizip's CRC check passed.
+// entry. True when every chunk was taken within the budget and minizip's
+// CRC check passed.
 template <typename Sink>
-bool CopyCurrentEntry(unzFile zip, Sink sink) {
+bool CopyCurrentEntry(unzFile zip, ExpansionBudget* budget, Sink sink) {
   std::vector<char> buffer(kChunkSize);
   bool ok = true;
   for (;;) {
     int read = unzReadCurrentFile(zip, buffer.data(), kChunkSize);
     if (read == 0) break;
-    if (read < 0 || !sink(buffer.data(), read)) {
+    if (read < 0 || !budget->Take(static_cast<uint64_t>(read)) || !sink(buffer.data(), read)) {
       ok = false;
       break;
     }
@@ -207,41 +255,72 @@ bool EntryPath(const FilePath& dest_dir, const std::u16string& name, FilePath* p
   return true;
 }
 
-// Writes the current entry to `path`, making its parent first.
-bool WriteEntryFile(unzFile zip, const FilePath& path) {
+// Creates a new, empty file in `dir` under a short name of its own (never
+// an existing file's), for an entry to be written before it is checked.
+HANDLE CreateTemporaryFileIn(const FilePath& dir, FilePath* temp) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    *temp = dir.Append(u".unzip-" + IntToWString(attempt) + u".tmp");
+    HANDLE file = CreateFileW(temp->ToWString().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Renames `from` over `to`, replacing a file there in one step.
+bool ReplaceFile(const FilePath& from, const FilePath& to) {
+  std::string native_from;
+  std::string native_to;
+  return platform::NativePath(from.ToWString().c_str(), &native_from) &&
+         platform::NativePath(to.ToWString().c_str(), &native_to) &&
+         std::rename(native_from.c_str(), native_to.c_str()) == 0;
+}
+
+// Writes the current entry beside `path`, making its parent first, and
+// moves it to `path` only when it came out whole; otherwise the temporary
+// file goes and `path` stays as it was.
+bool WriteEntryFile(unzFile zip, const FilePath& path, ExpansionBudget* budget) {
   if (!file_util::CreateDirectory(path.DirName()) || unzOpenCurrentFile(zip) != UNZ_OK) {
     return false;
   }
-  const std::u16string wide = path.ToWString();
-  HANDLE file =
-      CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  FilePath temp;
+  HANDLE file = CreateTemporaryFileIn(path.DirName(), &temp);
   if (file == INVALID_HANDLE_VALUE) {
     unzCloseCurrentFile(zip);
     return false;
   }
-  bool ok = CopyCurrentEntry(zip, [file](const char* data, int size) {
+  bool ok = CopyCurrentEntry(zip, budget, [file](const char* data, int size) {
     DWORD written = 0;
     return ::WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) &&
            written == static_cast<DWORD>(size);
   });
-  return CloseHandle(file) && ok;
+  ok = ok && FlushFileBuffers(file);
+  ok = CloseHandle(file) && ok;
+  ok = ok && ReplaceFile(temp, path);
+  if (!ok) DeleteFileW(temp.ToWString().c_str());
+  return ok;
 }
 
-bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir) {
+bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir, ExpansionBudget* budget) {
   std::string name;
-  if (!CurrentEntryName(zip, &name)) return false;
+  uint64_t declared = 0;
+  if (!CurrentEntryName(zip, &name, &declared)) return false;
   FilePath path;
   bool is_directory = false;
   if (!EntryPath(dest_dir, UTF8ToWide(name), &path, &is_directory)) {
     LOG(WARNING) << "refusing zip entry " << name;
     return false;
   }
-  return is_directory ? file_util::CreateDirectory(path) : WriteEntryFile(zip, path);
+  if (is_directory) return file_util::CreateDirectory(path);
+  return budget->StartEntry(declared) && WriteEntryFile(zip, path, budget);
 }
 
 }  // namespace
 
-bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out) {
+bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out,
+                  const ZipLimits& limits) {
+  ExpansionBudget budget(limits);
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
@@ -249,14 +328,15 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
   bool ok = true;
   for (uLong i = 0; i < info.number_entry; ++i) {
     std::string name;
-    if (!CurrentEntryName(zip, &name)) {
+    uint64_t declared = 0;
+    if (!CurrentEntryName(zip, &name, &declared)) {
       ok = false;
       break;
     }
     if (EqualsIgnoringAsciiCase(name, wanted)) {
       std::string data;
-      ok = unzOpenCurrentFile(zip) == UNZ_OK &&
-           CopyCurrentEntry(zip, [&data](const char* bytes, int size) {
+      ok = budget.StartEntry(declared) && unzOpenCurrentFile(zip) == UNZ_OK &&
+           CopyCurrentEntry(zip, &budget, [&data](const char* bytes, int size) {
              data.append(bytes, size);
              return true;
            });
@@ -272,13 +352,15 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
   return ok;
 }
 
-bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir) {
+bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
+                      const ZipLimits& limits) {
+  ExpansionBudget budget(limits);
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
   bool ok = true;
   for (uLong i = 0; ok && i < info.number_entry; ++i) {
-    ok = ExtractCurrentEntry(zip, dest_dir) && NextEntry(zip, i, info.number_entry);
+    ok = ExtractCurrentEntry(zip, dest_dir, &budget) && NextEntry(zip, i, info.number_entry);
   }
   unzClose(zip);
   return ok;

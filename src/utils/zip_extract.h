@@ -5,27 +5,45 @@
 // archive; the archive is opened through the platform's file API. Entries
 // are extracted only below the destination: a name with "..", an absolute
 // name, a drive letter, a backslash, an empty or "." piece, or a name longer
-// than 255 bytes fails the extraction. Safe on any thread; two calls must
-// not extract into the same directory at once.
+// than 255 bytes fails the extraction. Each file is written under a
+// temporary name beside its target and renamed over it only once its
+// checksum passed, so a damaged entry never replaces a good file. Sizes are
+// bounded (ZipLimits): an entry or an archive that would expand beyond them
+// fails cleanly. Safe on any thread; two calls must not extract into the
+// same directory at once.
 #ifndef WUZO_UTILS_ZIP_EXTRACT_H_
 #define WUZO_UTILS_ZIP_EXTRACT_H_
 
+#include <cstdint>
 #include <string>
 
 #include "base/file_path.h"
 
 namespace utils {
 
+// How far an archive may expand: each entry, and all entries of one call
+// together, in uncompressed bytes. The defaults hold any theme pack or
+// update package and stop an archive built to fill the memory or the disk.
+struct ZipLimits {
+  uint64_t max_entry_bytes = 64ull << 20;
+  uint64_t max_total_bytes = 256ull << 20;
+};
+
 // Appends to `out` the bytes of the entry named `entry_name` (ASCII case is
 // ignored). Returns false when the archive or an entry cannot be read; an
-// archive without such an entry gives true and appends nothing.
-bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out);
+// archive without such an entry gives true and appends nothing. An entry
+// larger than the limits gives false and appends nothing.
+bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out,
+                  const ZipLimits& limits = ZipLimits());
 
 // Extracts every entry, in archive order, below `dest_dir` (created when
 // missing); names ending with "/" are directories, and whitespace around
-// each piece of a name is trimmed. Stops at the first entry that fails and
-// returns false, leaving what was extracted before it in place.
-bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir);
+// each piece of a name is trimmed. Stops at the first entry that fails
+// (a bad name, a failed checksum, a write error, or the limits exceeded)
+// and returns false, leaving what was extracted before it in place and the
+// failed entry's target as it was.
+bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
+                      const ZipLimits& limits = ZipLimits());
 
 }  // namespace utils
 

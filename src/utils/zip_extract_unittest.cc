@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
 #include "minizip/zip.h"
 #include "platform/storage/file_test_support.h"
@@ -152,6 +153,72 @@ TEST_F(ZipExtractTest, ADamagedEntryFailsItsChecksum) {
   EXPECT_FALSE(ReadZipEntry(Zip("bad.zip"), u"manifest.json", &out));
   EXPECT_TRUE(out.empty());
   EXPECT_FALSE(UnzipToDirectory(Zip("bad.zip"), Dest()));
+  EXPECT_FALSE(folder_.Exists("in/deep/dest/manifest.json"));
+}
+
+// An update lands over the files it replaces: a damaged entry must leave
+// the good file there as it was, and no temporary file behind.
+TEST_F(ZipExtractTest, ADamagedEntryNeverReplacesAGoodFile) {
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/good.zip"), {{"bin/wuzo", "GOOD-PROGRAM"}}));
+  ASSERT_TRUE(UnzipToDirectory(Zip("good.zip"), Dest()));
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/bad.zip"),
+                      {{"bin/other", "fine"}, {"bin/wuzo", "DAMAGED-PROGRAM"}}, 0));
+  std::string bytes = folder_.Read("zips/bad.zip");
+  size_t at = bytes.find("DAMAGED-PROGRAM");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 'X';
+  folder_.Write("zips/bad.zip", bytes);
+
+  EXPECT_FALSE(UnzipToDirectory(Zip("bad.zip"), Dest()));
+  EXPECT_EQ(folder_.Read("in/deep/dest/bin/wuzo"), "GOOD-PROGRAM");
+  EXPECT_EQ(folder_.Read("in/deep/dest/bin/other"), "fine");
+  EXPECT_EQ(FilesOutside(DestNative(), DestNative() + "/none"),
+            (std::vector<std::string>{"/bin", "/bin/other", "/bin/wuzo"}));
+}
+
+// Sizes are bounded per entry and per call; the entry that breaks a bound
+// is not written (nor its temporary file left) and nothing after it either.
+TEST_F(ZipExtractTest, ExpansionBeyondTheLimitsFailsCleanly) {
+  ZipLimits limits;
+  limits.max_entry_bytes = 1000;
+  limits.max_total_bytes = 1500;
+  const std::string under(1000, 'u');
+  const struct {
+    const char* name;
+    Entries entries;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"entry at the bound", {{"a", under}}, {"/a"}},
+      {"entry past the bound", {{"a", "1"}, {"b", under + "x"}, {"c", "3"}}, {"/a"}},
+      {"archive past the bound", {{"a", under}, {"b", std::string(501, 'b')}, {"c", "3"}}, {"/a"}},
+      {"archive at the bound", {{"a", under}, {"b", std::string(500, 'b')}}, {"/a", "/b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DestNative());
+    ASSERT_TRUE(MakeZip(folder_.Native("zips/sized.zip"), c.entries));
+    EXPECT_EQ(c.written.size() == c.entries.size(), UnzipToDirectory(Zip("sized.zip"), Dest(), limits));
+    EXPECT_EQ(FilesOutside(DestNative(), DestNative() + "/none"), c.written);
+    for (const auto& entry : c.entries) {
+      std::string out = ">";
+      bool fits = entry.second.size() <= limits.max_entry_bytes;
+      EXPECT_EQ(fits, ReadZipEntry(Zip("sized.zip"), UTF8ToWide(entry.first), &out, limits));
+      EXPECT_EQ(fits ? ">" + entry.second : ">", out);
+    }
+  }
+}
+
+// With the built-in limits a small archive cannot expand to fill the
+// memory or the disk.
+TEST_F(ZipExtractTest, ASmallArchiveThatExpandsHugelyIsRefused) {
+  const std::string zeros(ZipLimits().max_entry_bytes + 1, '\0');
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/bomb.zip"), {{"manifest.json", zeros}}, 9));
+  EXPECT_LT(std::filesystem::file_size(folder_.Native("zips/bomb.zip")), 200000u);
+  std::string out;
+  EXPECT_FALSE(ReadZipEntry(Zip("bomb.zip"), u"manifest.json", &out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(UnzipToDirectory(Zip("bomb.zip"), Dest()));
+  EXPECT_FALSE(folder_.Exists("in/deep/dest/manifest.json"));
 }
 
 TEST_F(ZipExtractTest, WhatIsNotAnArchiveFails) {
