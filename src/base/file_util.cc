@@ -79,11 +79,15 @@ bool CreateDirectory(const FilePath& path) {
 
 bool Delete(const std::u16string& path, bool recursive) {
   if (path.size() >= MAX_PATH) return false;
-  // The shell would read '*' and '?' in the last component as wildcards;
-  // such a name is only ever meant literally here.
-  size_t last_separator = path.find_last_of(u"\\/");
+  // The shell would read '*' and '?' in the last component as wildcards,
+  // also behind trailing separators; such a name is only ever meant
+  // literally here.
+  size_t name_end = path.find_last_not_of(u"\\/");
+  size_t last_separator =
+      name_end == std::u16string::npos ? std::u16string::npos : path.find_last_of(u"\\/", name_end);
   size_t name_start = last_separator == std::u16string::npos ? 0 : last_separator + 1;
-  bool wildcard_name = path.find_first_of(u"*?", name_start) != std::u16string::npos;
+  bool wildcard_name = name_end != std::u16string::npos &&
+                       path.find_first_of(u"*?", name_start) <= name_end;
   if (wildcard_name && AttributesOf(FilePath(path)) == INVALID_FILE_ATTRIBUTES) return true;
 
   if (!recursive) {

@@ -109,14 +109,22 @@ TEST_F(FileUtilTest, DeleteNeverExpandsWildcards) {
   dir_.Write("abc", "");
   dir_.Write("a*", "");
   dir_.Write("q1", "");
+  dir_.MakeDir("sub");
+  dir_.Write("sub/kept", "");
   EXPECT_TRUE(file_util::Delete(P("a*").ToWString(), false));
   EXPECT_FALSE(dir_.Exists("a*"));
   EXPECT_TRUE(dir_.Exists("abc"));
-  // Nothing is literally called "a*" any more: nothing else goes either.
-  EXPECT_TRUE(file_util::Delete(P("a*").ToWString(), true));
-  EXPECT_TRUE(file_util::Delete(P("q?").ToWString(), true));
-  EXPECT_TRUE(dir_.Exists("abc"));
-  EXPECT_TRUE(dir_.Exists("q1"));
+  // Nothing is literally called so: nothing else goes either, also when
+  // separators follow the name.
+  for (const char* name : {"a*", "q?", "*/", "*\\", "q?//", "sub/*/", "sub\\*\\", "*"}) {
+    for (bool recursive : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (recursive ? " recursive" : ""));
+      EXPECT_TRUE(file_util::Delete(P(name).ToWString(), recursive));
+      EXPECT_TRUE(dir_.Exists("abc"));
+      EXPECT_TRUE(dir_.Exists("q1"));
+      EXPECT_TRUE(dir_.Exists("sub/kept"));
+    }
+  }
 }
 
 TEST_F(FileUtilTest, LongPathsAreRefused) {
