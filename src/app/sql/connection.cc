@@ -100,6 +100,10 @@ void Connection::Close() {
     sqlite3_close(db_);
     db_ = nullptr;
   }
+  // SQLite rolled back whatever was open; counting on would make the next
+  // transaction of a reopened database an inner level that never begins.
+  transaction_nesting_ = 0;
+  needs_rollback_ = false;
 }
 
 bool Connection::Execute(const char* sql) {

@@ -113,8 +113,8 @@ class Connection {
   bool Open(const FilePath& path);
 
   // Empties the statement cache, detaches every statement still alive and
-  // closes the database. The transaction count is left as it is. The
-  // connection may be opened again.
+  // closes the database; an open transaction is rolled back and the
+  // transaction levels are forgotten. The connection may be opened again.
   void Close();
 
   // Runs SQL text that returns no rows. False without a database or when

@@ -177,6 +177,32 @@ TEST_F(SqlConnectionTest, ReopenAfterClose) {
   EXPECT_TRUE(db_.DoesTableExist("t"));
 }
 
+// Levels left open (and an inner rollback) at Close are gone after reopening:
+// a new transaction really begins, so its rollback undoes its rows and its
+// commit keeps them.
+TEST_F(SqlConnectionTest, CloseForgetsOpenTransactionLevels) {
+  for (const char* before_close : {"BB", "BBR"}) {
+    SCOPED_TRACE(before_close);
+    for (const char* op = before_close; *op; ++op) {
+      if (*op == 'B')
+        ASSERT_TRUE(db_.BeginTransaction());
+      else
+        db_.RollbackTransaction();
+    }
+    db_.Close();
+    ASSERT_TRUE(db_.Open(ToFilePath(path_)));
+    ASSERT_TRUE(db_.BeginTransaction());
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (1)"));
+    db_.RollbackTransaction();
+    EXPECT_EQ(0, CommittedRows());
+    ASSERT_TRUE(db_.BeginTransaction());
+    ASSERT_TRUE(db_.Execute("INSERT INTO t VALUES (2)"));
+    EXPECT_TRUE(db_.CommitTransaction());
+    EXPECT_EQ(1, CommittedRows());
+    ASSERT_TRUE(db_.Execute("DELETE FROM t"));
+  }
+}
+
 TEST_F(SqlConnectionTest, DoesTableExistOnlyForTablesOfThatExactName) {
   ASSERT_TRUE(db_.Execute("CREATE VIEW v AS SELECT x FROM t; CREATE INDEX i ON t(x);"));
   EXPECT_TRUE(db_.DoesTableExist("t"));
