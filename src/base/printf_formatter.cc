@@ -218,6 +218,14 @@ class Formatter {
   }
 
   bool Convert(const Spec& spec) {
+    // A field this wide, or this many digits, can never be produced: refuse
+    // it before any work (a precision only bounds text, so it is left).
+    const bool text = spec.conversion == 's' || spec.conversion == 'S' ||
+                      spec.conversion == 'c' || spec.conversion == 'C';
+    if (static_cast<size_t>(spec.width) >= kMaxFormattedLength)
+      return Fail("width beyond the length cap");
+    if (!text && spec.precision >= 0 && static_cast<size_t>(spec.precision) >= kMaxFormattedLength)
+      return Fail("precision beyond the length cap");
     switch (spec.conversion) {
       case '%':
         out_.Put('%');
@@ -432,11 +440,30 @@ class Formatter {
     int precision = spec.precision >= 0 ? spec.precision : 6;
     std::chars_format format = std::chars_format::fixed;
     if (c == 'e' || c == 'E') format = std::chars_format::scientific;
-    if (c == 'g' || c == 'G') {
-      format = std::chars_format::general;
-      if (precision == 0) precision = 1;
-    }
     std::vector<char> text(static_cast<size_t>(precision) + 400);
+    if (c == 'g' || c == 'G') {
+      if (precision == 0) precision = 1;
+      format = std::chars_format::general;
+      // '#' keeps the trailing zeros that the general style drops, so the
+      // style is picked by C's rule and written out in full: the exponent X
+      // of the value rounded to P digits gives fixed with P-1-X decimals
+      // when P > X >= -4, else scientific with P-1.
+      if (spec.alt) {
+        auto probe = std::to_chars(text.data(), text.data() + text.size(), std::fabs(value),
+                                   std::chars_format::scientific, precision - 1);
+        if (probe.ec != std::errc()) return Fail("real out of range");
+        const char* e = std::find(text.data(), probe.ptr, 'e');
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), probe.ptr, exponent);
+        if (precision > exponent && exponent >= -4) {
+          format = std::chars_format::fixed;
+          precision = precision - 1 - exponent;
+        } else {
+          format = std::chars_format::scientific;
+          precision -= 1;
+        }
+      }
+    }
     auto result =
         std::to_chars(text.data(), text.data() + text.size(), std::fabs(value), format, precision);
     if (result.ec != std::errc()) return Fail("real out of range");

@@ -28,10 +28,15 @@
 
 #include "base/format_arg.h"
 
+// Texts of this many units or more are not produced (32 Mi).
+const size_t kMaxFormattedLength = 33554432;
+
 // Formats into `buffer`, which holds `size` units including the terminating
 // NUL. Writes at most size - 1 units and a NUL (when size > 0). Returns the
 // number of units the complete text needs without its NUL, or -1 on error
-// (including a text longer than INT_MAX units).
+// (including a text longer than INT_MAX units, and a width, or a precision
+// of a number, of kMaxFormattedLength or more, refused before any work).
+// '#' works as in C, also with %g (trailing zeros kept).
 int FormatPrintf(char* buffer, size_t size, const char* format, FormatArgs args);
 int FormatPrintf(char16_t* buffer, size_t size, const char16_t* format, FormatArgs args);
 

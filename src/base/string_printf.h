@@ -19,9 +19,7 @@
 #include <string>
 
 #include "base/format_arg.h"
-
-// Texts of this many units or more are not produced (32 Mi).
-const size_t kMaxFormattedLength = 33554432;
+#include "base/printf_formatter.h"
 
 // The cores the functions below call: append `format` applied to `args`.
 void StringAppendV(std::string* dst, const char* format, FormatArgs args);
