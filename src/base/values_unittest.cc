@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -35,6 +36,35 @@ TEST(ValuesTest, PathSettersCreateNestedDictionaries) {
   ASSERT_TRUE(root.GetDictionary(u"", &empty_key));
   EXPECT_TRUE(empty_key->GetInteger(u"x.", &n));
   EXPECT_TRUE(root.GetDictionary(u".x", nullptr));
+}
+
+// A path runs through dictionaries only: any other value in the middle ends
+// the walk with nothing found, and the out value is left alone.
+TEST(ValuesTest, PathThroughANonDictionaryFindsNothing) {
+  DictionaryValue root;
+  root.SetString(u"text", "t");
+  root.SetInteger(u"number", 7);
+  root.SetByKey(u"null", Value::CreateNullValue());
+  ListValue* list = new ListValue;
+  DictionaryValue* in_list = new DictionaryValue;
+  in_list->SetInteger(u"x", 1);
+  list->Append(in_list);
+  root.SetByKey(u"list", list);
+  root.SetString(u"d.text", "inner");
+  for (const char16_t* path : {u"text.x", u"number.x", u"null.x", u"list.x", u"list.0.x",
+                               u"d.text.x", u"d.text.x.y", u"missing.x"}) {
+    SCOPED_TRACE(WideToUTF8(path));
+    Value* sentinel = &root;
+    Value* value = sentinel;
+    EXPECT_FALSE(root.Get(path, &value));
+    EXPECT_EQ(sentinel, value);
+    int32_t n = -1;
+    EXPECT_FALSE(root.GetInteger(path, &n));
+    EXPECT_EQ(-1, n);
+  }
+  std::string text;
+  EXPECT_TRUE(root.GetString(u"d.text", &text));
+  EXPECT_EQ("inner", text);
 }
 
 TEST(ValuesTest, LiteralKeysKeepTheirDots) {
