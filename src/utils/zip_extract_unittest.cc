@@ -208,11 +208,51 @@ TEST_F(ZipExtractTest, ExpansionBeyondTheLimitsFailsCleanly) {
   }
 }
 
+// Writes a zip whose one entry `name` inflates to `copies` MiB of zeros,
+// without compressing them all: one MiB is deflated with a full flush (a
+// self-contained piece) and that piece repeated, then the stream ended.
+bool MakeZerosZip(const std::string& native_path, const char* name, int copies) {
+  const std::string mib(1 << 20, '\0');
+  z_stream stream = {};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  std::string piece(deflateBound(&stream, mib.size()), '\0');
+  std::string end(64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mib.data()));
+  stream.avail_in = mib.size();
+  stream.next_out = reinterpret_cast<Bytef*>(&piece[0]);
+  stream.avail_out = piece.size();
+  bool ok = deflate(&stream, Z_FULL_FLUSH) == Z_OK && stream.avail_in == 0;
+  piece.resize(piece.size() - stream.avail_out);
+  stream.next_out = reinterpret_cast<Bytef*>(&end[0]);
+  stream.avail_out = end.size();
+  ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  end.resize(end.size() - stream.avail_out);
+  deflateEnd(&stream);
+  uLong crc = crc32(0, nullptr, 0);
+  for (int i = 0; i < copies; ++i)
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(mib.data()), mib.size());
+  zipFile zip = zipOpen(native_path.c_str(), APPEND_STATUS_CREATE);
+  if (!ok || !zip) return false;
+  zip_fileinfo info = {};
+  ok = zipOpenNewFileInZip2(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) ==
+       ZIP_OK;
+  for (int i = 0; ok && i < copies; ++i)
+    ok = zipWriteInFileInZip(zip, piece.data(), piece.size()) == ZIP_OK;
+  ok = ok && zipWriteInFileInZip(zip, end.data(), end.size()) == ZIP_OK &&
+       zipCloseFileInZipRaw(zip, static_cast<uLong>(copies) << 20, crc) == ZIP_OK;
+  return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
 // With the built-in limits a small archive cannot expand to fill the
 // memory or the disk.
 TEST_F(ZipExtractTest, ASmallArchiveThatExpandsHugelyIsRefused) {
-  const std::string zeros(ZipLimits().max_entry_bytes + 1, '\0');
-  ASSERT_TRUE(MakeZip(folder_.Native("zips/bomb.zip"), {{"manifest.json", zeros}}, 9));
+  // A sane amount of the same makes its way through.
+  ASSERT_TRUE(MakeZerosZip(folder_.Native("zips/fine.zip"), "fine.bin", 2));
+  ASSERT_TRUE(UnzipToDirectory(Zip("fine.zip"), Dest()));
+  EXPECT_EQ(std::filesystem::file_size(DestNative() + "/fine.bin"), 2u << 20);
+
+  ASSERT_TRUE(MakeZerosZip(folder_.Native("zips/bomb.zip"), "manifest.json",
+                           static_cast<int>(ZipLimits().max_entry_bytes >> 20) + 1));
   EXPECT_LT(std::filesystem::file_size(folder_.Native("zips/bomb.zip")), 200000u);
   std::string out;
   EXPECT_FALSE(ReadZipEntry(Zip("bomb.zip"), u"manifest.json", &out));
