@@ -52,7 +52,7 @@ TEST(MemoryDiagnosticsTest, AddressSpaceFiguresFillTheWindow) {
 }
 
 TEST(MemoryDiagnosticsTest, HeapInUseGrowsWithAllocations) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizer's allocator keeps its own books";
 #endif
   int64_t before = 0;
