@@ -22,5 +22,10 @@ source "$root/tests/broker/test_broker.sh"
 trap stop_test_broker EXIT
 start_test_broker "$build"
 
+# Every test program stops a test that outlives its own time limit (90 s,
+# 400 s under a sanitizer; testing/test_main.cc) and names it; ctest's limit
+# is the backstop, so a hang costs a couple of minutes, not ten.
+timeout=120
+if [ "${WUZO_SANITIZE:-0}" = 1 ] || [ "${WUZO_TSAN:-0}" = 1 ]; then timeout=500; fi
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 600
+ctest --output-on-failure --parallel "$jobs" --timeout "$timeout"

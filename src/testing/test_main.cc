@@ -1,10 +1,65 @@
 // The main() of every test program: runs GoogleTest, or, when started as
 // "<exe> --wuzo-child <name> args...", the registered child entry <name>.
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "gtest/gtest.h"
 #include "testing/child_process.h"
+
+namespace {
+
+// A test still running after this long is waiting for something that never
+// comes (a lost wake-up, a peer that never answers): the program stops,
+// naming it, rather than hanging until the test runner kills it. Sanitizer
+// builds run several times slower. Tests run on the real clock here, also
+// those that switch the platform's virtual clock on.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const unsigned kTestTimeLimitSeconds = 400;
+#else
+const unsigned kTestTimeLimitSeconds = 90;
+#endif
+
+char g_running_test[512];
+
+void WriteAll(const char* text) {
+  size_t length = strlen(text);
+  while (length > 0) {
+    ssize_t written = write(STDERR_FILENO, text, length);
+    if (written <= 0) return;
+    text += written;
+    length -= static_cast<size_t>(written);
+  }
+}
+
+void OnTimeLimit(int) {
+  WriteAll("\n*** ");
+  WriteAll(g_running_test);
+  WriteAll(" did not finish within its time limit: it waits for something that never comes\n");
+  _exit(1);
+}
+
+// Arms the alarm for each test and disarms it when the test ends. An alarm
+// is not inherited by forked children, so death tests and spawned programs
+// are unaffected.
+class TimeLimit : public testing::EmptyTestEventListener {
+ public:
+  TimeLimit() {
+    struct sigaction action = {};
+    action.sa_handler = OnTimeLimit;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+  }
+  void OnTestStart(const testing::TestInfo& test) override {
+    snprintf(g_running_test, sizeof(g_running_test), "%s.%s", test.test_suite_name(), test.name());
+    alarm(kTestTimeLimitSeconds);
+  }
+  void OnTestEnd(const testing::TestInfo&) override { alarm(0); }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 3 && strcmp(argv[1], "--wuzo-child") == 0) {
@@ -16,5 +71,6 @@ int main(int argc, char** argv) {
     return child(argc - 2, argv + 2);
   }
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new TimeLimit);
   return RUN_ALL_TESTS();
 }
