@@ -8,6 +8,9 @@
 
 namespace {
 
+// Long enough for any loaded machine; a wait this long has failed.
+const DWORD kWaitLimitMs = 30000;
+
 struct Counter {
   base::Lock lock;
   int value = 0;
@@ -27,7 +30,8 @@ TEST(LockTest, ReentrantAndExclusiveUnderContention) {
   Counter counter;
   std::vector<HANDLE> threads;
   for (int i = 0; i < 6; ++i) threads.push_back(CreateThread(nullptr, 0, AddMany, &counter, 0, nullptr));
-  WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, INFINITE);
+  ASSERT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(),
+                                                   TRUE, kWaitLimitMs));
   for (HANDLE thread : threads) CloseHandle(thread);
   EXPECT_EQ(6 * 10000, counter.value);
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// Long enough for any loaded machine; a wait this long has failed.
+const DWORD kWaitLimitMs = 30000;
+
 std::atomic<int> g_constructed{0};
 std::atomic<int> g_destroyed{0};
 
@@ -37,8 +40,7 @@ class Asker : public base::Thread {
  public:
   Asker(HANDLE gate, Ask ask) : gate_(gate), ask_(ask) {}
   void ThreadMain() override {
-    WaitForSingleObject(gate_, INFINITE);
-    seen_ = ask_();
+    if (WaitForSingleObject(gate_, kWaitLimitMs) == WAIT_OBJECT_0) seen_ = ask_();
   }
   HANDLE gate_;
   Ask ask_;

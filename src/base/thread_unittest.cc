@@ -11,6 +11,9 @@
 
 namespace {
 
+// Long enough for any loaded machine; a wait this long has failed.
+const DWORD kWaitLimitMs = 30000;
+
 class RecordingThread : public base::Thread {
  public:
   void ThreadMain() override { ran_on_ = GetCurrentThreadId(); }
@@ -34,8 +37,7 @@ class GatedThread : public base::Thread {
   GatedThread() : gate_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~GatedThread() override { CloseHandle(gate_); }
   void ThreadMain() override {
-    WaitForSingleObject(gate_, INFINITE);
-    ++runs_;
+    if (WaitForSingleObject(gate_, kWaitLimitMs) == WAIT_OBJECT_0) ++runs_;
   }
   HANDLE gate_;
   int runs_ = 0;
@@ -61,7 +63,7 @@ TEST(ThreadTest, AThreadObjectDestroyedUnjoinedLeavesTheProcessRunning) {
     SetEvent(thread->gate_);
     ASSERT_TRUE(thread->Start());
     handle = platform::DuplicateObjectHandle(thread->thread_handle());
-    WaitForSingleObject(handle, INFINITE);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handle, kWaitLimitMs));
     delete thread;  // neither joined nor its handle closed
   }
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(handle, 0));
