@@ -1,6 +1,7 @@
 #include "msg/broker_connection.h"
 
 #include <amqp.h>
+#include <amqp_ssl_socket.h>
 #include <amqp_tcp_socket.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -38,14 +39,28 @@ BrokerConnection::~BrokerConnection() {
 std::unique_ptr<BrokerConnection> BrokerConnection::Open(const std::string& host, int port,
                                                          const std::string& vhost,
                                                          const std::string& user,
-                                                         const std::string& password) {
+                                                         const std::string& password,
+                                                         const std::string& tls_ca_file) {
   amqp_connection_state_t connection = amqp_new_connection();
   if (!connection) return nullptr;
   // Owns the connection from here on.
   std::unique_ptr<BrokerConnection> result(new BrokerConnection(connection));
   result->healthy_ = false;
   struct timeval timeout = {kTimeoutSeconds, 0};
-  amqp_socket_t* socket = amqp_tcp_socket_new(connection);
+  amqp_socket_t* socket = nullptr;
+  if (tls_ca_file.empty()) {
+    socket = amqp_tcp_socket_new(connection);
+  } else {
+    socket = amqp_ssl_socket_new(connection);
+    if (socket && amqp_ssl_socket_set_cacert(socket, tls_ca_file.c_str()) != AMQP_STATUS_OK) {
+      LOG(WARNING) << "cannot read the broker's CA file " << tls_ca_file;
+      return nullptr;
+    }
+    if (socket) {
+      amqp_ssl_socket_set_verify_peer(socket, 1);
+      amqp_ssl_socket_set_verify_hostname(socket, 1);
+    }
+  }
   if (!socket || amqp_socket_open_noblock(socket, host.c_str(), port, &timeout) != AMQP_STATUS_OK) {
     LOG(WARNING) << "cannot reach the message broker at " << host << ":" << port;
     return nullptr;

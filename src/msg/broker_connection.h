@@ -33,11 +33,14 @@ class BrokerConnection {
   BrokerConnection& operator=(const BrokerConnection&) = delete;
 
   // Connects to `host`:`port`, logs in on `vhost` with SASL PLAIN
-  // (`user`, `password`) and opens channel 1. Null on any failure.
+  // (`user`, `password`) and opens channel 1. With a `tls_ca_file` the
+  // connection is TLS, and the broker's certificate must chain to that CA
+  // bundle and name `host`. Null on any failure.
   static std::unique_ptr<BrokerConnection> Open(const std::string& host, int port,
                                                 const std::string& vhost,
                                                 const std::string& user,
-                                                const std::string& password);
+                                                const std::string& password,
+                                                const std::string& tls_ca_file);
 
   // Declares `queue` (not durable, not exclusive, not auto-deleted), binds
   // it to `exchange` with `binding_key` and consumes it with

@@ -43,6 +43,14 @@ template <typename Type>
 struct DefaultSingletonTraits;
 }
 
+// Settings (profile table) of the broker connection. A non-zero
+// "WUZO_MQ_TLS" connects with TLS, checking the broker's certificate
+// against the CA bundle "WUZO_MQ_CA_FILE" (the system's by default): the
+// log-in carries the token secret.
+inline constexpr char16_t kMqTlsSetting[] = u"WUZO_MQ_TLS";
+inline constexpr char16_t kMqCaFileSetting[] = u"WUZO_MQ_CA_FILE";
+inline constexpr char kDefaultMqCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
+
 // Sent by the pump thread to the hidden window.
 // wParam: the MsgPumpDelivery; lParam: the MsgPump.
 const UINT kMsgPumpDelivery = 0x8001;
@@ -78,6 +86,8 @@ class MsgPump {
   bool Start();
   // Stops the pump thread, serving its hand-overs meanwhile, then marks
   // every message still waiting as failed. Always true.
+  // REQUIRES: not inside a notification of this pump (the pump thread is
+  // waiting for that very notification to end).
   bool Stop();
   bool IsRunning() const;
 

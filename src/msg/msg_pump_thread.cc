@@ -66,9 +66,14 @@ void MsgPumpThread::Reconnect() {
   Profile* profile = Profile::GetInstance();
   LoginService* login = LoginService::GetInstance();
   std::shared_ptr<const OAuthToken> token = login->GetOAuthToken();
+  std::string ca_file;
+  if (profile->GetBool(kMqTlsSetting)) {
+    ca_file = WideToUTF8(profile->GetString(kMqCaFileSetting));
+    if (ca_file.empty()) ca_file = kDefaultMqCaFile;
+  }
   connection_ = BrokerConnection::Open(WideToUTF8(profile->GetMqHost()), profile->GetMqPort(),
                                        WideToUTF8(Profile::GetMqVirtualHost()), token->token,
-                                       token->secret);
+                                       token->secret, ca_file);
   if (!connection_) return;
   std::string binding_key = "#." + Int64ToString(login->user_id()) + ".#";
   if (!connection_->DeclareBindConsume(WideToUTF8(login->queue_name()), MsgPump::kExchange,

@@ -256,6 +256,19 @@ TEST_F(MsgPumpTest, ConnectionClosedByTheBrokerComesBackWithoutLoss) {
   ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "while-away") != 0; }));
 }
 
+TEST_F(MsgPumpTest, MessagesFlowOverTls) {
+  const char* port = getenv("WUZO_BROKER_TLS_PORT");
+  const char* ca_file = getenv("WUZO_BROKER_CA_FILE");
+  if (!port || !ca_file) GTEST_SKIP() << "the test broker has no TLS listener";
+  Profile* profile = Profile::GetInstance();
+  profile->SetString(profile_key::WUZO_MQ_PORT, UTF8ToWide(port));
+  profile->SetInt(kMqTlsSetting, 1);
+  profile->SetString(kMqCaFileSetting, UTF8ToWide(ca_file));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "tls", alice_.uid)));
+  ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "tls") != 0; }));
+}
+
 TEST_F(MsgPumpTest, TasksWithoutAPumpThreadFailAtOnce) {
   EXPECT_FALSE(pump_->PostReadReceipt(bob_.uid));
   EXPECT_TRUE(pump_->HasNoPendingTasks());

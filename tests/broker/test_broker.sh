@@ -5,7 +5,8 @@
 # Several runs can go on at once on one machine.
 #
 # Sourced:   start_test_broker BUILD_DIR   (exports WUZO_BROKER_HOST,
-#            WUZO_BROKER_PORT, WUZO_BROKER_AUTH_URL, WUZO_BROKER_NODE);
+#            WUZO_BROKER_PORT, WUZO_BROKER_AUTH_URL, WUZO_BROKER_NODE, and
+#            for its TLS listener WUZO_BROKER_TLS_PORT, WUZO_BROKER_CA_FILE);
 #            stop_test_broker              (safe to call twice; call it from
 #            an EXIT trap)
 # Run:       test_broker.sh BUILD_DIR COMMAND...   runs COMMAND with a broker
@@ -59,13 +60,35 @@ start_test_broker() {
     return 1
   fi
 
-  local ports port dist_port
-  ports=$("$setup" free-ports 2) || return 1
+  local ports port dist_port tls_port
+  ports=$("$setup" free-ports 3) || return 1
   port=$(echo "$ports" | sed -n 1p)
   dist_port=$(echo "$ports" | sed -n 2p)
+  tls_port=$(echo "$ports" | sed -n 3p)
   mkdir -p "$_broker_dir/mnesia" "$_broker_dir/log"
+  # A CA of this run only, and a certificate for the loopback address.
+  local tls_conf=""
+  if command -v openssl >/dev/null &&
+     openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=wuzo test CA" \
+       -keyout "$_broker_dir/ca.key" -out "$_broker_dir/ca.pem" >/dev/null 2>&1 &&
+     openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+       -keyout "$_broker_dir/server.key" -out "$_broker_dir/server.csr" >/dev/null 2>&1 &&
+     printf 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1\n' >"$_broker_dir/server.ext" &&
+     openssl x509 -req -days 2 -in "$_broker_dir/server.csr" -CA "$_broker_dir/ca.pem" \
+       -CAkey "$_broker_dir/ca.key" -CAcreateserial -extfile "$_broker_dir/server.ext" \
+       -out "$_broker_dir/server.pem" >/dev/null 2>&1; then
+    tls_conf="listeners.ssl.default = 127.0.0.1:$tls_port
+ssl_options.cacertfile = $_broker_dir/ca.pem
+ssl_options.certfile = $_broker_dir/server.pem
+ssl_options.keyfile = $_broker_dir/server.key
+ssl_options.verify = verify_none
+ssl_options.fail_if_no_peer_cert = false"
+  else
+    echo "test broker: no certificate could be made; the TLS tests will be skipped" >&2
+  fi
   cat >"$_broker_dir/rabbitmq.conf" <<CONF
 listeners.tcp.default = 127.0.0.1:$port
+$tls_conf
 loopback_users = none
 auth_backends.1 = http
 auth_http.http_method = post
@@ -100,6 +123,9 @@ CONF
   fi
   export WUZO_BROKER_HOST=127.0.0.1 WUZO_BROKER_PORT=$port \
          WUZO_BROKER_AUTH_URL=$auth_url WUZO_BROKER_NODE=$_broker_node
+  if [ -n "$tls_conf" ]; then
+    export WUZO_BROKER_TLS_PORT=$tls_port WUZO_BROKER_CA_FILE=$_broker_dir/ca.pem
+  fi
   echo "test broker: $_broker_node on 127.0.0.1:$port, auth $auth_url"
 }
 
