@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+const int64_t kOwner = msg_testing::Owner().uid;
 constexpr int64_t kPeer = 12;
 
 // Records the receipts the store asks for instead of posting them.
@@ -36,11 +36,7 @@ ChatMessage Message(const char16_t* id, int64_t sender, const char16_t* conversa
 
 class MsgManagerTest : public msg_testing::LoggedInPhoneTest {
  protected:
-  void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(LogIn(msg_testing::Owner())); }
 
   bool Add(ChatMessage message) { return store_.AddMessage(message); }
 

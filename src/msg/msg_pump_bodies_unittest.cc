@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+const int64_t kOwner = msg_testing::Owner().uid;
 
 std::unique_ptr<DictionaryValue> Data(const std::string& json) {
   Value* value = JSONReader::Read(json, false);
@@ -26,11 +26,7 @@ int64_t TimeOfMs(int64_t ms) { return base::Time::FromDoubleT(ms * 0.001).ToInte
 
 class MsgBodyTest : public msg_testing::LoggedInPhoneTest {
  protected:
-  void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
-  }
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(LogIn(msg_testing::Owner())); }
 };
 
 TEST_F(MsgBodyTest, ParseMessage) {
