@@ -124,9 +124,6 @@ class MsgPump {
   static bool ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt);
   // data."id" of an "sms" or "group_sms" body; `id` unchanged otherwise.
   static void ExtractMessageId(const std::string& body, std::u16string* id);
-  // data.sender.id of a chat body or data.sender of a receipt; 0 when
-  // there is none.
-  static int64_t ExtractSender(const std::string& body);
   // The body of a chat message from the owner; empty when the message has
   // no receiver.
   static std::string BuildMessageBody(const ChatMessage& message);

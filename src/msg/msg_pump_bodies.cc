@@ -209,18 +209,6 @@ void MsgPump::ExtractMessageId(const std::string& body, std::u16string* id) {
     data->GetWideString(u"id", id);
 }
 
-int64_t MsgPump::ExtractSender(const std::string& body) {
-  std::string kind;
-  std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(body, &kind);
-  DictionaryValue* data = nullptr;
-  if (!envelope || !envelope->GetDictionary(u"data", &data)) return 0;
-  if (kind == "roger") return ReadNumberAt(*data, u"sender");
-  DictionaryValue* sender = nullptr;
-  return IsChatKind(kind) && data->GetDictionary(u"sender", &sender)
-             ? ReadNumberAt(*sender, u"id")
-             : 0;
-}
-
 bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
   if (delivery_hook_) delivery_hook_();
   // Whatever is dropped is acknowledged: it would only come back the same.

@@ -220,23 +220,21 @@ TEST_F(MsgBodyTest, MessageBodyAsWritten) {
   EXPECT_EQ("", MsgPump::BuildMessageBody(message));
 }
 
-TEST_F(MsgBodyTest, ExtractIdAndSender) {
+TEST_F(MsgBodyTest, ExtractMessageIdOfChatBodiesOnly) {
   struct Case {
     const char* body;
     const char16_t* id;
-    int64_t sender;
   } cases[] = {
-      {R"({"kind":"sms","data":{"id":"a","sender":{"id":12}}})", u"a", 12},
-      {R"({"kind":"group_sms","data":{"id":"b","sender":{"id":"13"}}})", u"b", 13},
-      {R"({"kind":"roger","data":{"id":"c","sender":14}})", u"-", 14},
-      {R"({"kind":"aboutme","data":3})", u"-", 0},
-      {R"([1,2])", u"-", 0},
+      {R"({"kind":"sms","data":{"id":"a","sender":{"id":12}}})", u"a"},
+      {R"({"kind":"group_sms","data":{"id":"b","sender":{"id":"13"}}})", u"b"},
+      {R"({"kind":"roger","data":{"id":"c","sender":14}})", u"-"},
+      {R"({"kind":"sms","data":"d"})", u"-"},
+      {R"([1,2])", u"-"},
   };
   for (const Case& c : cases) {
     std::u16string id = u"-";
     MsgPump::ExtractMessageId(c.body, &id);
     EXPECT_EQ(c.id, id) << c.body;
-    EXPECT_EQ(c.sender, MsgPump::ExtractSender(c.body)) << c.body;
   }
 }
 
