@@ -7,10 +7,16 @@ cairo_user_data_key_t g_bitmap_key;
 
 void DeleteBitmap(void* data) { delete static_cast<SkBitmap*>(data); }
 
+// Both libraries want rows a multiple of 4 bytes apart.
+bool Drawable(const SkBitmap& bitmap) {
+  if (bitmap.empty() || bitmap.isNull() || bitmap.rowBytes() % 4 != 0) return false;
+  return static_cast<int>(bitmap.rowBytes()) >= bitmap.width() * bitmap.bytesPerPixel();
+}
+
 }  // namespace
 
 cairo_surface_t* CreateSurface(const SkBitmap& bitmap) {
-  if (bitmap.empty() || bitmap.isNull()) return nullptr;
+  if (!Drawable(bitmap)) return nullptr;
   cairo_format_t format;
   switch (bitmap.config()) {
     case SkBitmap::kRGB_565_Config:
@@ -22,10 +28,6 @@ cairo_surface_t* CreateSurface(const SkBitmap& bitmap) {
     default:
       return nullptr;
   }
-  if (bitmap.rowBytes() % 4 != 0 ||
-      static_cast<int>(bitmap.rowBytes()) < cairo_format_stride_for_width(format, bitmap.width())) {
-    return nullptr;
-  }
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       static_cast<unsigned char*>(bitmap.getPixels()), format, bitmap.width(), bitmap.height(),
       static_cast<int>(bitmap.rowBytes()));
@@ -35,6 +37,24 @@ cairo_surface_t* CreateSurface(const SkBitmap& bitmap) {
   }
   cairo_surface_set_user_data(surface, &g_bitmap_key, new SkBitmap(bitmap), DeleteBitmap);
   return surface;
+}
+
+pixman_image_t* CreateImage(const SkBitmap& bitmap) {
+  if (!Drawable(bitmap)) return nullptr;
+  pixman_format_code_t format;
+  switch (bitmap.config()) {
+    case SkBitmap::kRGB_565_Config:
+      format = PIXMAN_r5g6b5;
+      break;
+    case SkBitmap::kARGB_8888_Config:
+      format = PIXMAN_a8r8g8b8;
+      break;
+    default:
+      return nullptr;
+  }
+  return pixman_image_create_bits(format, bitmap.width(), bitmap.height(),
+                                  static_cast<uint32_t*>(bitmap.getPixels()),
+                                  static_cast<int>(bitmap.rowBytes()));
 }
 
 void ToCairoMatrix(const SkMatrix& m, cairo_matrix_t* out) {

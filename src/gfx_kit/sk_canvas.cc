@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gfx_kit/sk_blend_row.h"
 #include "gfx_kit/sk_cairo.h"
 #include "gfx_kit/sk_shader.h"
 
@@ -400,6 +401,7 @@ void SkCanvas::drawBitmapRect(const SkBitmap& bitmap, const SkIRect* src, const 
   SkIRect s = SkIRect::MakeWH(bitmap.width(), bitmap.height());
   if (src && !s.intersect(*src)) return;
   if (dst.isEmpty() || s.isEmpty()) return;
+  if (drawBitmapUnscaled(bitmap, s, dst, paint ? *paint : SkPaint())) return;
   cairo_surface_t* surface = sk_cairo::CreateSurface(bitmap);
   if (!surface) return;
   cairo_surface_t* sub =
@@ -435,4 +437,62 @@ void SkCanvas::drawBitmapRect(const SkBitmap& bitmap, const SkIRect* src, const 
     cairo_fill(cr);
   }
   endDraw(cr);
+}
+
+bool SkCanvas::drawBitmapUnscaled(const SkBitmap& bitmap, const SkIRect& src, const SkRect& dst,
+                                  const SkPaint& paint) {
+  const SkMatrix& m = top().matrix;
+  const SkRegion& clip = top().region;
+  if (!clip.isRect() || !top().paths.empty() || bitmap.isNull()) return false;
+  if (m.getScaleX() != 1 || m.getScaleY() != 1 || m.getSkewX() != 0 || m.getSkewY() != 0)
+    return false;
+  if (dst.width() != SkIntToScalar(src.width()) || dst.height() != SkIntToScalar(src.height()))
+    return false;
+  const SkScalar x = dst.fLeft + m.getTranslateX(), y = dst.fTop + m.getTranslateY();
+  if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e6f || std::fabs(y) > 1e6f)
+    return false;
+  // Source mode with a paint alpha mixes by the mask, which pixman's source
+  // operator does not; cairo keeps that case.
+  pixman_op_t op;
+  if (paint.getXfermodeMode() == SkXfermode::kSrcOver_Mode)
+    op = PIXMAN_OP_OVER;
+  else if (paint.getXfermodeMode() == SkXfermode::kSrc_Mode && paint.getAlpha() == 255)
+    op = PIXMAN_OP_SRC;
+  else
+    return false;
+  pixman_image_t* target = device_ ? device_->pixmanImage() : nullptr;
+  if (!target) return false;
+
+  SkIRect to = SkIRect::MakeXYWH(static_cast<int>(x), static_cast<int>(y), src.width(),
+                                 src.height());
+  const int left = to.fLeft, top = to.fTop;
+  if (!to.intersect(clip.getBounds())) return true;
+  const int sx = src.fLeft + to.fLeft - left, sy = src.fTop + to.fTop - top;
+  // Cairo may have drawn into the device since the last direct drawing, and
+  // must learn what this one changed.
+  cairo_surface_t* surface = device_->cairoSurface();
+  if (surface) cairo_surface_flush(surface);
+  const SkBitmap& pixels = device_->accessBitmap(true);
+  if (op == PIXMAN_OP_OVER && paint.getAlpha() == 255 &&
+      bitmap.config() == SkBitmap::kARGB_8888_Config &&
+      pixels.config() == SkBitmap::kRGB_565_Config) {
+    for (int row = 0; row < to.height(); ++row)
+      sk_blend_row::Over8888To565(pixels.getAddr16(to.fLeft, to.fTop + row),
+                                  bitmap.getAddr32(sx, sy + row), to.width());
+  } else {
+    pixman_image_t* image = sk_cairo::CreateImage(bitmap);
+    if (!image) return false;
+    pixman_image_t* mask = nullptr;
+    if (paint.getAlpha() < 255) {
+      const pixman_color_t alpha = {0, 0, 0, static_cast<uint16_t>(paint.getAlpha() * 257)};
+      mask = pixman_image_create_solid_fill(&alpha);
+    }
+    pixman_image_composite32(op, image, mask, target, sx, sy, 0, 0, to.fLeft, to.fTop,
+                             to.width(), to.height());
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(image);
+  }
+  if (surface)
+    cairo_surface_mark_dirty_rectangle(surface, to.fLeft, to.fTop, to.width(), to.height());
+  return true;
 }

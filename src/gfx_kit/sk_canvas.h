@@ -125,6 +125,11 @@ class SkCanvas {
   // Fills device-space integer rectangles with the paint.
   void fillDeviceRects(const SkIRect* rects, int count, const SkPaint& paint);
   void drawShape(const SkPath& path, const SkPaint& paint);
+  // Draws `src` of the bitmap into `dst` with pixman when that lands
+  // exactly on device pixels, unscaled, under a rectangular clip, in a mode
+  // pixman composites the way cairo would; false when cairo has to draw it.
+  bool drawBitmapUnscaled(const SkBitmap& bitmap, const SkIRect& src, const SkRect& dst,
+                          const SkPaint& paint);
 
   SkDevice* device_ = nullptr;  // one reference held
   std::unique_ptr<SkDeviceFactory> factory_;

@@ -270,3 +270,78 @@ TEST(SkCanvasTest, DeviceFollowsMatrixAndClip) {
   EXPECT_GT(device->calls_, calls);
   EXPECT_EQ(device, canvas.getTopDevice());
 }
+
+namespace {
+
+// A 565 canvas whose every pixel differs, so blending shows everywhere.
+SkBitmap Patterned565(int w, int h) {
+  SkBitmap bitmap = Make565(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) *bitmap.getAddr16(x, y) = static_cast<uint16_t>(x * 977 + y * 131);
+  return bitmap;
+}
+
+SkBitmap Icon(SkBitmap::Config config) {
+  SkBitmap icon;
+  icon.setConfig(config, 13, 9);
+  EXPECT_TRUE(icon.allocPixels());
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 13; ++x) {
+      if (config == SkBitmap::kRGB_565_Config)
+        *icon.getAddr16(x, y) = static_cast<uint16_t>(x * 4099 + y * 37);
+      else
+        *icon.getAddr32(x, y) = SkPreMultiplyARGB((x * 20 + y * 7) & 0xFF, 200, x * 19, y * 28);
+    }
+  return icon;
+}
+
+}  // namespace
+
+// Unscaled bitmaps on whole pixels skip cairo; a clip path that covers the
+// whole canvas sends the same drawing through cairo, and the pixels agree.
+TEST(SkCanvasTest, UnscaledBitmapsGiveCairosPixels) {
+  struct Case {
+    const char* name;
+    SkBitmap::Config config;
+    int alpha;
+    SkXfermode::Mode mode;
+    SkScalar x, y;
+    bool clip;
+  } cases[] = {
+      {"8888 over", SkBitmap::kARGB_8888_Config, 255, SkXfermode::kSrcOver_Mode, 3, 4, false},
+      {"8888 over, cut by the edges", SkBitmap::kARGB_8888_Config, 255,
+       SkXfermode::kSrcOver_Mode, -5, 17, false},
+      {"8888 over, clipped", SkBitmap::kARGB_8888_Config, 255, SkXfermode::kSrcOver_Mode, 8, 6,
+       true},
+      {"8888 over with alpha", SkBitmap::kARGB_8888_Config, 140, SkXfermode::kSrcOver_Mode, 2, 1,
+       false},
+      {"8888 source", SkBitmap::kARGB_8888_Config, 255, SkXfermode::kSrc_Mode, 9, 2, true},
+      {"565 over", SkBitmap::kRGB_565_Config, 255, SkXfermode::kSrcOver_Mode, 1, 12, false},
+      {"565 over with alpha", SkBitmap::kRGB_565_Config, 77, SkXfermode::kSrcOver_Mode, 6, 3,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SkBitmap icon = Icon(c.config);
+    SkPaint paint;
+    paint.setAlpha(c.alpha);
+    paint.setXfermodeMode(c.mode);
+    SkBitmap direct = Patterned565(24, 20), through_cairo = Patterned565(24, 20);
+    SkCanvas a(direct), b(through_cairo);
+    SkPath everything;
+    everything.addRect(SkRect::MakeWH(24, 20));
+    b.clipPath(everything);
+    for (SkCanvas* canvas : {&a, &b}) {
+      canvas->translate(1, -1);
+      if (c.clip) canvas->clipRect(SkRect::MakeLTRB(4, 4, 16, 12));
+      canvas->drawBitmap(icon, c.x, c.y, &paint);
+      const SkIRect part = SkIRect::MakeXYWH(2, 1, 7, 5);
+      canvas->drawBitmapRect(icon, &part, SkRect::MakeXYWH(c.y, c.x, 7, 5), &paint);
+    }
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 24; ++x)
+        differing += *direct.getAddr16(x, y) != *through_cairo.getAddr16(x, y);
+    EXPECT_EQ(0, differing);
+  }
+}

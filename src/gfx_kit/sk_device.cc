@@ -6,6 +6,7 @@ SkDevice::SkDevice(const SkBitmap& bitmap) : bitmap_(bitmap) {}
 
 SkDevice::~SkDevice() {
   if (surface_) cairo_surface_destroy(surface_);
+  if (image_) pixman_image_unref(image_);
 }
 
 const SkBitmap& SkDevice::accessBitmap(bool) { return bitmap_; }
@@ -18,4 +19,12 @@ cairo_surface_t* SkDevice::cairoSurface() {
     surface_ = sk_cairo::CreateSurface(bitmap_);
   }
   return surface_;
+}
+
+pixman_image_t* SkDevice::pixmanImage() {
+  if (!image_tried_) {
+    image_tried_ = true;
+    image_ = sk_cairo::CreateImage(bitmap_);
+  }
+  return image_;
 }

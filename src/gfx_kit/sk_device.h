@@ -9,6 +9,7 @@
 #include "gfx_kit/sk_region.h"
 
 typedef struct _cairo_surface cairo_surface_t;
+typedef union pixman_image pixman_image_t;
 
 class SkDevice : public SkRefCnt {
  public:
@@ -28,11 +29,16 @@ class SkDevice : public SkRefCnt {
   // The backend surface over the bitmap's pixels, or null when the bitmap
   // cannot be drawn into. Owned by the device.
   cairo_surface_t* cairoSurface();
+  // The same pixels as a pixman image, for drawing that skips cairo; null
+  // exactly when cairoSurface() is. Owned by the device.
+  pixman_image_t* pixmanImage();
 
  private:
   SkBitmap bitmap_;
   cairo_surface_t* surface_ = nullptr;
   bool surface_tried_ = false;
+  pixman_image_t* image_ = nullptr;
+  bool image_tried_ = false;
 };
 
 // Makes devices for a canvas (layers). The canvas owns its factory.

@@ -8,6 +8,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_dc.h"
+#include "platform/gdi/span_blend.h"
 #include "platform/kernel/last_error.h"
 #include "platform/display/screen.h"
 
@@ -115,33 +116,14 @@ void Wrap(const std::u16string& text, const std::vector<int>& adv, int start, in
   } while (i < end);
 }
 
-void BlendPixel16(uint16_t* p, unsigned r, unsigned g, unsigned b, unsigned a, uint16_t solid) {
-  if (a == 255) {
-    *p = solid;
-    return;
-  }
-  unsigned dr, dg, db;
-  UnpackRgb565(*p, &dr, &dg, &db);
-  *p = PackRgb565((r * a + dr * (255 - a) + 127) / 255, (g * a + dg * (255 - a) + 127) / 255,
-                  (b * a + db * (255 - a) + 127) / 255);
-}
-
-void BlendPixel32(uint32_t* p, unsigned r, unsigned g, unsigned b, unsigned a) {
-  unsigned dr = (*p >> 16) & 0xFF, dg = (*p >> 8) & 0xFF, db = *p & 0xFF;
-  *p = 0xFF000000u | (((r * a + dr * (255 - a) + 127) / 255) << 16) |
-       (((g * a + dg * (255 - a) + 127) / 255) << 8) | ((b * a + db * (255 - a) + 127) / 255);
-}
-
 // Draws text runs into a surface within a list of clip rectangles.
 class Painter {
  public:
   Painter(const Surface& surface, const GdiRegion& clip, FontFace* face, COLORREF color)
-      : s_(surface), clip_(clip.Rects()), face_(face) {
-    r_ = GetRValue(color);
-    g_ = GetGValue(color);
-    b_ = GetBValue(color);
-    solid_ = PackRgb565(r_, g_, b_);
-  }
+      : s_(surface),
+        clip_(clip.Rects()),
+        face_(face),
+        color_(GetRValue(color), GetGValue(color), GetBValue(color)) {}
 
   void Fill(const RECT& rect, COLORREF color) {
     for (const RECT& c : clip_) {
@@ -156,18 +138,14 @@ class Painter {
     for (const RECT& c : clip_) {
       int x0 = std::max<int>(x, c.left), x1 = std::min<int>(x + g.width, c.right);
       int y0 = std::max<int>(y, c.top), y1 = std::min<int>(y + g.height, c.bottom);
-      for (int py = y0; py < y1; ++py) {
-        const uint8_t* cov = &g.coverage[static_cast<size_t>(py - y) * g.width];
-        uint8_t* row = s_.Row(py);
-        for (int px = x0; px < x1; ++px) {
-          unsigned a = cov[px - x];
-          if (!a) continue;
-          if (s_.bpp == 16)
-            BlendPixel16(reinterpret_cast<uint16_t*>(row) + px, r_, g_, b_, a, solid_);
-          else
-            BlendPixel32(reinterpret_cast<uint32_t*>(row) + px, r_, g_, b_, a);
-        }
-      }
+      if (x0 >= x1 || y0 >= y1) continue;
+      const CoverageMask mask{&g.coverage[static_cast<size_t>(y0 - y) * g.width + (x0 - x)],
+                              g.width, x1 - x0, y1 - y0};
+      uint8_t* dst = s_.Row(y0) + x0 * (s_.bpp / 8);
+      if (s_.bpp == 16)
+        BlendMask565(dst, s_.stride, mask, color_);
+      else
+        BlendMask8888(dst, s_.stride, mask, color_);
     }
   }
 
@@ -199,8 +177,7 @@ class Painter {
   Surface s_;
   std::vector<RECT> clip_;
   FontFace* face_;
-  unsigned r_, g_, b_;
-  uint16_t solid_;
+  BlendColor color_;
 };
 
 struct TextTarget {

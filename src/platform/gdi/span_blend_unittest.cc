@@ -1,0 +1,101 @@
+#include "platform/gdi/span_blend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gdi/gdi_surface.h"
+
+namespace {
+
+// One pixel at a time, the way glyphs were first blended; every routine must
+// give the very same pixels.
+uint16_t ReferenceBlend565(uint16_t p, unsigned r, unsigned g, unsigned b, unsigned a) {
+  if (a == 0) return p;
+  unsigned dr, dg, db;
+  platform::UnpackRgb565(p, &dr, &dg, &db);
+  return platform::PackRgb565((r * a + dr * (255 - a) + 127) / 255,
+                              (g * a + dg * (255 - a) + 127) / 255,
+                              (b * a + db * (255 - a) + 127) / 255);
+}
+
+// 64 pixels that between them hold every 5-bit red and blue and every 6-bit
+// green value.
+std::vector<uint16_t> EveryChannelValue() {
+  std::vector<uint16_t> pixels;
+  for (unsigned k = 0; k < 64; ++k)
+    pixels.push_back(static_cast<uint16_t>(((k % 32) << 11) | (k << 5) | ((k * 7) % 32)));
+  return pixels;
+}
+
+// Every colour channel value × every destination channel value × every
+// coverage, blended as masks of every width from 1 to 40 (scalar pixels,
+// whole lanes and overlapping last lanes), rows one pixel row each.
+TEST(SpanBlendTest, EveryRoutineGivesThePixelsOfTheOnePixelFormula) {
+  const std::vector<uint16_t> dst_values = EveryChannelValue();
+  std::vector<uint8_t> coverage(256);
+  for (int a = 0; a < 256; ++a) coverage[a] = static_cast<uint8_t>(a);
+  for (platform::BlendMask565Routine blend : platform::BlendMask565Routines()) {
+    int mismatches = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+      const unsigned r = c, g = c ^ 0x5A, b = 255 - c;
+      const platform::BlendColor color(r, g, b);
+      for (size_t k = 0; k < dst_values.size(); ++k) {
+        std::vector<uint16_t> row(256, dst_values[k]);
+        const int width = 1 + static_cast<int>((c + k) % 40);
+        for (int i = 0; i < 256; i += width) {
+          const platform::CoverageMask mask{&coverage[i], 0, std::min(width, 256 - i), 1};
+          blend(reinterpret_cast<uint8_t*>(&row[i]), 0, mask, color);
+        }
+        for (unsigned a = 0; a < 256; ++a) {
+          uint16_t want = ReferenceBlend565(dst_values[k], r, g, b, a);
+          if (row[a] != want && ++mismatches <= 5)
+            ADD_FAILURE() << "colour " << r << "," << g << "," << b << " over 0x" << std::hex
+                          << dst_values[k] << " at coverage " << std::dec << a << ": 0x"
+                          << std::hex << row[a] << " instead of 0x" << want;
+        }
+      }
+    }
+    EXPECT_EQ(0, mismatches);
+  }
+}
+
+// A 2-D mask lands on its own rectangle of a larger surface, row strides
+// apart, and nowhere else.
+TEST(SpanBlendTest, MasksTouchOnlyTheirOwnRectangle) {
+  const platform::BlendColor white(255, 255, 255);
+  for (platform::BlendMask565Routine blend : platform::BlendMask565Routines()) {
+    for (int width = 1; width <= 35; ++width) {
+      const int kStride = 48;
+      std::vector<uint16_t> surface(kStride * 6, 0x1234);
+      std::vector<uint8_t> coverage(64 * 3, 255);
+      const platform::CoverageMask mask{coverage.data(), 64, width, 3};
+      blend(reinterpret_cast<uint8_t*>(&surface[2 * kStride + 5]), kStride * 2, mask, white);
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < kStride; ++x) {
+          bool inside = y >= 2 && y < 5 && x >= 5 && x < 5 + width;
+          EXPECT_EQ(inside ? 0xFFFF : 0x1234, surface[y * kStride + x]) << width << " at " << x
+                                                                         << "," << y;
+        }
+    }
+  }
+}
+
+TEST(SpanBlendTest, ThirtyTwoBitPixelsBlendPerChannelAndKeepUncoveredOnes) {
+  const platform::BlendColor color(200, 17, 90);
+  std::vector<uint32_t> row = {0x00102030u, 0x7F102030u, 0x00FFFFFFu, 0x00000000u};
+  const uint8_t coverage[] = {0, 255, 128, 1};
+  platform::BlendMask8888(reinterpret_cast<uint8_t*>(row.data()), 16,
+                          platform::CoverageMask{coverage, 4, 4, 1}, color);
+  EXPECT_EQ(0x00102030u, row[0]);
+  EXPECT_EQ(0xFFC8115Au, row[1]);
+  const auto mix = [](unsigned c, unsigned d, unsigned a) {
+    return (c * a + d * (255 - a) + 127) / 255;
+  };
+  EXPECT_EQ(0xFF000000u | (mix(200, 255, 128) << 16) | (mix(17, 255, 128) << 8) | mix(90, 255, 128),
+            row[2]);
+  EXPECT_EQ(0xFF000000u | (mix(200, 0, 1) << 16) | (mix(17, 0, 1) << 8) | mix(90, 0, 1), row[3]);
+}
+
+}  // namespace
