@@ -47,17 +47,18 @@ struct Lanes {
     std::memcpy(&s32, src, sizeof s32);
     U16 d;
     std::memcpy(&d, dst, sizeof d);
-    const U16 ia = 255 - __builtin_convertvector(s32 >> 24, U16);
-    const U16 sr = __builtin_convertvector((s32 >> 16) & 0xFF, U16);
-    const U16 sg = __builtin_convertvector((s32 >> 8) & 0xFF, U16);
-    const U16 sb = __builtin_convertvector(s32 & 0xFF, U16);
+    // Two narrowings give every channel: green and blue in the low half of
+    // a pixel, alpha and red in the high one.
+    const U16 gb = __builtin_convertvector(s32 & 0xFFFF, U16);
+    const U16 ar = __builtin_convertvector(s32 >> 16, U16);
+    const U16 ia = 255 - (ar >> 8);
     const U16 r5 = d >> 11, g6 = (d >> 5) & 0x3F, b5 = d & 0x1F;
     U16 tr = ((r5 << 3) | (r5 >> 2)) * ia + 128;
     U16 tg = ((g6 << 2) | (g6 >> 4)) * ia + 128;
     U16 tb = ((b5 << 3) | (b5 >> 2)) * ia + 128;
-    U16 r = sr + ((tr + (tr >> 8)) >> 8);
-    U16 g = sg + ((tg + (tg >> 8)) >> 8);
-    U16 b = sb + ((tb + (tb >> 8)) >> 8);
+    U16 r = (ar & 0xFF) + ((tr + (tr >> 8)) >> 8);
+    U16 g = (gb >> 8) + ((tg + (tg >> 8)) >> 8);
+    U16 b = (gb & 0xFF) + ((tb + (tb >> 8)) >> 8);
     r = r > 255 ? 255 : r;
     g = g > 255 ? 255 : g;
     b = b > 255 ? 255 : b;
@@ -78,13 +79,14 @@ struct Lanes {
   }
 };
 
+// Rows of N pixels or more go through N lanes; shorter ones through fewer.
 template <int N>
 __attribute__((always_inline)) inline void OverLanes(uint16_t* dst, const uint32_t* src,
                                                      int count) {
-  if (N > 8 && count >= N)
+  if (count >= N)
     Lanes<N>::Row(dst, src, count);
-  else if (count >= 8)
-    Lanes<8>::Row(dst, src, count);
+  else if constexpr (N > 8)
+    OverLanes<N / 2>(dst, src, count);
   else
     Over8888To565Scalar(dst, src, count);
 }
@@ -94,17 +96,25 @@ void Over8888To565By8(uint16_t* dst, const uint32_t* src, int count) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-#define WUZO_HAVE_AVX2_ROUTINE 1
+#define WUZO_HAVE_WIDE_ROUTINES 1
 __attribute__((target("avx2"))) void Over8888To565By16(uint16_t* dst, const uint32_t* src,
                                                        int count) {
   OverLanes<16>(dst, src, count);
+}
+
+__attribute__((target("avx512bw,avx512vl,avx2"))) void Over8888To565By32(uint16_t* dst,
+                                                                         const uint32_t* src,
+                                                                         int count) {
+  OverLanes<32>(dst, src, count);
 }
 #endif
 
 std::vector<Over8888To565Routine> Routines() {
   std::vector<Over8888To565Routine> routines;
-#ifdef WUZO_HAVE_AVX2_ROUTINE
+#ifdef WUZO_HAVE_WIDE_ROUTINES
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+    routines.push_back(Over8888To565By32);
   if (__builtin_cpu_supports("avx2")) routines.push_back(Over8888To565By16);
 #endif
   routines.push_back(Over8888To565By8);

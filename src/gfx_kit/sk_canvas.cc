@@ -476,9 +476,14 @@ bool SkCanvas::drawBitmapUnscaled(const SkBitmap& bitmap, const SkIRect& src, co
   if (op == PIXMAN_OP_OVER && paint.getAlpha() == 255 &&
       bitmap.config() == SkBitmap::kARGB_8888_Config &&
       pixels.config() == SkBitmap::kRGB_565_Config) {
-    for (int row = 0; row < to.height(); ++row)
-      sk_blend_row::Over8888To565(pixels.getAddr16(to.fLeft, to.fTop + row),
-                                  bitmap.getAddr32(sx, sy + row), to.width());
+    uint8_t* out = static_cast<uint8_t*>(pixels.getAddr(to.fLeft, to.fTop));
+    const uint8_t* in = static_cast<const uint8_t*>(bitmap.getAddr(sx, sy));
+    for (int row = 0; row < to.height(); ++row) {
+      sk_blend_row::Over8888To565(reinterpret_cast<uint16_t*>(out),
+                                  reinterpret_cast<const uint32_t*>(in), to.width());
+      out += pixels.rowBytes();
+      in += bitmap.rowBytes();
+    }
   } else {
     pixman_image_t* image = sk_cairo::CreateImage(bitmap);
     if (!image) return false;

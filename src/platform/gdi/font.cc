@@ -102,9 +102,18 @@ class FreeTypeFace : public FontFace {
   }
 
   const Glyph& GetGlyph(char32_t c) override {
+    // Text repeats a few characters: a small direct-mapped table in front of
+    // the map answers most look-ups. Map nodes never move, so the pointers
+    // stay good.
+    Recent& recent = recent_[c % kRecent];
+    if (recent.glyph && recent.c == c) return *recent.glyph;
     auto it = glyphs_.find(c);
-    if (it != glyphs_.end()) return it->second;
+    if (it != glyphs_.end()) {
+      recent = Recent{c, &it->second};
+      return it->second;
+    }
     Glyph& g = glyphs_[c];
+    recent = Recent{c, &g};
     if (!face_) {
       // No font file: blank glyphs with plausible advances keep layout working.
       g.advance = c < 0x2E80 ? std::max(1, em / 2) : em;
@@ -139,9 +148,16 @@ class FreeTypeFace : public FontFace {
   }
 
  private:
+  struct Recent {
+    char32_t c = 0;
+    const Glyph* glyph = nullptr;
+  };
+  static constexpr size_t kRecent = 256;
+
   FT_Face face_;
   int embolden_ = 0;
   std::unordered_map<char32_t, Glyph> glyphs_;
+  Recent recent_[kRecent];
 };
 
 const DesignMetrics& TheDesignMetrics() {

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/gdi/gdi_surface.h"
 
 namespace platform {
@@ -39,15 +43,8 @@ struct Lanes {
 
   explicit Lanes(const BlendColor& c) : r(U16{} + c.r), g(U16{} + c.g), b(U16{} + c.b) {}
 
-  // Blends the N pixels at `dst` with the N coverage bytes at `coverage`
-  // into `*out`.
-  __attribute__((always_inline)) void Blend(const uint16_t* dst, const uint8_t* coverage,
-                                            U16* out) const {
-    U8 a8;
-    std::memcpy(&a8, coverage, sizeof a8);
-    U16 d;
-    std::memcpy(&d, dst, sizeof d);
-    const U16 a = __builtin_convertvector(a8, U16);
+  // The pixels `d` blended with the coverage `a`, into `*out`.
+  __attribute__((always_inline)) void Mix(const U16& d, const U16& a, U16* out) const {
     const U16 ia = 255 - a;
     const U16 r5 = d >> 11, g6 = (d >> 5) & 0x3F, b5 = d & 0x1F;
     const U16 dr = (r5 << 3) | (r5 >> 2), dg = (g6 << 2) | (g6 >> 4), db = (b5 << 3) | (b5 >> 2);
@@ -56,6 +53,17 @@ struct Lanes {
     // shift to 5 or 6 bits folds into that one.
     const U16 tr = vr + 1 + (vr >> 8), tg = vg + 1 + (vg >> 8), tb = vb + 1 + (vb >> 8);
     *out = (tr & 0xF800) | ((tg >> 5) & 0x07E0) | (tb >> 11);
+  }
+
+  // Blends the N pixels at `dst` with the N coverage bytes at `coverage`
+  // into `*out`.
+  __attribute__((always_inline)) void Blend(const uint16_t* dst, const uint8_t* coverage,
+                                            U16* out) const {
+    U8 a8;
+    std::memcpy(&a8, coverage, sizeof a8);
+    U16 d;
+    std::memcpy(&d, dst, sizeof d);
+    Mix(d, __builtin_convertvector(a8, U16), out);
   }
 
   // REQUIRES: count >= N. The last N pixels are blended first, from the
@@ -105,12 +113,37 @@ __attribute__((target("avx2"))) void BlendMask565By16(uint8_t* dst, int stride,
                                                       const BlendColor& c) {
   BlendMaskLanes<16>(dst, stride, mask, c);
 }
+
+// Masked loads and stores cover a row of up to 32 pixels in one go, whatever
+// its width.
+__attribute__((target("avx512bw,avx512vl,avx2"))) void BlendMask565By32(uint8_t* dst, int stride,
+                                                                        const CoverageMask& mask,
+                                                                        const BlendColor& c) {
+  typedef Lanes<32> L;
+  const L lanes(c);
+  for (int y = 0; y < mask.height; ++y) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(dst + static_cast<intptr_t>(y) * stride);
+    const uint8_t* cov = mask.coverage + static_cast<intptr_t>(y) * mask.coverage_stride;
+    for (int i = 0; i < mask.width; i += 32) {
+      const int n = mask.width - i;
+      const __mmask32 k = n >= 32 ? ~__mmask32{0} : (__mmask32{1} << n) - 1;
+      const L::U16 a =
+          reinterpret_cast<L::U16>(_mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(k, cov + i)));
+      const L::U16 d = reinterpret_cast<L::U16>(_mm512_maskz_loadu_epi16(k, row + i));
+      L::U16 out;
+      lanes.Mix(d, a, &out);
+      _mm512_mask_storeu_epi16(row + i, k, reinterpret_cast<__m512i>(out));
+    }
+  }
+}
 #endif
 
 std::vector<BlendMask565Routine> Routines() {
   std::vector<BlendMask565Routine> routines;
 #ifdef WUZO_HAVE_AVX2_ROUTINE
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+    routines.push_back(BlendMask565By32);
   if (__builtin_cpu_supports("avx2")) routines.push_back(BlendMask565By16);
 #endif
   routines.push_back(BlendMask565By8);
