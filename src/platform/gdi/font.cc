@@ -7,12 +7,15 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/last_error.h"
 #include "platform/display/screen.h"
@@ -61,6 +64,74 @@ const FontFile& TheFontFile() {
   return *file;
 }
 
+// A font file with the characters it covers, kept as fontconfig's 256-bit
+// pages sorted by their first code point.
+struct CoveringFont {
+  FontFile file;
+  std::vector<std::pair<FcChar32, std::array<FcChar32, FC_CHARSET_MAP_SIZE>>> pages;
+
+  bool Has(char32_t c) const {
+    auto it = std::upper_bound(pages.begin(), pages.end(), c,
+                               [](char32_t v, const auto& page) { return v < page.first; });
+    if (it == pages.begin()) return false;
+    --it;
+    const FcChar32 offset = c - it->first;
+    return offset < 256 && (it->second[offset / 32] >> (offset % 32)) & 1;
+  }
+};
+
+// The scalable fonts other than the configured one, in fontconfig's order of
+// preference for Chinese text. Read once, when a face first lacks a
+// character; fontconfig is released again afterwards, as FindFontFile does.
+std::vector<CoveringFont> ReadOtherFonts(const FontFile& configured) {
+  std::vector<CoveringFont> fonts;
+  if (!FcInit()) return fonts;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcChar8* path = nullptr;
+    FcCharSet* charset = nullptr;
+    FcBool scalable = FcFalse;
+    int index = 0;
+    if (FcPatternGetString(font, FC_FILE, 0, &path) != FcResultMatch ||
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch ||
+        FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) {
+      continue;
+    }
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    CoveringFont covering;
+    covering.file.path = reinterpret_cast<const char*>(path);
+    covering.file.index = index;
+    if (covering.file.path == configured.path && index == configured.index) continue;
+    std::array<FcChar32, FC_CHARSET_MAP_SIZE> map;
+    FcChar32 next;
+    for (FcChar32 base = FcCharSetFirstPage(charset, map.data(), &next); base != FC_CHARSET_DONE;
+         base = FcCharSetNextPage(charset, map.data(), &next)) {
+      covering.pages.emplace_back(base, map);
+    }
+    fonts.push_back(std::move(covering));
+  }
+  if (set) FcFontSetDestroy(set);
+  FcPatternDestroy(pattern);
+  FcFini();
+  return fonts;
+}
+
+// The first other font that has `c`, or null. REQUIRES: FontLock() held.
+const FontFile* FallbackFontFor(char32_t c) {
+  static const std::vector<CoveringFont>* fonts =
+      new std::vector<CoveringFont>(ReadOtherFonts(TheFontFile()));
+  for (const CoveringFont& font : *fonts) {
+    if (font.Has(c)) return &font.file;
+  }
+  return nullptr;
+}
+
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
@@ -98,6 +169,9 @@ class FreeTypeFace : public FontFace {
   }
 
   ~FreeTypeFace() override {
+    for (const auto& fallback : fallbacks_) {
+      if (fallback.second) FT_Done_Face(fallback.second);
+    }
     if (face_) FT_Done_Face(face_);
   }
 
@@ -119,32 +193,61 @@ class FreeTypeFace : public FontFace {
       g.advance = c < 0x2E80 ? std::max(1, em / 2) : em;
       return g;
     }
+    FT_Face face = face_;
     FT_UInt index = FT_Get_Char_Index(face_, c);
-    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return g;
-    FT_GlyphSlot slot = face_->glyph;
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    // A character the configured face lacks is drawn, and so measured, with
+    // the first other font that has it; without one it is the face's box.
+    if (index == 0 && c >= 0x20 && (c < 0xD800 || c > 0xDFFF)) {
+      if (FT_Face other = FallbackFace(c)) {
+        face = other;
+        index = FT_Get_Char_Index(other, c);
+      }
+    }
+    Render(face, index, &g);
+    return g;
+  }
+
+ private:
+  // Loads glyph `index` of `face` into `g` with this face's style.
+  void Render(FT_Face face, FT_UInt index, Glyph* g) {
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return;
+    FT_GlyphSlot slot = face->glyph;
+    g->advance = static_cast<int>((slot->advance.x + 32) >> 6);
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
       if (embolden_) {
         FT_Outline_Embolden(&slot->outline, embolden_ * 64);
-        g.advance += embolden_;
+        g->advance += embolden_;
       }
       if (italic) {
         FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
         FT_Outline_Transform(&slot->outline, &shear);
       }
     }
-    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return g;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& bm = slot->bitmap;
-    g.left = slot->bitmap_left;
-    g.top = slot->bitmap_top;
-    g.width = static_cast<int>(bm.width);
-    g.height = static_cast<int>(bm.rows);
-    g.coverage.resize(static_cast<size_t>(g.width) * g.height);
-    for (int y = 0; y < g.height; ++y) {
+    g->left = slot->bitmap_left;
+    g->top = slot->bitmap_top;
+    g->width = static_cast<int>(bm.width);
+    g->height = static_cast<int>(bm.rows);
+    g->coverage.resize(static_cast<size_t>(g->width) * g->height);
+    for (int y = 0; y < g->height; ++y) {
       const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-      std::memcpy(&g.coverage[static_cast<size_t>(y) * g.width], src, g.width);
+      std::memcpy(&g->coverage[static_cast<size_t>(y) * g->width], src, g->width);
     }
-    return g;
+  }
+
+  // The other font's face at this size for `c`, opened on first use; null
+  // when no other font has `c` or its file cannot be opened.
+  FT_Face FallbackFace(char32_t c) {
+    const FontFile* file = FallbackFontFor(c);
+    if (!file) return nullptr;
+    auto it = fallbacks_.find(file);
+    if (it != fallbacks_.end()) return it->second;
+    FT_Face face = nullptr;
+    if (FT_New_Face(Library(), file->path.c_str(), file->index, &face) != 0) face = nullptr;
+    if (face) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em));
+    fallbacks_[file] = face;
+    return face;
   }
 
  private:
@@ -156,6 +259,7 @@ class FreeTypeFace : public FontFace {
 
   FT_Face face_;
   int embolden_ = 0;
+  std::map<const FontFile*, FT_Face> fallbacks_;  // owned, null for files that failed
   std::unordered_map<char32_t, Glyph> glyphs_;
   Recent recent_[kRecent];
 };

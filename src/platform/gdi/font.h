@@ -1,7 +1,9 @@
 // Fonts: the platform's font description (LOGFONTW), font objects and the
 // faces behind them. Every description maps to the one configured face
 // (WenQuanYi Micro Hei through fontconfig, or the file in $WUZO_FONT), so
-// CreateFontIndirectW never fails for a valid description.
+// CreateFontIndirectW never fails for a valid description. A character that
+// face lacks (a rare CJK ideograph beyond the basic plane) comes, glyph and
+// advance, from the first other installed font that has it.
 //
 // Sizes: a negative height is the em size in pixels; a positive one is the
 // cell height (ascent + descent); 0 is the system font's size. A weight of

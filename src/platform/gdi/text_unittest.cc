@@ -1,6 +1,8 @@
 #include "platform/gdi/text.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,10 @@
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_dc.h"
 #include "platform/display/screen.h"
+#include "platform/storage/file_test_support.h"
+#include "platform/user/input.h"
+#include "platform/user/window.h"
+#include "testing/child_process.h"
 
 namespace {
 
@@ -342,4 +348,104 @@ TEST_F(TextTest, ExtTextOutDrawsAtTheCellTopLeftAndFillsOpaque) {
   EXPECT_GE(ink.left, 10);
   EXPECT_GE(ink.top, 10);
   EXPECT_LT(ink.top, 10 + LineHeight());
+}
+
+namespace {
+
+// Rare ideographs beyond the basic plane that WenQuanYi Micro Hei lacks
+// (U+20BB7 is a common surname variant).
+const std::u16string kExtensionB[] = {u"\U00020BB7", u"\U00020000", u"\U0002A6A5"};
+// A code point no font has: it draws as the face's box.
+const std::u16string kNoFontHasIt = u"\U0002FFFE";
+
+}  // namespace
+
+TEST_F(TextTest, CharactersTheFaceLacksComeFromAnotherFont) {
+  RECT all{0, 0, kWidth, kHeight};
+  auto drawn = [&](const std::u16string& s) {
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Draw(s, RECT{0, 0, kWidth, 40}, DT_SINGLELINE | DT_NOPREFIX);
+    return std::vector<uint16_t>(bits_, bits_ + kWidth * kHeight);
+  };
+  const std::vector<uint16_t> box = drawn(kNoFontHasIt);
+  std::vector<std::vector<uint16_t>> glyphs;
+  for (const std::u16string& c : kExtensionB) {
+    SCOPED_TRACE(static_cast<int>(c[0]));
+    glyphs.push_back(drawn(c));
+    EXPECT_NE(box, glyphs.back()) << "drawn as a box";
+    // Measured with the font that draws it: a full-width ideograph whose ink
+    // lies within its advance, so a name with it neither overlaps nor gaps.
+    const int width = Width(c);
+    EXPECT_GE(width, 15);
+    EXPECT_LE(width, 17);
+    RECT ink = Ink();
+    EXPECT_GE(ink.left, 0);
+    EXPECT_LE(ink.right, width + 1);
+    EXPECT_EQ(Width(u"王" + c + u"野"), Width(u"王") + width + Width(u"野"));
+  }
+  EXPECT_NE(glyphs[0], glyphs[1]);
+  EXPECT_NE(glyphs[1], glyphs[2]);
+  // A name with such a character wraps and elides by the same widths.
+  const std::u16string name = u"\U00020BB7野家";
+  EXPECT_EQ(Width(name), CalcRect(name, 200, DT_SINGLELINE).right - 10);
+}
+
+// A contact list of names with such characters on the whole screen, saved
+// as a PNG in argv[1]: at the font size each screen size calls for, every
+// name is drawn, with a rule under it as wide as it measures.
+WUZO_CHILD_MAIN(rare_names_screen) {
+  if (argc < 2) return 2;
+  platform::InitScreen();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"WuzoRareNames";
+  RegisterClassW(&wc);
+  const RECT work = platform::WorkArea();
+  const int width = work.right - work.left, height = work.bottom - work.top;
+  HWND hwnd = CreateWindowExW(0, u"WuzoRareNames", u"", WS_POPUP | WS_VISIBLE, work.left,
+                              work.top, width, height, nullptr, nullptr, nullptr, nullptr);
+  if (!hwnd) return 3;
+  const int scale = platform::IsHighResolutionScreen() ? 2 : 1;
+  const std::u16string names[] = {u"\U00020BB7野家 Yoshinoya", u"\U00020BB7田 美咲",
+                                  u"王\U0002A6A5 13800138000", u"张伟", u"\U00020000 李娜"};
+  HDC dc = GetDC(hwnd);
+  RECT all{0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HFONT font = MakeFont(-14 * scale);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0x33, 0x33, 0x33));
+  const int row = 32 * scale;
+  for (size_t i = 0; i < sizeof(names) / sizeof(names[0]); ++i) {
+    const std::u16string& name = names[i];
+    SIZE size{};
+    GetTextExtentPoint32W(dc, name.data(), static_cast<int>(name.size()), &size);
+    const int top = static_cast<int>(i) * row + 8 * scale;
+    RECT r{8 * scale, top, width - 8 * scale, top + row - 4 * scale};
+    DrawTextW(dc, name.data(), static_cast<int>(name.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    RECT rule{r.left, r.bottom, r.left + size.cx, r.bottom + 1};
+    FillRect(dc, &rule, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  }
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(hwnd, dc);
+  platform::RunUntilIdle();
+  const bool saved = platform::SaveScreenPng(argv[1]);
+  DestroyWindow(hwnd);
+  platform::RunUntilIdle();
+  return saved ? 0 : 4;
+}
+
+TEST(TextScreenTest, RareNamesShowOnEveryScreenSize) {
+  platform::ScopedTestFolder folder;
+  ASSERT_TRUE(folder.valid());
+  for (const char* screen : {"240x320", "480x800"}) {
+    const std::string png = folder.Native(std::string("names_") + screen + ".png");
+    ASSERT_EQ(0, wuzo_testing::RunChild("rare_names_screen", {png}, {{"WUZO_SCREEN", screen}}))
+        << screen;
+    struct stat info = {};
+    ASSERT_EQ(0, stat(png.c_str(), &info)) << screen;
+    EXPECT_GT(info.st_size, 1000) << screen;
+  }
 }
