@@ -1,10 +1,17 @@
 // What every benchmark program shares: the console report, followed by the
 // program's own summary comparing each measurement with its peer or limit.
+//
+// Measurements are CPU time, so other work on the machine does not count,
+// and each benchmark is repeated (5 times unless the command line says
+// otherwise): the summary reads the median of the repetitions.
 #ifndef WUZO_BENCH_BENCH_SUPPORT_H_
 #define WUZO_BENCH_BENCH_SUPPORT_H_
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,8 +20,8 @@
 
 namespace bench {
 
-// Keeps each benchmark's real time per iteration and its counters, and calls
-// the summary once every benchmark has run.
+// Keeps each benchmark's times per iteration and its counters, and calls the
+// summary once every benchmark has run.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   using Summary = std::function<void(const SummaryReporter&)>;
@@ -24,11 +31,22 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
-      const std::string name = run.benchmark_name();
-      seconds_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (!median && (run.run_type != Run::RT_Iteration || run.iterations <= 0)) continue;
+      Sample sample;
+      const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+      sample.real_seconds = run.GetAdjustedRealTime() / unit;
+      sample.cpu_seconds = run.GetAdjustedCPUTime() / unit;
       for (const auto& counter : run.counters)
-        counters_[name][counter.first] = counter.second.value;
+        sample.counters[counter.first] = counter.second.value;
+      Samples& samples = samples_[NameOf(run)];
+      if (median) {
+        samples.median = sample;
+        samples.has_median = true;
+      } else {
+        samples.runs.push_back(sample);
+      }
     }
   }
 
@@ -37,31 +55,91 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     summary_(*this);
   }
 
-  // Seconds per iteration of benchmark `name`; 0 if it did not run.
-  double seconds(const std::string& name) const {
-    auto it = seconds_.find(name);
-    return it == seconds_.end() ? 0 : it->second;
+  // Median CPU seconds per iteration of benchmark `name` ("Match/2" for an
+  // argument); 0 if it did not run.
+  double cpu_seconds(const std::string& name) const {
+    return Median(name, [](const Sample& s) { return s.cpu_seconds; });
   }
 
-  // Counter `counter` of benchmark `name` (e.g. "bytes_per_second"); 0 if absent.
+  // Median wall-clock seconds per iteration; 0 if it did not run.
+  double seconds(const std::string& name) const {
+    return Median(name, [](const Sample& s) { return s.real_seconds; });
+  }
+
+  // Median of counter `counter` of benchmark `name`; 0 if absent.
   double counter(const std::string& name, const std::string& counter) const {
-    auto it = counters_.find(name);
-    if (it == counters_.end()) return 0;
-    auto value = it->second.find(counter);
-    return value == it->second.end() ? 0 : value->second;
+    return Median(name, [&counter](const Sample& s) {
+      auto value = s.counters.find(counter);
+      return value == s.counters.end() ? 0.0 : value->second;
+    });
   }
 
  private:
+  struct Sample {
+    double real_seconds = 0;
+    double cpu_seconds = 0;
+    std::map<std::string, double> counters;
+  };
+  struct Samples {
+    std::vector<Sample> runs;
+    Sample median;
+    bool has_median = false;
+  };
+
+  // The benchmark's name and arguments, without the repetition suffix.
+  static std::string NameOf(const Run& run) {
+    const std::string& args = run.run_name.args;
+    return args.empty() ? run.run_name.function_name : run.run_name.function_name + "/" + args;
+  }
+
+  template <typename Field>
+  double Median(const std::string& name, Field field) const {
+    auto it = samples_.find(name);
+    if (it == samples_.end()) return 0;
+    if (it->second.has_median) return field(it->second.median);
+    std::vector<double> values;
+    for (const Sample& sample : it->second.runs) values.push_back(field(sample));
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  }
+
   Summary summary_;
-  std::map<std::string, double> seconds_;
-  std::map<std::string, std::map<std::string, double>> counters_;
+  std::map<std::string, Samples> samples_;
 };
 
+// Prints the summary's last line: `name ratio` pairs separated by spaces, for
+// scripts to read.
+inline void PrintRatioLine(const std::vector<std::pair<std::string, double>>& ratios) {
+  std::string line;
+  for (const auto& ratio : ratios) {
+    char value[32];
+    snprintf(value, sizeof(value), "%.2f", ratio.second);
+    if (!line.empty()) line += ' ';
+    line += ratio.first + ' ' + value;
+  }
+  printf("%s\n", line.c_str());
+}
+
 // The whole main of a benchmark program: runs the benchmarks chosen on the
-// command line, then prints `summary`.
+// command line, then prints `summary`. Repetitions default to 5, reported as
+// their aggregates; the command line may ask for others.
 inline int RunBenchmarks(int argc, char** argv, SummaryReporter::Summary summary) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args(argv, argv + argc);
+  bool repetitions_given = false;
+  for (int i = 1; i < argc; ++i)
+    repetitions_given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  static char kRepetitions[] = "--benchmark_repetitions=5";
+  static char kAggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+  if (!repetitions_given) {
+    args.insert(args.begin() + 1, kAggregatesOnly);
+    args.insert(args.begin() + 1, kRepetitions);
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   SummaryReporter reporter(std::move(summary));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -1,11 +1,12 @@
 // Painting a full 480×800 screen the way the views do: a fill, 20 bitmaps
 // with alpha drawn by the kit, 30 lines of Chinese text drawn by GDI into
 // the same device surface, then the surface copied onto the screen. Its
-// limit is copying the frame's bytes once with memcpy; the ratio printed at
-// the end is repaint time over that copy time.
+// limit is copying the frame's bytes once with memcpy; the ratio is repaint
+// CPU time over that copy's. The frame it timed is checked for its text and
+// bitmaps, so a missing font or a skipped bitmap cannot look fast.
 //
 // Measuring 1000 contact names (GetTextExtentExPointW) is compared with one
-// 60 Hz frame (16.7 ms); its ratio is the share of the frame it takes.
+// 60 Hz frame (16.7 ms): the share of the frame it takes, in percent.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,8 +24,14 @@ namespace {
 constexpr int kWidth = 480;
 constexpr int kHeight = 800;
 constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * 2 * kHeight;
+constexpr int kIcons = 20;
+constexpr int kIconSize = 48;
+constexpr int kLines = 30;
+constexpr int kLineHeight = 26;
+constexpr int kTextLeft = 64;
+constexpr COLORREF kTextColor = RGB(0x33, 0x33, 0x33);
 
-const char16_t* const kLines[] = {
+const char16_t* const kTexts[] = {
     u"张伟 13800138000 北京市海淀区",
     u"王芳：明天下午三点开会，别忘了带资料。",
     u"李娜 分享了一张照片",
@@ -42,19 +49,54 @@ HFONT MakeFont() {
   return CreateFontIndirectW(&lf);
 }
 
+// Icon `i`: alpha rises from 0 at its left column to 255 at its right one.
+SkPMColor IconPixel(int i, int x, int y) {
+  return SkPreMultiplyARGB((x * 255) / (kIconSize - 1), 200, (i * 12) & 0xFF, y * 5);
+}
+
 std::vector<SkBitmap> Icons() {
   std::vector<SkBitmap> icons;
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < kIcons; ++i) {
     SkBitmap b;
-    b.setConfig(SkBitmap::kARGB_8888_Config, 48, 48);
+    b.setConfig(SkBitmap::kARGB_8888_Config, kIconSize, kIconSize);
     b.allocPixels();
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 48; ++x)
-        *b.getAddr32(x, y) = SkPreMultiplyARGB((x * 255) / 47, 200, (i * 12) & 0xFF, y * 5);
+    for (int y = 0; y < kIconSize; ++y)
+      for (int x = 0; x < kIconSize; ++x) *b.getAddr32(x, y) = IconPixel(i, x, y);
     icons.push_back(b);
   }
   return icons;
 }
+
+int IconLeft(int i) { return 8 + (i % 2) * 240; }
+int IconTop(int i) { return 8 + (i / 2) * 78; }
+
+uint16_t To565(unsigned r, unsigned g, unsigned b) {
+  return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// What is wrong with the frame, or empty. Icons in the left column (clear of
+// the text) show white through their transparent edge and their own colour
+// at their opaque one; every text line has solid glyph pixels.
+std::string CheckFrame(const SkBitmap& frame) {
+  for (int i = 0; i < kIcons; i += 2) {
+    for (int y = 0; y < kIconSize; y += 7) {
+      const uint16_t clear = *frame.getAddr16(IconLeft(i), IconTop(i) + y);
+      const uint16_t opaque = *frame.getAddr16(IconLeft(i) + kIconSize - 1, IconTop(i) + y);
+      if (clear != 0xFFFF || opaque != To565(200, (i * 12) & 0xFF, y * 5))
+        return "bitmap " + std::to_string(i) + " is not on the frame";
+    }
+  }
+  const uint16_t ink = To565(GetRValue(kTextColor), GetGValue(kTextColor), GetBValue(kTextColor));
+  for (int line = 0; line < kLines; ++line) {
+    int solid = 0;
+    for (int y = 4 + line * kLineHeight; y < 30 + line * kLineHeight; ++y)
+      for (int x = kTextLeft; x < kWidth - 8; ++x) solid += *frame.getAddr16(x, y) == ink;
+    if (solid < 100) return "text line " + std::to_string(line) + " is missing (no font?)";
+  }
+  return std::string();
+}
+
+bool g_frame_wrong = false;
 
 void Repaint(benchmark::State& state) {
   skia::PlatformCanvas canvas(kWidth, kHeight, true);
@@ -63,21 +105,25 @@ void Repaint(benchmark::State& state) {
   HDC screen = GetDC(nullptr);
   for (auto _ : state) {
     canvas.drawColor(SK_ColorWHITE);
-    for (int i = 0; i < 20; ++i)
-      canvas.drawBitmap(icons[i], SkIntToScalar(8 + (i % 2) * 240),
-                        SkIntToScalar(8 + (i / 2) * 78));
+    for (int i = 0; i < kIcons; ++i)
+      canvas.drawBitmap(icons[i], SkIntToScalar(IconLeft(i)), SkIntToScalar(IconTop(i)));
     HDC dc = canvas.BeginPlatformPaint();
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0x33, 0x33, 0x33));
-    for (int line = 0; line < 30; ++line) {
-      RECT r{64, 4 + line * 26, kWidth - 8, 30 + line * 26};
-      DrawTextW(dc, kLines[line % 8], -1, &r,
+    SetTextColor(dc, kTextColor);
+    for (int line = 0; line < kLines; ++line) {
+      RECT r{kTextLeft, 4 + line * kLineHeight, kWidth - 8, 30 + line * kLineHeight};
+      DrawTextW(dc, kTexts[line % 8], -1, &r,
                 DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
     SelectObject(dc, old);
     canvas.EndPlatformPaint();
     canvas.getTopPlatformDevice().DrawToHDC(screen, 0, 0, nullptr);
+  }
+  const std::string wrong = CheckFrame(canvas.getTopPlatformDevice().accessBitmap(false));
+  if (!wrong.empty()) {
+    g_frame_wrong = true;
+    state.SkipWithError(wrong.c_str());
   }
   ReleaseDC(nullptr, screen);
   DeleteObject(font);
@@ -129,22 +175,32 @@ void MeasureNames(benchmark::State& state) {
   DeleteObject(font);
 }
 
-BENCHMARK(Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(Repaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MeasureNames)->Unit(benchmark::kMillisecond);
 
-// Each measurement against its limit.
+// Each measurement against its limit; the last line holds the ratios alone.
 void PrintRatios(const bench::SummaryReporter& report) {
-  double repaint = report.seconds("Repaint"), copy = report.seconds("FrameMemcpy");
-  if (repaint > 0 && copy > 0)
-    printf("Repaint: %.2f ms, memcpy of the frame: %.3f ms, ratio %.1f\n", repaint * 1e3,
-           copy * 1e3, repaint / copy);
-  double measure = report.seconds("MeasureNames");
-  if (measure > 0)
-    printf("MeasureNames: %.2f ms for 1000 names, share of a 60 Hz frame %.4f\n", measure * 1e3,
-           measure / (1.0 / 60));
+  std::vector<std::pair<std::string, double>> ratios;
+  const double repaint = report.cpu_seconds("Repaint"), copy = report.cpu_seconds("FrameMemcpy");
+  if (repaint > 0 && copy > 0) {
+    printf("Repaint: %.1f us CPU, memcpy of the frame: %.1f us CPU, ratio %.2f (limit 10)\n",
+           repaint * 1e6, copy * 1e6, repaint / copy);
+    ratios.emplace_back("Repaint", repaint / copy);
+  }
+  const double measure = report.cpu_seconds("MeasureNames");
+  if (measure > 0) {
+    const double percent = 100 * measure / (1.0 / 60);
+    printf("MeasureNames: %.3f ms CPU for 1000 names, %.2f%% of a 60 Hz frame\n", measure * 1e3,
+           percent);
+    ratios.emplace_back("MeasureNamesFramePercent", percent);
+  }
+  bench::PrintRatioLine(ratios);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatios); }
+int main(int argc, char** argv) {
+  const int result = bench::RunBenchmarks(argc, argv, PrintRatios);
+  return result != 0 ? result : (g_frame_wrong ? 1 : 0);
+}
