@@ -7,27 +7,33 @@ cairo_user_data_key_t g_bitmap_key;
 
 void DeleteBitmap(void* data) { delete static_cast<SkBitmap*>(data); }
 
-// Both libraries want rows a multiple of 4 bytes apart.
-bool Drawable(const SkBitmap& bitmap) {
-  if (bitmap.empty() || bitmap.isNull() || bitmap.rowBytes() % 4 != 0) return false;
-  return static_cast<int>(bitmap.rowBytes()) >= bitmap.width() * bitmap.bytesPerPixel();
+// The bitmap's format for cairo and for pixman; false for a bitmap neither
+// can draw (no pixels, no format, or rows not a multiple of 4 bytes apart).
+bool Formats(const SkBitmap& bitmap, cairo_format_t* cairo, pixman_format_code_t* pixman) {
+  if (bitmap.empty() || bitmap.isNull() || bitmap.rowBytes() % 4 != 0 ||
+      static_cast<int>(bitmap.rowBytes()) < bitmap.width() * bitmap.bytesPerPixel()) {
+    return false;
+  }
+  switch (bitmap.config()) {
+    case SkBitmap::kRGB_565_Config:
+      *cairo = CAIRO_FORMAT_RGB16_565;
+      *pixman = PIXMAN_r5g6b5;
+      return true;
+    case SkBitmap::kARGB_8888_Config:
+      *cairo = CAIRO_FORMAT_ARGB32;
+      *pixman = PIXMAN_a8r8g8b8;
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
 
 cairo_surface_t* CreateSurface(const SkBitmap& bitmap) {
-  if (!Drawable(bitmap)) return nullptr;
   cairo_format_t format;
-  switch (bitmap.config()) {
-    case SkBitmap::kRGB_565_Config:
-      format = CAIRO_FORMAT_RGB16_565;
-      break;
-    case SkBitmap::kARGB_8888_Config:
-      format = CAIRO_FORMAT_ARGB32;
-      break;
-    default:
-      return nullptr;
-  }
+  pixman_format_code_t unused;
+  if (!Formats(bitmap, &format, &unused)) return nullptr;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       static_cast<unsigned char*>(bitmap.getPixels()), format, bitmap.width(), bitmap.height(),
       static_cast<int>(bitmap.rowBytes()));
@@ -40,18 +46,9 @@ cairo_surface_t* CreateSurface(const SkBitmap& bitmap) {
 }
 
 pixman_image_t* CreateImage(const SkBitmap& bitmap) {
-  if (!Drawable(bitmap)) return nullptr;
+  cairo_format_t unused;
   pixman_format_code_t format;
-  switch (bitmap.config()) {
-    case SkBitmap::kRGB_565_Config:
-      format = PIXMAN_r5g6b5;
-      break;
-    case SkBitmap::kARGB_8888_Config:
-      format = PIXMAN_a8r8g8b8;
-      break;
-    default:
-      return nullptr;
-  }
+  if (!Formats(bitmap, &unused, &format)) return nullptr;
   return pixman_image_create_bits(format, bitmap.width(), bitmap.height(),
                                   static_cast<uint32_t*>(bitmap.getPixels()),
                                   static_cast<int>(bitmap.rowBytes()));

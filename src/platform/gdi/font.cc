@@ -29,6 +29,16 @@ struct FontFile {
   int index = 0;
 };
 
+// What fontconfig is asked for: the configured face, for Chinese text.
+// REQUIRES: FcInit() done. The caller destroys the pattern.
+FcPattern* ConfiguredFacePattern() {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
 FontFile FindFontFile() {
   FontFile file;
   if (const char* env = std::getenv("WUZO_FONT")) {
@@ -38,10 +48,7 @@ FontFile FindFontFile() {
     }
   }
   if (!FcInit()) return file;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = ConfiguredFacePattern();
   FcResult result;
   FcPattern* match = FcFontMatch(nullptr, pattern, &result);
   if (match) {
@@ -86,10 +93,7 @@ struct CoveringFont {
 std::vector<CoveringFont> ReadOtherFonts(const FontFile& configured) {
   std::vector<CoveringFont> fonts;
   if (!FcInit()) return fonts;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("WenQuanYi Micro Hei"));
-  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("zh-cn"));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = ConfiguredFacePattern();
   FcResult result;
   FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
   for (int i = 0; set && i < set->nfont; ++i) {
