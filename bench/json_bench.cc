@@ -1,13 +1,19 @@
 // Reading and writing a contact-list reply of about 1 MB: JSONReader and
-// JSONWriter against nlohmann::json on the same text. Both readers build a
-// full tree. Throughput is counted in bytes of the source text for both
-// sides, so the ratios printed at the end compare time per document.
+// JSONWriter against nlohmann::json on equal work. Both readers build a full
+// tree from the same UTF-8 text; both writers produce the same escaped ASCII
+// text (nlohmann with ensure_ascii, which escapes every non-ASCII unit as we
+// do), and that text is checked to be the same before the writers are timed.
+// The ratios printed at the end are nlohmann's CPU time / ours, so above 1.0
+// means faster than the peer.
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -91,7 +97,31 @@ void JsonRead_nlohmann(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
+// nlohmann's escaped form of the tree: the same text as ours, except for the
+// case of the hexadecimal digits in escapes.
+std::string NlohmannEscaped(const nlohmann::json& root) { return root.dump(-1, ' ', true); }
+
+std::string Lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Whether both readers read the same tree and both writers write it as the
+// same text: our tree written by us against nlohmann's written by nlohmann.
+bool WritersAgree() {
+  const std::string& text = ContactList();
+  std::unique_ptr<Value> root(JSONReader::Read(text, false));
+  if (!root) return false;
+  std::string ours;
+  JSONWriter::Write(root.get(), false, &ours);
+  return Lowercase(ours) == Lowercase(NlohmannEscaped(nlohmann::json::parse(text)));
+}
+
 void JsonWrite_wuzo(benchmark::State& state) {
+  if (!WritersAgree()) {
+    state.SkipWithError("the writers' texts differ");
+    return;
+  }
   const std::string& text = ContactList();
   std::unique_ptr<Value> root(JSONReader::Read(text, false));
   std::string out;
@@ -99,17 +129,19 @@ void JsonWrite_wuzo(benchmark::State& state) {
     JSONWriter::Write(root.get(), false, &out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(out.size()));
 }
 
 void JsonWrite_nlohmann(benchmark::State& state) {
   const std::string& text = ContactList();
   nlohmann::json root = nlohmann::json::parse(text);
+  size_t size = 0;
   for (auto _ : state) {
-    std::string out = root.dump();
+    std::string out = NlohmannEscaped(root);
+    size = out.size();
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
 BENCHMARK(JsonRead_wuzo)->Unit(benchmark::kMillisecond);
@@ -117,17 +149,20 @@ BENCHMARK(JsonRead_nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonWrite_wuzo)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonWrite_nlohmann)->Unit(benchmark::kMillisecond);
 
-// Our throughput as a share of the peer's.
+// Our speed as a multiple of the peer's, from the median CPU times.
 void PrintRatios(const bench::SummaryReporter& report) {
-  printf("document: %zu bytes\n", ContactList().size());
+  printf("document: %zu bytes; median CPU time per document:\n", ContactList().size());
+  std::vector<std::pair<std::string, double>> ratios;
   for (const char* operation : {"JsonRead", "JsonWrite"}) {
-    double ours = report.counter(std::string(operation) + "_wuzo", "bytes_per_second");
-    double peer = report.counter(std::string(operation) + "_nlohmann", "bytes_per_second");
+    double ours = report.cpu_seconds(std::string(operation) + "_wuzo");
+    double peer = report.cpu_seconds(std::string(operation) + "_nlohmann");
     if (ours > 0 && peer > 0) {
-      printf("%s: wuzo %.1f MB/s, nlohmann %.1f MB/s, ratio %.2f\n", operation, ours / 1e6,
-             peer / 1e6, ours / peer);
+      printf("%s: wuzo %.2f ms, nlohmann %.2f ms, ratio %.2f\n", operation, ours * 1e3,
+             peer * 1e3, peer / ours);
+      ratios.emplace_back(operation, peer / ours);
     }
   }
+  bench::PrintRatioLine(ratios);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-std::string SysWideToUTF8(const std::u16string& wide);
+std::string SysWideToUTF8(std::u16string_view wide);
 std::u16string SysUTF8ToWide(std::string_view utf8);
 
-std::string SysWideToNativeMB(const std::u16string& wide);
+std::string SysWideToNativeMB(std::u16string_view wide);
 std::u16string SysNativeMBToWide(std::string_view native_mb);
 
 #endif  // WUZO_BASE_SYS_STRING_CONVERSIONS_H_

@@ -1,5 +1,9 @@
 #include "base/values.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include "base/logging.h"
 #include "base/sys_string_conversions.h"
 #include "base/utf_string_conversions.h"
@@ -156,6 +160,9 @@ bool FundamentalValue::Equals(const Value* other) const {
 
 StringValue::StringValue(const std::string& in_value) : Value(TYPE_STRING), value_(in_value) {}
 
+StringValue::StringValue(std::string&& in_value)
+    : Value(TYPE_STRING), value_(std::move(in_value)) {}
+
 StringValue::~StringValue() = default;
 
 bool StringValue::GetAsWideString(std::u16string* out_value) const {
@@ -191,8 +198,41 @@ DictionaryValue::DictionaryValue() : Value(TYPE_DICTIONARY) {}
 
 DictionaryValue::~DictionaryValue() = default;
 
+namespace {
+
+bool KeyBefore(const DictionaryValue::Entry& entry, const std::u16string& key) {
+  return entry.first < key;
+}
+
+}  // namespace
+
+DictionaryValue::Entries::iterator DictionaryValue::LowerBound(const std::u16string& key) {
+  return std::lower_bound(dictionary_.begin(), dictionary_.end(), key, KeyBefore);
+}
+
+DictionaryValue::Entries::const_iterator DictionaryValue::Find(const std::u16string& key) const {
+  auto entry = std::lower_bound(dictionary_.begin(), dictionary_.end(), key, KeyBefore);
+  return entry != dictionary_.end() && entry->first == key ? entry : dictionary_.end();
+}
+
+template <typename Key>
+void DictionaryValue::Store(Key&& key, Value* in_value) {
+  // Keys often arrive in order: then the new one goes at the end.
+  if (dictionary_.empty() || dictionary_.back().first < key) {
+    dictionary_.emplace_back(std::forward<Key>(key), in_value);
+    return;
+  }
+  auto entry = LowerBound(key);
+  if (entry != dictionary_.end() && entry->first == key) {
+    DCHECK(entry->second.get() != in_value);
+    entry->second.reset(in_value);
+    return;
+  }
+  dictionary_.emplace(entry, std::forward<Key>(key), in_value);
+}
+
 bool DictionaryValue::HasKey(const std::u16string& key) const {
-  auto current_entry = dictionary_.find(key);
+  auto current_entry = Find(key);
   DCHECK((current_entry == dictionary_.end()) || current_entry->second);
   return current_entry != dictionary_.end();
 }
@@ -232,9 +272,40 @@ void DictionaryValue::SetWideString(const std::u16string& path, const std::u16st
 }
 
 void DictionaryValue::SetByKey(const std::u16string& key, Value* in_value) {
-  std::unique_ptr<Value>& slot = dictionary_[key];
-  DCHECK(slot.get() != in_value);
-  slot.reset(in_value);
+  Store(key, in_value);
+}
+
+void DictionaryValue::SetByKey(std::u16string&& key, Value* in_value) {
+  Store(std::move(key), in_value);
+}
+
+void DictionaryValue::AssignEntries(Entry* first, Entry* last) {
+  // Insertion sort: stable, so equal keys keep their order, and quick for
+  // the few keys of a typical object, which mostly come in order already.
+  for (Entry* next = first + (first != last); next < last; ++next) {
+    if (!(next->first < (next - 1)->first))
+      continue;
+    Entry moving = std::move(*next);
+    Entry* at = next;
+    for (; at > first && moving.first < (at - 1)->first; --at)
+      *at = std::move(*(at - 1));
+    *at = std::move(moving);
+  }
+  // Of equal keys the last stays.
+  size_t unique = 0;
+  for (Entry* entry = first; entry < last; ++entry) {
+    if (entry + 1 < last && entry[1].first == entry->first)
+      continue;
+    ++unique;
+  }
+  Entries entries;
+  entries.reserve(unique);
+  for (Entry* entry = first; entry < last; ++entry) {
+    if (entry + 1 < last && entry[1].first == entry->first)
+      continue;
+    entries.push_back(std::move(*entry));
+  }
+  dictionary_.swap(entries);
 }
 
 bool DictionaryValue::Get(const std::u16string& path, Value** out_value) const {
@@ -298,7 +369,7 @@ bool DictionaryValue::GetList(const std::u16string& path, ListValue** out_value)
 }
 
 bool DictionaryValue::GetByKey(const std::u16string& key, Value** out_value) const {
-  auto entry = dictionary_.find(key);
+  auto entry = Find(key);
   if (entry == dictionary_.end())
     return false;
   if (out_value)
@@ -308,8 +379,9 @@ bool DictionaryValue::GetByKey(const std::u16string& key, Value** out_value) con
 
 Value* DictionaryValue::DeepCopy() const {
   DictionaryValue* result = new DictionaryValue;
+  result->dictionary_.reserve(dictionary_.size());
   for (const auto& entry : dictionary_)
-    result->SetByKey(entry.first, entry.second->DeepCopy());
+    result->dictionary_.emplace_back(entry.first, entry.second->DeepCopy());
   return result;
 }
 
@@ -339,6 +411,12 @@ ListValue::~ListValue() = default;
 void ListValue::Append(Value* in_value) {
   DCHECK(in_value);
   list_.emplace_back(in_value);
+}
+
+void ListValue::AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last) {
+  std::vector<std::unique_ptr<Value>> elements(std::make_move_iterator(first),
+                                               std::make_move_iterator(last));
+  list_.swap(elements);
 }
 
 bool ListValue::Set(size_t index, Value* in_value) {

@@ -15,9 +15,9 @@
 #define WUZO_BASE_VALUES_H_
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DictionaryValue;
@@ -104,6 +104,7 @@ class FundamentalValue : public Value {
 class StringValue : public Value {
  public:
   explicit StringValue(const std::string& in_value);
+  explicit StringValue(std::string&& in_value);
   ~StringValue() override;
 
   bool GetAsWideString(std::u16string* out_value) const override;
@@ -111,6 +112,9 @@ class StringValue : public Value {
   bool GetAsUTF16(std::u16string* out_value) const override;
   Value* DeepCopy() const override;
   bool Equals(const Value* other) const override;
+
+  // The stored UTF-8 bytes, borrowed.
+  const std::string& value() const { return value_; }
 
  private:
   std::string value_;
@@ -123,16 +127,26 @@ class StringValue : public Value {
 // The path forms (Set, Get and the typed setters and getters) split the path
 // at '.' and walk nested dictionaries; SetByKey, GetByKey and HasKey take the
 // key literally. Empty segments are ordinary keys.
+//
+// The entries are one sorted array rather than a node per key: a parsed
+// document holds thousands of small dictionaries, and they are read far more
+// than changed. Adding a key moves the entries after it; iterators and
+// borrowed keys are valid until the dictionary changes.
 class DictionaryValue : public Value {
+ public:
+  // A key and the value stored under it.
+  using Entry = std::pair<std::u16string, std::unique_ptr<Value>>;
+
  private:
-  using ValueMap = std::map<std::u16string, std::unique_ptr<Value>>;
+  using Entries = std::vector<Entry>;
 
  public:
-  // Iterates over the keys in map order.
+  // Iterates over the keys in order; value() is the value under the key.
   class key_iterator {
    public:
-    explicit key_iterator(ValueMap::const_iterator it) : it_(it) {}
+    explicit key_iterator(Entries::const_iterator it) : it_(it) {}
     const std::u16string& operator*() const { return it_->first; }
+    const Value* value() const { return it_->second.get(); }
     key_iterator& operator++() {
       ++it_;
       return *this;
@@ -141,7 +155,7 @@ class DictionaryValue : public Value {
     bool operator==(const key_iterator& other) const { return it_ == other.it_; }
 
    private:
-    ValueMap::const_iterator it_;
+    Entries::const_iterator it_;
   };
 
   DictionaryValue();
@@ -164,6 +178,12 @@ class DictionaryValue : public Value {
 
   // Stores `in_value` under the literal key, deleting the value it replaces.
   void SetByKey(const std::u16string& key, Value* in_value);
+  void SetByKey(std::u16string&& key, Value* in_value);
+
+  // Replaces the whole content with the entries in [first, last), given in
+  // any order and moved from; of a repeated key the last value stays. One
+  // allocation, for building a dictionary whose keys are known at once.
+  void AssignEntries(Entry* first, Entry* last);
 
   // The value at `path`, borrowed; false when the path leads nowhere.
   bool Get(const std::u16string& path, Value** out_value) const;
@@ -182,7 +202,13 @@ class DictionaryValue : public Value {
   bool Equals(const Value* other) const override;
 
  private:
-  ValueMap dictionary_;
+  // The entry holding `key`, or where it would go.
+  Entries::iterator LowerBound(const std::u16string& key);
+  Entries::const_iterator Find(const std::u16string& key) const;
+  template <typename Key>
+  void Store(Key&& key, Value* in_value);
+
+  Entries dictionary_;
 };
 
 // A sequence of values.
@@ -195,6 +221,9 @@ class ListValue : public Value {
 
   // Adds `in_value` (owned from now on) at the end.
   void Append(Value* in_value);
+  // Replaces the whole content with the elements in [first, last), moved
+  // from, in one allocation.
+  void AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last);
   // Stores `in_value` at `index`: replaces (and deletes) the element there,
   // or pads with null values up to `index` and appends. False, and nothing
   // changes, when `in_value` is null.

@@ -1,8 +1,11 @@
 #include "base/values.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "base/utf_string_conversions.h"
@@ -174,6 +177,43 @@ TEST(ValuesTest, KeysIterateInUtf16Order) {
   const std::vector<std::u16string> expected = {u"", u"B", u"a", u"ab", u"b", u"\U00010000",
                                                 u"\uFFFF"};
   EXPECT_EQ(expected, keys);
+}
+
+// Keys stored in any order, repeated or not, one at a time or all at once,
+// iterate as a std::map of the same stores would, each with its last value.
+TEST(ValuesTest, DictionaryKeepsKeysAsAnOrderedMapWould) {
+  std::mt19937 random(3);
+  const std::u16string kKeys[] = {u"",  u"a",      u"ab",     u"b",  u"B",  u"\uFFFF",
+                                  u"\U00010000", u"key.with", u"zz", u"A",  u"\u5F20", u"b "};
+  for (int round = 0; round < 50; ++round) {
+    std::map<std::u16string, int> reference;
+    DictionaryValue one_by_one;
+    std::vector<DictionaryValue::Entry> entries;
+    for (int n = 0, count = random() % 30; n < count; ++n) {
+      const std::u16string& key = kKeys[random() % std::size(kKeys)];
+      reference[key] = n;
+      one_by_one.SetByKey(key, Value::CreateIntegerValue(n));
+      entries.emplace_back(key, Value::CreateIntegerValue(n));
+    }
+    DictionaryValue at_once;
+    at_once.SetByKey(u"dropped", Value::CreateNullValue());
+    at_once.AssignEntries(entries.data(), entries.data() + entries.size());
+    for (const DictionaryValue* dictionary : {&one_by_one, &at_once}) {
+      ASSERT_EQ(reference.size(), dictionary->size());
+      auto key = dictionary->begin_keys();
+      for (const auto& expected : reference) {
+        EXPECT_EQ(expected.first, *key);
+        int64_t value = -1;
+        EXPECT_TRUE(key.value()->GetAsInteger64(&value));
+        EXPECT_EQ(expected.second, value);
+        Value* found = nullptr;
+        EXPECT_TRUE(dictionary->GetByKey(expected.first, &found));
+        EXPECT_EQ(key.value(), found);
+        ++key;
+      }
+      EXPECT_FALSE(dictionary->HasKey(u"dropped"));
+    }
+  }
 }
 
 // Builds {"list": [{"x": 1}, 2.5, "s", true, null]} under `key`.

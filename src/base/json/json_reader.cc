@@ -12,9 +12,9 @@
 
 namespace {
 
-const char16_t kTrueString[] = u"true";
-const char16_t kFalseString[] = u"false";
-const char16_t kNullString[] = u"null";
+const char kTrueString[] = "true";
+const char kFalseString[] = "false";
+const char kNullString[] = "null";
 
 bool IsHexDigit(char16_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -29,7 +29,7 @@ int HexDigitValue(char16_t c) {
 }
 
 // True when `count` hex digits start at `c` (a NUL ends the text early).
-bool HasHexDigits(const char16_t* c, int count) {
+bool HasHexDigits(const char* c, int count) {
   for (int i = 0; i < count; ++i) {
     if (!IsHexDigit(c[i]))
       return false;
@@ -46,8 +46,8 @@ char16_t HexValue(const char16_t* c, int count) {
 
 // Moves `c` past a run of digits; false when there is none, or when leading
 // zeros are not allowed and the run is a '0' followed by more digits.
-bool ReadInt(const char16_t** c, bool allow_leading_zeros) {
-  const char16_t* start = *c;
+bool ReadInt(const char** c, bool allow_leading_zeros) {
+  const char* start = *c;
   while (**c >= '0' && **c <= '9')
     ++*c;
   int length = static_cast<int>(*c - start);
@@ -107,16 +107,17 @@ std::string JSONReader::GetErrorMessage() const {
 }
 
 Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comma) {
-  // Nothing after the first NUL takes part.
-  std::string text(json.c_str(), strlen(json.c_str()));
+  // Nothing after the first NUL takes part. The text is read in place:
+  // everything that gives it structure is ASCII, so only strings and keys
+  // need their characters, and only those are converted.
+  const std::string_view text(json.c_str(), strlen(json.c_str()));
   if (!IsStringUTF8(text)) {
     error_code_ = JSON_ERROR_ENCODING;
     return nullptr;
   }
-  json_ = SysUTF8ToWide(text);
-  start_pos_ = json_.c_str();
-  if (*start_pos_ == 0xFEFF)
-    ++start_pos_;
+  start_pos_ = text.data();
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    start_pos_ += 3;
   json_pos_ = start_pos_;
   stack_depth_ = 0;
   allow_trailing_comma_ = allow_trailing_comma;
@@ -161,7 +162,12 @@ Value* JSONReader::BuildValue(bool is_root) {
       node.reset(DecodeNumber(token));
       break;
     case STRING:
-      node.reset(Value::CreateStringValueFromWide(DecodeString(token)));
+      // Without escapes the bytes between the quotes, valid UTF-8, are the
+      // value as the platform converter would give it back.
+      if (token.escaped)
+        node.reset(Value::CreateStringValueFromWide(DecodeString(token)));
+      else
+        node.reset(new StringValue(std::string(token.begin + 1, token.length - 2)));
       break;
     case ARRAY_BEGIN:
       json_pos_ += token.length;
@@ -185,26 +191,52 @@ Value* JSONReader::BuildValue(bool is_root) {
   return node.release();
 }
 
+namespace {
+
+// Drops what a container left on a pending stack, whichever way it ends.
+template <typename Stack>
+class PendingMark {
+ public:
+  explicit PendingMark(Stack* stack) : stack_(stack), mark_(stack->size()) {}
+  ~PendingMark() { stack_->resize(mark_); }
+  PendingMark(const PendingMark&) = delete;
+  PendingMark& operator=(const PendingMark&) = delete;
+
+  auto* begin() const { return stack_->data() + mark_; }
+  auto* end() const { return stack_->data() + stack_->size(); }
+
+ private:
+  Stack* stack_;
+  size_t mark_;
+};
+
+}  // namespace
+
 Value* JSONReader::BuildList() {
-  std::unique_ptr<ListValue> list(new ListValue);
+  PendingMark<std::vector<std::unique_ptr<Value>>> pending(&pending_elements_);
+  auto finish = [&pending]() {
+    ListValue* list = new ListValue;
+    list->AssignElements(pending.begin(), pending.end());
+    return list;
+  };
   Token token = ParseToken();
   if (token.type == ARRAY_END)
-    return list.release();
+    return finish();
   while (true) {
     Value* element = BuildValue(false);
     if (!element)
       return nullptr;
-    list->Append(element);
+    pending_elements_.emplace_back(element);
     token = ParseToken();
     if (token.type == ARRAY_END)
-      return list.release();
+      return finish();
     if (token.type != LIST_SEPARATOR)
       return nullptr;
     json_pos_ += token.length;
     token = ParseToken();
     if (token.type == ARRAY_END) {
       if (allow_trailing_comma_)
-        return list.release();
+        return finish();
       SetErrorCode(JSON_ERROR_TRAILING_COMMA, token.begin);
       return nullptr;
     }
@@ -212,10 +244,16 @@ Value* JSONReader::BuildList() {
 }
 
 Value* JSONReader::BuildDictionary() {
-  std::unique_ptr<DictionaryValue> dictionary(new DictionaryValue);
+  PendingMark<std::vector<DictionaryValue::Entry>> pending(&pending_entries_);
+  // A repeated key keeps its last value, as storing each in turn would.
+  auto finish = [&pending]() {
+    DictionaryValue* dictionary = new DictionaryValue;
+    dictionary->AssignEntries(pending.begin(), pending.end());
+    return dictionary;
+  };
   Token token = ParseToken();
   if (token.type == OBJECT_END)
-    return dictionary.release();
+    return finish();
   while (true) {
     if (token.type != STRING) {
       SetErrorCode(JSON_ERROR_UNQUOTED_KEY, token.begin);
@@ -230,17 +268,17 @@ Value* JSONReader::BuildDictionary() {
     Value* value = BuildValue(false);
     if (!value)
       return nullptr;
-    dictionary->SetByKey(key, value);
+    pending_entries_.emplace_back(std::move(key), value);
     token = ParseToken();
     if (token.type == OBJECT_END)
-      return dictionary.release();
+      return finish();
     if (token.type != LIST_SEPARATOR)
       return nullptr;
     json_pos_ += token.length;
     token = ParseToken();
     if (token.type == OBJECT_END) {
       if (allow_trailing_comma_)
-        return dictionary.release();
+        return finish();
       SetErrorCode(JSON_ERROR_TRAILING_COMMA, token.begin);
       return nullptr;
     }
@@ -248,7 +286,18 @@ Value* JSONReader::BuildDictionary() {
 }
 
 Value* JSONReader::DecodeNumber(const Token& token) {
-  const std::u16string text(token.begin, static_cast<size_t>(token.length));
+  // Plain integers of up to 18 digits cannot overflow: read them in place.
+  const char* digits = token.begin + (*token.begin == '-');
+  const int digit_count = token.length - static_cast<int>(digits - token.begin);
+  if (digit_count <= 18) {
+    int64_t magnitude = 0;
+    int i = 0;
+    for (; i < digit_count && digits[i] >= '0' && digits[i] <= '9'; ++i)
+      magnitude = magnitude * 10 + (digits[i] - '0');
+    if (i == digit_count)
+      return Value::CreateIntegerValue(digits == token.begin ? magnitude : -magnitude);
+  }
+  const std::u16string text(token.begin, token.begin + token.length);
   int64_t integer = 0;
   if (WideStringToInt64(text, &integer))
     return Value::CreateIntegerValue(integer);
@@ -259,9 +308,14 @@ Value* JSONReader::DecodeNumber(const Token& token) {
 }
 
 std::u16string JSONReader::DecodeString(const Token& token) {
+  const std::u16string wide =
+      SysUTF8ToWide(std::string_view(token.begin + 1, static_cast<size_t>(token.length - 2)));
+  if (!token.escaped)
+    return wide;
   std::u16string decoded;
-  const char16_t* end = token.begin + token.length - 1;  // the closing quote
-  for (const char16_t* c = token.begin + 1; c < end; ++c) {
+  decoded.reserve(wide.size());
+  const char16_t* end = wide.data() + wide.size();
+  for (const char16_t* c = wide.data(); c < end; ++c) {
     if (*c != '\\') {
       decoded.push_back(*c);
       continue;
@@ -352,7 +406,7 @@ JSONReader::Token JSONReader::ParseToken() {
 }
 
 JSONReader::Token JSONReader::ParseNumberToken() {
-  const char16_t* c = json_pos_;
+  const char* c = json_pos_;
   if (*c == '-')
     ++c;
   if (!ReadInt(&c, false))
@@ -373,11 +427,16 @@ JSONReader::Token JSONReader::ParseNumberToken() {
 }
 
 JSONReader::Token JSONReader::ParseStringToken() {
-  for (const char16_t* c = json_pos_ + 1; *c != 0; ++c) {
-    if (*c == '"')
-      return MakeToken(STRING, static_cast<int>(c - json_pos_ + 1));
+  bool escaped = false;
+  for (const char* c = json_pos_ + 1; *c != 0; ++c) {
+    if (*c == '"') {
+      Token token = MakeToken(STRING, static_cast<int>(c - json_pos_ + 1));
+      token.escaped = escaped;
+      return token;
+    }
     if (*c != '\\')
       continue;
+    escaped = true;
     ++c;
     switch (*c) {
       case 'x':
@@ -412,7 +471,7 @@ JSONReader::Token JSONReader::ParseStringToken() {
   return MakeToken(INVALID_TOKEN, 0);
 }
 
-bool JSONReader::NextStringMatch(const char16_t* literal) const {
+bool JSONReader::NextStringMatch(const char* literal) const {
   for (size_t i = 0; literal[i]; ++i) {
     if (json_pos_[i] != literal[i])
       return false;
@@ -422,7 +481,7 @@ bool JSONReader::NextStringMatch(const char16_t* literal) const {
 
 void JSONReader::EatWhitespaceAndComments() {
   while (true) {
-    char16_t c = *json_pos_;
+    char c = *json_pos_;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       ++json_pos_;
     } else if (c == '/' && json_pos_[1] == '/') {
@@ -443,15 +502,17 @@ void JSONReader::EatWhitespaceAndComments() {
   }
 }
 
-void JSONReader::SetErrorCode(JsonParseError error, const char16_t* error_pos) {
+void JSONReader::SetErrorCode(JsonParseError error, const char* error_pos) {
   int line = 1;
   int column = 1;
-  for (const char16_t* c = start_pos_; c < error_pos; ++c) {
-    if (*c == '\n') {
+  for (const char* c = start_pos_; c < error_pos; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    if (byte == '\n') {
       ++line;
       column = 1;
-    } else {
-      ++column;
+    } else if ((byte & 0xC0) != 0x80) {
+      // A lead byte starts a character; four-byte ones are surrogate pairs.
+      column += byte >= 0xF0 ? 2 : 1;
     }
   }
   error_code_ = error;

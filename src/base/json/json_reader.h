@@ -11,9 +11,11 @@
 #ifndef WUZO_BASE_JSON_JSON_READER_H_
 #define WUZO_BASE_JSON_JSON_READER_H_
 
+#include <memory>
 #include <string>
+#include <vector>
 
-class Value;
+#include "base/values.h"
 
 class JSONReader {
  public:
@@ -60,11 +62,13 @@ class JSONReader {
     INVALID_TOKEN,
   };
 
-  // A kind and the characters it covers in the wide text.
+  // A kind and the bytes it covers in the text; `escaped` tells whether a
+  // string token holds a backslash.
   struct Token {
     TokenType type;
-    const char16_t* begin;
+    const char* begin;
     int length;
+    bool escaped = false;
   };
 
   JSONReader() = default;
@@ -84,16 +88,24 @@ class JSONReader {
   Token ParseToken();
   Token ParseNumberToken();
   Token ParseStringToken();
-  Token MakeToken(TokenType type, int length) const { return Token{type, json_pos_, length}; }
-  bool NextStringMatch(const char16_t* literal) const;
+  Token MakeToken(TokenType type, int length) const {
+    return Token{type, json_pos_, length, false};
+  }
+  bool NextStringMatch(const char* literal) const;
   void EatWhitespaceAndComments();
 
-  void SetErrorCode(JsonParseError error, const char16_t* error_pos);
+  // Records the error with the line and column of `error_pos`; columns
+  // count UTF-16 units, as the text's characters are counted everywhere.
+  void SetErrorCode(JsonParseError error, const char* error_pos);
   std::string GetErrorMessage() const;
 
-  std::u16string json_;
-  const char16_t* start_pos_ = nullptr;
-  const char16_t* json_pos_ = nullptr;
+  // The caller's text, read in place up to its first NUL.
+  const char* start_pos_ = nullptr;
+  const char* json_pos_ = nullptr;
+  // Members and elements of the containers being built, innermost last:
+  // each container takes its own in one allocation when it closes.
+  std::vector<DictionaryValue::Entry> pending_entries_;
+  std::vector<std::unique_ptr<Value>> pending_elements_;
   int stack_depth_ = 0;
   bool allow_trailing_comma_ = false;
   JsonParseError error_code_ = JSON_ERROR_NONE;

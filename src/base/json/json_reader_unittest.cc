@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/values.h"
 #include "gtest/gtest.h"
@@ -48,6 +49,11 @@ TEST(JSONReaderTest, Errors) {
       {"[\n  \"open]", 3, "Line: 2, column: 3, Syntax error."},
       {"[/x]", 3, "Line: 1, column: 2, Syntax error."},
       {"[tru]", 3, "Line: 1, column: 2, Syntax error."},
+      // Columns count UTF-16 units: a character beyond U+FFFF counts two.
+      {"[\"\xE4\xB8\xAD\xE6\x96\x87\" x]", 3, "Line: 1, column: 7, Syntax error."},
+      {"[\"\xF0\x9F\x98\x80\" x]", 3, "Line: 1, column: 7, Syntax error."},
+      {"[\"\xC3\xA9\xF0\x9F\x98\x80\",\n \"\xE4\xB8\xAD\\q\"]", 2,
+       "Line: 2, column: 5, Invalid escape sequence."},
       {"[1] [2]", 6, "Line: 1, column: 5, Unexpected data after root element."},
       {"{}\n  x", 6, "Line: 2, column: 3, Unexpected data after root element."},
       {Nested(101, ""), 5, "Line: 1, column: 101, Too much nesting."},
@@ -114,10 +120,17 @@ TEST(JSONReaderTest, Numbers) {
       {"-1.5E-3", Value::TYPE_REAL, 0, -0.0015},
       {"1e-400", Value::TYPE_REAL, 0, 0.0},
       {"0.000", Value::TYPE_REAL, 0, 0.0},
+      {"-123456789012345678", Value::TYPE_INTEGER, -123456789012345678, 0},
+      {"1234567890123456789", Value::TYPE_INTEGER, 1234567890123456789, 0},
+      {"-00", Value::TYPE_NULL, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::unique_ptr<Value> root(JSONReader::Read(std::string("[") + c.text + "]", false));
+    if (c.type == Value::TYPE_NULL) {
+      EXPECT_EQ(nullptr, root);
+      continue;
+    }
     ASSERT_NE(nullptr, root);
     Value* number = nullptr;
     ASSERT_TRUE(static_cast<ListValue*>(root.get())->Get(0, &number));
@@ -148,6 +161,9 @@ TEST(JSONReaderTest, Strings) {
       {"\"\xE5\xBC\xA0\xF0\x9F\x98\x80\"", u"\u5F20\U0001F600"},
       {"\"line\nbreak\ttab\"", u"line\nbreak\ttab"},
       {"\"\"", u""},
+      // A lone surrogate is stored as U+FFFD, as the platform converter does.
+      {"\"a\\uD83D\xF0\x9F\x98\x80\"", u"a\uFFFD\U0001F600"},
+      {"\"\\uDE00\\x41\xE5\xBC\xA0\"", u"\uFFFDA\u5F20"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -183,6 +199,25 @@ TEST(JSONReaderTest, Objects) {
   EXPECT_TRUE(first->GetAsBoolean(&flag));
   EXPECT_FALSE(flag);
   EXPECT_TRUE(list->GetDictionary(1, nullptr));
+}
+
+// Members in any order come out in key order; escaped keys are decoded.
+TEST(JSONReaderTest, KeysInAnyOrder) {
+  std::unique_ptr<Value> root(JSONReader::Read(
+      "{\"z\": 1, \"\\u5F20\": 2, \"a\": {\"y\": [], \"x\": 3}, \"z\": 4, \"\xE4\xB8\x89\": 5}",
+      false));
+  ASSERT_NE(nullptr, root);
+  const DictionaryValue* dictionary = static_cast<DictionaryValue*>(root.get());
+  std::vector<std::u16string> keys;
+  for (auto key = dictionary->begin_keys(); key != dictionary->end_keys(); ++key)
+    keys.push_back(*key);
+  EXPECT_EQ((std::vector<std::u16string>{u"a", u"z", u"\u4E09", u"\u5F20"}), keys);
+  int z = 0;
+  EXPECT_TRUE(dictionary->GetInteger(u"z", &z));
+  EXPECT_EQ(4, z);
+  int x = 0;
+  EXPECT_TRUE(dictionary->GetInteger(u"a.x", &x));
+  EXPECT_EQ(3, x);
 }
 
 }  // namespace

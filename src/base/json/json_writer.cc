@@ -1,10 +1,10 @@
 #include "base/json/json_writer.h"
 
+#include <charconv>
 
 #include "base/dtoa.h"
 #include "base/json/string_escape.h"
 #include "base/logging.h"
-#include "base/string_printf.h"
 #include "base/values.h"
 
 namespace {
@@ -52,7 +52,9 @@ void JSONWriter::BuildJSONString(const Value* node, int depth) {
     case Value::TYPE_INTEGER: {
       int64_t value = 0;
       node->GetAsInteger64(&value);
-      StringAppendF(json_string_, "%I64d", value);
+      // Plain decimal, as "%I64d" writes it.
+      char digits[24];
+      json_string_->append(digits, std::to_chars(digits, digits + sizeof(digits), value).ptr);
       break;
     }
     case Value::TYPE_REAL: {
@@ -61,12 +63,9 @@ void JSONWriter::BuildJSONString(const Value* node, int depth) {
       json_string_->append(RealToJson(value));
       break;
     }
-    case Value::TYPE_STRING: {
-      std::u16string value;
-      node->GetAsUTF16(&value);
-      QuoteJsonString(value, true, json_string_);
+    case Value::TYPE_STRING:
+      QuoteJsonUTF8String(static_cast<const StringValue*>(node)->value(), true, json_string_);
       break;
-    }
     case Value::TYPE_LIST: {
       json_string_->push_back('[');
       if (pretty_print_)
@@ -102,9 +101,7 @@ void JSONWriter::BuildJSONString(const Value* node, int depth) {
           IndentLine(depth + 1);
         QuoteJsonString(*key, true, json_string_);
         json_string_->append(pretty_print_ ? ": " : ":");
-        Value* value = nullptr;
-        dictionary->GetByKey(*key, &value);
-        BuildJSONString(value, depth + 1);
+        BuildJSONString(key.value(), depth + 1);
       }
       if (pretty_print_) {
         json_string_->append(kPrettyPrintLineEnding);

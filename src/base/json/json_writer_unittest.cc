@@ -7,6 +7,7 @@
 
 #include "base/json/json_reader.h"
 #include "base/json/string_escape.h"
+#include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
 
@@ -87,6 +88,35 @@ TEST(JSONWriterTest, Escapes) {
     // The value tree gives the same text.
     std::unique_ptr<Value> value(Value::CreateStringValueFromWide(c.text));
     EXPECT_EQ(std::string("\"") + c.json + "\"", Write(value.get()));
+  }
+}
+
+// Stored bytes are escaped as the own converter reads them, also where they
+// are not UTF-8 (each ill-formed piece one U+FFFD, as that converter says).
+TEST(JSONWriterTest, StringBytesEscapeAsTheirUtf16) {
+  const std::string cases[] = {
+      "plain ascii",
+      "\xE5\xBC\xA0\xE4\xB8\x89",
+      "\xF0\x9F\x98\x80<\"\\>",
+      "\xEF\xBF\xBE\xF4\x8F\xBF\xBF",
+      "x\xFF",
+      "\xE4\xB8",
+      "\xED\xA0\x80" "a",
+      "\xC0\x80",
+      "\xF4\x90\x80\x80",
+      "\xF8\x88\x80\x80\x80z",
+      "a\xE5\xBC\xA0\x80\xE4\xB8\x89",
+      "\xE0\x80\xAF",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes);
+    std::string expected;
+    QuoteJsonString(UTF8ToWide(bytes), true, &expected);
+    std::string quoted = "x";
+    QuoteJsonUTF8String(bytes, true, &quoted);
+    EXPECT_EQ("x" + expected, quoted);
+    std::unique_ptr<Value> value(Value::CreateStringValue(bytes));
+    EXPECT_EQ(expected, Write(value.get()));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -129,6 +130,112 @@ bool WideToBytes(Charset charset, const char16_t* src, size_t len, const std::st
   return true;
 }
 
+// Well-formed UTF-8 to UTF-16 without iconv: the common case, one pass over
+// the input. Writes to `dst` when it is not null (it must have room for
+// `len` units, the most `len` bytes can give). Returns the number of units,
+// or -1 at the first ill-formed sequence, which the iconv path then handles
+// with its replacement rule.
+ptrdiff_t Utf8ToWideFast(const unsigned char* src, size_t len, char16_t* dst) {
+  size_t i = 0;
+  ptrdiff_t units = 0;
+  while (i < len) {
+    unsigned char lead = src[i];
+    if (lead < 0x80) {
+      // Runs of ASCII are the bulk of most text.
+      size_t run = i + 1;
+      while (run < len && src[run] < 0x80) ++run;
+      if (dst) {
+        for (size_t k = i; k < run; ++k) dst[units + (k - i)] = src[k];
+      }
+      units += run - i;
+      i = run;
+      continue;
+    }
+    char32_t c;
+    size_t trails;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the first trail byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      trails = 1;
+      c = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      trails = 2;
+      c = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;        // overlong
+      else if (lead == 0xED) high = 0x9F;  // surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      trails = 3;
+      c = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;        // overlong
+      else if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+    } else {
+      return -1;
+    }
+    if (len - i <= trails) return -1;
+    if (src[i + 1] < low || src[i + 1] > high) return -1;
+    c = (c << 6) | (src[i + 1] & 0x3F);
+    for (size_t k = 2; k <= trails; ++k) {
+      if ((src[i + k] & 0xC0) != 0x80) return -1;
+      c = (c << 6) | (src[i + k] & 0x3F);
+    }
+    i += trails + 1;
+    if (c >= 0x10000) {
+      if (dst) {
+        dst[units] = static_cast<char16_t>(0xD7C0 + (c >> 10));
+        dst[units + 1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+      }
+      units += 2;
+    } else {
+      if (dst) dst[units] = static_cast<char16_t>(c);
+      ++units;
+    }
+  }
+  return units;
+}
+
+// Well-formed UTF-16 (no lone surrogate) to UTF-8 without iconv, one pass.
+// Writes to `dst` when it is not null (room for 3 bytes per unit, the most a
+// unit can give). Returns the number of bytes, or -1 at a lone surrogate,
+// which the iconv path then replaces.
+ptrdiff_t WideToUtf8Fast(const char16_t* src, size_t len, char* dst) {
+  ptrdiff_t bytes = 0;
+  for (size_t i = 0; i < len; ++i) {
+    char32_t c = src[i];
+    if (c < 0x80) {
+      if (dst) dst[bytes] = static_cast<char>(c);
+      ++bytes;
+      continue;
+    }
+    if (c < 0x800) {
+      if (dst) {
+        dst[bytes] = static_cast<char>(0xC0 | (c >> 6));
+        dst[bytes + 1] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+      bytes += 2;
+      continue;
+    }
+    if (IsLeadSurrogate(c)) {
+      if (i + 1 == len || !IsTrailSurrogate(src[i + 1])) return -1;
+      c = (c - 0xD800) * 0x400 + (src[++i] - 0xDC00) + 0x10000;
+      if (dst) {
+        dst[bytes] = static_cast<char>(0xF0 | (c >> 18));
+        dst[bytes + 1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        dst[bytes + 2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        dst[bytes + 3] = static_cast<char>(0x80 | (c & 0x3F));
+      }
+      bytes += 4;
+      continue;
+    }
+    if (IsTrailSurrogate(c)) return -1;
+    if (dst) {
+      dst[bytes] = static_cast<char>(0xE0 | (c >> 12));
+      dst[bytes + 1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      dst[bytes + 2] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    bytes += 3;
+  }
+  return bytes;
+}
+
 int Fail(DWORD error) {
   SetLastError(error);
   return 0;
@@ -145,6 +252,35 @@ int Deliver(const std::basic_string<CharT>& result, CharT* dst, int dst_len) {
   return needed;
 }
 
+// Runs a fast converter under the length-query convention, straight into the
+// caller's buffer when it is surely large enough (`most` is the largest
+// possible output), else counting first so a short buffer is left untouched.
+// Returns false when the input is ill-formed and nothing was delivered.
+template <typename CharT, typename Convert>
+bool DeliverFast(Convert convert, size_t most, CharT* dst, int dst_len, int* result) {
+  ptrdiff_t needed;
+  if (dst_len == 0 || static_cast<size_t>(dst_len) < most) {
+    needed = convert(nullptr);
+    if (needed < 0) return false;
+    if (needed > INT_MAX) {
+      *result = Fail(ERROR_INSUFFICIENT_BUFFER);
+      return true;
+    }
+    if (dst_len == 0) {
+      *result = static_cast<int>(needed);
+      return true;
+    }
+    if (needed > dst_len) {
+      *result = Fail(ERROR_INSUFFICIENT_BUFFER);
+      return true;
+    }
+  }
+  needed = convert(dst);
+  if (needed < 0) return false;
+  *result = static_cast<int>(needed);
+  return true;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int multi_byte_len,
@@ -157,6 +293,14 @@ int MultiByteToWideChar(UINT code_page, DWORD flags, LPCSTR multi_byte, int mult
     return Fail(ERROR_INVALID_PARAMETER);
   }
   size_t len = multi_byte_len == -1 ? std::strlen(multi_byte) + 1 : multi_byte_len;
+  if (charset == kUtf8) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(multi_byte);
+    int delivered = 0;
+    if (DeliverFast([&](char16_t* dst) { return Utf8ToWideFast(bytes, len, dst); }, len, wide,
+                    wide_len, &delivered)) {
+      return delivered;
+    }
+  }
   std::u16string result;
   if (!BytesToWide(charset, multi_byte, len, &result)) return Fail(ERROR_INVALID_PARAMETER);
   return Deliver(result, wide, wide_len);
@@ -177,6 +321,13 @@ int WideCharToMultiByte(UINT code_page, DWORD flags, LPCWSTR wide, int wide_len,
     len = 0;
     while (wide[len]) ++len;
     ++len;
+  }
+  if (charset == kUtf8) {
+    int delivered = 0;
+    if (DeliverFast([&](char* dst) { return WideToUtf8Fast(wide, len, dst); }, len * 3,
+                    multi_byte, multi_byte_len, &delivered)) {
+      return delivered;
+    }
   }
   std::string replacement =
       default_char ? std::string(default_char, strnlen(default_char, 2)) : "?";

@@ -1,7 +1,11 @@
 #include "platform/kernel/code_page.h"
 
+#include <iconv.h>
+
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/windows.h"
@@ -68,6 +72,82 @@ TEST(CodePageTest, InvalidInputIsReplaced) {
   EXPECT_EQ(2,
             WideCharToMultiByte(CP_ACP, 0, thai.data(), 1, out, sizeof(out), "\xA1\xF6", nullptr));
   EXPECT_EQ("\xA1\xF6", std::string(out, 2));
+}
+
+// glibc's own conversion of `bytes`, the reference for well-formed text.
+std::u16string IconvToWide(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+  EXPECT_NE(reinterpret_cast<iconv_t>(-1), cd);
+  std::u16string out(bytes.size() + 1, u'\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t in_left = bytes.size();
+  char* to = reinterpret_cast<char*>(&out[0]);
+  size_t out_left = out.size() * sizeof(char16_t);
+  EXPECT_NE(static_cast<size_t>(-1), iconv(cd, &in, &in_left, &to, &out_left));
+  iconv_close(cd);
+  out.resize(out.size() - out_left / sizeof(char16_t));
+  return out;
+}
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Well-formed text converts exactly as glibc converts it, both ways, at the
+// edges of every sequence length, the surrogate gap and the noncharacters.
+TEST(CodePageTest, WellFormedUtf8ConvertsAsIconvDoes) {
+  const char32_t kEdges[] = {0x01,    0x7F,    0x80,    0x7FF,    0x800,   0xD7FF,
+                             0xE000,  0xFEFF,  0xFFFD,  0xFFFE,   0xFFFF,  0x10000,
+                             0x1F600, 0xFFFFF, 0x10FFFE, 0x10FFFF, 0x4E2D, 0x20AC};
+  std::mt19937 random(7);
+  std::vector<std::string> texts;
+  for (char32_t c : kEdges) {
+    std::string text;
+    AppendUtf8(c, &text);
+    texts.push_back(text);
+  }
+  for (int n = 0; n < 200; ++n) {
+    std::string text;
+    for (int k = 0, length = random() % 40; k < length; ++k) {
+      char32_t c = random() % 3 == 0 ? kEdges[random() % (sizeof(kEdges) / sizeof(kEdges[0]))]
+                                     : static_cast<char32_t>(0x20 + random() % 0x60);
+      AppendUtf8(c, &text);
+    }
+    if (!text.empty()) texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    const std::u16string expected = IconvToWide(text);
+    EXPECT_EQ(expected, ToWide(CP_UTF8, text));
+    EXPECT_EQ(text, ToBytes(CP_UTF8, expected));
+  }
+}
+
+TEST(CodePageTest, ShortBufferIsLeftUntouchedOnTheFastPath) {
+  char16_t wide[2] = {u'x', u'y'};
+  SetLastError(0);
+  EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD", 9, wide, 2));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
+  EXPECT_EQ(u'x', wide[0]);
+  char bytes[4] = {'x', 'y', 'z', 'w'};
+  EXPECT_EQ(0, WideCharToMultiByte(CP_UTF8, 0, u"\u4E2D\u4E2D", 2, bytes, 4, nullptr, nullptr));
+  EXPECT_EQ('x', bytes[0]);
+  EXPECT_EQ(3, WideCharToMultiByte(CP_UTF8, 0, u"\u4E2D", 1, bytes, 3, nullptr, nullptr));
+  EXPECT_EQ("\xE4\xB8\xAD", std::string(bytes, 3));
 }
 
 TEST(CodePageTest, MinusOneLengthConvertsTheTerminator) {
