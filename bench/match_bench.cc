@@ -1,18 +1,27 @@
-// Searching contacts as the user types: MatchContactName over 10,000
-// generated Chinese names, one keystroke at a time, for four kinds of query
-// (initials, full pinyin, T9 digits, fuzzy pinyin). The limit is a plain
-// substring scan of the same keystrokes over each name's pinyin computed in
-// advance (its T9 digits for the digit query). Times are per keystroke over
-// all names; the ratios printed at the end are matcher time / scan time.
+// Searching contacts as the user types: each name prepared once as the
+// contact cache keeps it (NameMatchKeys), then matched over 10,000 generated
+// Chinese names one keystroke at a time, for four kinds of query (initials,
+// full pinyin, T9 digits, fuzzy pinyin). The limit is a plain substring scan
+// of the same keystrokes over each name's pinyin computed in advance (its T9
+// digits for the digit query). Times are CPU time per keystroke over all
+// names; the ratios printed at the end are matcher time / scan time, to be
+// at most 2.
+//
+// Before timing, the matcher's results on every keystroke over all names
+// (how many matched, the sum of their scores and a hash of every score and
+// highlight) are checked against the figures of the matcher that walked the
+// pinyin table on every keystroke, so a faster matcher cannot differ.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
 #include "utils/name_match.h"
+#include "utils/name_match_keys.h"
 #include "utils/pinyin.h"
 
 namespace {
@@ -30,6 +39,7 @@ const char16_t kGiven[] = u"伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛�
 
 struct Contacts {
   std::vector<std::u16string> names;
+  std::vector<utils::NameMatchKeys> keys;  // each name prepared
   std::vector<std::string> pinyin;     // ToPinyin of each name
   std::vector<std::string> t9_pinyin;  // the same as keypad digits
 };
@@ -48,6 +58,7 @@ const Contacts& GeneratedContacts() {
       std::string digits;
       for (char letter : pinyin) digits += utils::T9DigitOf(letter);
       c.names.push_back(name);
+      c.keys.emplace_back(name);
       c.pinyin.push_back(pinyin);
       c.t9_pinyin.push_back(digits);
     }
@@ -56,24 +67,54 @@ const Contacts& GeneratedContacts() {
   return contacts;
 }
 
+// What the matcher gave on every keystroke of a query over all names.
+struct Results {
+  int64_t matched;
+  int64_t score_sum;
+  uint64_t hash;  // FNV-1a over "score:highlight;" of every name and keystroke
+};
+
 struct Query {
   const char* kind;
   const char* text;
   bool fuzzy;
   bool t9;
+  Results expected;
 };
 
 const Query kQueries[] = {
-    {"initials", "zs", false, false},
-    {"full", "zhangsan", false, false},
-    {"t9", "94264726", false, true},
-    {"fuzzy", "zangsan", true, false},
+    {"initials", "zs", false, false, {1910, 5888, 0x652fa28d1aa088f2ULL}},
+    {"full", "zhangsan", false, false, {4539, 15065, 0xea09fba6821b2b40ULL}},
+    {"t9", "94264726", false, true, {13460, 50526, 0x0493ab20406cc1b7ULL}},
+    {"fuzzy", "zangsan", true, false, {3099, 9681, 0x7843aa6ff3640d64ULL}},
 };
 
+Results Tally(const Query& query) {
+  const Contacts& contacts = GeneratedContacts();
+  const std::string text = query.text;
+  Results results{0, 0, 14695981039346656037ULL};
+  std::string highlight;
+  for (size_t n = 1; n <= text.size(); ++n) {
+    const std::string typed = text.substr(0, n);
+    const utils::NameMatchKeys::Query prepared(query.fuzzy, query.t9, typed);
+    for (const utils::NameMatchKeys& keys : contacts.keys) {
+      const int score = keys.Match(prepared, &highlight);
+      results.matched += score > 0;
+      results.score_sum += score;
+      for (char c : std::to_string(score) + ":" + highlight + ";") {
+        results.hash ^= static_cast<unsigned char>(c);
+        results.hash *= 1099511628211ULL;
+      }
+    }
+  }
+  return results;
+}
+
 // Runs one keystroke per iteration, the query's prefixes in turn, over all
-// names with `match`; reports how many names the keystrokes matched.
-template <typename Match>
-void RunKeystrokes(benchmark::State& state, const Query& query, Match match) {
+// names: `search(typed)` is done once per keystroke and gives the function
+// that matches name i. Reports how many names the keystrokes matched.
+template <typename Search>
+void RunKeystrokes(benchmark::State& state, const Query& query, Search search) {
   const std::string text = query.text;
   std::vector<std::string> keystrokes;
   for (size_t n = 1; n <= text.size(); ++n) keystrokes.push_back(text.substr(0, n));
@@ -82,7 +123,8 @@ void RunKeystrokes(benchmark::State& state, const Query& query, Match match) {
   for (auto _ : state) {
     const std::string& typed = keystrokes[next];
     next = (next + 1) % keystrokes.size();
-    for (int i = 0; i < kNames; ++i) matched += match(i, typed) > 0;
+    auto match = search(typed);
+    for (int i = 0; i < kNames; ++i) matched += match(i) > 0;
   }
   state.counters["matched_per_keystroke"] =
       static_cast<double>(matched) / static_cast<double>(state.iterations());
@@ -90,10 +132,18 @@ void RunKeystrokes(benchmark::State& state, const Query& query, Match match) {
 
 void Match(benchmark::State& state) {
   const Query& query = kQueries[state.range(0)];
+  const Results results = Tally(query);
+  if (results.matched != query.expected.matched ||
+      results.score_sum != query.expected.score_sum || results.hash != query.expected.hash) {
+    state.SkipWithError("the matcher's results differ from the recorded ones");
+    return;
+  }
   const Contacts& contacts = GeneratedContacts();
   std::string highlight;
-  RunKeystrokes(state, query, [&](int i, const std::string& typed) {
-    return utils::MatchContactName(query.fuzzy, query.t9, contacts.names[i], typed, &highlight);
+  RunKeystrokes(state, query, [&](const std::string& typed) {
+    return [&, prepared = utils::NameMatchKeys::Query(query.fuzzy, query.t9, typed)](int i) {
+      return contacts.keys[i].Match(prepared, &highlight);
+    };
   });
   state.SetLabel(query.kind);
 }
@@ -102,8 +152,8 @@ void Scan(benchmark::State& state) {
   const Query& query = kQueries[state.range(0)];
   const Contacts& contacts = GeneratedContacts();
   const std::vector<std::string>& texts = query.t9 ? contacts.t9_pinyin : contacts.pinyin;
-  RunKeystrokes(state, query, [&](int i, const std::string& typed) {
-    return texts[i].find(typed) != std::string::npos ? 1 : 0;
+  RunKeystrokes(state, query, [&](const std::string& typed) {
+    return [&](int i) { return texts[i].find(typed) != std::string::npos ? 1 : 0; };
   });
   state.SetLabel(query.kind);
 }
@@ -111,18 +161,21 @@ void Scan(benchmark::State& state) {
 BENCHMARK(Match)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Scan)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// The matcher's time as a multiple of the scan's, per kind of query.
+// The matcher's CPU time as a multiple of the scan's, per kind of query.
 void PrintRatios(const bench::SummaryReporter& report) {
-  printf("%d names, time per keystroke over all of them:\n", kNames);
+  printf("%d names, median CPU time per keystroke over all of them:\n", kNames);
+  std::vector<std::pair<std::string, double>> ratios;
   for (int i = 0; i < 4; ++i) {
     const std::string arg = "/" + std::to_string(i);
-    double match = report.seconds("Match" + arg);
-    double scan = report.seconds("Scan" + arg);
+    double match = report.cpu_seconds("Match" + arg);
+    double scan = report.cpu_seconds("Scan" + arg);
     if (match > 0 && scan > 0) {
-      printf("%-9s (%s): match %.3f ms, substring scan %.3f ms, ratio %.1f\n", kQueries[i].kind,
+      printf("%-9s (%s): match %.3f ms, substring scan %.3f ms, ratio %.2f\n", kQueries[i].kind,
              kQueries[i].text, match * 1e3, scan * 1e3, match / scan);
+      ratios.emplace_back(kQueries[i].kind, match / scan);
     }
   }
+  bench::PrintRatioLine(ratios);
 }
 
 }  // namespace

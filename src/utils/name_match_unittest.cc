@@ -1,9 +1,12 @@
 #include "utils/name_match.h"
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "utils/name_match_keys.h"
 #include "utils/pinyin.h"
 
 namespace utils {
@@ -88,6 +91,8 @@ TEST(NameMatchTest, ContactNames) {
 // walked in full: what MatchContactName must give, however it gets there.
 int ReferenceMatch(bool fuzzy, bool t9, const std::u16string& name, const std::string& pattern,
                    std::string* highlight) {
+  highlight->clear();
+  if (name.empty() || name.size() > 8 || pattern.empty()) return 0;
   std::vector<std::vector<const char*>> chars;
   for (char16_t c : name) {
     PinyinReadings readings;
@@ -127,6 +132,40 @@ TEST(NameMatchTest, SameResultAsWalkingEveryCombination) {
           EXPECT_EQ(highlight, expected_highlight) << typed;
         }
       }
+    }
+  }
+}
+
+// A name prepared once and matched with prepared queries gives what the
+// full walk gives, for generated names and patterns of every kind: several
+// readings per character, readings holding a space or '^', Latin letters,
+// digits, characters without readings, and typed characters no reading has.
+TEST(NameMatchTest, PreparedNamesMatchAsTheFullWalk) {
+  const char16_t kChars[] = u"张三曾乐行单长著率朝重和女诶李方陈思涵华区仇朴查解你好Ab7 -";
+  const char kTyped[] = "zhcsanlfreiuogvxwy2345679 ^0Z";
+  std::mt19937 random(11);
+  for (int n = 0; n < 3000; ++n) {
+    std::u16string name;
+    for (int k = 0, length = random() % 10; k < length; ++k)
+      name += kChars[random() % (std::size(kChars) - 1)];
+    const NameMatchKeys keys(name);
+    std::string pattern;
+    for (int k = 0, length = 1 + random() % 7; k < length; ++k)
+      pattern += kTyped[random() % (std::size(kTyped) - 1)];
+    for (int flags = 0; flags < 4; ++flags) {
+      const bool fuzzy = flags & 1;
+      const bool t9 = flags & 2;
+      // Keypad queries are mostly digits, so that some of them match.
+      std::string typed = pattern;
+      if (t9) {
+        for (char& c : typed) c = T9DigitOf(c) ? T9DigitOf(c) : c;
+      }
+      std::string expected_highlight, highlight = "stale";
+      const int expected = ReferenceMatch(fuzzy, t9, name, typed, &expected_highlight);
+      const NameMatchKeys::Query query(fuzzy, t9, typed);
+      EXPECT_EQ(keys.Match(query, &highlight), expected) << typed;
+      EXPECT_EQ(highlight, expected_highlight) << typed;
+      EXPECT_EQ(keys.Match(query, nullptr), expected) << typed;
     }
   }
 }

@@ -85,12 +85,4 @@ int ComparePinyin(const char16_t* a, const char16_t* b) {
   return order != 0 ? order : x - y;
 }
 
-char T9DigitOf(char c) {
-  static const char kKeys[] = "22233344455566677778889999";
-  if (c >= 'a' && c <= 'z') return kKeys[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kKeys[c - 'A'];
-  if (c >= '0' && c <= '9') return c;
-  return 0;
-}
-
 }  // namespace utils

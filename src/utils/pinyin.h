@@ -39,7 +39,14 @@ int ComparePinyin(const char16_t* a, const char16_t* b);
 
 // The phone-keypad digit of a letter (a..c -> '2' ... w..z -> '9', either
 // case); a digit stays itself, anything else gives 0.
-char T9DigitOf(char c);
+constexpr char T9DigitOf(char c) {
+  // Inline: the matchers ask for it for every letter of every name.
+  constexpr char kKeys[] = "22233344455566677778889999";
+  if (c >= 'a' && c <= 'z') return kKeys[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kKeys[c - 'A'];
+  if (c >= '0' && c <= '9') return c;
+  return 0;
+}
 
 }  // namespace utils
 
