@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -53,13 +54,15 @@ FolderOverride& Override() {
   return *override_folder;
 }
 
-std::string StorePath() {
+// The folder holding the store file, its lock file and the replacement being
+// written.
+std::string StoreFolder() {
   {
     FolderOverride& o = Override();
     std::lock_guard<std::mutex> hold(o.lock);
-    if (!o.folder.empty()) return o.folder + "/registry.txt";
+    if (!o.folder.empty()) return o.folder;
   }
-  return DeviceFolder("") + "/registry.txt";
+  return DeviceFolder("");
 }
 
 std::u16string Lower(std::u16string text) {
@@ -113,27 +116,54 @@ bool ParseUnits(const std::string& hex, std::u16string* out) {
   return true;
 }
 
-// Holds the file lock (and the process lock, as flock is per open file).
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Holds the store's lock: an exclusive lock on a file of its own beside the
+// store (and the process lock, as flock is per open file). The store file is
+// only ever replaced whole, by renaming a finished and synced copy over it, so
+// a process killed while writing leaves the previous store intact.
 class StoreLock {
  public:
-  StoreLock() : hold_(Mutex()) {
-    fd_ = open(StorePath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
+  StoreLock() : hold_(Mutex()), folder_(StoreFolder()) {
+    fd_ = open((folder_ + "/registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    int locked;
+    while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
   }
   ~StoreLock() {
     if (fd_ >= 0) close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
 
-  void Read(Store* store) {
+  // Reads the store; a missing file is an empty store. False when the file
+  // exists but cannot be read, so that no write replaces what it holds.
+  bool Read(Store* store) {
+    int fd = open(StoreFile().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
     std::string text;
     char buf[4096];
     ssize_t n;
-    off_t at = 0;
-    while ((n = pread(fd_, buf, sizeof(buf), at)) > 0) {
+    while ((n = read(fd, buf, sizeof(buf))) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) break;
       text.append(buf, static_cast<size_t>(n));
-      at += n;
     }
+    close(fd);
+    if (n != 0) return false;
     size_t pos = 0;
     while (pos < text.size()) {
       size_t end = text.find('\n', pos);
@@ -141,6 +171,7 @@ class StoreLock {
       ParseLine(text.substr(pos, end - pos), store);
       pos = end + 1;
     }
+    return true;
   }
 
   bool Write(const Store& store) {
@@ -153,9 +184,24 @@ class StoreLock {
                 std::to_string(v.second.type) + " " + HexBytes(v.second.data) + "\n";
       }
     }
-    // Written in place under the lock: readers hold the same lock.
-    if (ftruncate(fd_, 0) != 0) return false;
-    return pwrite(fd_, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+    // Only the lock holder writes the replacement, so its name can be fixed;
+    // one left by a killed writer is simply overwritten.
+    std::string temp = folder_ + "/registry.new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0) written = false;
+    if (!written || rename(temp.c_str(), StoreFile().c_str()) != 0) {
+      unlink(temp.c_str());
+      return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    int dir = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+    return true;
   }
 
  private:
@@ -163,6 +209,8 @@ class StoreLock {
     static std::mutex* m = new std::mutex;
     return *m;
   }
+
+  std::string StoreFile() const { return folder_ + "/registry.txt"; }
 
   static void ParseLine(const std::string& line, Store* store) {
     std::istringstream in(line);
@@ -190,6 +238,7 @@ class StoreLock {
   }
 
   std::lock_guard<std::mutex> hold_;
+  const std::string folder_;
   int fd_ = -1;
 };
 
@@ -260,7 +309,7 @@ LONG OpenOrCreate(HKEY root, LPCWSTR sub_key, bool create, HKEY* result, LPDWORD
   StoreLock lock;
   if (!lock.ok()) return ERROR_ACCESS_DENIED;
   Store store;
-  lock.Read(&store);
+  if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
   bool exists = RootName(root) == path || store.count(Lower(path)) > 0;
   if (!exists) {
     if (!create) return ERROR_FILE_NOT_FOUND;
@@ -306,7 +355,7 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   platform::StoreLock lock;
   if (!lock.ok()) return ERROR_ACCESS_DENIED;
   platform::Store store;
-  lock.Read(&store);
+  if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
   platform::Key& k = store[platform::Lower(path)];
   k.path = path;
   std::u16string value_name = name ? name : u"";
@@ -324,7 +373,7 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
   platform::StoreLock lock;
   if (!lock.ok()) return ERROR_ACCESS_DENIED;
   platform::Store store;
-  lock.Read(&store);
+  if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
   auto k = store.find(platform::Lower(path));
   if (k == store.end()) return ERROR_FILE_NOT_FOUND;
   auto v = k->second.values.find(platform::Lower(name ? name : u""));
@@ -348,7 +397,7 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   platform::StoreLock lock;
   if (!lock.ok()) return ERROR_ACCESS_DENIED;
   platform::Store store;
-  lock.Read(&store);
+  if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
   auto k = store.find(platform::Lower(path));
   if (k == store.end() || !k->second.values.erase(platform::Lower(name ? name : u""))) {
     return ERROR_FILE_NOT_FOUND;

@@ -1,6 +1,8 @@
 // The registry: keys and typed values kept in one file of the program folder
 // (device/registry.txt), so each phone has its own and its processes share it.
-// Every call reads and writes the file under an exclusive file lock.
+// Every call works under an exclusive lock on device/registry.lock; a change
+// replaces the file whole (written, synced, renamed over it), so a process
+// killed while writing loses at most its own unfinished change.
 #ifndef WUZO_PLATFORM_REGISTRY_H_
 #define WUZO_PLATFORM_REGISTRY_H_
 
