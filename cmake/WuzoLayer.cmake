@@ -27,6 +27,11 @@ function(wuzo_layer name)
   if(test_sources)
     add_executable(${name}_unittests ${test_sources})
     target_link_libraries(${name}_unittests PRIVATE ${name} ${L_TEST_DEPS} wuzo_test_main GTest::gtest GTest::gmock)
+    # Where the source tree lies from the test program's folder, for
+    # testing/test_source_dir.h when the program runs outside ctest.
+    file(RELATIVE_PATH source_from_tests "${CMAKE_CURRENT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+    target_compile_definitions(${name}_unittests PRIVATE
+                               "WUZO_SOURCE_FROM_TEST_PROGRAM=\"${source_from_tests}\"")
     gtest_discover_tests(${name}_unittests DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "WUZO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()

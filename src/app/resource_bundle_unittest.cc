@@ -18,6 +18,7 @@
 #include "gtest/gtest.h"
 #include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
+#include "testing/test_source_dir.h"
 
 namespace {
 
@@ -30,9 +31,7 @@ class ResourceBundleTest : public testing::Test {
   // The width and height its SVG source gives image `id`; false when the
   // sources have no image with that id.
   static bool SvgSize(int id, int* width, int* height) {
-    const char* root = getenv("WUZO_TEST_SOURCE_DIR");
-    if (!root) return false;
-    std::string dir = std::string(root) + "/resources/images";
+    std::string dir = wuzo_testing::TestSourceDir() + "/resources/images";
     std::string prefix = std::to_string(id) + "_";
     DIR* listing = opendir(dir.c_str());
     if (!listing) return false;

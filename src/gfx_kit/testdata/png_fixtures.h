@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,13 +12,13 @@
 
 #include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_types.h"
+#include "testing/test_source_dir.h"
 
 namespace png_fixtures {
 
 // The bytes of testdata file `name`; empty if it cannot be read.
 inline std::vector<unsigned char> Read(const std::string& name) {
-  const char* root = std::getenv("WUZO_TEST_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") + "/src/gfx_kit/testdata/" + name,
+  std::ifstream in(wuzo_testing::TestSourceDir() + "/src/gfx_kit/testdata/" + name,
                    std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
