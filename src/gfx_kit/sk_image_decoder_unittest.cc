@@ -37,6 +37,14 @@ TEST(SkImageDecoderTest, BadInputFailsAndLeavesTheBitmap) {
   }
 }
 
+TEST(SkImageDecoderTest, PixelDataCutShortFails) {
+  for (const std::vector<unsigned char>& cut : png_fixtures::CutShort()) {
+    ASSERT_FALSE(cut.empty());
+    SkBitmap bitmap;
+    EXPECT_FALSE(SkImageDecoder::DecodeMemory(cut.data(), cut.size(), &bitmap)) << cut.size();
+  }
+}
+
 TEST(SkImageDecoderTest, TooManyPixelsAreRefused) {
   std::vector<unsigned char> png = png_fixtures::ClaimingTooManyPixels();
   SkBitmap bitmap;

@@ -66,3 +66,7 @@ write("interlaced_rgb.png", png(7, 5, 8, 2, adam7(7, 5, gradient), interlace=1))
 # The same opaque image cut short inside its pixel data.
 whole = png(7, 5, 8, 2, [b"".join(bytes(gradient(x, y)) for x in range(7)) for y in range(5)])
 write("truncated.png", whole[:len(whole) - 30])
+# The same images whose compressed data ends cleanly before the last rows.
+write("short_rows.png", png(7, 5, 8, 2, [b"".join(bytes(gradient(x, y)) for x in range(7))
+                                         for y in range(3)]))
+write("short_passes.png", png(7, 5, 8, 2, adam7(7, 5, gradient)[:-2], interlace=1))

@@ -23,6 +23,12 @@ inline std::vector<unsigned char> Read(const std::string& name) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Images whose pixel data is cut short: inside the file, and with the
+// compressed data ending cleanly before the last rows (plain and interlaced).
+inline std::vector<std::vector<unsigned char>> CutShort() {
+  return {Read("truncated.png"), Read("short_rows.png"), Read("short_passes.png")};
+}
+
 // A valid PNG whose header claims 32768 × 16384 pixels (2^29).
 inline std::vector<unsigned char> ClaimingTooManyPixels() {
   std::vector<unsigned char> png = Read("opaque_rgb.png");

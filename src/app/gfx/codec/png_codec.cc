@@ -28,6 +28,9 @@ struct PngDecoderState {
   // Interlaced images: every row as libpng delivers it, combined over the
   // passes (malloc'd, freed by Decode).
   unsigned char* raw_rows = nullptr;
+  // The image's last row came in its last pass: libpng reaches the image's
+  // end even when the compressed data ended cleanly before all rows.
+  bool last_row_seen = false;
   bool done = false;
 };
 
@@ -91,12 +94,15 @@ void DecodeInfoCallback(png_structp png, png_infop info) {
   if (!state->bitmap->allocPixels()) png_error(png, "out of memory");
 }
 
-void DecodeRowCallback(png_structp png, png_bytep new_row, png_uint_32 row_num, int) {
+void DecodeRowCallback(png_structp png, png_bytep new_row, png_uint_32 row_num, int pass) {
   auto* state = static_cast<PngDecoderState*>(png_get_progressive_ptr(png));
   if (row_num >= state->height) {
     DCHECK(false) << "Invalid row";
     return;
   }
+  // Adam7 has seven passes; libpng calls every pass with every row.
+  const int last_pass = state->interlaced ? 6 : 0;
+  if (pass == last_pass && row_num == state->height - 1) state->last_row_seen = true;
   // A pass may have nothing new for this row.
   if (!new_row) return;
   const unsigned char* row = new_row;
@@ -119,7 +125,7 @@ bool RunDecoder(png_structp png, png_infop info, PngDecoderState* state, const u
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_progressive_read_fn(png, state, DecodeInfoCallback, DecodeRowCallback, DecodeEndCallback);
   png_process_data(png, info, const_cast<unsigned char*>(input), input_size);
-  return state->done;
+  return state->done && state->last_row_seen;
 }
 
 }  // namespace

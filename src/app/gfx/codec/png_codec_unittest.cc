@@ -34,6 +34,11 @@ TEST(PNGCodecTest, BadInputFailsCleanly) {
     SkBitmap bitmap;
     EXPECT_FALSE(PNGCodec::Decode(data->data(), data->size(), &bitmap)) << data->size();
   }
+  for (const std::vector<unsigned char>& cut : png_fixtures::CutShort()) {
+    ASSERT_FALSE(cut.empty());
+    SkBitmap bitmap;
+    EXPECT_FALSE(PNGCodec::Decode(cut.data(), cut.size(), &bitmap)) << cut.size();
+  }
   SkBitmap untouched;
   EXPECT_FALSE(PNGCodec::Decode(seven.data(), seven.size(), &untouched));
   EXPECT_EQ(SkBitmap::kNo_Config, untouched.config());
