@@ -37,12 +37,12 @@ Surfaces& TheSurfaces() {
 }
 
 // The window's surface, remade when its client size changed; null when the
-// window does not exist or has no area.
+// window does not exist, has no area or is beyond the size limit.
 std::shared_ptr<Pixels> SurfaceFor(HWND hwnd) {
   RECT client;
   if (!GetClientRect(hwnd, &client)) return nullptr;
   int w = client.right, h = client.bottom;
-  if (w <= 0 || h <= 0) return nullptr;
+  if (w <= 0 || h <= 0 || w > kMaxWindowExtent || h > kMaxWindowExtent) return nullptr;
   Surfaces& s = TheSurfaces();
   std::lock_guard<std::mutex> hold(s.lock);
   std::shared_ptr<Pixels>& px = s.by_window[hwnd];

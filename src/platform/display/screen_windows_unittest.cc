@@ -124,6 +124,16 @@ TEST_F(ScreenWindowsTest, AResizedWindowGetsASurfaceOfItsNewSize) {
   EXPECT_EQ(0, At(40, 40));
 }
 
+TEST_F(ScreenWindowsTest, AWindowAtTheSizeLimitHasASurfaceAndABiggerOneIsRefused) {
+  HWND w = Make(nullptr, RECT{0, 0, platform::kMaxWindowExtent, 2}, RGB(255, 0, 0));
+  ASSERT_NE(nullptr, w);
+  platform::RunUntilIdle();
+  EXPECT_EQ(kRed, At(100, 1));
+  EXPECT_FALSE(MoveWindow(w, 0, 0, platform::kMaxWindowExtent + 1, 2, TRUE));
+  platform::RunUntilIdle();
+  EXPECT_EQ(kRed, At(100, 1));
+}
+
 TEST_F(ScreenWindowsTest, AWindowRegionClipsTheWindowItsChildrenAndThePen) {
   HWND under = Make(nullptr, RECT{0, 0, 200, 200}, RGB(255, 0, 0));
   HWND over = Make(under, RECT{20, 20, 120, 120}, RGB(0, 255, 0));

@@ -245,12 +245,31 @@ HWND HitTestLocked(POINT screen_point, bool skip_disabled) {
   return HitTestListLocked(SystemLocked().top_levels, screen_point, skip_disabled);
 }
 
+namespace {
+
+// The rectangle of a window at (x, y) of the given size; false when the size
+// is beyond the limit or an edge beyond the coordinate range.
+bool MakeWindowRect(int x, int y, int width, int height, RECT* rect) {
+  if (width < 0 || height < 0 || width > kMaxWindowExtent || height > kMaxWindowExtent) {
+    return false;
+  }
+  RECT r{x, y, 0, 0};
+  if (__builtin_add_overflow(x, width, &r.right) || __builtin_add_overflow(y, height, &r.bottom)) {
+    return false;
+  }
+  *rect = r;
+  return true;
+}
+
+}  // namespace
+
 SIZE ScreenSize() {
   static SIZE size = [] {
     SIZE s{480, 800};
     if (const char* env = std::getenv("WUZO_SCREEN")) {
       int w = 0, h = 0;
-      if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192) {
+      if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= kMaxWindowExtent &&
+          h <= kMaxWindowExtent) {
         s = SIZE{w, h};
       }
     }
@@ -369,6 +388,11 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   }
   width = std::max(0, width);
   height = std::max(0, height);
+  RECT rect;
+  if (!platform::MakeWindowRect(x, y, width, height, &rect)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
 
   auto window = std::make_unique<Window>();
   Window* w = window.get();
@@ -379,7 +403,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, DW
   w->ex_style = ex_style;
   w->parent = parent;
   w->owner = owner;
-  w->rect = RECT{x, y, x + width, y + height};
+  w->rect = rect;
   w->text = platform::ToU16(window_name);
   w->instance = instance;
   w->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menu) : 0;
@@ -653,16 +677,13 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     Window* w = platform::FindWindowOrFailLocked(hwnd);
     if (!w) return FALSE;
     RECT old = w->rect;
-    RECT now = old;
-    if (!(flags & SWP_NOMOVE)) {
-      now.right = x + (old.right - old.left);
-      now.bottom = y + (old.bottom - old.top);
-      now.left = x;
-      now.top = y;
-    }
-    if (!(flags & SWP_NOSIZE)) {
-      now.right = now.left + std::max(0, cx);
-      now.bottom = now.top + std::max(0, cy);
+    RECT now;
+    if (!platform::MakeWindowRect(
+            (flags & SWP_NOMOVE) ? old.left : x, (flags & SWP_NOMOVE) ? old.top : y,
+            (flags & SWP_NOSIZE) ? old.right - old.left : std::max(0, cx),
+            (flags & SWP_NOSIZE) ? old.bottom - old.top : std::max(0, cy), &now)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
     }
     bool moved = now.left != old.left || now.top != old.top;
     bool sized = (now.right - now.left) != (old.right - old.left) ||

@@ -279,6 +279,11 @@ HCURSOR SetCursor(HCURSOR cursor);
 
 namespace platform {
 
+// The largest width or height of a window and of the screen. Every window
+// draws into a surface of its own size, so a bigger one is refused (creation
+// and resizing fail with ERROR_INVALID_PARAMETER) rather than exhausting memory.
+constexpr int kMaxWindowExtent = 8192;
+
 // The screen size windows are laid out on (from $WUZO_SCREEN, "WxH",
 // default 480x800), and the work area (the screen unless the shell set one).
 SIZE ScreenSize();

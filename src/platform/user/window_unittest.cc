@@ -88,6 +88,39 @@ TEST_F(WindowTest, CreationFailures) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_TLW_WITH_WSCHILD), GetLastError());
 }
 
+TEST_F(WindowTest, ASizeBeyondTheLimitIsRefusedAndChangesNothing) {
+  const int kMax = platform::kMaxWindowExtent;
+  struct Case {
+    int x, y, width, height;
+  } refused[] = {
+      {0, 0, kMax + 1, 10}, {0, 0, 10, kMax + 1}, {0, 0, 100000, 100000},
+      {INT32_MAX - 5, 0, 10, 10}, {0, INT32_MAX - 5, 10, 10},
+  };
+  for (const Case& c : refused) {
+    SetLastError(0);
+    EXPECT_EQ(nullptr, CreateWindowExW(0, u"WuzoTestWindow", nullptr, 0, c.x, c.y, c.width,
+                                       c.height, nullptr, nullptr, nullptr, nullptr))
+        << c.width << "x" << c.height;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+  }
+  HWND hwnd = Make(nullptr, 5, 6, kMax, 20);
+  ASSERT_NE(nullptr, hwnd);
+  for (const Case& c : refused) {
+    log_.clear();
+    SetLastError(0);
+    EXPECT_FALSE(SetWindowPos(hwnd, nullptr, c.x, c.y, c.width, c.height, SWP_NOZORDER));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_TRUE(log_.empty());
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(hwnd, &r));
+    EXPECT_EQ(5, r.left);
+    EXPECT_EQ(kMax + 5, r.right);
+    EXPECT_EQ(26, r.bottom);
+  }
+  // Only the size is checked when the position stays.
+  EXPECT_TRUE(SetWindowPos(hwnd, nullptr, INT32_MAX, 0, 30, 40, SWP_NOZORDER | SWP_NOMOVE));
+}
+
 TEST_F(WindowTest, DefaultSizeIsTheWorkArea) {
   HWND hwnd = Make(nullptr, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, 0);
   RECT r;
