@@ -191,43 +191,101 @@ int GifRead(GifFileType* gif, GifByteType* buf, int len) {
   return static_cast<int>(n);
 }
 
+// A frame must lie inside the logical screen (whose size is already known to
+// be acceptable) and hold pixels.
+bool FrameFits(const GifImageDesc& d, int screen_width, int screen_height) {
+  return d.Left >= 0 && d.Top >= 0 && SizeAcceptable(d.Width > 0 ? d.Width : 0,
+                                                      d.Height > 0 ? d.Height : 0) &&
+         d.Width <= screen_width - d.Left && d.Height <= screen_height - d.Top;
+}
+
+// Reads the current frame's pixels onto `bitmap` at the frame's place;
+// pixels of `transparent` are left as they are.
+bool ReadGifFrame(GifFileType* gif, int transparent, SkBitmap* bitmap) {
+  const GifImageDesc& d = gif->Image;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  if (!map) return false;
+  // Interlaced frames store their rows in four passes.
+  static const int kPassStart[] = {0, 4, 2, 1};
+  static const int kPassStep[] = {8, 8, 4, 2};
+  const int passes = d.Interlace ? 4 : 1;
+  std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+  for (int pass = 0; pass < passes; ++pass) {
+    const int start = d.Interlace ? kPassStart[pass] : 0;
+    const int step = d.Interlace ? kPassStep[pass] : 1;
+    for (int y = start; y < d.Height; y += step) {
+      if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) return false;
+      uint32_t* dst = bitmap->getAddr32(d.Left, d.Top + y);
+      for (int x = 0; x < d.Width; ++x) {
+        int index = line[x];
+        if (index == transparent || index >= map->ColorCount) continue;
+        const GifColorType& c = map->Colors[index];
+        dst[x] = 0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
+      }
+    }
+  }
+  return true;
+}
+
+// Walks the file record by record. Every frame is checked against the pixel
+// limit and the logical screen before any of its data is read; only the first
+// frame's pixels are decoded, later frames' data is skipped undecoded.
+bool ReadGif(GifFileType* gif, SkBitmap* bitmap, SkImageDecoder::Mode mode) {
+  if (!SizeAcceptable(gif->SWidth, gif->SHeight)) return false;
+  int transparent = NO_TRANSPARENT_COLOR;
+  bool have_frame = false;
+  GifRecordType type;
+  do {
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR ||
+          !FrameFits(gif->Image, gif->SWidth, gif->SHeight)) {
+        return false;
+      }
+      if (!have_frame && mode == SkImageDecoder::kDecodePixels_Mode) {
+        // Pixels outside the first frame stay transparent.
+        if (!ConfigureBitmap(bitmap, gif->SWidth, gif->SHeight, mode)) return false;
+        bitmap->eraseARGB(0, 0, 0, 0);
+        if (!ReadGifFrame(gif, transparent, bitmap)) return false;
+      } else {
+        int code_size;
+        GifByteType* code;
+        if (DGifGetCode(gif, &code_size, &code) == GIF_ERROR) return false;
+        while (code) {
+          if (DGifGetCodeNext(gif, &code) == GIF_ERROR) return false;
+        }
+      }
+      have_frame = true;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int function;
+      GifByteType* block;
+      if (DGifGetExtension(gif, &function, &block) == GIF_ERROR) return false;
+      // The first frame's transparent colour comes in the control block before it.
+      GraphicsControlBlock gcb;
+      if (function == GRAPHICS_EXT_FUNC_CODE && block && !have_frame &&
+          DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) {
+        transparent = gcb.TransparentColor;
+      }
+      while (block) {
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+      }
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  if (!have_frame) return false;
+  if (mode == SkImageDecoder::kDecodeBounds_Mode) {
+    return ConfigureBitmap(bitmap, gif->SWidth, gif->SHeight, mode);
+  }
+  bitmap->setIsOpaque(PremultiplyRows(bitmap));
+  return true;
+}
+
 bool DecodeGif(const void* buffer, size_t size, SkBitmap* out, SkImageDecoder::Mode mode) {
   GifSource src{static_cast<const unsigned char*>(buffer), size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, GifRead, &error);
   if (!gif) return false;
-  bool ok = false;
   SkBitmap bitmap;
-  // The logical screen's size is checked before any frame is read.
-  if (SizeAcceptable(gif->SWidth, gif->SHeight) && DGifSlurp(gif) == GIF_OK &&
-      gif->ImageCount > 0 && ConfigureBitmap(&bitmap, gif->SWidth, gif->SHeight, mode)) {
-    ok = true;
-    if (mode == SkImageDecoder::kDecodePixels_Mode) {
-      const SavedImage& frame = gif->SavedImages[0];
-      const ColorMapObject* map =
-          frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-      GraphicsControlBlock gcb;
-      int transparent = NO_TRANSPARENT_COLOR;
-      if (DGifSavedExtensionToGCB(gif, 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
-      const GifImageDesc& d = frame.ImageDesc;
-      ok = map != nullptr;
-      // Pixels outside the first frame stay transparent.
-      for (int y = 0; ok && y < d.Height; ++y) {
-        int by = d.Top + y;
-        if (by < 0 || by >= bitmap.height()) continue;
-        uint32_t* dst = bitmap.getAddr32(0, by);
-        for (int x = 0; x < d.Width; ++x) {
-          int bx = d.Left + x;
-          if (bx < 0 || bx >= bitmap.width()) continue;
-          int index = frame.RasterBits[y * d.Width + x];
-          if (index == transparent || index >= map->ColorCount) continue;
-          const GifColorType& c = map->Colors[index];
-          dst[bx] = 0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
-        }
-      }
-      if (ok) bitmap.setIsOpaque(PremultiplyRows(&bitmap));
-    }
-  }
+  bool ok = ReadGif(gif, &bitmap, mode);
   DGifCloseFile(gif, &error);
   if (ok) *out = bitmap;
   return ok;

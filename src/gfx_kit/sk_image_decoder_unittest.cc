@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -115,7 +116,88 @@ std::vector<unsigned char> MakeGif() {
   return out;
 }
 
+struct GifFrame {
+  int left, top, width, height;
+  bool interlace;
+  std::vector<GifPixelType> pixels;  // in the file's row order
+};
+
+// A GIF with the given logical screen, the colours red, green, blue and white,
+// and `frames`; empty if giflib refuses it.
+std::vector<unsigned char> MakeGifFrames(int screen_width, int screen_height,
+                                         const std::vector<GifFrame>& frames) {
+  std::vector<unsigned char> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, GifWrite, &error);
+  GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  ColorMapObject* map = GifMakeMapObject(4, colors);
+  bool ok = EGifPutScreenDesc(gif, screen_width, screen_height, 2, 0, map) == GIF_OK;
+  for (const GifFrame& f : frames) {
+    std::vector<GifPixelType> pixels = f.pixels;
+    ok = ok &&
+         EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlace, nullptr) == GIF_OK &&
+         EGifPutLine(gif, pixels.data(), static_cast<int>(pixels.size())) == GIF_OK;
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  if (!ok) out.clear();
+  return out;
+}
+
+// Rewrites the size in the image descriptor of the last frame placed at the
+// screen's corner with size `width` × `height`.
+void ResizeFrame(std::vector<unsigned char>* gif, int width, int height, int new_width,
+                 int new_height) {
+  const unsigned char desc[] = {0x2C, 0, 0, 0, 0, static_cast<unsigned char>(width), 0,
+                                static_cast<unsigned char>(height), 0};
+  auto at = std::find_end(gif->begin(), gif->end(), std::begin(desc), std::end(desc));
+  ASSERT_NE(gif->end(), at);
+  at[5] = new_width & 0xFF, at[6] = new_width >> 8;
+  at[7] = new_height & 0xFF, at[8] = new_height >> 8;
+}
+
 }  // namespace
+
+TEST(SkImageDecoderTest, GifFramesOutsideTheScreenFailBeforeTheirPixelsAreRead) {
+  const std::vector<GifPixelType> four(4, 1), one(1, 2);
+  std::vector<unsigned char> fits = MakeGifFrames(16, 16, {{0, 0, 2, 2, false, four}});
+  std::vector<unsigned char> wider = fits, taller = fits;
+  ResizeFrame(&wider, 2, 2, 17, 2);
+  ResizeFrame(&taller, 2, 2, 2, 17);
+  std::vector<unsigned char> shifted = MakeGifFrames(16, 16, {{15, 0, 2, 2, false, four}});
+  ASSERT_FALSE(shifted.empty());
+  // A later frame claiming 30000 × 20000 pixels with almost no data.
+  std::vector<unsigned char> huge_later =
+      MakeGifFrames(16, 16, {{0, 0, 2, 2, false, four}, {0, 0, 1, 1, false, one}});
+  ResizeFrame(&huge_later, 1, 1, 30000, 20000);
+  std::vector<unsigned char> huge_first = MakeGifFrames(16, 16, {{0, 0, 1, 1, false, one}});
+  ResizeFrame(&huge_first, 1, 1, 30000, 20000);
+
+  SkBitmap good;
+  ASSERT_TRUE(SkImageDecoder::DecodeMemory(fits.data(), fits.size(), &good));
+  EXPECT_EQ(0xFF00FF00u, *good.getAddr32(1, 1));
+  for (const auto* gif : {&wider, &taller, &shifted, &huge_later, &huge_first}) {
+    for (SkImageDecoder::Mode mode :
+         {SkImageDecoder::kDecodePixels_Mode, SkImageDecoder::kDecodeBounds_Mode}) {
+      SkBitmap bitmap;
+      EXPECT_FALSE(SkImageDecoder::DecodeMemory(gif->data(), gif->size(), &bitmap,
+                                                SkBitmap::kNo_Config, mode))
+          << gif - &wider << " " << mode;
+    }
+  }
+}
+
+TEST(SkImageDecoderTest, AnInterlacedGifFrameHasItsRowsInPlace) {
+  // Rows 0..4 are red, green, blue, white, red; the file holds them in the
+  // order of the four passes: 0, 4, 2, 1, 3.
+  const std::vector<GifPixelType> file_order = {0, 0, 2, 1, 3};
+  std::vector<unsigned char> gif = MakeGifFrames(1, 5, {{0, 0, 1, 5, true, file_order}});
+  ASSERT_FALSE(gif.empty());
+  SkBitmap bitmap;
+  ASSERT_TRUE(SkImageDecoder::DecodeMemory(gif.data(), gif.size(), &bitmap));
+  const uint32_t expected[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFFFF0000u};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(expected[y], *bitmap.getAddr32(0, y)) << y;
+}
 
 TEST(SkImageDecoderTest, JpegAndGif) {
   std::vector<unsigned char> jpeg = MakeJpeg();
