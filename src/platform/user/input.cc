@@ -411,6 +411,7 @@ HWND GetActiveWindow() {
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (!platform::IsLocalHandle(hwnd)) return platform::RemoteSetForeground(hwnd) ? TRUE : FALSE;
   HWND root = GetAncestor(hwnd, GA_ROOT);
   if (!root) return FALSE;
   {

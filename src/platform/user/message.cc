@@ -112,7 +112,9 @@ bool ProcessSentLocked(WaitGuard& lock, MessageQueue* queue) {
     queue->sent.pop_front();
     lock.unlock();
     LRESULT result = 0;
-    if (IsWindow(sent->hwnd)) {
+    if (sent->call) {
+      result = (*sent->call)();
+    } else if (IsWindow(sent->hwnd)) {
       WNDPROC proc = reinterpret_cast<WNDPROC>(GetWindowLongW(sent->hwnd, GWL_WNDPROC));
       if (proc) result = proc(sent->hwnd, sent->message, sent->wparam, sent->lparam);
     }
@@ -248,10 +250,11 @@ LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   if (!w) {
     lock.unlock();
     LRESULT result = 0;
-    if (!IsLocalHandle(hwnd) && RemoteSend(hwnd, message, wparam, lparam, &result)) {
+    if (IsLocalHandle(hwnd)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+    } else if (RemoteSend(hwnd, message, wparam, lparam, &result)) {
       return result;
     }
-    SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
   std::shared_ptr<MessageQueue> self = CurrentQueueLocked();
@@ -272,6 +275,28 @@ LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
   NotifyWaitersLocked();
   WaitServingSentLocked(lock, &sent.done);
   return sent.result;
+}
+
+bool CallOnWindowThread(HWND hwnd, const std::function<LRESULT()>& call, LRESULT* result) {
+  WaitGuard lock(WaitLock());
+  Window* w = FindWindowLocked(hwnd);
+  if (!w) return false;
+  std::shared_ptr<MessageQueue> target = w->queue;
+  if (target == CurrentQueueLocked()) {
+    lock.unlock();
+    *result = call();
+    return true;
+  }
+  if (!target->alive) return false;
+  SentMessage sent;
+  sent.hwnd = hwnd;
+  sent.call = &call;
+  target->sent.push_back(&sent);
+  target->new_bits |= QS_SENDMESSAGE;
+  NotifyWaitersLocked();
+  WaitServingSentLocked(lock, &sent.done);
+  *result = sent.result;
+  return true;
 }
 
 void WaitServingSentLocked(WaitGuard& lock, const bool* done) {

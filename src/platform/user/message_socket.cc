@@ -3,27 +3,38 @@
 // Each process that makes windows reserves a block of handle values from a
 // counter file under device/run (the high 16 bits of a handle name its block)
 // and serves its windows on a Unix-domain socket named after the block. A
-// handle from another block is served by that socket: find, post and send
-// (WM_COPYDATA's block is copied; other pointer parameters are not).
-// Only peers of the same user are served.
+// handle from another block is served by that socket: find, post, send, show,
+// bring to the foreground, is-window and class name. Only WM_COPYDATA's block
+// is copied across; any other message whose parameters may be pointers is
+// refused, and logged, when it comes from another process.
+//
+// Every exchange is bounded in time, so a stopped or hung process of the
+// folder cannot hang its peers: a stopped one is passed over at once, one
+// that does not answer in time is passed over by a find and fails the other
+// calls. Only peers of the same user are served, and asked.
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
-#include <dirent.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/debug_output.h"
 #include "platform/kernel/last_error.h"
+#include "platform/user/input.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/user/queue_state.h"
 #include "platform/kernel/wait.h"
@@ -35,7 +46,27 @@ namespace {
 const uint32_t kMaxBlock = 0x7FFF;  // handles stay positive 32-bit numbers
 const uint32_t kMaxPayload = 16u << 20;
 
-enum Op : uint32_t { kFind = 1, kPost = 2, kSend = 3, kCopyData = 4 };
+// A live peer answers a request at once (each one gets a thread of its own);
+// one that has not answered within this long is taken as hung.
+const int kAnswerMs = 1000;
+// Requests that run on the window's own thread wait for that thread this
+// long: the platform's own threshold for a window that stopped responding.
+const int kWindowThreadMs = 5000;
+
+enum Op : uint32_t {
+  kFind = 1,
+  kPost = 2,
+  kSend = 3,
+  kCopyData = 4,
+  kShow = 5,        // wparam: the show command
+  kForeground = 6,
+  kIsWindow = 7,
+  kClassName = 8,   // the answer's payload: the class name in UTF-16 units
+};
+
+bool RunsOnWindowThread(uint32_t op) {
+  return op == kSend || op == kCopyData || op == kShow || op == kForeground;
+}
 
 struct Request {
   uint32_t op;
@@ -51,7 +82,14 @@ struct Request {
 struct Response {
   int64_t result;
   uint32_t ok;
-  uint32_t pad;
+  uint32_t payload_size;
+};
+
+// How an exchange with the process serving a block ended.
+enum class Outcome {
+  kAnswered,
+  kNoProcess,  // nothing serves the block: the process is gone
+  kNoAnswer,   // the process is stopped or did not answer in time
 };
 
 struct Endpoint {
@@ -99,10 +137,33 @@ bool MakeAddress(const std::string& path, sockaddr_un* addr) {
   return true;
 }
 
+int64_t MonotonicMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits until `fd` is ready for `events` or `deadline_ms` passes.
+bool WaitReady(int fd, short events, int64_t deadline_ms) {
+  for (;;) {
+    int64_t left = deadline_ms - MonotonicMs();
+    pollfd p{fd, events, 0};
+    int n = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (n > 0) return true;
+    if (n == 0 || errno != EINTR) return false;
+  }
+}
+
+// Connects without waiting: a process whose queue of connections is full is
+// as good as not answering. Returns -1 with errno ECONNREFUSED or ENOENT when
+// no process serves `path`.
 int Connect(const std::string& path) {
   sockaddr_un addr;
-  if (!MakeAddress(path, &addr)) return -1;
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (!MakeAddress(path, &addr)) {
+    errno = ENOENT;
+    return -1;
+  }
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
     int saved = errno;
@@ -113,28 +174,66 @@ int Connect(const std::string& path) {
   return fd;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
+bool WriteAll(int fd, const void* data, size_t size, int64_t deadline_ms) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
+    ssize_t n = send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      p += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                 WaitReady(fd, POLLOUT, deadline_ms))) {
+      return false;
+    }
   }
   return true;
 }
 
-bool ReadAll(int fd, void* data, size_t size) {
+bool ReadAll(int fd, void* data, size_t size, int64_t deadline_ms) {
   char* p = static_cast<char*>(data);
   while (size > 0) {
-    ssize_t n = recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
+    ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
+    if (n > 0) {
+      p += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                 WaitReady(fd, POLLIN, deadline_ms))) {
+      return false;
+    }
   }
   return true;
+}
+
+bool PeerCredentials(int fd, ucred* cred) {
+  socklen_t len = sizeof(*cred);
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, cred, &len) == 0;
+}
+
+bool PeerIsSameUser(int fd) {
+  ucred cred{};
+  return PeerCredentials(fd, &cred) && cred.uid == getuid();
+}
+
+// A stopped process (job control or a tracer) cannot answer; waiting for it
+// would only run into the time-out on every call.
+bool ProcessIsStopped(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[512];
+  ssize_t n = read(fd, buf, sizeof(buf) - 1);
+  close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  // "pid (name) S ...": the name may hold anything, so the state follows the
+  // last parenthesis.
+  const char* paren = std::strrchr(buf, ')');
+  return paren && paren[1] == ' ' && (paren[2] == 'T' || paren[2] == 't');
 }
 
 // Takes the next block from the program folder's counter, skipping blocks
@@ -150,12 +249,12 @@ uint32_t ReserveBlock() {
     for (uint32_t tries = 0; tries < kMaxBlock; ++tries) {
       last = last >= kMaxBlock ? 1 : last + 1;
       int probe = Connect(SocketPath(last));
-      if (probe < 0) {
+      if (probe < 0 && (errno == ECONNREFUSED || errno == ENOENT)) {
         unlink(SocketPath(last).c_str());
         block = last;
         break;
       }
-      close(probe);
+      if (probe >= 0) close(probe);
     }
     std::string text = std::to_string(block);
     if (ftruncate(fd, 0) == 0) {
@@ -169,26 +268,84 @@ uint32_t ReserveBlock() {
   return block;
 }
 
-bool PeerIsSameUser(int fd) {
-  ucred cred{};
-  socklen_t len = sizeof(cred);
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == getuid();
+uint32_t BlockOf(HWND hwnd) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd) >> 16);
+}
+
+// True for a window of this process that another process may address.
+bool ServesWindow(HWND hwnd) { return BlockOf(hwnd) != 0 && IsLocalHandle(hwnd) && IsWindow(hwnd); }
+
+// Messages whose parameters are plain values and may come from another
+// process. Below WM_USER the platform knows each message's parameters; only
+// these carry no pointer (window handles are values here). From WM_USER up
+// a message means what its program says, and travels as it is.
+bool AcceptedFromAnotherProcess(UINT message) {
+  if (message >= WM_USER) return true;
+  switch (message) {
+    case WM_NULL:
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_ACTIVATE:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+    case WM_SETREDRAW:
+    case WM_GETTEXTLENGTH:
+    case WM_PAINT:
+    case WM_CLOSE:
+    case WM_QUIT:
+    case WM_SHOWWINDOW:
+    case WM_CANCELMODE:
+    case WM_NCACTIVATE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_DEADCHAR:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+    case WM_COMMAND:
+    case WM_SYSCOMMAND:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_CAPTURECHANGED:
+    case WM_IME_CHAR:
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+      return true;
+    default:
+      return message >= WM_MOUSEFIRST && message <= WM_MOUSELAST;
+  }
+}
+
+void LogRefused(UINT message, HWND hwnd) {
+  char text[128];
+  std::snprintf(text, sizeof(text),
+                "refused message 0x%04x to window 0x%lx from another process: its "
+                "parameters may be pointers\n",
+                message, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(hwnd)));
+  std::fputs(text, stderr);
+  std::u16string wide(text, text + std::strlen(text));
+  OutputDebugStringW(wide.c_str());
 }
 
 void Serve(int fd) {
   Request req{};
   Response resp{};
-  if (!PeerIsSameUser(fd) || !ReadAll(fd, &req, sizeof(req)) || req.payload_size > kMaxPayload) {
+  int64_t deadline = MonotonicMs() + kAnswerMs;
+  if (!PeerIsSameUser(fd) || !ReadAll(fd, &req, sizeof(req), deadline) ||
+      req.payload_size > kMaxPayload) {
     close(fd);
     return;
   }
   std::vector<char> payload(req.payload_size);
-  if (req.payload_size && !ReadAll(fd, payload.data(), payload.size())) {
+  if (req.payload_size && !ReadAll(fd, payload.data(), payload.size(), deadline)) {
     close(fd);
     return;
   }
   HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(req.hwnd));
+  std::u16string reply;
   switch (req.op) {
     case kFind: {
       size_t units = payload.size() / sizeof(char16_t);
@@ -205,18 +362,21 @@ void Serve(int fd) {
       break;
     }
     case kPost:
-      if (IsLocalHandle(hwnd) && IsWindow(hwnd)) {
-        resp.ok = PostMessageW(hwnd, req.message, req.wparam, req.lparam) ? 1 : 0;
-      }
-      break;
     case kSend:
-      if (IsLocalHandle(hwnd) && IsWindow(hwnd)) {
+      if (!ServesWindow(hwnd)) break;
+      if (!AcceptedFromAnotherProcess(req.message)) {
+        LogRefused(req.message, hwnd);
+        break;
+      }
+      if (req.op == kPost) {
+        resp.ok = PostMessageW(hwnd, req.message, req.wparam, req.lparam) ? 1 : 0;
+      } else {
         resp.result = SendMessageW(hwnd, req.message, req.wparam, req.lparam);
         resp.ok = 1;
       }
       break;
     case kCopyData:
-      if (IsLocalHandle(hwnd) && IsWindow(hwnd)) {
+      if (ServesWindow(hwnd)) {
         COPYDATASTRUCT cds{static_cast<ULONG_PTR>(req.extra), req.payload_size,
                            payload.empty() ? nullptr : payload.data()};
         resp.result =
@@ -224,10 +384,42 @@ void Serve(int fd) {
         resp.ok = 1;
       }
       break;
+    case kShow:
+    case kForeground: {
+      // Run by the window's own thread, as if that thread had called them, so
+      // that activation takes place there.
+      LRESULT result = 0;
+      int command = static_cast<int>(req.wparam);
+      std::function<LRESULT()> call = [&]() -> LRESULT {
+        return req.op == kShow ? ShowWindow(hwnd, command) : SetForegroundWindow(hwnd);
+      };
+      if (ServesWindow(hwnd) && CallOnWindowThread(hwnd, call, &result)) {
+        resp.result = result;
+        resp.ok = 1;
+      }
+      break;
+    }
+    case kIsWindow:
+      resp.result = ServesWindow(hwnd) ? 1 : 0;
+      resp.ok = 1;
+      break;
+    case kClassName: {
+      char16_t name[257];
+      int length = ServesWindow(hwnd) ? GetClassNameW(hwnd, name, 257) : 0;
+      if (length > 0) {
+        reply.assign(name, static_cast<size_t>(length));
+        resp.ok = 1;
+      }
+      break;
+    }
     default:
       break;
   }
-  WriteAll(fd, &resp, sizeof(resp));
+  resp.payload_size = static_cast<uint32_t>(reply.size() * sizeof(char16_t));
+  deadline = MonotonicMs() + kAnswerMs;
+  if (WriteAll(fd, &resp, sizeof(resp), deadline) && resp.payload_size) {
+    WriteAll(fd, reply.data(), resp.payload_size, deadline);
+  }
   close(fd);
 }
 
@@ -266,39 +458,85 @@ void* AcceptThread(void* arg) {
   }
 }
 
-uint32_t BlockOf(HWND hwnd) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hwnd) >> 16);
-}
-
-bool Exchange(HWND hwnd, const Request& req, const void* payload, Response* resp) {
-  uint32_t block = BlockOf(hwnd);
-  if (block == 0 || block > kMaxBlock) return false;
+// One request to the process serving `block`, with the answer and its
+// payload (when `reply` is given).
+Outcome Exchange(uint32_t block, const Request& req, const void* payload, Response* resp,
+                 std::u16string* reply) {
+  if (block == 0 || block > kMaxBlock) return Outcome::kNoProcess;
   int fd = Connect(SocketPath(block));
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, &req, sizeof(req)) &&
-            (req.payload_size == 0 || WriteAll(fd, payload, req.payload_size)) &&
-            ReadAll(fd, resp, sizeof(*resp));
+  if (fd < 0) {
+    return errno == ECONNREFUSED || errno == ENOENT ? Outcome::kNoProcess : Outcome::kNoAnswer;
+  }
+  ucred peer{};
+  int64_t deadline = MonotonicMs() + kAnswerMs;
+  bool ok = PeerCredentials(fd, &peer) && peer.uid == getuid() && !ProcessIsStopped(peer.pid) &&
+            WriteAll(fd, &req, sizeof(req), deadline) &&
+            (req.payload_size == 0 || WriteAll(fd, payload, req.payload_size, deadline));
+  if (ok && RunsOnWindowThread(req.op)) deadline = MonotonicMs() + kWindowThreadMs;
+  ok = ok && ReadAll(fd, resp, sizeof(*resp), deadline) && resp->payload_size <= kMaxPayload;
+  if (ok && resp->payload_size) {
+    std::u16string text(resp->payload_size / sizeof(char16_t), u'\0');
+    ok = ReadAll(fd, &text[0], text.size() * sizeof(char16_t), deadline) &&
+         text.size() * sizeof(char16_t) == resp->payload_size;
+    if (ok && reply) *reply = text;
+  }
   close(fd);
-  return ok;
+  return ok ? Outcome::kAnswered : Outcome::kNoAnswer;
 }
 
 struct PendingExchange {
-  HWND hwnd;
-  Request req;
+  uint32_t block = 0;
+  Request req{};
   std::vector<char> payload;
   Response resp{};
-  bool ok = false;
+  Outcome outcome = Outcome::kNoAnswer;
   bool done = false;
 };
 
 void* ExchangeThread(void* arg) {
-  PendingExchange* pending = static_cast<PendingExchange*>(arg);
-  bool ok = Exchange(pending->hwnd, pending->req, pending->payload.data(), &pending->resp);
-  WaitGuard lock(WaitLock());
-  pending->ok = ok;
-  pending->done = true;
-  NotifyWaitersLocked();
+  auto* holder = static_cast<std::shared_ptr<PendingExchange>*>(arg);
+  PendingExchange* pending = holder->get();
+  Outcome outcome =
+      Exchange(pending->block, pending->req, pending->payload.data(), &pending->resp, nullptr);
+  {
+    WaitGuard lock(WaitLock());
+    pending->outcome = outcome;
+    pending->done = true;
+    NotifyWaitersLocked();
+  }
+  delete holder;
   return nullptr;
+}
+
+// Runs an exchange on a thread of its own, so that the calling thread can
+// serve messages sent to it meanwhile (the receiver may send back).
+Outcome ExchangeServingSent(HWND hwnd, const Request& req, std::vector<char> payload,
+                            Response* resp) {
+  auto pending = std::make_shared<PendingExchange>();
+  pending->block = BlockOf(hwnd);
+  pending->req = req;
+  pending->payload = std::move(payload);
+  auto* holder = new std::shared_ptr<PendingExchange>(pending);
+  if (!StartDetached(ExchangeThread, holder)) {
+    delete holder;
+    return Outcome::kNoAnswer;
+  }
+  WaitGuard lock(WaitLock());
+  WaitServingSentLocked(lock, &pending->done);
+  *resp = pending->resp;
+  return pending->outcome;
+}
+
+// True when the peer answered and did what was asked; otherwise sets the
+// last error: ERROR_TIMEOUT for a peer that did not answer.
+bool Succeeded(Outcome outcome, const Response& resp) {
+  if (outcome == Outcome::kAnswered && resp.ok) return true;
+  SetLastError(outcome == Outcome::kNoAnswer ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+  return false;
+}
+
+Request RequestFor(Op op, HWND hwnd, UINT message = 0, WPARAM wparam = 0, LPARAM lparam = 0) {
+  return Request{op, message, reinterpret_cast<uintptr_t>(hwnd), wparam, lparam, 0, 0, 0};
 }
 
 }  // namespace
@@ -365,48 +603,58 @@ void EnsureServerStarted() {
 }
 
 BOOL RemotePost(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  Request req{kPost, message, reinterpret_cast<uintptr_t>(hwnd), wparam, lparam, 0, 0, 0};
   Response resp{};
-  if (!Exchange(hwnd, req, nullptr, &resp) || !resp.ok) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
+  Request req = RequestFor(kPost, hwnd, message, wparam, lparam);
+  return Succeeded(Exchange(BlockOf(hwnd), req, nullptr, &resp, nullptr), resp) ? TRUE : FALSE;
 }
 
 bool RemoteSend(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
-  auto pending = std::make_shared<PendingExchange>();
-  pending->hwnd = hwnd;
-  pending->req = Request{kSend, message, reinterpret_cast<uintptr_t>(hwnd), wparam, lparam, 0, 0, 0};
+  Request req = RequestFor(kSend, hwnd, message, wparam, lparam);
+  std::vector<char> payload;
   if (message == WM_COPYDATA) {
     const COPYDATASTRUCT* cds = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-    if (!cds || cds->cbData > kMaxPayload || (cds->cbData && !cds->lpData)) return false;
-    pending->req.op = kCopyData;
-    pending->req.extra = cds->dwData;
-    pending->req.lparam = 0;
-    pending->req.payload_size = cds->cbData;
+    if (!cds || cds->cbData > kMaxPayload || (cds->cbData && !cds->lpData)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    req.op = kCopyData;
+    req.extra = cds->dwData;
+    req.lparam = 0;
+    req.payload_size = cds->cbData;
     const char* data = static_cast<const char*>(cds->lpData);
-    pending->payload.assign(data, data + cds->cbData);
+    payload.assign(data, data + cds->cbData);
   }
-  // The exchange runs on its own thread so that this one can serve messages
-  // sent to it meanwhile (the receiver may send back).
-  auto* raw = new std::shared_ptr<PendingExchange>(pending);
-  if (!StartDetached(
-          [](void* arg) -> void* {
-            auto* holder = static_cast<std::shared_ptr<PendingExchange>*>(arg);
-            ExchangeThread(holder->get());
-            delete holder;
-            return nullptr;
-          },
-          raw)) {
-    delete raw;
-    return false;
-  }
-  WaitGuard lock(WaitLock());
-  WaitServingSentLocked(lock, &pending->done);
-  if (!pending->ok || !pending->resp.ok) return false;
-  *result = static_cast<LRESULT>(pending->resp.result);
+  Response resp{};
+  if (!Succeeded(ExchangeServingSent(hwnd, req, std::move(payload), &resp), resp)) return false;
+  *result = static_cast<LRESULT>(resp.result);
   return true;
+}
+
+bool RemoteShowWindow(HWND hwnd, int command, BOOL* was_visible) {
+  Response resp{};
+  Request req = RequestFor(kShow, hwnd, 0, static_cast<WPARAM>(command));
+  if (!Succeeded(ExchangeServingSent(hwnd, req, {}, &resp), resp)) return false;
+  *was_visible = resp.result ? TRUE : FALSE;
+  return true;
+}
+
+bool RemoteSetForeground(HWND hwnd) {
+  Response resp{};
+  return Succeeded(ExchangeServingSent(hwnd, RequestFor(kForeground, hwnd), {}, &resp), resp) &&
+         resp.result != 0;
+}
+
+bool RemoteIsWindow(HWND hwnd) {
+  Response resp{};
+  return Exchange(BlockOf(hwnd), RequestFor(kIsWindow, hwnd), nullptr, &resp, nullptr) ==
+             Outcome::kAnswered &&
+         resp.ok && resp.result;
+}
+
+bool RemoteClassName(HWND hwnd, std::u16string* name) {
+  Response resp{};
+  return Succeeded(Exchange(BlockOf(hwnd), RequestFor(kClassName, hwnd), nullptr, &resp, name),
+                   resp);
 }
 
 HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name) {
@@ -435,14 +683,12 @@ HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name) {
     if (!mine && block > 0 && block <= kMaxBlock) blocks.push_back(block);
   }
   closedir(dir);
+  // A peer that is stopped or does not answer is passed over.
   for (uint32_t block : blocks) {
-    HWND probe = reinterpret_cast<HWND>(static_cast<uintptr_t>(block) << 16);
     Response resp{};
-    if (!Exchange(probe, req, all.data(), &resp)) {
-      if (errno == ECONNREFUSED) unlink(SocketPath(block).c_str());  // a process gone
-      continue;
-    }
-    if (resp.ok && resp.result) {
+    Outcome outcome = Exchange(block, req, all.data(), &resp, nullptr);
+    if (outcome == Outcome::kNoProcess) unlink(SocketPath(block).c_str());  // a process gone
+    if (outcome == Outcome::kAnswered && resp.ok && resp.result) {
       return reinterpret_cast<HWND>(static_cast<uintptr_t>(resp.result));
     }
   }

@@ -1,10 +1,23 @@
 // Two real processes of one program folder: the second finds the first's
-// window by class and title, sends it a block of data and posts it a message.
+// window by class and title, sends it a block of data and posts it a message,
+// brings it to the front; a stopped or hung peer holds nobody up; messages
+// with pointers in them do not cross.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "platform/kernel/debug_output.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/thread.h"
+#include "platform/user/input.h"
 
 #include "gtest/gtest.h"
 #include "platform/user/message.h"
@@ -91,6 +104,309 @@ TEST(MessageSocketTest, SecondProcessFindsTheWindowAndItsMessagesArrive) {
   EXPECT_EQ(0, exit_code);
   EXPECT_TRUE(arrived);
   EXPECT_EQ("copied across", g_copied);
+  DestroyWindow(hwnd);
+}
+
+// Runs this thread's message loop until child `pid` has ended; returns its
+// exit code. The end is told as a thread message after everything the child
+// posted, so a failing child ends the loop instead of hanging it.
+int RunLoopUntilChildEnds(int pid) {
+  const UINT kChildEnded = WM_APP + 8;
+  DWORD self = GetCurrentThreadId();
+  int exit_code = -1;
+  std::thread watcher([&] {
+    exit_code = wuzo_testing::WaitChild(pid);
+    PostThreadMessageW(self, kChildEnded, 0, 0);
+  });
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) && msg.message != kChildEnded) DispatchMessageW(&msg);
+  watcher.join();
+  return exit_code;
+}
+
+// A pipe whose read end alone reaches child processes.
+struct ChildPipe {
+  int fds[2] = {-1, -1};
+  ChildPipe() {
+    if (pipe2(fds, O_CLOEXEC) == 0) fcntl(fds[0], F_SETFD, 0);
+  }
+  ~ChildPipe() {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  void CloseWriteEnd() {
+    close(fds[1]);
+    fds[1] = -1;
+  }
+};
+
+// A pipe whose write end alone reaches child processes, for a child to say
+// it is ready.
+struct ReadyPipe {
+  int fds[2] = {-1, -1};
+  ReadyPipe() {
+    if (pipe2(fds, O_CLOEXEC) == 0) fcntl(fds[1], F_SETFD, 0);
+  }
+  ~ReadyPipe() {
+    for (int fd : fds) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  // After the child started: true once it wrote its byte.
+  bool WaitReady() {
+    close(fds[1]);
+    fds[1] = -1;
+    char c;
+    return read(fds[0], &c, 1) == 1;
+  }
+};
+
+const UINT kHang = WM_APP + 20;
+int g_hang_fd = -1;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kHang) {
+    // Blocks this window's thread until the test closes the pipe.
+    char c;
+    while (read(g_hang_fd, &c, 1) > 0) {
+    }
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// argv[1]: class, argv[2]: title, argv[3]: the fd to say it is ready on,
+// argv[4] (optional): a pipe kHang waits on. Owns the window until it is
+// closed.
+WUZO_CHILD_MAIN(window_owner) {
+  if (argc < 4) return 10;
+  std::u16string cls = Widen(argv[1]);
+  std::u16string title = Widen(argv[2]);
+  if (argc > 4) g_hang_fd = std::stoi(argv[4]);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, cls.c_str(), title.c_str(), 0, 0, 0, 10, 10, nullptr, nullptr,
+                       nullptr, nullptr)) {
+    return 11;
+  }
+  if (write(std::stoi(argv[3]), "r", 1) != 1) return 12;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return 0;
+}
+
+class PeerProcessTest : public testing::Test {
+ protected:
+  // Starts a window_owner child; false if it did not come up.
+  bool StartOwner(const std::string& cls, const std::string& title, int hang_fd = -1) {
+    ReadyPipe ready;
+    std::vector<std::string> args = {cls, title, std::to_string(ready.fds[1])};
+    if (hang_fd >= 0) args.push_back(std::to_string(hang_fd));
+    pid_ = wuzo_testing::SpawnChild("window_owner", args);
+    return pid_ > 0 && ready.WaitReady();
+  }
+
+  int pid_ = -1;
+};
+
+TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
+  std::string cls = "WuzoStopped" + std::to_string(getpid());
+  ASSERT_TRUE(StartOwner(cls, "stopped title"));
+  std::u16string cls16 = Widen(cls);
+  HWND peer = FindWindowW(cls16.c_str(), u"stopped title");
+  ASSERT_NE(nullptr, peer);
+
+  ASSERT_EQ(0, kill(pid_, SIGSTOP));
+  int status = 0;
+  ASSERT_EQ(pid_, waitpid(pid_, &status, WUNTRACED));
+  ASSERT_TRUE(WIFSTOPPED(status));
+  // The single-instance check looks 25 times for its window; a stopped
+  // process must not make each look wait for an answer (1 s at least).
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 25; ++i) {
+    EXPECT_EQ(nullptr, FindWindowW(cls16.c_str(), u"stopped title"));
+    EXPECT_EQ(nullptr, FindWindowW(nullptr, u"an unrelated title"));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(PostMessageW(peer, WM_APP + 1, 0, 0));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+  SetLastError(0);
+  EXPECT_EQ(0, SendMessageW(peer, WM_APP + 1, 0, 0));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+  EXPECT_FALSE(IsWindow(peer));
+  char16_t name[64];
+  EXPECT_EQ(0, GetClassNameW(peer, name, 64));
+  EXPECT_FALSE(SetForegroundWindow(peer));
+
+  ASSERT_EQ(0, kill(pid_, SIGCONT));
+  EXPECT_EQ(peer, FindWindowW(cls16.c_str(), u"stopped title"));
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+  EXPECT_FALSE(IsWindow(peer));
+}
+
+TEST_F(PeerProcessTest, ASendToAHungWindowFailsAfterItsTimeOut) {
+  ChildPipe hang;
+  std::string cls = "WuzoHung" + std::to_string(getpid());
+  ASSERT_TRUE(StartOwner(cls, "hung title", hang.fds[0]));
+  std::u16string cls16 = Widen(cls);
+  HWND peer = FindWindowW(cls16.c_str(), u"hung title");
+  ASSERT_NE(nullptr, peer);
+  // The window's thread blocks in kHang for good; the send gives up.
+  SetLastError(0);
+  EXPECT_EQ(0, SendMessageW(peer, kHang, 0, 0));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+  // The process itself still answers.
+  EXPECT_EQ(peer, FindWindowW(cls16.c_str(), u"hung title"));
+  EXPECT_TRUE(IsWindow(peer));
+  hang.CloseWriteEnd();
+  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+  EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+}
+
+const UINT kBringToFront = 0x806B;
+
+LRESULT CALLBACK FrontProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kBringToFront) {
+    // Ends the loop with 0 when this window came to the front, visible and
+    // active on its own thread.
+    int code = 0;
+    if (!IsWindowVisible(hwnd)) code |= 1;
+    if (GetForegroundWindow() != hwnd) code |= 2;
+    if (GetActiveWindow() != hwnd) code |= 4;
+    if (GetWindow(hwnd, GW_HWNDPREV) != nullptr) code |= 8;  // topmost of the process
+    PostQuitMessage(code);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// The first start of a program: argv[1] its main window's class, argv[2] the
+// fd to say it is ready on. Its main window is hidden behind another window
+// until a second start brings it to the front.
+WUZO_CHILD_MAIN(first_start) {
+  if (argc < 3) return 20;
+  std::u16string cls = Widen(argv[1]);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FrontProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassW(&wc);
+  HWND main = CreateWindowExW(0, cls.c_str(), u"wuzo", WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND other = CreateWindowExW(0, cls.c_str(), u"other", WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, nullptr, nullptr);
+  if (!main || !other) return 21;
+  ShowWindow(main, SW_HIDE);
+  if (GetForegroundWindow() == main) return 22;
+  if (write(std::stoi(argv[2]), "r", 1) != 1) return 23;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return static_cast<int>(msg.wParam);
+}
+
+TEST_F(PeerProcessTest, ASecondStartBringsTheFirstToTheFront) {
+  std::string cls = "WuzoFront" + std::to_string(getpid());
+  std::u16string cls16 = Widen(cls);
+  ReadyPipe ready;
+  pid_ = wuzo_testing::SpawnChild("first_start", {cls, std::to_string(ready.fds[1])});
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(ready.WaitReady());
+
+  HWND first = FindWindowW(cls16.c_str(), u"wuzo");
+  ASSERT_NE(nullptr, first);
+  EXPECT_TRUE(IsWindow(first));
+  char16_t name[64] = {};
+  EXPECT_EQ(static_cast<int>(cls16.size()), GetClassNameW(first, name, 64));
+  EXPECT_EQ(cls16, std::u16string(name));
+  EXPECT_EQ(3, GetClassNameW(first, name, 4));  // cut to the buffer, as locally
+  EXPECT_FALSE(ShowWindow(first, SW_SHOWMAXIMIZED));  // it was hidden
+  EXPECT_TRUE(SetForegroundWindow(first));
+  EXPECT_TRUE(PostMessageW(first, kBringToFront, 0, 0));
+  EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_FALSE(ShowWindow(first, SW_SHOW));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
+}
+
+// argv[1]: class, argv[2]: title of the window to send to. Exits 0 when every
+// message with pointers in it was refused and the plain ones arrived.
+WUZO_CHILD_MAIN(pointer_sender) {
+  if (argc < 3) return 30;
+  std::u16string cls = Widen(argv[1]);
+  std::u16string title = Widen(argv[2]);
+  HWND peer = FindWindowW(cls.c_str(), title.c_str());
+  if (!peer) return 31;
+  const char16_t text[] = u"taken over";
+  char16_t buffer[32];
+  struct Refused {
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+  } refused[] = {
+      {WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)},
+      {WM_GETTEXT, 32, reinterpret_cast<LPARAM>(buffer)},
+      {WM_TIMER, 1, static_cast<LPARAM>(0xDEAD0000)},
+      {WM_NOTIFY, 0, static_cast<LPARAM>(0xDEAD0000)},
+  };
+  for (const Refused& r : refused) {
+    if (SendMessageW(peer, r.message, r.wparam, r.lparam) != 0) return 32;
+    if (PostMessageW(peer, r.message, r.wparam, r.lparam)) return 33;
+  }
+  SetLastError(0);
+  if (SendMessageW(peer, WM_KEYDOWN, VK_RETURN, 1) != 0 || GetLastError() != 0) return 34;
+  return PostMessageW(peer, kHello, 1, 2) ? 0 : 35;
+}
+
+std::vector<UINT>* g_received = nullptr;
+
+LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (g_received) g_received->push_back(message);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+TEST(MessageSocketTest, MessagesWithPointersFromAnotherProcessAreRefusedAndLogged) {
+  std::vector<UINT> received;
+  g_received = &received;
+  std::mutex log_lock;
+  std::string log;
+  platform::DebugOutputSink old_sink = platform::SetDebugOutputSink(
+      [&](const std::u16string& text) {
+        std::lock_guard<std::mutex> hold(log_lock);
+        log += std::string(text.begin(), text.end());
+      });
+  std::u16string cls = Widen("WuzoReceiver" + std::to_string(getpid()));
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ReceiverProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, cls.c_str(), u"receiver", 0, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(nullptr, hwnd);
+  received.clear();
+  int pid = wuzo_testing::SpawnChild("pointer_sender", {std::string(cls.begin(), cls.end()),
+                                                        "receiver"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(0, RunLoopUntilChildEnds(pid));
+  platform::SetDebugOutputSink(old_sink);
+  g_received = nullptr;
+
+  std::vector<UINT> expected = {WM_KEYDOWN, kHello};
+  EXPECT_EQ(expected, received);
+  char16_t title[32];
+  EXPECT_EQ(8, GetWindowTextW(hwnd, title, 32));
+  EXPECT_EQ(std::u16string(u"receiver"), std::u16string(title));
+  std::lock_guard<std::mutex> hold(log_lock);
+  for (const char* message : {"0x000c", "0x000d", "0x0113", "0x004e"}) {
+    EXPECT_NE(std::string::npos, log.find(std::string("refused message ") + message)) << log;
+  }
   DestroyWindow(hwnd);
 }
 

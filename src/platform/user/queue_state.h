@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,8 @@ struct SentMessage {
   UINT message = 0;
   WPARAM wparam = 0;
   LPARAM lparam = 0;
+  // When set, the receiving thread runs this instead of the window procedure.
+  const std::function<LRESULT()>* call = nullptr;
   LRESULT result = 0;
   bool done = false;
 };
@@ -185,12 +188,23 @@ void WaitServingSentLocked(WaitGuard& lock, const bool* done);
 // cross-thread and cross-process targets.
 LRESULT SendMessageInternal(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Cross-process hand-over: the process whose socket serves `hwnd`.
+// Runs `call` on the thread that owns `hwnd`, as a message sent to it would
+// run, and gives its result. False when `hwnd` is no window of this process.
+bool CallOnWindowThread(HWND hwnd, const std::function<LRESULT()>& call, LRESULT* result);
+
+// Cross-process hand-over: the process whose socket serves `hwnd`. The
+// Remote* calls address a window of another process of the program folder;
+// those that fail set the last error (ERROR_TIMEOUT when that process is
+// stopped or did not answer in time).
 bool IsLocalHandle(HWND hwnd);
 HWND AllocateHandleLocked();
 BOOL RemotePost(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 bool RemoteSend(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
 HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name);
+bool RemoteShowWindow(HWND hwnd, int command, BOOL* was_visible);
+bool RemoteSetForeground(HWND hwnd);
+bool RemoteIsWindow(HWND hwnd);
+bool RemoteClassName(HWND hwnd, std::u16string* name);
 void EnsureServerStarted();
 
 // Focus, capture and activation repair when a window goes away or hides.

@@ -344,6 +344,11 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR class_name, WNDCLASSW* wc) {
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int max_count) {
+  if (!platform::IsLocalHandle(hwnd)) {
+    std::u16string name;
+    return platform::RemoteClassName(hwnd, &name) ? platform::CopyText(name, buffer, max_count)
+                                                  : 0;
+  }
   WaitGuard lock(platform::WaitLock());
   Window* w = platform::FindWindowOrFailLocked(hwnd);
   if (!w) return 0;
@@ -562,6 +567,7 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LP
 
 BOOL IsWindow(HWND hwnd) {
   if (hwnd == platform::kDesktop) return TRUE;
+  if (!platform::IsLocalHandle(hwnd)) return platform::RemoteIsWindow(hwnd) ? TRUE : FALSE;
   WaitGuard lock(platform::WaitLock());
   return platform::FindWindowLocked(hwnd) ? TRUE : FALSE;
 }
@@ -740,6 +746,11 @@ BOOL BringWindowToTop(HWND hwnd) {
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {
+  if (!platform::IsLocalHandle(hwnd)) {
+    BOOL was_visible_there = FALSE;
+    return platform::RemoteShowWindow(hwnd, command, &was_visible_there) ? was_visible_there
+                                                                         : FALSE;
+  }
   bool was_visible;
   bool child;
   {
