@@ -174,38 +174,31 @@ int Connect(const std::string& path) {
   return fd;
 }
 
-bool WriteAll(int fd, const void* data, size_t size, int64_t deadline_ms) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+// Sends (`out` set) or receives all `size` bytes by `deadline_ms`.
+bool TransferAll(int fd, const void* out, void* in, size_t size, int64_t deadline_ms) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = out ? send(fd, static_cast<const char*>(out) + done, size - done,
+                           MSG_NOSIGNAL | MSG_DONTWAIT)
+                    : recv(fd, static_cast<char*>(in) + done, size - done, MSG_DONTWAIT);
     if (n > 0) {
-      p += n;
-      size -= static_cast<size_t>(n);
+      done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                 WaitReady(fd, POLLOUT, deadline_ms))) {
+                 WaitReady(fd, out ? POLLOUT : POLLIN, deadline_ms))) {
       return false;
     }
   }
   return true;
 }
 
+bool WriteAll(int fd, const void* data, size_t size, int64_t deadline_ms) {
+  return TransferAll(fd, data, nullptr, size, deadline_ms);
+}
+
 bool ReadAll(int fd, void* data, size_t size, int64_t deadline_ms) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = recv(fd, p, size, MSG_DONTWAIT);
-    if (n > 0) {
-      p += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                 WaitReady(fd, POLLIN, deadline_ms))) {
-      return false;
-    }
-  }
-  return true;
+  return TransferAll(fd, nullptr, data, size, deadline_ms);
 }
 
 bool PeerCredentials(int fd, ucred* cred) {

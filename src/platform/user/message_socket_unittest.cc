@@ -124,42 +124,34 @@ int RunLoopUntilChildEnds(int pid) {
   return exit_code;
 }
 
-// A pipe whose read end alone reaches child processes.
-struct ChildPipe {
-  int fds[2] = {-1, -1};
-  ChildPipe() {
-    if (pipe2(fds, O_CLOEXEC) == 0) fcntl(fds[0], F_SETFD, 0);
+// A pipe of which one end alone reaches child processes: the read end, for
+// a child to block on until the test closes the write end, or the write end,
+// for a child to say it is ready.
+class ChildPipe {
+ public:
+  enum End { kRead = 0, kWrite = 1 };
+  explicit ChildPipe(End child_end) {
+    if (pipe2(fds_, O_CLOEXEC) == 0) fcntl(fds_[child_end], F_SETFD, 0);
   }
   ~ChildPipe() {
-    for (int fd : fds) {
+    for (int fd : fds_) {
       if (fd >= 0) close(fd);
     }
   }
-  void CloseWriteEnd() {
-    close(fds[1]);
-    fds[1] = -1;
+  int fd(End end) const { return fds_[end]; }
+  void Close(End end) {
+    close(fds_[end]);
+    fds_[end] = -1;
   }
-};
-
-// A pipe whose write end alone reaches child processes, for a child to say
-// it is ready.
-struct ReadyPipe {
-  int fds[2] = {-1, -1};
-  ReadyPipe() {
-    if (pipe2(fds, O_CLOEXEC) == 0) fcntl(fds[1], F_SETFD, 0);
-  }
-  ~ReadyPipe() {
-    for (int fd : fds) {
-      if (fd >= 0) close(fd);
-    }
-  }
-  // After the child started: true once it wrote its byte.
+  // With the write end given to a started child: true once it wrote a byte.
   bool WaitReady() {
-    close(fds[1]);
-    fds[1] = -1;
+    Close(kWrite);
     char c;
-    return read(fds[0], &c, 1) == 1;
+    return read(fds_[kRead], &c, 1) == 1;
   }
+
+ private:
+  int fds_[2] = {-1, -1};
 };
 
 const UINT kHang = WM_APP + 20;
@@ -207,8 +199,8 @@ class PeerProcessTest : public testing::Test {
  protected:
   // Starts a window_owner child; false if it did not come up.
   bool StartOwner(const std::string& cls, const std::string& title, int hang_fd = -1) {
-    ReadyPipe ready;
-    std::vector<std::string> args = {cls, title, std::to_string(ready.fds[1])};
+    ChildPipe ready(ChildPipe::kWrite);
+    std::vector<std::string> args = {cls, title, std::to_string(ready.fd(ChildPipe::kWrite))};
     if (hang_fd >= 0) args.push_back(std::to_string(hang_fd));
     pid_ = wuzo_testing::SpawnChild("window_owner", args);
     return pid_ > 0 && ready.WaitReady();
@@ -254,9 +246,9 @@ TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
 }
 
 TEST_F(PeerProcessTest, ASendToAHungWindowFailsAfterItsTimeOut) {
-  ChildPipe hang;
+  ChildPipe hang(ChildPipe::kRead);
   std::string cls = "WuzoHung" + std::to_string(getpid());
-  ASSERT_TRUE(StartOwner(cls, "hung title", hang.fds[0]));
+  ASSERT_TRUE(StartOwner(cls, "hung title", hang.fd(ChildPipe::kRead)));
   std::u16string cls16 = Widen(cls);
   HWND peer = FindWindowW(cls16.c_str(), u"hung title");
   ASSERT_NE(nullptr, peer);
@@ -267,7 +259,7 @@ TEST_F(PeerProcessTest, ASendToAHungWindowFailsAfterItsTimeOut) {
   // The process itself still answers.
   EXPECT_EQ(peer, FindWindowW(cls16.c_str(), u"hung title"));
   EXPECT_TRUE(IsWindow(peer));
-  hang.CloseWriteEnd();
+  hang.Close(ChildPipe::kWrite);
   EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
 }
@@ -315,8 +307,9 @@ WUZO_CHILD_MAIN(first_start) {
 TEST_F(PeerProcessTest, ASecondStartBringsTheFirstToTheFront) {
   std::string cls = "WuzoFront" + std::to_string(getpid());
   std::u16string cls16 = Widen(cls);
-  ReadyPipe ready;
-  pid_ = wuzo_testing::SpawnChild("first_start", {cls, std::to_string(ready.fds[1])});
+  ChildPipe ready(ChildPipe::kWrite);
+  pid_ = wuzo_testing::SpawnChild("first_start",
+                                  {cls, std::to_string(ready.fd(ChildPipe::kWrite))});
   ASSERT_GT(pid_, 0);
   ASSERT_TRUE(ready.WaitReady());
 
