@@ -97,7 +97,9 @@ TEST_P(RemovedUnderThePenTest, GetsNoFurtherPenEvents) {
 
   // What is left of the tree may still get events; the deleted views do not.
   EXPECT_EQ(std::string::npos, log_.find("inner:")) << log_;
-  if (c.removed == Removed::kOuter) EXPECT_EQ(std::string::npos, log_.find("outer:")) << log_;
+  if (c.removed == Removed::kOuter) {
+    EXPECT_EQ(std::string::npos, log_.find("outer:")) << log_;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
