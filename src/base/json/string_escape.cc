@@ -1,6 +1,7 @@
 #include "base/json/string_escape.h"
 
 #include "base/utf_string_conversions.h"
+#include "platform/kernel/code_page_utf8.h"
 
 namespace {
 
@@ -64,31 +65,9 @@ bool AppendEscapedUTF8(std::string_view utf8, std::string* dst) {
       continue;
     }
     char32_t c;
-    size_t trails;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the first trail byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      trails = 1;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      trails = 2;
-      c = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;        // overlong
-      else if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      trails = 3;
-      c = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;        // overlong
-      else if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-      return false;
-    }
-    if (len - i <= trails || bytes[i + 1] < low || bytes[i + 1] > high) return false;
-    c = (c << 6) | (bytes[i + 1] & 0x3F);
-    for (size_t k = 2; k <= trails; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (bytes[i + k] & 0x3F);
-    }
-    i += trails + 1;
+    const size_t length = DecodeUtf8Sequence(bytes + i, len - i, &c);
+    if (length == 0) return false;
+    i += length;
     if (c >= 0x10000) {
       AppendUnicodeEscape(static_cast<char16_t>(0xD7C0 + (c >> 10)), dst);
       AppendUnicodeEscape(static_cast<char16_t>(0xDC00 + (c & 0x3FF)), dst);

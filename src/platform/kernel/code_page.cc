@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/kernel/code_page_utf8.h"
 #include "platform/kernel/last_error.h"
 
 namespace {
@@ -152,32 +153,9 @@ ptrdiff_t Utf8ToWideFast(const unsigned char* src, size_t len, char16_t* dst) {
       continue;
     }
     char32_t c;
-    size_t trails;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the first trail byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      trails = 1;
-      c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      trails = 2;
-      c = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;        // overlong
-      else if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      trails = 3;
-      c = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;        // overlong
-      else if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-    } else {
-      return -1;
-    }
-    if (len - i <= trails) return -1;
-    if (src[i + 1] < low || src[i + 1] > high) return -1;
-    c = (c << 6) | (src[i + 1] & 0x3F);
-    for (size_t k = 2; k <= trails; ++k) {
-      if ((src[i + k] & 0xC0) != 0x80) return -1;
-      c = (c << 6) | (src[i + k] & 0x3F);
-    }
-    i += trails + 1;
+    const size_t length = DecodeUtf8Sequence(src + i, len - i, &c);
+    if (length == 0) return -1;
+    i += length;
     if (c >= 0x10000) {
       if (dst) {
         dst[units] = static_cast<char16_t>(0xD7C0 + (c >> 10));

@@ -74,37 +74,20 @@ TEST(CodePageTest, InvalidInputIsReplaced) {
   EXPECT_EQ("\xA1\xF6", std::string(out, 2));
 }
 
-// glibc's own conversion of `bytes`, the reference for well-formed text.
-std::u16string IconvToWide(const std::string& bytes) {
-  iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+// glibc's own conversion of `bytes` between two charsets, the reference for
+// well-formed text.
+std::string Iconv(const char* to, const char* from, const std::string& bytes) {
+  iconv_t cd = iconv_open(to, from);
   EXPECT_NE(reinterpret_cast<iconv_t>(-1), cd);
-  std::u16string out(bytes.size() + 1, u'\0');
+  std::string out(bytes.size() * 4 + 4, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
-  char* to = reinterpret_cast<char*>(&out[0]);
-  size_t out_left = out.size() * sizeof(char16_t);
-  EXPECT_NE(static_cast<size_t>(-1), iconv(cd, &in, &in_left, &to, &out_left));
+  char* to_bytes = &out[0];
+  size_t out_left = out.size();
+  EXPECT_NE(static_cast<size_t>(-1), iconv(cd, &in, &in_left, &to_bytes, &out_left));
   iconv_close(cd);
-  out.resize(out.size() - out_left / sizeof(char16_t));
+  out.resize(out.size() - out_left);
   return out;
-}
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Well-formed text converts exactly as glibc converts it, both ways, at the
@@ -114,26 +97,26 @@ TEST(CodePageTest, WellFormedUtf8ConvertsAsIconvDoes) {
                              0xE000,  0xFEFF,  0xFFFD,  0xFFFE,   0xFFFF,  0x10000,
                              0x1F600, 0xFFFFF, 0x10FFFE, 0x10FFFF, 0x4E2D, 0x20AC};
   std::mt19937 random(7);
-  std::vector<std::string> texts;
-  for (char32_t c : kEdges) {
-    std::string text;
-    AppendUtf8(c, &text);
+  std::vector<std::u32string> texts;
+  for (char32_t c : kEdges) texts.push_back(std::u32string(1, c));
+  for (int n = 0; n < 200; ++n) {
+    std::u32string text;
+    for (int k = 0, length = 1 + random() % 40; k < length; ++k) {
+      text += random() % 3 == 0 ? kEdges[random() % (sizeof(kEdges) / sizeof(kEdges[0]))]
+                                : static_cast<char32_t>(0x20 + random() % 0x60);
+    }
     texts.push_back(text);
   }
-  for (int n = 0; n < 200; ++n) {
-    std::string text;
-    for (int k = 0, length = random() % 40; k < length; ++k) {
-      char32_t c = random() % 3 == 0 ? kEdges[random() % (sizeof(kEdges) / sizeof(kEdges[0]))]
-                                     : static_cast<char32_t>(0x20 + random() % 0x60);
-      AppendUtf8(c, &text);
-    }
-    if (!text.empty()) texts.push_back(text);
-  }
-  for (const std::string& text : texts) {
-    SCOPED_TRACE(text);
-    const std::u16string expected = IconvToWide(text);
-    EXPECT_EQ(expected, ToWide(CP_UTF8, text));
-    EXPECT_EQ(text, ToBytes(CP_UTF8, expected));
+  for (const std::u32string& text : texts) {
+    const std::string utf32(reinterpret_cast<const char*>(text.data()),
+                            text.size() * sizeof(char32_t));
+    const std::string utf8 = Iconv("UTF-8", "UTF-32LE", utf32);
+    const std::string utf16 = Iconv("UTF-16LE", "UTF-32LE", utf32);
+    const std::u16string wide(reinterpret_cast<const char16_t*>(utf16.data()),
+                              utf16.size() / sizeof(char16_t));
+    SCOPED_TRACE(utf8);
+    EXPECT_EQ(wide, ToWide(CP_UTF8, utf8));
+    EXPECT_EQ(utf8, ToBytes(CP_UTF8, wide));
   }
 }
 
