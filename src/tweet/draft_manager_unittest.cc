@@ -21,23 +21,6 @@ class DraftManagerTest : public feed_testing::FeedTest {
     insert.BindString(2, retweet);
     ASSERT_TRUE(insert.Run());
   }
-
-  void AddImage(int image_id, int draft_id, int64_t server_id, const std::string& url,
-                const std::vector<unsigned char>& bytes) {
-    sql::Statement insert(Db()->GetUniqueStatement(
-        "INSERT INTO draft_image (image_id, draft_id, server_id, url, image) VALUES (?,?,?,?,?)"));
-    insert.BindInt(0, image_id);
-    insert.BindInt(1, draft_id);
-    insert.BindInt64(2, server_id);
-    insert.BindString(3, url);
-    insert.BindBlob(4, bytes.data(), static_cast<int>(bytes.size()));
-    ASSERT_TRUE(insert.Run());
-  }
-
-  int64_t Number(const char* sql) {
-    sql::Statement statement(Db()->GetUniqueStatement(sql));
-    return statement.Step() ? statement.ColumnInt64(0) : -1;
-  }
 };
 
 TEST_F(DraftManagerTest, AnUnknownDraftLeavesTheOutputAlone) {
@@ -51,9 +34,9 @@ TEST_F(DraftManagerTest, AnUnknownDraftLeavesTheOutputAlone) {
 TEST_F(DraftManagerTest, ADraftReadsBackWithItsDecodedPictures) {
   AddDraft(1, "今天天气不错 it's fine", "");
   std::vector<unsigned char> first = Jpeg(Picture(10, 8, 0xFF00FF00));
-  AddImage(11, 1, (int64_t{1} << 32) + 5, "http://x/11.jpg", first);
-  AddImage(12, 1, 0, "", Jpeg(Picture(6, 6, 0xFF0000FF)));
-  AddImage(13, 2, 0, "", first);
+  AddDraftImage(11, 1, (int64_t{1} << 32) + 5, "http://x/11.jpg", first);
+  AddDraftImage(12, 1, 0, "", Jpeg(Picture(6, 6, 0xFF0000FF)));
+  AddDraftImage(13, 2, 0, "", first);
 
   Draft draft;
   ASSERT_TRUE(DraftManager::GetDraft(1, false, &draft));
@@ -75,8 +58,8 @@ TEST_F(DraftManagerTest, ADraftReadsBackWithItsDecodedPictures) {
 TEST_F(DraftManagerTest, UploadBytesGoOnlyToPicturesWithoutUrl) {
   AddDraft(1, "x", "");
   std::vector<unsigned char> second = Jpeg(Picture(6, 6, 0xFF0000FF));
-  AddImage(11, 1, 3, "http://x/11.jpg", Jpeg(Picture(10, 8, 0xFF00FF00)));
-  AddImage(12, 1, 0, "", second);
+  AddDraftImage(11, 1, 3, "http://x/11.jpg", Jpeg(Picture(10, 8, 0xFF00FF00)));
+  AddDraftImage(12, 1, 0, "", second);
 
   Draft draft;
   ASSERT_TRUE(DraftManager::GetDraft(1, true, &draft));
@@ -94,8 +77,8 @@ TEST_F(DraftManagerTest, UploadBytesGoOnlyToPicturesWithoutUrl) {
 
 TEST_F(DraftManagerTest, UploadedIdsAndUrlsAreRecordedInFull) {
   AddDraft(1, "x", "");
-  AddImage(11, 1, 0, "", {1, 2, 3});
-  AddImage(12, 1, 0, "", {4});
+  AddDraftImage(11, 1, 0, "", {1, 2, 3});
+  AddDraftImage(12, 1, 0, "", {4});
   Draft draft;
   ASSERT_TRUE(DraftManager::GetDraft(1, true, &draft));
   draft.images[0].server_id = (int64_t{7} << 40) + 9;
@@ -113,9 +96,9 @@ TEST_F(DraftManagerTest, UploadedIdsAndUrlsAreRecordedInFull) {
 TEST_F(DraftManagerTest, DeleteDraftRemovesItsPicturesToo) {
   AddDraft(1, "x", "");
   AddDraft(2, "y", "");
-  AddImage(11, 1, 0, "", {1});
-  AddImage(12, 1, 0, "", {2});
-  AddImage(13, 2, 0, "", {3});
+  AddDraftImage(11, 1, 0, "", {1});
+  AddDraftImage(12, 1, 0, "", {2});
+  AddDraftImage(13, 2, 0, "", {3});
   EXPECT_TRUE(DraftManager::DeleteDraft(1));
   EXPECT_EQ(0, Number("SELECT count(*) FROM draft WHERE draft_id=1"));
   EXPECT_EQ(0, Number("SELECT count(*) FROM draft_image WHERE draft_id=1"));

@@ -73,6 +73,26 @@ class FeedTest : public wuzo_testing::ProgramFolderTest {
 
   static sql::Connection* Db() { return Profile::GetInstance()->GetMainDatabase(); }
 
+  // The first column of the first row of `sql` on the main database, or -1.
+  static int64_t Number(const char* sql) {
+    sql::Statement statement(Db()->GetUniqueStatement(sql));
+    return statement.Step() ? statement.ColumnInt64(0) : -1;
+  }
+
+  // Adds a draft_image row.
+  static void AddDraftImage(int image_id, int draft_id, int64_t server_id, const std::string& url,
+                            const std::vector<unsigned char>& bytes) {
+    sql::Statement insert(Db()->GetUniqueStatement(
+        "INSERT INTO draft_image (image_id, draft_id, server_id, url, image) VALUES (?,?,?,?,?)"));
+    insert.BindInt(0, image_id);
+    insert.BindInt(1, draft_id);
+    insert.BindInt64(2, server_id);
+    insert.BindString(3, url);
+    insert.BindBlob(4, bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(insert.Run());
+  }
+
+
   // A solid `width` x `height` picture.
   static SkBitmap Picture(int width, int height, SkColor color) {
     SkBitmap bitmap;

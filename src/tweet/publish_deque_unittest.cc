@@ -148,19 +148,6 @@ class PublishDequeTest : public feed_testing::FeedTest {
     insert.BindBool(3, sync);
     ASSERT_TRUE(insert.Run());
   }
-  void AddImage(int image_id, int draft_id, const std::vector<unsigned char>& bytes) {
-    sql::Statement insert(Db()->GetUniqueStatement(
-        "INSERT INTO draft_image (image_id, draft_id, server_id, url, image) VALUES (?,?,0,'',?)"));
-    insert.BindInt(0, image_id);
-    insert.BindInt(1, draft_id);
-    insert.BindBlob(2, bytes.data(), static_cast<int>(bytes.size()));
-    ASSERT_TRUE(insert.Run());
-  }
-  int64_t Number(const char* sql) {
-    sql::Statement statement(Db()->GetUniqueStatement(sql));
-    return statement.Step() ? statement.ColumnInt64(0) : -1;
-  }
-
   // The reports `message` brings until `last` (or a failure) arrives, as
   // (draft id, progress) pairs; fails after 20 s without one.
   std::vector<std::pair<int, int>> Reports(UINT message, int last) {
@@ -199,8 +186,8 @@ TEST_F(PublishDequeTest, AFreshQueueIsEmptyAndStopsAtOnce) {
 
 TEST_F(PublishDequeTest, ARecordUploadsOnlyItsFirstPictureAndIsDeletedOncePosted) {
   AddDraft(1, "看图 @张三你好", "", true);
-  AddImage(11, 1, {1, 2, 3});
-  AddImage(12, 1, {4, 5});
+  AddDraftImage(11, 1, 0, "", {1, 2, 3});
+  AddDraftImage(12, 1, 0, "", {4, 5});
   TestContacts contacts;
   contacts.Add(u"张", u"三", 42);
   RecordPublishDeque queue;
@@ -228,7 +215,7 @@ TEST_F(PublishDequeTest, ARecordUploadsOnlyItsFirstPictureAndIsDeletedOncePosted
 
 TEST_F(PublishDequeTest, ARepostCarriesItsIdAndNoPictures) {
   AddDraft(2, "转发", "9001", false);
-  AddImage(21, 2, {1});
+  AddDraftImage(21, 2, 0, "", {1});
   RecordPublishDeque queue;
   queue.SetPhotoUploader(RecordUpload);
   ASSERT_TRUE(queue.Start());
@@ -260,7 +247,7 @@ TEST_F(PublishDequeTest, AFailedPostEndsTheThreadAndKeepsTheDraftQueued) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(Db()->Execute("DELETE FROM draft; DELETE FROM draft_image;"));
     AddDraft(3, "x", "", false);
-    AddImage(31, 3, {1});
+    AddDraftImage(31, 3, 0, "", {1});
     service_->SetReplies("record/create.json",
                          {c.server_error ? fake_service::Reply::Json(500, json::object())
                                          : fake_service::Reply::FromHandler()});
