@@ -2,11 +2,21 @@
 
 #include <algorithm>
 
+#include "base/string_printf.h"
+#include "base/string_util.h"
+#include "utils/crc32.h"
+
 namespace {
 
 const char16_t kAddressSeparator = u'\u2299';
 
 }  // namespace
+
+bool operator<(const ContactData& a, const ContactData& b) {
+  if (a.property != b.property) return a.property < b.property;
+  if (a.label != b.label) return a.label < b.label;
+  return a.value < b.value;
+}
 
 bool IsImProperty(int64_t property) {
   return property > ContactData::IM_FIRST_ && property < ContactData::IM_LAST_;
@@ -26,11 +36,24 @@ std::u16string JoinAddress(const ContactAddress& address) {
   return joined + address.country;
 }
 
+void SplitAddress(const std::u16string& value, ContactAddress* address) {
+  std::vector<std::u16string> pieces;
+  SplitString(value, kAddressSeparator, &pieces);
+  std::u16string* parts[] = {&address->street, &address->city, &address->region,
+                             &address->postal, &address->country};
+  for (size_t i = 0; i < 5; ++i) {
+    size_t piece = i + 2;
+    *parts[i] = piece < pieces.size() ? pieces[piece] : std::u16string();
+  }
+}
+
 int64_t ContactWithData::AddData(const ContactData& item) {
+  bool found = false;
   int64_t largest = 0;
   for (const ContactData& existing : data_) {
-    if (SharesIdentifierSequence(existing.property, item.property))
-      largest = std::max(largest, existing.identifier);
+    if (!SharesIdentifierSequence(existing.property, item.property)) continue;
+    largest = found ? std::max(largest, existing.identifier) : existing.identifier;
+    found = true;
   }
   data_.push_back(item);
   data_.back().identifier = largest + 1;
@@ -46,4 +69,79 @@ int64_t ContactWithData::AddAddress(ContactAddress* address) {
   if (item.value.size() == 6) return 0;
   address->identifier = AddData(item);
   return address->identifier;
+}
+
+template <typename Matches>
+bool ContactWithData::NextMatching(Matches matches, ContactData* item) {
+  while (cursor_ < data_.size()) {
+    const ContactData& candidate = data_[cursor_++];
+    if (matches(candidate.property)) {
+      *item = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ContactWithData::GetFirstData(int32_t property, ContactData* item) {
+  cursor_property_ = property;
+  cursor_ = 0;
+  return GetNextData(item);
+}
+
+bool ContactWithData::GetNextData(ContactData* item) {
+  const int64_t wanted = cursor_property_;
+  return NextMatching([wanted](int64_t property) { return property == wanted; }, item);
+}
+
+bool ContactWithData::GetFirstIm(ContactData* item) {
+  cursor_ = 0;
+  return GetNextIm(item);
+}
+
+bool ContactWithData::GetNextIm(ContactData* item) {
+  return NextMatching(IsImProperty, item);
+}
+
+bool ContactWithData::GetFirstAddress(ContactAddress* address) {
+  ContactData item;
+  if (!GetFirstData(ContactData::ADDRESS, &item)) return false;
+  address->identifier = item.identifier;
+  address->label = item.label;
+  SplitAddress(item.value, address);
+  return true;
+}
+
+bool ContactWithData::GetNextAddress(ContactAddress* address) {
+  ContactData item;
+  if (!GetNextData(&item)) return false;
+  address->identifier = item.identifier;
+  address->label = item.label;
+  SplitAddress(item.value, address);
+  return true;
+}
+
+void ContactWithData::ComputePhoneCrc() {
+  std::vector<std::u16string> lines = {
+      u"FirstName:" + first_name_,      u"MiddleName:" + middle_name_,
+      u"LastName:" + last_name_,        u"CompanyName:" + organization_,
+      u"Department:" + department_,     u"JobTitle:" + job_title_,
+      u"Body:" + note_,
+  };
+  if (!birthday_.is_null()) {
+    base::Time::Exploded date;
+    birthday_.Explode(true, &date);
+    lines.push_back(u"Birthday:" + WideStringPrintf(u"%04d-%02d-%02d", date.year, date.month,
+                                                    date.day_of_month));
+  }
+  std::stable_sort(data_.begin(), data_.end());
+  for (const ContactData& item : data_) {
+    std::u16string label =
+        item.label.find(u"INTERNET") != std::u16string::npos ? u"INTERNET" : item.label;
+    lines.push_back(WideStringPrintf(u"PROPERTY:%I64d,LABEL:%s,VALUE:%s", item.property, label,
+                                     item.value));
+  }
+  std::u16string text = JoinString(lines, u'\n');
+  uint32_t crc = utils::WideStringCrc32(text.c_str());
+  phone_crc_ = static_cast<int32_t>(crc);
 }

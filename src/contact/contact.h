@@ -44,6 +44,10 @@ struct ContactData {
   std::u16string value;
 };
 
+// Orders by property (signed), then label, then value, unit by unit. Used
+// only for the phone checksum text.
+bool operator<(const ContactData& a, const ContactData& b);
+
 // True for the instant-messaging properties (701 to 709).
 bool IsImProperty(int64_t property);
 // Whether items of the two properties are numbered in one sequence: equal
@@ -64,6 +68,10 @@ struct ContactAddress {
 // The stored form of an address: two empty pieces, then street, city,
 // region, postal code and country, each piece after a U+2299.
 std::u16string JoinAddress(const ContactAddress& address);
+// Sets street, city, region, postal and country from pieces 2 to 6 of a
+// stored value, each trimmed of white space; missing pieces give empty
+// parts, pieces after the seventh are ignored. Leaves identifier and label.
+void SplitAddress(const std::u16string& value, ContactAddress* address);
 
 class Contact {
  public:
@@ -122,6 +130,15 @@ class ContactWithData : public Contact {
   ContactWithData(const ContactWithData&) = default;
   ContactWithData& operator=(const ContactWithData&) = default;
 
+  // The typed adds: AddData for an item whose property is already the
+  // named one (not checked).
+  int64_t AddTel(const ContactData& item) { return AddData(item); }
+  int64_t AddEmail(const ContactData& item) { return AddData(item); }
+  int64_t AddUrl(const ContactData& item) { return AddData(item); }
+  int64_t AddPerson(const ContactData& item) { return AddData(item); }
+  int64_t AddMemorialDay(const ContactData& item) { return AddData(item); }
+  int64_t AddIm(const ContactData& item) { return AddData(item); }
+
   // Numbers `item` one above the largest identifier of its sequence (1 for
   // the first), appends a copy and returns that identifier.
   int64_t AddData(const ContactData& item);
@@ -129,7 +146,43 @@ class ContactWithData : public Contact {
   // `address`. An address whose five parts are all empty adds nothing: 0.
   int64_t AddAddress(ContactAddress* address);
 
+  // Walks the items of one property with the object's single cursor: the
+  // first call starts over, each hands out a copy of the next matching item.
+  // False at the end. Two walks over one object cannot be interleaved.
+  bool GetFirstData(int32_t property, ContactData* item);
+  bool GetNextData(ContactData* item);
+  // The same over the instant-messaging items, whatever their protocol.
+  bool GetFirstIm(ContactData* item);
+  bool GetNextIm(ContactData* item);
+  // The same over the addresses, split into their parts.
+  bool GetFirstAddress(ContactAddress* address);
+  bool GetNextAddress(ContactAddress* address);
+
+  // Sorts `data_` in place (see operator<) and sets `phone_crc_` to the
+  // sign-extended CRC-32 of the contact's checksum text: the name and job
+  // lines, the birthday's local date when there is one, and one line per
+  // item with any label containing "INTERNET" written as "INTERNET".
+  void ComputePhoneCrc();
+
   std::vector<ContactData> data_;
+
+ private:
+  // Moves the cursor to the next item `matches` accepts and copies it out.
+  template <typename Matches>
+  bool NextMatching(Matches matches, ContactData* item);
+
+  size_t cursor_ = 0;
+  int32_t cursor_property_ = 0;
+};
+
+// A service user as the chat and contact screens show one.
+struct WuzoUser {
+  int64_t uid = 0;
+  // 0 when the user is not one of the contacts.
+  int64_t contact_id = 0;
+  std::u16string realname;
+  SkBitmap avatar;
+  std::u16string avatar_url;
 };
 
 #endif  // WUZO_CONTACT_CONTACT_H_

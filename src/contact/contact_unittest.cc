@@ -1,15 +1,20 @@
 #include "contact/contact.h"
 
+#include <vector>
+
 #include "gtest/gtest.h"
 
 namespace {
 
-ContactData Item(int64_t property, const char16_t* value) {
+ContactData Item(int64_t property, const char16_t* value, const char16_t* label = u"") {
   ContactData item;
   item.property = property;
   item.value = value;
+  item.label = label;
   return item;
 }
+
+const std::u16string kSep = u"\u2299";
 
 TEST(ContactWithDataTest, ItemsAreNumberedWithinTheirSequence) {
   ContactWithData contact;
@@ -39,6 +44,156 @@ TEST(ContactWithDataTest, EmptyAddressAddsNothing) {
   EXPECT_EQ(ContactData::ADDRESS, contact.data_[0].property);
   EXPECT_EQ(u"home", contact.data_[0].label);
   EXPECT_EQ(u"\u2299\u2299\u2299\u2299\u2299\u2299CN", contact.data_[0].value);
+}
+
+TEST(ContactWithDataTest, FirstItemOfASequenceIsOneEvenAfterNegativeNumbers) {
+  ContactWithData contact;
+  contact.data_.push_back(Item(ContactData::URL, u"u"));
+  contact.data_.back().identifier = -4;
+  EXPECT_EQ(-3, contact.AddData(Item(ContactData::URL, u"v")));
+  EXPECT_EQ(1, contact.AddData(Item(ContactData::PERSON, u"p")));
+}
+
+TEST(ContactAddressTest, SplitTakesPiecesTwoToSixTrimmed) {
+  struct Case {
+    std::u16string value;
+    std::u16string street, city, region, postal, country;
+  } cases[] = {
+      {kSep + kSep + u" 1 Main St " + kSep + u"Town" + kSep + u"R" + kSep + u"100" + kSep +
+           u"CN",
+       u"1 Main St", u"Town", u"R", u"100", u"CN"},
+      {kSep + kSep + kSep + kSep + kSep + kSep, u"", u"", u"", u"", u""},
+      {kSep + kSep + u"s" + kSep + u"c" + kSep + u"r" + kSep + u"p" + kSep + u"n" + kSep + u"x",
+       u"s", u"c", u"r", u"p", u"n"},
+      // Fewer pieces than a writer stores: the missing parts are empty.
+      {kSep + kSep + u"s", u"s", u"", u"", u"", u""},
+      {u"", u"", u"", u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    ContactAddress address;
+    address.identifier = 9;
+    address.label = u"HOME";
+    address.city = u"old";
+    SplitAddress(c.value, &address);
+    EXPECT_EQ(c.street, address.street);
+    EXPECT_EQ(c.city, address.city);
+    EXPECT_EQ(c.region, address.region);
+    EXPECT_EQ(c.postal, address.postal);
+    EXPECT_EQ(c.country, address.country);
+    EXPECT_EQ(9, address.identifier);
+    EXPECT_EQ(u"HOME", address.label);
+  }
+}
+
+TEST(ContactAddressTest, JoinedAddressSplitsBackToItsParts) {
+  ContactWithData contact;
+  ContactAddress home{0, u"HOME", u"街道 1", u"北京", u"海淀", u"100080", u"中国"};
+  ContactAddress work{0, u"WORK", u"", u"", u"", u"", u"US"};
+  contact.AddAddress(&home);
+  contact.AddData(Item(ContactData::TEL, u"1"));
+  contact.AddAddress(&work);
+  ContactAddress out;
+  ASSERT_TRUE(contact.GetFirstAddress(&out));
+  EXPECT_EQ(1, out.identifier);
+  EXPECT_EQ(u"HOME", out.label);
+  EXPECT_EQ(u"街道 1", out.street);
+  EXPECT_EQ(u"北京", out.city);
+  EXPECT_EQ(u"海淀", out.region);
+  EXPECT_EQ(u"100080", out.postal);
+  EXPECT_EQ(u"中国", out.country);
+  ASSERT_TRUE(contact.GetNextAddress(&out));
+  EXPECT_EQ(2, out.identifier);
+  EXPECT_EQ(u"WORK", out.label);
+  EXPECT_EQ(u"", out.street);
+  EXPECT_EQ(u"US", out.country);
+  EXPECT_FALSE(contact.GetNextAddress(&out));
+}
+
+TEST(ContactWithDataTest, WalksVisitOnlyTheirPropertyInOrder) {
+  ContactWithData contact;
+  contact.AddData(Item(ContactData::TEL, u"t1"));
+  contact.AddData(Item(ContactData::IM_ICQ, u"i1"));
+  contact.AddData(Item(ContactData::EMAIL, u"e1"));
+  contact.AddData(Item(ContactData::TEL, u"t2"));
+  contact.AddData(Item(ContactData::IM_JABBER, u"i2"));
+  ContactData item;
+  std::vector<std::u16string> tels;
+  for (bool more = contact.GetFirstData(ContactData::TEL, &item); more;
+       more = contact.GetNextData(&item))
+    tels.push_back(item.value);
+  EXPECT_EQ((std::vector<std::u16string>{u"t1", u"t2"}), tels);
+  std::vector<std::u16string> ims;
+  for (bool more = contact.GetFirstIm(&item); more; more = contact.GetNextIm(&item))
+    ims.push_back(item.value);
+  EXPECT_EQ((std::vector<std::u16string>{u"i1", u"i2"}), ims);
+  EXPECT_FALSE(contact.GetFirstData(ContactData::URL, &item));
+  // A copy walks on its own from the start.
+  ASSERT_TRUE(contact.GetFirstData(ContactData::TEL, &item));
+  ContactWithData copy = contact;
+  ASSERT_TRUE(copy.GetFirstData(ContactData::EMAIL, &item));
+  EXPECT_EQ(u"e1", item.value);
+  ASSERT_TRUE(contact.GetNextData(&item));
+  EXPECT_EQ(u"t2", item.value);
+}
+
+TEST(ContactPhoneCrcTest, KnownContactsGiveKnownChecksums) {
+  ContactWithData abc;
+  abc.first_name_ = u"abc";
+  abc.ComputePhoneCrc();
+  EXPECT_EQ(1853727263, abc.phone_crc_);
+
+  // Items sort by property first; the top bit set gives a negative value.
+  ContactWithData rich;
+  rich.first_name_ = u"abc";
+  rich.AddData(Item(ContactData::EMAIL, u"a@b.c", u"INTERNET"));
+  rich.AddData(Item(ContactData::TEL, u"138", u"CELL"));
+  rich.ComputePhoneCrc();
+  EXPECT_EQ(-1478660914, rich.phone_crc_);
+  ASSERT_EQ(2u, rich.data_.size());
+  EXPECT_EQ(ContactData::TEL, rich.data_[0].property);
+  EXPECT_EQ(ContactData::EMAIL, rich.data_[1].property);
+}
+
+TEST(ContactPhoneCrcTest, AnyLabelHoldingInternetCountsAsInternet) {
+  ContactWithData plain;
+  plain.AddData(Item(ContactData::EMAIL, u"a@b.c", u"INTERNET"));
+  ContactWithData wrapped;
+  wrapped.AddData(Item(ContactData::EMAIL, u"a@b.c", u"PREF,INTERNET,WORK"));
+  ContactWithData lower;
+  lower.AddData(Item(ContactData::EMAIL, u"a@b.c", u"internet"));
+  plain.ComputePhoneCrc();
+  wrapped.ComputePhoneCrc();
+  lower.ComputePhoneCrc();
+  EXPECT_EQ(plain.phone_crc_, wrapped.phone_crc_);
+  EXPECT_NE(plain.phone_crc_, lower.phone_crc_);
+}
+
+TEST(ContactPhoneCrcTest, BirthdayAddsItsLocalDateLine) {
+  ContactWithData none;
+  none.first_name_ = u"abc";
+  none.ComputePhoneCrc();
+  ContactWithData born = none;
+  base::Time::Exploded date = {};
+  date.year = 1980;
+  date.month = 3;
+  date.day_of_month = 5;
+  born.birthday_ = base::Time::FromExploded(true, date);
+  born.ComputePhoneCrc();
+  EXPECT_EQ(1853727263, none.phone_crc_);
+  EXPECT_NE(none.phone_crc_, born.phone_crc_);
+  // The time of day does not count, only the date.
+  ContactWithData later = born;
+  later.birthday_ += base::TimeDelta::FromMinutes(300);
+  later.ComputePhoneCrc();
+  EXPECT_EQ(born.phone_crc_, later.phone_crc_);
+}
+
+TEST(ContactDataTest, OrderIsPropertyThenLabelThenValue) {
+  EXPECT_TRUE(Item(1, u"z", u"Z") < Item(2, u"a", u"A"));
+  EXPECT_TRUE(Item(2, u"z", u"A") < Item(2, u"a", u"B"));
+  EXPECT_TRUE(Item(2, u"a", u"A") < Item(2, u"b", u"A"));
+  EXPECT_FALSE(Item(2, u"a", u"A") < Item(2, u"a", u"A"));
+  EXPECT_TRUE(Item(-1, u"", u"") < Item(0, u"", u""));
 }
 
 TEST(ContactTest, DisplayNameIsLastThenFirstName) {

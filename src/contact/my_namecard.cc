@@ -8,11 +8,10 @@
 #include "app/sql/statement.h"
 #include "base/json/json_reader.h"
 #include "base/logging.h"
-#include "base/string_number_conversions.h"
-#include "base/string_util.h"
 #include "base/time_ticker.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
+#include "contact/contact_json.h"
 #include "contact/image_manager.h"
 #include "gfx_kit/sk_image_decoder.h"
 #include "http/oauth_http.h"
@@ -46,88 +45,6 @@ void ReadInt(const DictionaryValue& reply, const char16_t* key, int32_t* out) {
 
 void ReadBool(const DictionaryValue& reply, const char16_t* key, bool* out) {
   reply.GetBoolean(key, out);
-}
-
-// "YYYY-MM-DD" (pieces trimmed) as local midnight; other texts and years
-// outside 1901-2099 leave the birthday alone.
-void ReadBirthday(const std::u16string& text, base::Time* birthday) {
-  std::vector<std::u16string> pieces;
-  SplitString(text, u'-', &pieces);
-  if (pieces.size() != 3) return;
-  int64_t numbers[3];
-  for (int i = 0; i < 3; ++i) {
-    if (!WideStringToInt64(pieces[i], &numbers[i])) return;
-  }
-  if (numbers[0] < 1901 || numbers[0] > 2099) return;
-  base::Time::Exploded exploded = {};
-  exploded.year = static_cast<int>(numbers[0]);
-  exploded.month = static_cast<int>(numbers[1]);
-  exploded.day_of_month = static_cast<int>(numbers[2]);
-  *birthday = base::Time::FromExploded(true, exploded);
-}
-
-// Each element an object with a string "value"; others are skipped.
-void ReadItems(const DictionaryValue& reply, const char16_t* key, int64_t property,
-               ContactWithData* card) {
-  ListValue* list = nullptr;
-  if (!reply.GetList(key, &list)) return;
-  for (size_t i = 0; i < list->GetSize(); ++i) {
-    DictionaryValue* element = nullptr;
-    ContactData item;
-    if (!list->GetDictionary(i, &element) || !element->GetWideString(u"value", &item.value))
-      continue;
-    item.property = property;
-    element->GetWideString(u"type", &item.label);
-    card->AddData(item);
-  }
-}
-
-// The first element of another protocol ends the list.
-void ReadIms(const DictionaryValue& reply, ContactWithData* card) {
-  static const struct {
-    const char* protocol;
-    int64_t property;
-  } kProtocols[] = {
-      {"nuvim", ContactData::IM_NUVIM}, {"tazel", ContactData::IM_TAZEL},
-      {"icq", ContactData::IM_ICQ},     {"gtalk", ContactData::IM_GTALK},
-      {"yahoo", ContactData::IM_YAHOO}, {"skype", ContactData::IM_SKYPE},
-      {"msn", ContactData::IM_MSN},     {"aim", ContactData::IM_AIM},
-      {"jabber", ContactData::IM_JABBER},
-  };
-  ListValue* list = nullptr;
-  if (!reply.GetList(u"ims", &list)) return;
-  for (size_t i = 0; i < list->GetSize(); ++i) {
-    DictionaryValue* element = nullptr;
-    ContactData item;
-    if (!list->GetDictionary(i, &element) || !element->GetWideString(u"value", &item.value))
-      continue;
-    std::string protocol;
-    element->GetString(u"protocol", &protocol);
-    item.property = 0;
-    for (const auto& known : kProtocols) {
-      if (protocol == known.protocol) item.property = known.property;
-    }
-    if (item.property == 0) return;
-    element->GetWideString(u"type", &item.label);
-    card->AddData(item);
-  }
-}
-
-void ReadAddresses(const DictionaryValue& reply, ContactWithData* card) {
-  ListValue* list = nullptr;
-  if (!reply.GetList(u"addresses", &list)) return;
-  for (size_t i = 0; i < list->GetSize(); ++i) {
-    DictionaryValue* element = nullptr;
-    if (!list->GetDictionary(i, &element)) continue;
-    ContactAddress address;
-    element->GetWideString(u"type", &address.label);
-    element->GetWideString(u"country", &address.country);
-    element->GetWideString(u"region", &address.region);
-    element->GetWideString(u"city", &address.city);
-    element->GetWideString(u"street", &address.street);
-    element->GetWideString(u"postal", &address.postal);
-    card->AddAddress(&address);
-  }
 }
 
 sql::Connection* MainDatabase() {
@@ -209,13 +126,13 @@ bool MyNamecard::GetCardFromWEB(ContactWithData* card) {
     card->avatar_changed_ = true;
   }
   std::u16string birthday;
-  if (reply.GetWideString(u"birthday", &birthday)) ReadBirthday(birthday, &card->birthday_);
+  if (reply.GetWideString(u"birthday", &birthday)) ParseBirthday(birthday, &card->birthday_);
 
-  ReadItems(reply, u"tels", ContactData::TEL, card);
-  ReadItems(reply, u"emails", ContactData::EMAIL, card);
-  ReadItems(reply, u"urls", ContactData::URL, card);
-  ReadIms(reply, card);
-  ReadAddresses(reply, card);
+  ParseItemList(reply, u"tels", ContactData::TEL, card);
+  ParseItemList(reply, u"emails", ContactData::EMAIL, card);
+  ParseItemList(reply, u"urls", ContactData::URL, card);
+  ParseImList(reply, card);
+  ParseAddressList(reply, card);
   return true;
 }
 
