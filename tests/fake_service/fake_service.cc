@@ -187,6 +187,15 @@ void FakeService::ServeFile(const std::string& path, std::string bytes) {
   };
 }
 
+void FakeService::ServeMedia(const std::string& path, std::string bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Route& route = routes_[path];
+  route.media = true;
+  route.handler = [bytes](const RecordedRequest&, const Account*) {
+    return Reply::Raw(200, bytes, "application/octet-stream");
+  };
+}
+
 std::vector<RecordedRequest> FakeService::Requests() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_;
@@ -345,6 +354,7 @@ void FakeService::Serve(const httplib::Request& request,
   Reply reply = Reply::FromHandler();
   Handler handler;
   bool download = false;
+  bool media = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     Route& route = routes_[record.path];
@@ -357,11 +367,12 @@ void FakeService::Serve(const httplib::Request& request,
     }
     handler = route.handler;
     download = route.download;
+    media = route.media;
   }
 
   Account account;
   bool signed_ok = false;
-  Check(request, record.path, download, &record, &account, &signed_ok);
+  Check(request, record.path, download, media, &record, &account, &signed_ok);
 
   std::function<void(const RecordedRequest&)> observer;
   {
@@ -408,7 +419,7 @@ void FakeService::Serve(const httplib::Request& request,
 }
 
 void FakeService::Check(const httplib::Request& request,
-                        const std::string& path, bool download,
+                        const std::string& path, bool download, bool media,
                         RecordedRequest* record, Account* account,
                         bool* signed_ok) {
   std::vector<std::string>& problems = record->problems;
@@ -452,7 +463,7 @@ void FakeService::Check(const httplib::Request& request,
   }
 
   bool has_authorization = record->HasHeader("Authorization");
-  if (IsUnsignedPath(path)) {
+  if (IsUnsignedPath(path) || media) {
     if (has_authorization) {
       problems.push_back("Authorization on an unsigned path");
     }

@@ -120,6 +120,9 @@ class FakeService {
   // Serves |bytes| at |path| as a file download: no "Accept-Encoding" and no
   // signature are expected there.
   void ServeFile(const std::string& path, std::string bytes);
+  // Serves |bytes| at |path| as media fetched with a plain GET (images,
+  // voice clips): "Accept-Encoding: gzip" is expected, no signature.
+  void ServeMedia(const std::string& path, std::string bytes);
 
   std::vector<RecordedRequest> Requests() const;
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
@@ -147,6 +150,7 @@ class FakeService {
     int script_start = 0;
     Handler handler;
     bool download = false;
+    bool media = false;
     int attempts = 0;
   };
 
@@ -154,8 +158,8 @@ class FakeService {
              bool via_gateway);
   // Fills the checks of a request; *account is set for a verified signature.
   void Check(const httplib::Request& request, const std::string& path,
-             bool download, RecordedRequest* record, Account* account,
-             bool* signed_ok);
+             bool download, bool media, RecordedRequest* record,
+             Account* account, bool* signed_ok);
   Reply LoginReply(const RecordedRequest& request) const;
   Reply ShowReply(const Account* account) const;
   bool FindTokenSecret(const std::string& token, std::string* secret) const;
