@@ -68,11 +68,11 @@ HANDLE CeOpenDatabaseInDB(PCEGUID guid, HANDLE /*session*/, CEOID* /*oid*/, LPCW
   return platform::RegisterHandle(database);
 }
 
-CEOID CeSeekDatabaseEx(HANDLE handle, DWORD seek_type, DWORD /*value*/, WORD /*value_count*/,
+CEOID CeSeekDatabaseEx(HANDLE handle, DWORD seek_type, DWORD value, WORD /*value_count*/,
                        LPDWORD index) {
   auto database = platform::LookupHandleAs<ContactDatabase>(handle);
   if (!database) return 0;
-  if (seek_type != CEDB_SEEK_BEGINNING) {
+  if (seek_type != CEDB_SEEK_BEGINNING && seek_type != CEDB_SEEK_CEOID) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
@@ -81,12 +81,17 @@ CEOID CeSeekDatabaseEx(HANDLE handle, DWORD seek_type, DWORD /*value*/, WORD /*v
     return 0;
   }
   database->position = 0;
-  if (index) *index = 0;
-  if (database->records.empty()) {
+  if (seek_type == CEDB_SEEK_CEOID) {
+    while (database->position < database->records.size() &&
+           platform::RecordOid(database->records[database->position]) != value)
+      ++database->position;
+  }
+  if (index) *index = static_cast<DWORD>(database->position);
+  if (database->position >= database->records.size()) {
     SetLastError(ERROR_NO_MORE_ITEMS);
     return 0;
   }
-  return platform::RecordOid(database->records.front());
+  return platform::RecordOid(database->records[database->position]);
 }
 
 CEOID CeReadRecordPropsEx(HANDLE handle, DWORD flags, LPWORD count, CEPROPID* propids,

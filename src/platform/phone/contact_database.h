@@ -18,7 +18,9 @@
 
 // CeOpenDatabaseInDB: the current record moves on after each read.
 #define CEDB_AUTOINCREMENT 0x00000001u
-// CeSeekDatabaseEx: to the first record.
+// CeSeekDatabaseEx: to the record whose object id is the value, or to the
+// first record.
+#define CEDB_SEEK_CEOID 0x00000001u
 #define CEDB_SEEK_BEGINNING 0x00000008u
 // CeReadRecordPropsEx: the function allocates the buffer.
 #define CEDB_ALLOWREALLOC 0x00000001u
@@ -43,7 +45,8 @@ HANDLE CeOpenDatabaseInDB(PCEGUID guid, HANDLE session, CEOID* oid, LPCWSTR name
                           DWORD flags, void* request);
 
 // With CEDB_SEEK_BEGINNING: makes the first record current and returns its
-// object id; 0 for an empty database.
+// object id; 0 for an empty database. With CEDB_SEEK_CEOID: makes the
+// record with object id `value` current; 0 when there is none.
 CEOID CeSeekDatabaseEx(HANDLE database, DWORD seek_type, DWORD value, WORD value_count,
                        LPDWORD index);
 

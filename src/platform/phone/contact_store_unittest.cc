@@ -171,6 +171,22 @@ TEST_F(PhoneContactStoreTest, AnItemWrittenThroughTheObjectModelReadsBackAsAReco
 TEST_F(PhoneContactStoreTest, ItemsAreCountedFetchedUpdatedAndDeletedByObjectId) {
   CEOID first = AddItem(u"a", u"1");
   CEOID second = AddItem(u"b", u"2");
+  {
+    CEGUID volume;
+    ASSERT_TRUE(CeMountDBVolEx(&volume, u"\\pim.vol", nullptr, OPEN_EXISTING));
+    HANDLE database = CeOpenDatabaseInDB(&volume, nullptr, nullptr, u"Contacts DataBase",
+                                         nullptr, CEDB_AUTOINCREMENT, nullptr);
+    DWORD index = 0;
+    EXPECT_EQ(second, CeSeekDatabaseEx(database, CEDB_SEEK_CEOID, second, 0, &index));
+    EXPECT_EQ(1u, index);
+    WORD count = 0;
+    LPBYTE buffer = nullptr;
+    EXPECT_EQ(second, CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &count, nullptr, &buffer,
+                                          nullptr, nullptr));
+    LocalFree(buffer);
+    CloseHandle(database);
+    CeUnmountDBVol(&volume);
+  }
   int count = 0;
   ASSERT_EQ(S_OK, app_->GetContactCount(&count));
   EXPECT_EQ(2, count);
@@ -202,6 +218,7 @@ TEST_F(PhoneContactStoreTest, AnEmptyDatabaseSeeksToNothing) {
   ASSERT_NE(INVALID_HANDLE_VALUE, database);
   DWORD index = 0;
   EXPECT_EQ(0u, CeSeekDatabaseEx(database, CEDB_SEEK_BEGINNING, 0, 0, &index));
+  EXPECT_EQ(0u, CeSeekDatabaseEx(database, CEDB_SEEK_CEOID, 0x80000001u, 0, &index));
   CloseHandle(database);
   CeUnmountDBVol(&volume);
   EXPECT_FALSE(CeMountDBVolEx(&volume, u"\\other.vol", nullptr, OPEN_EXISTING));

@@ -1,0 +1,396 @@
+#include "contact/poom_manager.h"
+
+#include <set>
+#include <vector>
+
+#include "base/logging.h"
+#include "base/string_util.h"
+#include "contact/image_manager.h"
+#include "gfx_kit/sk_image_decoder.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/format_message.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/phone/contact_database.h"
+#include "platform/storage/file_io.h"
+
+namespace {
+
+const CEPROPID kFirstName = 0x0082001F;
+const CEPROPID kMiddleName = 0x0083001F;
+const CEPROPID kLastName = 0x0084001F;
+const CEPROPID kNickname = 0x0086001F;
+const CEPROPID kCompany = 0x008A001F;
+const CEPROPID kDepartment = 0x008B001F;
+const CEPROPID kJobTitle = 0x008C001F;
+const CEPROPID kBody = 0x101F001F;
+const CEPROPID kRingtone = 0x00A8001F;
+const CEPROPID kMobile = 0x0096001F;
+const CEPROPID kBusiness = 0x0097001F;
+const CEPROPID kBusiness2 = 0x0098001F;
+const CEPROPID kHome = 0x0099001F;
+const CEPROPID kHome2 = 0x009A001F;
+const CEPROPID kBusinessFax = 0x009B001F;
+const CEPROPID kHomeFax = 0x009C001F;
+const CEPROPID kPager = 0x009D001F;
+const CEPROPID kEmails[] = {0x0090001F, 0x0091001F, 0x0092001F};
+const CEPROPID kIms[] = {0x0093001F, 0x0094001F, 0x0095001F};
+const CEPROPID kSpouse = 0x00A5001F;
+const CEPROPID kChildren = 0x00A6001F;
+const CEPROPID kWebPage = 0x00A7001F;
+// The first of five address parts: street, city, state, postal code, country.
+const CEPROPID kBusinessAddress = 0x00C1001F;
+const CEPROPID kHomeAddress = 0x00D1001F;
+const CEPROPID kOtherAddress = 0x00E1001F;
+
+const char16_t kAddressSeparator = u'\u2299';
+
+// The telephone properties and their labels as the phone reports them.
+const struct {
+  CEPROPID propid;
+  const char16_t* label;
+} kTelephones[] = {
+    {kMobile, u"CELL"},          {kBusiness, u"WORK"},        {kBusiness2, u"WORK"},
+    {kHome, u"HOME"},            {kHome2, u"HOME"},           {kBusinessFax, u"FAX,WORK"},
+    {kHomeFax, u"FAX,HOME"},     {kPager, u"PAGER"},
+};
+
+// Address part `n` (0-4) of `first`'s address, or -1.
+int AddressPart(CEPROPID propid, CEPROPID first) {
+  if (propid < first || propid > first + 4 * 0x10000) return -1;
+  CEPROPID offset = propid - first;
+  return offset % 0x10000 ? -1 : static_cast<int>(offset / 0x10000);
+}
+
+std::u16string* AddressField(ContactAddress* address, int part) {
+  std::u16string* parts[] = {&address->street, &address->city, &address->region,
+                             &address->postal, &address->country};
+  return parts[part];
+}
+
+bool Contains(const std::u16string& text, const char16_t* word) {
+  return text.find(word) != std::u16string::npos;
+}
+
+}  // namespace
+
+void ToUpperAscii(std::u16string* text) {
+  for (char16_t& c : *text) {
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  }
+}
+
+PoomManager::PoomManager() = default;
+
+PoomManager::~PoomManager() {
+  if (app_) app_->Logoff();
+}
+
+platform::PoomApplication* PoomManager::GetApp() {
+  if (app_) return app_.get();
+  std::unique_ptr<platform::PoomApplication> app;
+  if (FAILED(platform::PoomApplication::Create(&app))) {
+    LOG(FATAL) << "failed to get outlook app";
+    return nullptr;
+  }
+  if (FAILED(app->Logon(nullptr))) {
+    LOG(FATAL) << "OutlookApp error: the outlook application cannot be logged in";
+    return nullptr;
+  }
+  app_ = std::move(app);
+  return app_.get();
+}
+
+bool PoomManager::AddContact(ContactWithData* contact) {
+  platform::PoomApplication* app = GetApp();
+  std::unique_ptr<platform::PoomContact> item;
+  if (!app || FAILED(app->CreateContact(&item))) return false;
+  WriteContact(item.get(), contact);
+  CEOID oid = 0;
+  if (FAILED(item->get_Oid(&oid))) return false;
+  contact->phone_cid_ = static_cast<int64_t>(oid);
+  return true;
+}
+
+bool PoomManager::UpdateContact(ContactWithData* contact) {
+  platform::PoomApplication* app = GetApp();
+  std::unique_ptr<platform::PoomContact> item;
+  if (!app ||
+      FAILED(app->GetItemFromOid(static_cast<CEOID>(contact->phone_cid_ & 0xFFFFFFFF), &item)))
+    return false;
+  ClearContactProperties(item.get());
+  return WriteContact(item.get(), contact);
+}
+
+bool PoomManager::DeleteContact(int64_t oid) {
+  platform::PoomApplication* app = GetApp();
+  std::unique_ptr<platform::PoomContact> item;
+  if (app && SUCCEEDED(app->GetItemFromOid(static_cast<CEOID>(oid & 0xFFFFFFFF), &item)))
+    item->Delete();
+  return true;
+}
+
+int PoomManager::CountContacts() {
+  platform::PoomApplication* app = GetApp();
+  int count = 0;
+  if (!app || FAILED(app->GetContactCount(&count))) return 0;
+  return count;
+}
+
+bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
+                                        ContactWithData* contact) {
+  ContactAddress home, work, other;
+  home.label = u"HOME";
+  work.label = u"WORK";
+  const struct {
+    CEPROPID propid;
+    std::u16string* field;
+  } texts[] = {
+      {kFirstName, &contact->first_name_}, {kMiddleName, &contact->middle_name_},
+      {kLastName, &contact->last_name_},   {kNickname, &contact->nick_name_},
+      {kCompany, &contact->organization_}, {kDepartment, &contact->department_},
+      {kJobTitle, &contact->job_title_},   {kBody, &contact->note_},
+      {kRingtone, &contact->ringtone_},
+  };
+  auto add = [contact](int64_t property, const char16_t* label, const char16_t* value) {
+    ContactData item;
+    item.property = property;
+    item.label = label;
+    item.value = value ? value : u"";
+    contact->AddData(item);
+  };
+  for (int i = 0; i < count; ++i) {
+    const CEPROPVAL& value = values[i];
+    const CEPROPID propid = value.propid;
+    if (propid == PIM_PROPID_RECORD_ID) {
+      contact->phone_cid_ = static_cast<int64_t>(value.val.ulVal | 0x80000000u);
+      continue;
+    }
+    if (propid == PIM_PROPID_BIRTHDAY) {
+      FILETIME utc;
+      if (LocalFileTimeToFileTime(&value.val.filetime, &utc))
+        contact->birthday_ = base::Time::FromFileTime(utc);
+      continue;
+    }
+    if (propid == PIM_PROPID_PICTURE) {
+      if (value.val.blob.dwCount == 0) continue;
+      SkBitmap avatar;
+      if (SkImageDecoder::DecodeMemory(value.val.blob.lpb, value.val.blob.dwCount, &avatar)) {
+        contact->avatar_ = avatar;
+        contact->avatar_changed_ = true;
+      } else {
+        LOG(WARNING) << "Decode avatar failed";
+      }
+      continue;
+    }
+    if ((propid & 0xFFFF) != CEVT_LPWSTR) continue;
+    const char16_t* text = value.val.lpwstr;
+    bool done = false;
+    for (const auto& field : texts) {
+      if (field.propid == propid) {
+        *field.field = text ? text : u"";
+        done = true;
+      }
+    }
+    for (const auto& telephone : kTelephones) {
+      if (telephone.propid == propid) {
+        add(ContactData::TEL, telephone.label, text);
+        done = true;
+      }
+    }
+    for (CEPROPID email : kEmails) {
+      if (email == propid) {
+        add(ContactData::EMAIL, u"INTERNET", text);
+        done = true;
+      }
+    }
+    for (CEPROPID im : kIms) {
+      if (im == propid) {
+        add(ContactData::IM_TAZEL, u"HOME", text);
+        done = true;
+      }
+    }
+    if (done) continue;
+    if (propid == kSpouse) {
+      add(ContactData::PERSON, u"SPOUSE", text);
+    } else if (propid == kChildren) {
+      add(ContactData::PERSON, u"CHILD", text);
+    } else if (propid == kWebPage) {
+      add(ContactData::URL, u"HOMEPAGE", text);
+    } else {
+      const struct {
+        CEPROPID first;
+        ContactAddress* address;
+      } addresses[] = {{kBusinessAddress, &work}, {kHomeAddress, &home}, {kOtherAddress, &other}};
+      for (const auto& address : addresses) {
+        int part = AddressPart(propid, address.first);
+        if (part >= 0) *AddressField(address.address, part) = text ? text : u"";
+      }
+    }
+  }
+  contact->AddAddress(&home);
+  contact->AddAddress(&work);
+  contact->AddAddress(&other);
+  return true;
+}
+
+bool PoomManager::ComputeStoredCrc(int64_t oid, int64_t* crc) {
+  CEGUID volume;
+  if (!CeMountDBVolEx(&volume, u"\\pim.vol", nullptr, OPEN_EXISTING)) return false;
+  HANDLE database = CeOpenDatabaseInDB(&volume, nullptr, nullptr, u"Contacts DataBase", nullptr,
+                                       CEDB_AUTOINCREMENT, nullptr);
+  bool read = false;
+  if (database != INVALID_HANDLE_VALUE) {
+    const CEOID wanted = static_cast<CEOID>(oid & 0xFFFFFFFF);
+    DWORD index = 0;
+    WORD count = 0;
+    LPBYTE buffer = nullptr;
+    if (CeSeekDatabaseEx(database, CEDB_SEEK_CEOID, wanted, 0, &index) == wanted &&
+        CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, nullptr,
+                            nullptr) == wanted) {
+      ContactWithData phone;
+      ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), count, &phone);
+      phone.ComputePhoneCrc();
+      *crc = phone.phone_crc_;
+      read = true;
+    }
+    if (buffer) LocalFree(buffer);
+    CloseHandle(database);
+  }
+  CeUnmountDBVol(&volume);
+  return read;
+}
+
+bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* contact) {
+  if (!item || !contact) return false;
+  item->PutText(kFirstName, contact->first_name_);
+  item->PutText(kMiddleName, contact->middle_name_);
+  item->PutText(kLastName, contact->last_name_);
+  item->PutText(kCompany, contact->organization_);
+  item->PutText(kDepartment, contact->department_);
+  item->PutText(kJobTitle, contact->job_title_);
+  item->PutText(kBody, contact->note_);
+  if (!contact->birthday_.is_null()) {
+    base::Time::Exploded date;
+    contact->birthday_.Explode(true, &date);
+    SYSTEMTIME local = {};
+    local.wYear = static_cast<WORD>(date.year);
+    local.wMonth = static_cast<WORD>(date.month);
+    local.wDay = static_cast<WORD>(date.day_of_month);
+    item->PutBirthday(local);
+  }
+
+  std::set<CEPROPID> used;
+  // Writes `text` to the first free property of `candidates`.
+  auto put = [item, &used](std::initializer_list<CEPROPID> candidates,
+                           const std::u16string& text) {
+    for (CEPROPID propid : candidates) {
+      if (used.count(propid)) continue;
+      used.insert(propid);
+      item->PutText(propid, text);
+      return true;
+    }
+    return false;
+  };
+  for (ContactData& data : contact->data_) {
+    ToUpperAscii(&data.label);
+    const std::u16string& label = data.label;
+    bool written = false;
+    switch (data.property) {
+      case ContactData::TEL: {
+        bool mobile_kind = label.empty() || label == u"CELL" || label == u"OTHER";
+        if (mobile_kind && !used.count(kMobile)) {
+          written = put({kMobile}, data.value);
+        } else if (mobile_kind || label == u"HOME") {
+          data.label = u"HOME";
+          written = put({kHome, kHome2}, data.value);
+        } else if (label == u"WORK") {
+          written = put({kBusiness, kBusiness2}, data.value);
+        } else if (Contains(label, u"FAX")) {
+          if (Contains(label, u"HOME")) written = put({kHomeFax}, data.value);
+          if (!written && Contains(label, u"WORK")) written = put({kBusinessFax}, data.value);
+        } else if (label == u"PAGER") {
+          written = put({kPager}, data.value);
+        }
+        break;
+      }
+      case ContactData::EMAIL:
+        if (Contains(label, u"INTERNET"))
+          written = put({kEmails[0], kEmails[1], kEmails[2]}, data.value);
+        break;
+      case ContactData::ADDRESS: {
+        std::vector<std::u16string> pieces;
+        SplitString(data.value, kAddressSeparator, &pieces);
+        if (pieces.size() != 7) break;
+        CEPROPID first = kOtherAddress;
+        if (label == u"HOME" && !used.count(kHomeAddress))
+          first = kHomeAddress;
+        else if (label == u"WORK" && !used.count(kBusinessAddress))
+          first = kBusinessAddress;
+        if (used.count(first)) break;
+        used.insert(first);
+        for (int part = 0; part < 5; ++part)
+          item->PutText(first + part * 0x10000, pieces[part + 2]);
+        written = true;
+        break;
+      }
+      case ContactData::URL:
+        if (label == u"HOMEPAGE") written = put({kWebPage}, data.value);
+        break;
+      case ContactData::PERSON:
+        if (label == u"SPOUSE")
+          written = put({kSpouse}, data.value);
+        else if (label == u"CHILD")
+          written = put({kChildren}, data.value);
+        break;
+      default:
+        break;
+    }
+    if (written) data.poom_related = 1;
+  }
+
+  // Nickname, ring tone and up to three accounts in one generic call.
+  std::vector<CEPROPVAL> by_id(2);
+  by_id[0].propid = kNickname;
+  by_id[0].val.lpwstr = const_cast<LPWSTR>(contact->nick_name_.c_str());
+  by_id[1].propid = kRingtone;
+  by_id[1].val.lpwstr = const_cast<LPWSTR>(contact->ringtone_.c_str());
+  size_t ims = 0;
+  for (ContactData& data : contact->data_) {
+    if (ims == 3) break;
+    if (data.property < ContactData::IM_FIRST_ || data.property > ContactData::IM_LAST_) continue;
+    CEPROPVAL value = {};
+    value.propid = kIms[ims++];
+    value.val.lpwstr = const_cast<LPWSTR>(data.value.c_str());
+    by_id.push_back(value);
+    data.poom_related = 1;
+  }
+  if (FAILED(item->SetProps(by_id.data(), static_cast<WORD>(by_id.size())))) return false;
+
+  if (!contact->avatar_.isNull() && contact->avatar_changed_) {
+    std::unique_ptr<platform::PoomStream> stream;
+    if (FAILED(item->OpenPicture(&stream)) || SetContactPicture(contact->avatar_, stream.get()) != S_OK)
+      return false;
+  }
+  return SUCCEEDED(item->Save());
+}
+
+void PoomManager::ClearContactProperties(platform::PoomContact* item) {
+  for (CEPROPID propid : {kMobile, kHome, kHome2, kBusiness, kBusiness2, kHomeFax, kBusinessFax,
+                          kPager, kEmails[0], kEmails[1], kEmails[2], kWebPage, kSpouse,
+                          kChildren})
+    item->PutText(propid, std::u16string());
+  for (CEPROPID first : {kHomeAddress, kOtherAddress, kBusinessAddress}) {
+    for (int part = 0; part < 5; ++part) item->PutText(first + part * 0x10000, std::u16string());
+  }
+}
+
+HRESULT PoomManager::SetContactPicture(const SkBitmap& bitmap, platform::PoomStream* stream) {
+  std::vector<unsigned char> jpeg;
+  if (!EncodeBitmapAsJpeg(bitmap, &jpeg)) return E_FAIL;
+  HRESULT result = stream->SetSize(jpeg.size());
+  if (FAILED(result)) return result;
+  ULONG written = 0;
+  result = stream->Write(jpeg.data(), static_cast<ULONG>(jpeg.size()), &written);
+  if (SUCCEEDED(result) && written == jpeg.size()) result = stream->Commit(0);
+  return result;
+}
