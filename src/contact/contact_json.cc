@@ -86,6 +86,25 @@ ListValue* BuildAddressList(ContactWithData* contact) {
   return list;
 }
 
+// Adds an item for each object of the array `key` that has a string
+// "value", labelled with its "type", once `typed` (element, item) has set
+// its property; the first element `typed` refuses ends the array.
+template <typename Typed>
+void ForEachValueElement(const DictionaryValue& json, const char16_t* key, Typed typed,
+                         ContactWithData* contact) {
+  ListValue* list = nullptr;
+  if (!json.GetList(key, &list)) return;
+  for (size_t i = 0; i < list->GetSize(); ++i) {
+    DictionaryValue* element = nullptr;
+    ContactData item;
+    if (!list->GetDictionary(i, &element) || !element->GetWideString(u"value", &item.value))
+      continue;
+    if (!typed(*element, &item)) return;
+    element->GetWideString(u"type", &item.label);
+    contact->AddData(item);
+  }
+}
+
 }  // namespace
 
 bool BuildContactJson(ContactWithData* contact, DictionaryValue* json) {
@@ -185,36 +204,21 @@ void ParseBirthday(const std::u16string& text, base::Time* birthday) {
 
 void ParseItemList(const DictionaryValue& json, const char16_t* key, int64_t property,
                    ContactWithData* contact) {
-  ListValue* list = nullptr;
-  if (!json.GetList(key, &list)) return;
-  for (size_t i = 0; i < list->GetSize(); ++i) {
-    DictionaryValue* element = nullptr;
-    ContactData item;
-    if (!list->GetDictionary(i, &element) || !element->GetWideString(u"value", &item.value))
-      continue;
-    item.property = property;
-    element->GetWideString(u"type", &item.label);
-    contact->AddData(item);
-  }
+  ForEachValueElement(json, key, [property](const DictionaryValue&, ContactData* item) {
+    item->property = property;
+    return true;
+  }, contact);
 }
 
 void ParseImList(const DictionaryValue& json, ContactWithData* contact) {
-  ListValue* list = nullptr;
-  if (!json.GetList(u"ims", &list)) return;
-  for (size_t i = 0; i < list->GetSize(); ++i) {
-    DictionaryValue* element = nullptr;
-    ContactData item;
-    if (!list->GetDictionary(i, &element) || !element->GetWideString(u"value", &item.value))
-      continue;
+  ForEachValueElement(json, u"ims", [](const DictionaryValue& element, ContactData* item) {
     std::string protocol;
-    element->GetString(u"protocol", &protocol);
+    element.GetString(u"protocol", &protocol);
     for (const auto& known : kImProtocols) {
-      if (protocol == known.name) item.property = known.property;
+      if (protocol == known.name) item->property = known.property;
     }
-    if (item.property == 0) return;
-    element->GetWideString(u"type", &item.label);
-    contact->AddIm(item);
-  }
+    return item->property != 0;
+  }, contact);
 }
 
 void ParseAddressList(const DictionaryValue& json, ContactWithData* contact) {

@@ -6,18 +6,13 @@
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/values.h"
+#include "contact/contact_test_util.h"
 #include "gtest/gtest.h"
 
 namespace contact {
 namespace {
 
-ContactData Item(int64_t property, const char16_t* label, const char16_t* value) {
-  ContactData item;
-  item.property = property;
-  item.label = label;
-  item.value = value;
-  return item;
-}
+using contact_testing::MakeItem;
 
 base::Time LocalDate(int year, int month, int day) {
   base::Time::Exploded date = {};
@@ -45,7 +40,7 @@ void Parse(const std::string& text, ContactWithData* contact) {
 TEST(ContactJsonTest, FamilyNameAndOneTelBuildTheSmallestObject) {
   ContactWithData contact;
   contact.last_name_ = u"Zhang";
-  contact.AddTel(Item(ContactData::TEL, u"CELL", u"13800000000"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"CELL", u"13800000000"));
   EXPECT_EQ(
       "{\"family_name\":\"Zhang\",\"given_name\":\"\",\"tels\":[{\"pref\":false,\"type\":\"CELL\","
       "\"value\":\"13800000000\"}]}",
@@ -71,16 +66,16 @@ TEST(ContactJsonTest, EveryKindOfItemRoundTrips) {
   contact.department_ = u"dept";
   contact.job_title_ = u"boss";
   contact.note_ = u"note \"quoted\"";
-  contact.AddEmail(Item(ContactData::EMAIL, u"INTERNET", u"a@b.c"));
-  contact.AddTel(Item(ContactData::TEL, u"WORK", u"010-1"));
-  contact.AddTel(Item(ContactData::TEL, u"HOME", u"010-2"));
+  contact.AddEmail(MakeItem(ContactData::EMAIL, u"INTERNET", u"a@b.c"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"WORK", u"010-1"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"HOME", u"010-2"));
   ContactAddress home{0, u"HOME", u"街道", u"北京", u"海淀", u"100080", u"中国"};
   contact.AddAddress(&home);
-  contact.AddUrl(Item(ContactData::URL, u"HOMEPAGE", u"http://x.example"));
-  contact.AddIm(Item(ContactData::IM_JABBER, u"HOME", u"j@x"));
-  contact.AddIm(Item(ContactData::IM_NUVIM, u"WORK", u"n1"));
-  contact.AddPerson(Item(ContactData::PERSON, u"SPOUSE", u"王"));
-  contact.AddMemorialDay(Item(ContactData::MEMORIAL_DAY, u"wedding", u"2001-02-03"));
+  contact.AddUrl(MakeItem(ContactData::URL, u"HOMEPAGE", u"http://x.example"));
+  contact.AddIm(MakeItem(ContactData::IM_JABBER, u"HOME", u"j@x"));
+  contact.AddIm(MakeItem(ContactData::IM_NUVIM, u"WORK", u"n1"));
+  contact.AddPerson(MakeItem(ContactData::PERSON, u"SPOUSE", u"王"));
+  contact.AddMemorialDay(MakeItem(ContactData::MEMORIAL_DAY, u"wedding", u"2001-02-03"));
   std::string text = Build(&contact);
 
   ContactWithData back;

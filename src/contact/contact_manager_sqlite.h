@@ -1,30 +1,167 @@
-// The SQLite contact store over tables contact and data of contact.db.
-// Every statement runs on the shared contact-database connection of
-// Profile, fetched anew for each statement. Holds no contact data; objects
-// are short-lived and used by one thread at a time.
+// The contact store over tables contact and data of contact.db, with the
+// avatar rows of table image. Every statement runs on the shared contact
+// database connection of Profile, fetched anew for each statement, and
+// binds every value. Holds no contact data; objects are short-lived and
+// used by one thread at a time.
+//
+// Writes made with the phone store go to the phone's contact store first
+// and stop when it fails. Unless the lock probe is skipped, adds, updates
+// and deletes first check that no synchronisation holds the database and
+// change nothing when one does. Every row written, updated or deleted is
+// reported to the store's observers on the calling thread.
 #ifndef WUZO_CONTACT_CONTACT_MANAGER_SQLITE_H_
 #define WUZO_CONTACT_CONTACT_MANAGER_SQLITE_H_
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contact/contact_store.h"
+
+class ImageManager;
+class PoomManager;
+
+namespace sql {
+class Statement;
+}
+
 namespace contact {
 
-class ContactManagerSqlite {
+// A live contact's link to its phone item.
+struct PhoneLink {
+  int64_t contact_id = 0;
+  int64_t phone_cid = 0;
+  int64_t phone_crc = 0;
+};
+
+// A contact as the service steps compare it.
+struct SyncRecord {
+  int64_t server_cid = 0;
+  int64_t contact_id = 0;
+  int64_t server_mdate = 0;
+};
+
+// The lists GetSyncList reads.
+enum SyncListKind {
+  SYNC_LIST_ON_SERVICE = 0,  // live and known to the service, by server id
+  SYNC_LIST_TO_CREATE = 1,
+  SYNC_LIST_TO_UPDATE = 2,
+  SYNC_LIST_TO_DELETE = 3,
+};
+
+class ContactManagerSqlite : public ContactStore {
  public:
   // `with_phone_store`: writes are mirrored into the phone's contact store.
   // `skip_lock_probe`: adds, updates and deletes do not first probe for a
   // running synchronisation.
   ContactManagerSqlite(bool with_phone_store, bool skip_lock_probe);
-  ~ContactManagerSqlite();
+  ~ContactManagerSqlite() override;
 
   ContactManagerSqlite(const ContactManagerSqlite&) = delete;
   ContactManagerSqlite& operator=(const ContactManagerSqlite&) = delete;
 
+  // ContactStore. AddContact inserts as made on the phone, UpdateContact
+  // updates likewise, DeleteContact deletes softly.
+  int64_t AddContact(ContactWithData* contact) override;
+  bool UpdateContact(ContactWithData* contact) override;
+  bool DeleteContact(int64_t contact_id) override;
+  // Set or clear the star and mark the contact changed on the phone.
+  bool StarContact(int64_t contact_id) override;
+  bool UnstarContact(int64_t contact_id) override;
+  bool IncreaseVisitCount(int64_t contact_id, int32_t step) override;
+  // A TEL item equal to `number`, character for character.
+  bool FindContactByPhone(const std::u16string& number, ContactWithData* contact) override;
+  // Last name then first name equal to `name`, and a TEL item equal to
+  // `number`.
+  bool FindContactByNameAndPhone(const std::u16string& name, const std::u16string& number,
+                                 ContactWithData* contact) override;
+  // Live contacts only.
+  bool GetContactById(int64_t contact_id, ContactWithData* contact) override;
+  int64_t GetContactCount() override;
+  // With `end` not above `start`, every contact.
+  bool GetContactRange(uint32_t start, uint32_t end, std::vector<Contact>* list) override;
+  bool BeginEnumeration(ContactWithData* contact) override;
+  bool EnumerateNext(ContactWithData* contact) override;
+  bool GetStarredContacts(std::vector<Contact>* list) override;
+  // Unstarred contacts, most visited first.
+  bool GetFrequentContacts(std::vector<Contact>* list, int32_t limit) override;
+  // The user's labels live in the setting CUSTOMIZED_LABEL, ";"-separated.
+  bool AddCustomizedLabel(const std::u16string& label) override;
+  bool GetCustomizedLabels(std::vector<std::u16string>* labels) override;
+  // Also gives every item with that label its property's default label.
+  bool RemoveCustomizedLabel(const std::u16string& label) override;
+
+  // Writes with the probe and the phone store. The phone_crc stored is the
+  // checksum of what the phone holds for the contact when it has a phone
+  // item, else of the contact itself.
+  int64_t InsertContact(ContactWithData* contact, bool from_server, bool replace);
+  bool ModifyContact(ContactWithData* contact, bool from_server);
+  // True without change for a contact that is missing or already deleted.
+  bool RemoveContact(int64_t contact_id, bool hard);
+  // Stores a contact that came from the service: updates its row when it
+  // has one (keeping the stored phone link), else inserts it under its id.
+  bool SaveServerContact(ContactWithData* contact);
+
+  // Row writes, without the probe and the phone store. `from_server`
+  // writes leave the contact in step with the service; others mark it new
+  // or changed on the phone. The id of an insert is returned whatever its
+  // items and avatar gave.
+  int64_t InsertContactRow(ContactWithData* contact, bool from_server, bool replace);
+  bool UpdateContactRow(ContactWithData* contact, bool from_server, bool phone_rows_only);
+  // Marks the avatar row deleted, removes the items, and removes (hard) or
+  // marks deleted (soft) the row.
+  bool DeleteContactRow(ContactWithData* contact, bool hard);
+  bool WriteDataRows(ContactWithData* contact, bool phone_rows_only);
+  bool DeleteDataRows(int64_t contact_id, bool phone_rows_only);
+  // Writes the avatar or its URL when marked changed, and then the
+  // full-size avatar when marked; false when neither was marked.
+  bool SaveAvatar(ContactWithData* contact, bool from_server);
+  bool SetAvatarId(int64_t contact_id, int64_t image_id);
+
+  bool SetUid(int64_t contact_id, int64_t uid);
+  bool MarkSynced(int64_t contact_id);
+  bool MarkForCreate(int64_t contact_id);
+  // Leaves the items in place.
+  bool DeleteByServerCid(int64_t server_cid);
   // Makes every row, soft-deleted ones included, new on the phone: never
   // uploaded (server id and stamp 0), to be created on the service.
   bool ResetSyncState();
 
+  // The live contacts' phone links, by phone_cid.
+  bool GetPhoneLinks(std::vector<PhoneLink>* links);
+  bool GetSyncList(SyncListKind kind, std::vector<SyncRecord>* records);
+
+  // Tell every observer, in the list's order, on the calling thread.
+  static void NotifyContactAdded(int64_t contact_id);
+  static void NotifyContactUpdated(int64_t contact_id);
+  static void NotifyContactDeleted(int64_t contact_id);
+  static void NotifyContactVisited(int64_t contact_id);
+
+  // False at once when another connection holds a lock on contact.db or a
+  // transaction is open on this process's connection.
+  bool CanLockDatabase();
+
+  // Reads the contact columns of the row `statement` stands on (with its
+  // avatar from the joined image columns); the items are not read.
+  void ReadContactRow(sql::Statement* statement, Contact* contact);
+  // Appends the contact's items, by identifier.
+  void LoadDataRows(ContactWithData* contact);
+
  private:
-  const bool with_phone_store_;
+  // Steps `statement` once: the first row's contact with its items.
+  bool ReadFirstContact(sql::Statement* statement, ContactWithData* contact);
+  void ReadContactRows(sql::Statement* statement, std::vector<Contact>* list);
+  // The checksum the row keeps for `contact`.
+  void ComputeStoredCrc(ContactWithData* contact);
+  // Runs an UPDATE or DELETE bound by `bind`.
+  template <typename Bind>
+  bool RunStatement(const char* sql, Bind bind);
+
+  std::unique_ptr<sql::Statement> enum_statement_;
   const bool skip_lock_probe_;
+  std::unique_ptr<PoomManager> poom_;
+  std::unique_ptr<ImageManager> image_manager_;
 };
 
 }  // namespace contact

@@ -2,16 +2,13 @@
 
 #include <vector>
 
+#include "contact/contact_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
 
 ContactData Item(int64_t property, const char16_t* value, const char16_t* label = u"") {
-  ContactData item;
-  item.property = property;
-  item.value = value;
-  item.label = label;
-  return item;
+  return contact_testing::MakeItem(property, label, value);
 }
 
 const std::u16string kSep = u"\u2299";

@@ -8,6 +8,7 @@
 #include "app/sql/statement.h"
 #include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
+#include "contact/service_test_fixture.h"
 #include "fake_service/fake_service.h"
 #include "gfx_kit/testdata/png_fixtures.h"
 #include "gtest/gtest.h"
@@ -21,9 +22,6 @@ namespace contact {
 namespace {
 
 using fake_service::Reply;
-
-const char kConsumerKey[] = "1f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
-const char kConsumerSecret[] = "11ff11ee22dd33cc44bb55aa66997788";
 
 std::string FixturePng() {
   std::vector<unsigned char> png = png_fixtures::Read("opaque_rgb.png");
@@ -40,42 +38,24 @@ base::Time LocalDate(int year, int month, int day) {
 
 // A phone logged in (restored) as the owner of token "owner-token", its
 // service, and a second server that only hosts images.
-class MyNamecardTest : public wuzo_testing::ProgramFolderTest {
+class MyNamecardTest : public ServiceTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ResetFolder());
+    ServiceTest::SetUp();
     fake_service::FakeServiceOptions options;
     options.consumer_key = kConsumerKey;
     options.consumer_secret = kConsumerSecret;
-    service_ = std::make_unique<fake_service::FakeService>(options);
-    ASSERT_TRUE(service_->Start());
-    fake_service::Account owner;
-    owner.mobile = "13800000001";
-    owner.uid = 42;
-    owner.token = "owner-token";
-    owner.token_secret = "owner-secret";
-    service_->AddAccount(owner);
     options.reject_problems = false;
     images_ = std::make_unique<fake_service::FakeService>(options);
     ASSERT_TRUE(images_->Start());
     images_->SetReplies("avatar.png", {Reply::Raw(200, FixturePng(), "image/png")});
-
-    at_exit_ = std::make_unique<base::AtExitManager>();
-    wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
-    Profile* profile = Profile::GetInstance();
-    profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
-    profile->SetString(profile_key::WUZO_TOKEN, u"owner-token");
-    profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"owner-secret");
-    ASSERT_EQ(LoginService::LOGIN_RESTORED, LoginService::GetInstance()->login_state());
   }
 
   void TearDown() override {
     // The in-memory card lives as long as the process.
     MyNamecard().ClearCard();
-    at_exit_.reset();
-    service_->Stop();
     images_->Stop();
-    EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();
+    ServiceTest::TearDown();
   }
 
   // The card of a "user/show.json" reply.
@@ -91,9 +71,7 @@ class MyNamecardTest : public wuzo_testing::ProgramFolderTest {
     return statement.Step() ? statement.ColumnInt64(0) : -1;
   }
 
-  std::unique_ptr<fake_service::FakeService> service_;
   std::unique_ptr<fake_service::FakeService> images_;
-  std::unique_ptr<base::AtExitManager> at_exit_;
 };
 
 TEST_F(MyNamecardTest, BirthdayIsReadOnlyFromThreePiecesInRange) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gfx_kit/sk_bitmap_test_util.h"
+#include "contact/contact_test_util.h"
 #include "gtest/gtest.h"
 #include "platform/kernel/clock.h"
 #include "platform/phone/contact_database.h"
@@ -12,13 +13,7 @@
 
 namespace {
 
-ContactData Item(int64_t property, const char16_t* label, const char16_t* value) {
-  ContactData item;
-  item.property = property;
-  item.label = label;
-  item.value = value;
-  return item;
-}
+using contact_testing::MakeItem;
 
 CEPROPVAL Text(CEPROPID propid, const char16_t* text) {
   CEPROPVAL value = {};
@@ -78,7 +73,7 @@ TEST_F(PoomManagerTest, TelephoneLabelsFillTheirSlots) {
     ContactWithData contact;
     contact.first_name_ = u"t";
     for (size_t i = 0; i < c.labels.size(); ++i)
-      contact.AddTel(Item(ContactData::TEL, c.labels[i].c_str(),
+      contact.AddTel(MakeItem(ContactData::TEL, c.labels[i].c_str(),
                           std::u16string(1, static_cast<char16_t>(u'1' + i)).c_str()));
     ASSERT_TRUE(poom_.AddContact(&contact));
     std::map<CEPROPID, std::u16string> texts = PhoneTexts(contact);
@@ -96,16 +91,16 @@ TEST_F(PoomManagerTest, TelephoneLabelsFillTheirSlots) {
 TEST_F(PoomManagerTest, EmailsAddressesAndImsFillAtMostTheirSlots) {
   ContactWithData contact;
   for (const char16_t* value : {u"a@x", u"b@x", u"c@x", u"d@x"})
-    contact.AddEmail(Item(ContactData::EMAIL, u"internet", value));
-  contact.AddEmail(Item(ContactData::EMAIL, u"work", u"w@x"));
+    contact.AddEmail(MakeItem(ContactData::EMAIL, u"internet", value));
+  contact.AddEmail(MakeItem(ContactData::EMAIL, u"work", u"w@x"));
   ContactAddress home{0, u"home", u"街", u"城", u"省", u"100", u"中国"};
   ContactAddress second_home{0, u"HOME", u"s2", u"", u"", u"", u""};
   contact.AddAddress(&home);
   contact.AddAddress(&second_home);
-  ContactData six_pieces = Item(ContactData::ADDRESS, u"WORK", u"\u2299\u2299a\u2299b\u2299c\u2299d");
+  ContactData six_pieces = MakeItem(ContactData::ADDRESS, u"WORK", u"\u2299\u2299a\u2299b\u2299c\u2299d");
   contact.AddData(six_pieces);
   for (const char16_t* value : {u"i1", u"i2", u"i3", u"i4"})
-    contact.AddIm(Item(ContactData::IM_MSN, u"", value));
+    contact.AddIm(MakeItem(ContactData::IM_MSN, u"", value));
   contact.nick_name_ = u"nick";
   ASSERT_TRUE(poom_.AddContact(&contact));
 
@@ -178,8 +173,8 @@ TEST_F(PoomManagerTest, UpdateClearsItemsButKeepsARemovedBirthday) {
   ContactWithData contact;
   contact.first_name_ = u"a";
   contact.birthday_ = base::Time::Now();
-  contact.AddEmail(Item(ContactData::EMAIL, u"INTERNET", u"a@x"));
-  contact.AddTel(Item(ContactData::TEL, u"CELL", u"138"));
+  contact.AddEmail(MakeItem(ContactData::EMAIL, u"INTERNET", u"a@x"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"CELL", u"138"));
   ASSERT_TRUE(poom_.AddContact(&contact));
   EXPECT_EQ(1, poom_.CountContacts());
 
@@ -233,18 +228,18 @@ TEST_F(PoomManagerTest, PictureIsWrittenOnlyWhenTheAvatarChanged) {
 TEST_F(PoomManagerTest, WhatThePhoneHoldsGivesTheStoredChecksum) {
   ContactWithData contact;
   contact.first_name_ = u"abc";
-  contact.AddTel(Item(ContactData::TEL, u"cell", u"138"));
-  contact.AddTel(Item(ContactData::TEL, u"car", u"139"));
-  contact.AddEmail(Item(ContactData::EMAIL, u"pref,internet", u"a@b.c"));
-  contact.AddMemorialDay(Item(ContactData::MEMORIAL_DAY, u"x", u"2000-01-01"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"cell", u"138"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"car", u"139"));
+  contact.AddEmail(MakeItem(ContactData::EMAIL, u"pref,internet", u"a@b.c"));
+  contact.AddMemorialDay(MakeItem(ContactData::MEMORIAL_DAY, u"x", u"2000-01-01"));
   ASSERT_TRUE(poom_.AddContact(&contact));
   int64_t crc = 0;
   ASSERT_TRUE(poom_.ComputeStoredCrc(contact.phone_cid_, &crc));
   // The phone holds the name, the mobile number and the e-mail address.
   ContactWithData held;
   held.first_name_ = u"abc";
-  held.AddTel(Item(ContactData::TEL, u"CELL", u"138"));
-  held.AddEmail(Item(ContactData::EMAIL, u"INTERNET", u"a@b.c"));
+  held.AddTel(MakeItem(ContactData::TEL, u"CELL", u"138"));
+  held.AddEmail(MakeItem(ContactData::EMAIL, u"INTERNET", u"a@b.c"));
   held.ComputePhoneCrc();
   EXPECT_EQ(held.phone_crc_, crc);
   EXPECT_FALSE(poom_.ComputeStoredCrc(0x80000777, &crc));

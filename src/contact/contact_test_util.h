@@ -1,0 +1,22 @@
+// Small builders for the contact tests.
+#ifndef WUZO_CONTACT_CONTACT_TEST_UTIL_H_
+#define WUZO_CONTACT_CONTACT_TEST_UTIL_H_
+
+#include <cstdint>
+
+#include "contact/contact.h"
+
+namespace contact_testing {
+
+// An item not yet added to a contact.
+inline ContactData MakeItem(int64_t property, const char16_t* label, const char16_t* value) {
+  ContactData item;
+  item.property = property;
+  item.label = label;
+  item.value = value;
+  return item;
+}
+
+}  // namespace contact_testing
+
+#endif  // WUZO_CONTACT_CONTACT_TEST_UTIL_H_
