@@ -8,31 +8,14 @@
 
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
-#include "minizip/zip.h"
 #include "platform/storage/file_test_support.h"
+#include "utils/zip_writer_test_util.h"
 
 namespace utils {
 namespace {
 
-typedef std::vector<std::pair<std::string, std::string>> Entries;
-
-// Writes a zip of `entries` (name, contents) with minizip's own writer, the
-// names exactly as given. Level 0 keeps the contents readable in the file.
-bool MakeZip(const std::string& native_path, const Entries& entries,
-             int level = Z_DEFAULT_COMPRESSION) {
-  zipFile zip = zipOpen(native_path.c_str(), APPEND_STATUS_CREATE);
-  if (!zip) return false;
-  bool ok = true;
-  for (const auto& entry : entries) {
-    zip_fileinfo info = {};
-    ok = ok &&
-         zipOpenNewFileInZip(zip, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                             Z_DEFLATED, level) == ZIP_OK &&
-         zipWriteInFileInZip(zip, entry.second.data(), entry.second.size()) == ZIP_OK &&
-         zipCloseFileInZip(zip) == ZIP_OK;
-  }
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
+using testing_zip::Entries;
+using testing_zip::MakeZip;
 
 // Every path below `root` except those under `keep`, relative to `root`.
 std::vector<std::string> FilesOutside(const std::string& root, const std::string& keep) {

@@ -1,0 +1,42 @@
+// The binary patcher of the update: turns an installed file into its new
+// version with a patch in the "BSDIFF40" format (a 32-byte header, then a
+// control, a difference and an extra block, each one bzip2 stream).
+//
+// Every length and position read from a patch is checked against the real
+// sizes before it is used, so a damaged or hostile patch fails cleanly and
+// nothing is read or written outside the buffers. Integers are 8-byte
+// sign-magnitude values; only those that fit a signed 32-bit value are
+// accepted, larger ones are refused rather than truncated. Safe on any
+// thread.
+#ifndef WUZO_SHELL_BINARY_PATCHER_H_
+#define WUZO_SHELL_BINARY_PATCHER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "base/file_path.h"
+
+namespace shell {
+
+// The text a damaged patch reports, as the patcher has always printed it.
+extern const char kCorruptPatch[];
+
+// The largest new file a patch may declare: no update of this program comes
+// near it, and it stops a header that asks for gigabytes of memory.
+inline constexpr uint64_t kMaxPatchedFileBytes = 256ull << 20;
+
+// Rebuilds the new file from `old_data` and `patch` into `new_data`. Returns
+// false with the reason in `error` (kCorruptPatch for any malformed patch)
+// and `new_data` untouched. A new size above `max_new_size` is refused.
+bool PatchBytes(const std::string& old_data, const std::string& patch, std::string* new_data,
+                std::string* error, uint64_t max_new_size = kMaxPatchedFileBytes);
+
+// Reads the old file and the patch whole, rebuilds the new file and writes
+// it to `new_path` with the old file's permission bits. Returns false with
+// the reason in `error`; then nothing has been written to `new_path`.
+bool ApplyBinaryPatch(const FilePath& old_path, const FilePath& new_path,
+                      const FilePath& patch_path, std::string* error);
+
+}  // namespace shell
+
+#endif  // WUZO_SHELL_BINARY_PATCHER_H_
