@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "contact/contact_store.h"
+#include "contact/sync_result_record.h"
+#include "platform/win_types.h"
 
 class ImageManager;
 class PoomManager;
@@ -142,6 +144,28 @@ class ContactManagerSqlite : public ContactStore {
   // transaction is open on this process's connection.
   bool CanLockDatabase();
 
+  // One two-way run with the service: updates, creates, deletes, then the
+  // download of what changed there, stopping at the first step that fails.
+  // `window` (may be null) is sent kMsgSyncProgress with stage 2 while
+  // uploading and stage 3 while downloading; `result` is counted up.
+  // A contact the service refuses or leaves unanswered stays to be sent
+  // again; nothing is removed on a missing answer.
+  bool SyncWithServer(HWND window, SyncResultRecord* result);
+  // The steps SyncWithServer runs, each false when its list or one of its
+  // requests failed (what was done before stays).
+  bool SendUpdates(HWND window, SyncResultRecord* result);
+  bool SendCreates(HWND window, SyncResultRecord* result);
+  bool SendDeletes(HWND window, SyncResultRecord* result);
+  bool DownloadChanges(HWND window, SyncResultRecord* result);
+
+  // Signed POST "contact/create_batch.json". On true, `answers` holds one
+  // entry per contact: 1 created (its server id and stamp are set), 0
+  // refused, -1 not answered by a reply shorter than the batch.
+  bool CreateBatch(std::vector<ContactWithData>* batch, std::vector<int>* answers);
+  // Signed POST "contact/destroy_batch.json"; the statuses in reply order,
+  // 0 for an element that holds none.
+  bool DestroyBatch(const std::vector<int64_t>& server_cids, std::vector<int>* statuses);
+
   // Reads the contact columns of the row `statement` stands on (with its
   // avatar from the joined image columns); the items are not read.
   void ReadContactRow(sql::Statement* statement, Contact* contact);
@@ -158,7 +182,20 @@ class ContactManagerSqlite : public ContactStore {
   template <typename Bind>
   bool RunStatement(const char* sql, Bind bind);
 
+  // Counts one uploaded contact and tells `window` the percent done.
+  void ReportProgress(HWND window);
+  // Signed POST "contact/update/<server id>.json"; false when the transfer
+  // failed or the reply is not a JSON object.
+  bool SendModifiedContact(ContactWithData* contact, int* status);
+  // Signed GET of the service's ids and stamps, in reply order.
+  bool GetRemoteSidList(std::vector<SyncRecord>* records);
+  // Signed POST "contact/show_batch.json" for the batch's server ids; fills
+  // each contact the reply holds and marks it in `filled`.
+  bool DownloadContact(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
+
   std::unique_ptr<sql::Statement> enum_statement_;
+  int64_t progress_total_ = 0;
+  int64_t progress_done_ = 0;
   const bool skip_lock_probe_;
   std::unique_ptr<PoomManager> poom_;
   std::unique_ptr<ImageManager> image_manager_;

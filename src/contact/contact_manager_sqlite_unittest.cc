@@ -25,14 +25,7 @@ namespace contact {
 namespace {
 
 using contact_testing::MakeItem;
-
-ContactWithData Person(const char16_t* last, const char16_t* first, const char16_t* mobile) {
-  ContactWithData contact;
-  contact.last_name_ = last;
-  contact.first_name_ = first;
-  if (*mobile) contact.AddTel(MakeItem(ContactData::TEL, u"CELL", mobile));
-  return contact;
-}
+using contact_testing::Person;
 
 // Records every notice, in order.
 class Recorder : public ContactStoreObserver {

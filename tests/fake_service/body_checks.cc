@@ -154,6 +154,27 @@ void CheckJsonBody(const std::string& body,
   }
 }
 
+void CheckUserQueryBody(const std::string& body, std::vector<std::string>* problems) {
+  nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_array()) {
+    problems->push_back("body is not a JSON array");
+    return;
+  }
+  if (!IsCompactJson(body)) problems->push_back("body is not compact JSON");
+  for (const nlohmann::json& person : value) {
+    bool sound = person.is_object() && person.size() == 2 && person.contains("name") &&
+                 person["name"].is_string() && person.contains("mobile") &&
+                 person["mobile"].is_array();
+    if (sound) {
+      for (const nlohmann::json& number : person["mobile"]) sound = sound && number.is_string();
+    }
+    if (!sound) {
+      problems->push_back("an element is not {\"name\": string, \"mobile\": [string]}");
+      return;
+    }
+  }
+}
+
 const std::vector<ExpectedField>* KnownRequestFields(const std::string& path) {
   static const std::map<std::string, std::vector<ExpectedField>>* known =
       new std::map<std::string, std::vector<ExpectedField>>(MakeKnownFields());

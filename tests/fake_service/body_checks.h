@@ -29,6 +29,10 @@ void CheckJsonBody(const std::string& body,
                    const std::vector<ExpectedField>* fields,
                    std::vector<std::string>* problems);
 
+// Appends to *problems what is wrong with the body of "contact/create_at.json":
+// a compact JSON array of {"name": string, "mobile": [string, ...]}.
+void CheckUserQueryBody(const std::string& body, std::vector<std::string>* problems);
+
 // The request fields the client sends to |path| (a REST path such as
 // "user/login.json"), or null when this service knows none for it.
 const std::vector<ExpectedField>* KnownRequestFields(const std::string& path);

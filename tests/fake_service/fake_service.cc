@@ -178,6 +178,11 @@ void FakeService::SetHandler(const std::string& path, Handler handler) {
   routes_[path].handler = std::move(handler);
 }
 
+void FakeService::SetPrefixHandler(const std::string& prefix, Handler handler) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  prefix_handlers_[prefix] = std::move(handler);
+}
+
 void FakeService::ServeFile(const std::string& path, std::string bytes) {
   std::lock_guard<std::mutex> lock(mutex_);
   Route& route = routes_[path];
@@ -366,6 +371,12 @@ void FakeService::Serve(const httplib::Request& request,
       reply = route.replies[index];
     }
     handler = route.handler;
+    if (!handler) {
+      for (const auto& prefixed : prefix_handlers_) {
+        if (record.path.compare(0, prefixed.first.size(), prefixed.first) == 0)
+          handler = prefixed.second;
+      }
+    }
     download = route.download;
     media = route.media;
   }
@@ -437,7 +448,9 @@ void FakeService::Check(const httplib::Request& request,
   } else if (record->Header("Accept-Encoding") != "gzip") {
     problems.push_back("Accept-Encoding is not \"gzip\"");
   }
-  if (is_post && !download && !IsUploadChunk(record->query)) {
+  if (is_post && path == "contact/create_at.json") {
+    CheckUserQueryBody(request.body, &problems);
+  } else if (is_post && !download && !IsUploadChunk(record->query)) {
     CheckJsonBody(request.body, KnownRequestFields(path), &problems);
   }
 

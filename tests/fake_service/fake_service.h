@@ -117,6 +117,9 @@ class FakeService {
   void SetReplies(const std::string& path, std::vector<Reply> replies);
   // Answers |path| when no script does (replaces the built-in handler).
   void SetHandler(const std::string& path, Handler handler);
+  // Answers every path that starts with |prefix| and has neither a script
+  // nor a handler of its own ("contact/update/" for "contact/update/7.json").
+  void SetPrefixHandler(const std::string& prefix, Handler handler);
   // Serves |bytes| at |path| as a file download: no "Accept-Encoding" and no
   // signature are expected there.
   void ServeFile(const std::string& path, std::string bytes);
@@ -181,6 +184,7 @@ class FakeService {
   mutable std::mutex mutex_;
   mutable std::condition_variable request_arrived_;
   std::map<std::string, Route> routes_;
+  std::map<std::string, Handler> prefix_handlers_;
   std::vector<Account> accounts_;
   std::vector<RecordedRequest> requests_;
   std::vector<std::shared_ptr<Gate>> gates_;

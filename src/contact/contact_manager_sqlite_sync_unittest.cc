@@ -1,0 +1,324 @@
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/sql/transaction.h"
+#include "base/utf_string_conversions.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/contact_test_util.h"
+#include "contact/service_test_fixture.h"
+#include "contact/sync_messages.h"
+#include "fake_service/contact_endpoints.h"
+#include "platform/phone/contact_store.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+
+namespace contact {
+namespace {
+
+using contact_testing::Person;
+using fake_service::Reply;
+
+const int64_t kOwner = 42;
+
+// What the progress window was sent: "stage:percent".
+std::vector<std::string>* g_progress = nullptr;
+
+LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kMsgSyncProgress && g_progress) {
+    g_progress->push_back(std::to_string(wparam) + ":" + std::to_string(lparam));
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+HWND MakeProgressWindow() {
+  static bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ProgressProc;
+    wc.lpszClassName = u"WuzoSyncProgressTest";
+    return RegisterClassW(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return CreateWindowExW(0, u"WuzoSyncProgressTest", nullptr, 0, 0, 0, 10, 10, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
+nlohmann::json ServiceCard(const std::string& name) {
+  return {{"family_name", ""},
+          {"given_name", name},
+          {"tels", {{{"type", "CELL"}, {"value", "1390000" + std::to_string(name.size())}}}}};
+}
+
+// The fields of a result record, in record order.
+std::vector<int> Counters(const SyncResultRecord& r) {
+  return {r.fetched_new, r.fetched_changed, r.removed_locally, r.unused,
+          r.created,     r.updated,         r.deleted,         r.failed};
+}
+
+class ServerSyncTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    platform::ClearPhoneContactFaults();
+    endpoints_ = std::make_unique<fake_service::ContactEndpoints>();
+    endpoints_->Install(service_.get());
+  }
+
+  // One run with a store that writes to the phone, as the remote
+  // synchronisation makes it.
+  bool Sync(SyncResultRecord* result, HWND window = nullptr, bool with_phone = true) {
+    mark_ = service_->Requests().size();
+    *result = SyncResultRecord();
+    return ContactManagerSqlite(with_phone, true).SyncWithServer(window, result);
+  }
+
+  // The requests of the last run, update paths shortened to "update".
+  std::vector<std::string> RunRequests() const {
+    std::vector<std::string> paths;
+    std::vector<fake_service::RecordedRequest> all = service_->Requests();
+    for (size_t i = mark_; i < all.size(); ++i) {
+      const std::string& path = all[i].path;
+      paths.push_back(path.rfind("contact/update/", 0) == 0 ? "update" : path);
+    }
+    return paths;
+  }
+
+  // "name:create update delete:server id" for every row, by name.
+  static std::vector<std::string> LocalRows() {
+    sql::Statement rows(ContactDb()->GetUniqueStatement(
+        "SELECT first_name, create_state, update_state, delete_state, server_cid FROM contact "
+        "ORDER BY first_name"));
+    std::vector<std::string> out;
+    while (rows.Step()) {
+      out.push_back(rows.ColumnString(0) + ":" + std::to_string(rows.ColumnInt(1)) +
+                    std::to_string(rows.ColumnInt(2)) + std::to_string(rows.ColumnInt(3)) + ":" +
+                    (rows.ColumnInt64(4) ? "s" : "-"));
+    }
+    return out;
+  }
+
+  std::vector<std::string> ServiceNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : endpoints_->Contacts(kOwner))
+      names.push_back(entry.second["given_name"].get<std::string>());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static int PhoneItems() {
+    std::vector<int64_t> ids;
+    EXPECT_TRUE(platform::PhoneContactIds(&ids));
+    return static_cast<int>(ids.size());
+  }
+
+  static int64_t IdOf(const std::string& first_name) {
+    sql::Statement row(
+        ContactDb()->GetUniqueStatement("SELECT contact_id FROM contact WHERE first_name=?"));
+    row.BindString(0, first_name);
+    return row.Step() ? row.ColumnInt64(0) : 0;
+  }
+
+  // Seeds the service with `names` and downloads them.
+  std::map<std::string, int64_t> SeedSynced(const std::vector<std::string>& names,
+                                            bool with_phone = true) {
+    std::map<std::string, int64_t> ids;
+    for (const std::string& name : names) ids[name] = endpoints_->AddContact(kOwner, ServiceCard(name));
+    SyncResultRecord result;
+    EXPECT_TRUE(Sync(&result, nullptr, with_phone));
+    EXPECT_EQ(static_cast<int>(names.size()), result.fetched_new);
+    return ids;
+  }
+
+  std::unique_ptr<fake_service::ContactEndpoints> endpoints_;
+  size_t mark_ = 0;
+};
+
+TEST_F(ServerSyncTest, ChangesOnBothSidesMeetAndASecondRunChangesNothing) {
+  std::map<std::string, int64_t> ids =
+      SeedSynced({"Ann", "Bob", "Dan", "Hal", "Gus", "Ivy"});
+  ASSERT_EQ(6, PhoneItems());
+
+  // The phone: two new contacts (one the service refuses), two edits (one
+  // of a contact the service has dropped) and a deletion.
+  ContactManagerSqlite phone(true, false);
+  ContactWithData eve = Person(u"", u"Eve", u"13700000001");
+  ContactWithData fay = Person(u"", u"Fay", u"13700000002");
+  ASSERT_NE(0, phone.AddContact(&eve));
+  ASSERT_NE(0, phone.AddContact(&fay));
+  for (const char16_t* name : {u"Gus", u"Ivy"}) {
+    ContactWithData edited;
+    ASSERT_TRUE(phone.GetContactById(IdOf(WideToUTF8(name)), &edited));
+    edited.note_ = u"edited";
+    ASSERT_TRUE(phone.UpdateContact(&edited));
+  }
+  ASSERT_TRUE(phone.DeleteContact(IdOf("Hal")));
+  // The service: one changed, one new, two removed.
+  ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Bob"], ServiceCard("Bob2")));
+  endpoints_->AddContact(kOwner, ServiceCard("Cat"));
+  ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Dan"]));
+  ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Ivy"]));
+  endpoints_->RefuseCreateNamed("Fay");
+
+  std::vector<std::string> progress;
+  g_progress = &progress;
+  HWND window = MakeProgressWindow();
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result, window));
+  g_progress = nullptr;
+  DestroyWindow(window);
+
+  EXPECT_EQ(std::vector<std::string>({"update", "update", "contact/create_batch.json",
+                                      "contact/destroy_batch.json", "contact.json",
+                                      "contact/show_batch.json"}),
+            RunRequests());
+  // new, changed, removed here, -, created (Eve and the dropped Ivy),
+  // updated, deleted, refused (Fay).
+  EXPECT_EQ(std::vector<int>({1, 1, 1, 0, 2, 1, 1, 1}), Counters(result));
+  // Five to send, one more when the 409 turned Ivy into a create.
+  EXPECT_EQ(std::vector<std::string>(
+                {"2:20", "2:33", "2:50", "2:66", "2:83", "2:100", "3:0", "3:50"}),
+            progress);
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob2:000:s", "Cat:000:s", "Eve:000:s",
+                                      "Fay:100:-", "Gus:000:s", "Ivy:000:s"}),
+            LocalRows());
+  EXPECT_EQ(7, PhoneItems());
+  EXPECT_EQ(std::vector<std::string>({"Ann", "Bob2", "Cat", "Eve", "Gus", "Ivy"}), ServiceNames());
+  EXPECT_EQ("edited", endpoints_->Contacts(kOwner)[ids["Gus"]]["note"]);
+
+  // Once the service takes Fay, she is sent; after that nothing moves.
+  endpoints_->ClearFaults();
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"contact/create_batch.json", "contact.json"}),
+            RunRequests());
+  EXPECT_EQ(std::vector<int>({0, 0, 0, 0, 1, 0, 0, 0}), Counters(result));
+  const std::vector<std::string> settled = LocalRows();
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"contact.json"}), RunRequests());
+  EXPECT_EQ(std::vector<int>(8, 0), Counters(result));
+  EXPECT_EQ(settled, LocalRows());
+  EXPECT_EQ(7, PhoneItems());
+}
+
+TEST_F(ServerSyncTest, BatchesAreCutAtTheirLimits) {
+  struct Case {
+    const char* what;
+    int creates;
+    int deletes;
+    std::vector<size_t> create_sizes;
+    std::vector<size_t> delete_sizes;
+  };
+  const Case cases[] = {
+      {"33 creates", 33, 0, {32, 1}, {}},
+      {"201 deletes", 0, 201, {}, {100, 100, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ContactManagerSqlite store(false, true);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.deletes; ++i) names.push_back("D" + std::to_string(i));
+    SeedSynced(names, false);
+    sql::Transaction edits(ContactDb());
+    ASSERT_TRUE(edits.Begin());
+    for (int i = 0; i < c.deletes; ++i) ASSERT_TRUE(store.DeleteContact(IdOf(names[i])));
+    for (int i = 0; i < c.creates; ++i) {
+      ContactWithData contact = Person(u"", UTF8ToWide("C" + std::to_string(i)).c_str(), u"");
+      ASSERT_NE(0, store.AddContact(&contact));
+    }
+    ASSERT_TRUE(edits.Commit());
+    SyncResultRecord result;
+    mark_ = service_->Requests().size();
+    ASSERT_TRUE(store.SyncWithServer(nullptr, &result));
+    std::vector<size_t> create_sizes, delete_sizes;
+    std::vector<fake_service::RecordedRequest> all = service_->Requests();
+    for (size_t i = mark_; i < all.size(); ++i) {
+      nlohmann::json body = nlohmann::json::parse(all[i].body, nullptr, false);
+      if (all[i].path == "contact/create_batch.json") create_sizes.push_back(body["data"].size());
+      if (all[i].path == "contact/destroy_batch.json") {
+        std::string ids = body["ids"];
+        delete_sizes.push_back(std::count(ids.begin(), ids.end(), ',') + 1);
+      }
+    }
+    EXPECT_EQ(c.create_sizes, create_sizes);
+    EXPECT_EQ(c.delete_sizes, delete_sizes);
+    EXPECT_EQ(c.creates, result.created);
+    EXPECT_EQ(c.deletes, result.deleted);
+    EXPECT_EQ(c.creates, static_cast<int>(endpoints_->Contacts(kOwner).size()));
+    EXPECT_EQ(c.creates, Number("SELECT count(*) FROM contact"));
+  }
+}
+
+TEST_F(ServerSyncTest, AShortCreateReplyLeavesTheUnansweredToTheNextRun) {
+  ContactManagerSqlite phone(true, false);
+  for (const char16_t* name : {u"A", u"B", u"C"}) {
+    ContactWithData contact = Person(u"", name, u"138");
+    ASSERT_NE(0, phone.AddContact(&contact));
+  }
+  endpoints_->ShortenNextCreateReply(1);
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(1, result.created);
+  EXPECT_EQ(2, result.failed);
+  EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:100:-", "C:100:-"}), LocalRows());
+  EXPECT_EQ(3, PhoneItems());
+
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(2, result.created);
+  EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:000:s", "C:000:s"}), LocalRows());
+  EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), ServiceNames());
+}
+
+TEST_F(ServerSyncTest, AContactLeftOutOfTheDownloadIsNotStored) {
+  std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+  ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Bob"], ServiceCard("Bob2")));
+  const int64_t cat = endpoints_->AddContact(kOwner, ServiceCard("Cat"));
+  endpoints_->HideFromDownload(ids["Bob"]);
+  endpoints_->HideFromDownload(cat);
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  // Bob keeps his fields and old stamp, so the next run asks again.
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
+  EXPECT_EQ(2, PhoneItems());
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(1, result.fetched_new);
+  EXPECT_EQ(1, result.fetched_changed);
+}
+
+TEST_F(ServerSyncTest, AnUnreadableServiceListRemovesNothing) {
+  const struct {
+    const char* what;
+    Reply reply;
+  } cases[] = {
+      {"a 500", Reply::Json(500, {{"error", "busy"}})},
+      {"a 400", Reply::Error("bad")},
+      {"an element that is not an object", Reply::Json(200, {1, 2})},
+      {"an element without its id",
+       Reply::Json(200, nlohmann::json::array({nlohmann::json{{"modified_at", 5}}}))},
+      {"an object, not a list", Reply::Json(200, {{"id", 5}})},
+      {"a cut body", Reply::Json(200, nlohmann::json::array({nlohmann::json{{"id", 1}, {"modified_at", 2}}}))
+                         .CutMidBody()},
+  };
+  SeedSynced({"Ann", "Bob"});
+  const std::vector<std::string> before = LocalRows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    service_->SetReplies("contact.json", {c.reply});
+    SyncResultRecord result;
+    EXPECT_FALSE(Sync(&result));
+    EXPECT_EQ(0, result.removed_locally);
+    EXPECT_EQ(before, LocalRows());
+    EXPECT_EQ(2, PhoneItems());
+  }
+  service_->SetReplies("contact.json", {});
+  SyncResultRecord result;
+  EXPECT_TRUE(Sync(&result));
+  EXPECT_EQ(before, LocalRows());
+}
+
+}  // namespace
+}  // namespace contact
