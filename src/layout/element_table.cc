@@ -12,6 +12,7 @@ const ElementEntry kElements[] = {
     {"doubletextbutton", BuildDoubleTextButton, ElementEntry::kNoChildViews},
     {"label", BuildLabel, ElementEntry::kNoChildViews},
     {"imageview", BuildImageView, ElementEntry::kNoChildViews},
+    {"draggableviewex", BuildDraggableViewEx, kLayoutVertical},
     {"textfield", BuildTextfield, ElementEntry::kNoChildViews},
     {"view", BuildView, kLayoutNone},
     {"halobutton", BuildHaloButton, ElementEntry::kNoChildViews},

@@ -38,6 +38,9 @@ views::View* BuildTextfield(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildView(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildHaloButton(ConfigParser* parser, const TiXmlElement* element);
 
+// Builders of the kinetic scroll view and the lists (scroll_list_elements.cc).
+views::View* BuildDraggableViewEx(ConfigParser* parser, const TiXmlElement* element);
+
 }  // namespace layout
 
 #endif  // WUZO_LAYOUT_ELEMENT_TABLE_H_
