@@ -81,6 +81,9 @@ class MessageLoop : public MessagePump::Delegate {
   void AddDestructionObserver(DestructionObserver* observer);
   void RemoveDestructionObserver(DestructionObserver* observer);
 
+  // How many runs are nested on the stack now (0 outside Run).
+  int run_depth() const { return state_ ? state_->run_depth : 0; }
+
   Type type() const { return type_; }
   MessagePump* pump() const { return pump_.get(); }
 

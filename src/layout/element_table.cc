@@ -16,6 +16,7 @@ const ElementEntry kElements[] = {
     {"textfield", BuildTextfield, ElementEntry::kNoChildViews},
     {"view", BuildView, kLayoutNone},
     {"halobutton", BuildHaloButton, ElementEntry::kNoChildViews},
+    {"loadingview", BuildLoadingView, ElementEntry::kNoChildViews},
 };
 
 }  // namespace

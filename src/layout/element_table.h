@@ -38,6 +38,9 @@ views::View* BuildTextfield(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildView(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildHaloButton(ConfigParser* parser, const TiXmlElement* element);
 
+// The program's own widgets, each beside its widget.
+views::View* BuildLoadingView(ConfigParser* parser, const TiXmlElement* element);  // loading_view.cc
+
 // Builders of the kinetic scroll view and the lists (scroll_list_elements.cc).
 views::View* BuildDraggableViewEx(ConfigParser* parser, const TiXmlElement* element);
 

@@ -28,6 +28,13 @@ class PageStackContents : public views::View, public NavigationHost {
   }
   NavigationView* GetNavigationView() override { return navigation_; }
 
+  void ViewHierarchyChanged(bool is_add, views::View* parent, views::View* child) override {
+    if (is_add && parent == navigation_ && on_page_added) on_page_added(child);
+  }
+
+  // Told of every page the stack gains, once it is a child.
+  std::function<void(views::View*)> on_page_added;
+
  private:
   NavigationView* navigation_;
 };
