@@ -1,5 +1,8 @@
 #include "utils/name_match_keys.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "utils/name_match_readings.h"
 #include "utils/pinyin.h"
 
@@ -103,11 +106,59 @@ bool CanAnyCombinationMatch(bool fuzzy, bool t9, const Reading* readings, const 
   return can[0][0];
 }
 
+// The slot of a reading letter in Query::positions_: a..z, then 0..9; -1
+// for anything else.
+int LetterSlot(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= '0' && letter <= '9') return 26 + letter - '0';
+  return -1;
+}
+
+// CanAnyCombinationMatch with the pattern positions as the bits of a word
+// (bit p of can[i]), so every position is worked out at once. `positions`:
+// see Query::positions_; the pattern is shorter than 64.
+bool CanAnyCombinationMatchAtOnce(bool fuzzy, const uint64_t* positions, const Reading* readings,
+                                  const uint8_t* starts, int count, size_t length) {
+  const uint64_t end = uint64_t{1} << length;
+  uint64_t can = end;  // can[count]
+  for (int i = count - 1; i >= 0; --i) {
+    const uint64_t next = can;
+    uint64_t now = next | end;
+    for (uint32_t r = starts[i]; r < starts[i + 1]; ++r) {
+      const Reading& reading = readings[r];
+      // Starting positions whose letters so far were all taken (`whole`,
+      // consumed j+1 after letter j) or that passed over an h (`passed`,
+      // one fewer).
+      uint64_t whole = end - 1;
+      uint64_t passed = 0;
+      for (uint32_t j = 0; j < reading.length && (whole | passed); ++j) {
+        const int slot = LetterSlot(reading.text[j]);
+        const uint64_t takes = slot < 0 ? 0 : positions[slot];
+        if (j == 1 && internal::PassesOverH(fuzzy, reading, 1)) {
+          passed = whole & ~(takes >> 1);
+          whole &= takes >> 1;
+          now |= whole & (next >> 2);
+          continue;
+        }
+        whole &= takes >> j;
+        now |= whole & (next >> (j + 1));
+        if (j >= 1) {
+          passed &= takes >> (j - 1);
+          now |= passed & (next >> j);
+        }
+      }
+    }
+    can = now;
+  }
+  return can & 1;
+}
+
 }  // namespace
 
 NameMatchKeys::NameMatchKeys(const std::u16string& name) {
   if (name.empty() || name.size() > kMaxNameLength) return;
   combinations_ = 1;
+  std::vector<Reading> all;
   PinyinReadings readings;
   for (char16_t c : name) {
     GetPinyinReadings(c, &readings);
@@ -115,15 +166,21 @@ NameMatchKeys::NameMatchKeys(const std::u16string& name) {
     for (uint32_t r = 0; r < readings.count; ++r) {
       Reading reading{readings.readings[r], 0};
       while (reading.text[reading.length]) ++reading.length;
-      readings_.push_back(reading);
+      all.push_back(reading);
     }
-    starts_[++count_] = static_cast<uint8_t>(readings_.size());
+    starts_[++count_] = static_cast<uint8_t>(all.size());
     combinations_ *= readings.count;
   }
+  Reading* stored = inline_;
+  if (all.size() > kInlineReadings) {
+    more_.reset(new Reading[all.size()]);
+    stored = more_.get();
+  }
+  std::copy(all.begin(), all.end(), stored);
   for (int kind = 0; kind < 4; ++kind) {
     const bool fuzzy = kind & 2;
     const bool t9 = kind & 1;
-    for (const Reading& reading : readings_) {
+    for (const Reading& reading : all) {
       for (uint32_t j = 0; j < reading.length; ++j) {
         const uint64_t bits = TypedBitsOf(fuzzy, t9, reading.text[j]);
         any_[kind] |= bits;
@@ -140,6 +197,23 @@ NameMatchKeys::NameMatchKeys(const std::u16string& name) {
   }
 }
 
+NameMatchKeys& NameMatchKeys::operator=(const NameMatchKeys& other) {
+  if (this == &other) return *this;
+  std::copy(other.any_, other.any_ + 4, any_);
+  std::copy(other.first_, other.first_ + 4, first_);
+  std::copy(&other.t9_pairs_[0][0], &other.t9_pairs_[0][0] + 4, &t9_pairs_[0][0]);
+  combinations_ = other.combinations_;
+  count_ = other.count_;
+  std::copy(other.starts_, other.starts_ + 9, starts_);
+  std::copy(other.inline_, other.inline_ + kInlineReadings, inline_);
+  more_.reset();
+  if (other.more_) {
+    more_.reset(new Reading[starts_[count_]]);
+    std::copy(other.more_.get(), other.more_.get() + starts_[count_], more_.get());
+  }
+  return *this;
+}
+
 NameMatchKeys::Query::Query(bool fuzzy, bool t9, const std::string& pattern)
     : fuzzy_(fuzzy), t9_(t9), kind_(KindOf(fuzzy, t9)), pattern_(pattern) {
   for (char c : pattern) typed_ |= kTypedBits[c];
@@ -148,6 +222,16 @@ NameMatchKeys::Query::Query(bool fuzzy, bool t9, const std::string& pattern)
     return;
   }
   first_typed_ = kTypedBits[pattern[0]];
+  if (pattern.size() < 64) {
+    has_positions_ = true;
+    for (int slot = 0; slot < 36; ++slot) {
+      const char letter = static_cast<char>(slot < 26 ? 'a' + slot : '0' + slot - 26);
+      for (size_t p = 0; p < pattern.size(); ++p) {
+        if (internal::LettersMatch(fuzzy, t9, letter, pattern[p]))
+          positions_[slot] |= uint64_t{1} << p;
+      }
+    }
+  }
   const uint64_t kDigits = ((uint64_t{1} << 10) - 1) << 26;
   if (!t9 || (typed_ & ~kDigits) != 0 || pattern.size() > kMaxPairs + 1) return;
   for (size_t k = 0; k + 1 < pattern.size(); ++k) {
@@ -187,16 +271,23 @@ int NameMatchKeys::Match(const Query& query, std::string* highlight) const {
     }
   }
 
+  const Reading* const readings = this->readings();
   int consumed[kMaxNameLength] = {};
   if (combinations_ == 1) {
-    return internal::ScoreReadings(fuzzy, t9, count_, readings_.data(), pattern, consumed,
+    return internal::ScoreReadings(fuzzy, t9, count_, readings, pattern, consumed,
                                    highlight);
   }
   // A name with several combinations is first checked over all its readings
   // at once, which refuses most that cannot match before every combination
-  // is walked.
-  if (pattern.size() <= kMaxCheckedPattern &&
-      !CanAnyCombinationMatch(fuzzy, t9, readings_.data(), starts_, count_, pattern)) {
+  // is walked. One typed character was checked enough above.
+  const bool possible =
+      pattern.size() == 1 ||
+      (query.has_positions_
+           ? CanAnyCombinationMatchAtOnce(fuzzy, query.positions_, readings, starts_, count_,
+                                          pattern.size())
+           : pattern.size() > kMaxCheckedPattern ||
+                 CanAnyCombinationMatch(fuzzy, t9, readings, starts_, count_, pattern));
+  if (!possible) {
     if (highlight) highlight->clear();
     return 0;
   }
@@ -205,7 +296,7 @@ int NameMatchKeys::Match(const Query& query, std::string* highlight) const {
   uint32_t index[kMaxNameLength] = {};
   for (;;) {
     for (int i = 0; i < count_; ++i) {
-      combination[i] = readings_[starts_[i] + index[i]];
+      combination[i] = readings[starts_[i] + index[i]];
       consumed[i] = 0;
     }
     int score =

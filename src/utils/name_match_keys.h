@@ -10,8 +10,8 @@
 #define WUZO_UTILS_NAME_MATCH_KEYS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "utils/name_match_readings.h"
 
@@ -41,9 +41,18 @@ class NameMatchKeys {
     int pair_count_ = 0;
     uint8_t pairs_[kMaxPairs];
     uint64_t follows_[kMaxPairs];
+    // For patterns shorter than 64 of letters and digits only: per reading
+    // letter (see LetterSlot), the pattern positions whose typed character
+    // takes it, so all positions are checked at once.
+    bool has_positions_ = false;
+    uint64_t positions_[36] = {};
   };
 
   explicit NameMatchKeys(const std::u16string& name);
+  NameMatchKeys(const NameMatchKeys& other) { *this = other; }
+  NameMatchKeys& operator=(const NameMatchKeys& other);
+  NameMatchKeys(NameMatchKeys&&) noexcept = default;
+  NameMatchKeys& operator=(NameMatchKeys&&) noexcept = default;
 
   // As MatchContactName(fuzzy, t9, name, pattern, highlight) for the name
   // given at construction.
@@ -54,6 +63,7 @@ class NameMatchKeys {
   uint32_t ReadingCount(int character) const {
     return starts_[character + 1] - starts_[character];
   }
+  const internal::Reading* readings() const { return more_ ? more_.get() : inline_; }
 
   // Typed characters, as bits of TypedBit, that some reading letter takes
   // (`any_`) and that some reading's first letter takes (`first_`), per kind
@@ -70,7 +80,12 @@ class NameMatchKeys {
   // `readings_` (the last entry is the end).
   uint8_t count_ = 0;
   uint8_t starts_[9] = {};
-  std::vector<internal::Reading> readings_;
+  // The readings, character after character: in the object itself when
+  // there are few (the usual name), so matching reads the names' keys one
+  // after the other rather than each from a place of its own.
+  static const int kInlineReadings = 4;
+  internal::Reading inline_[kInlineReadings] = {};
+  std::unique_ptr<internal::Reading[]> more_;
 };
 
 }  // namespace utils

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -166,6 +167,39 @@ TEST(NameMatchTest, PreparedNamesMatchAsTheFullWalk) {
       EXPECT_EQ(keys.Match(query, &highlight), expected) << typed;
       EXPECT_EQ(highlight, expected_highlight) << typed;
       EXPECT_EQ(keys.Match(query, nullptr), expected) << typed;
+    }
+  }
+}
+
+// Prepared names are kept in containers, so copies and moves must match as
+// the original does, whether its readings are few (kept in the object) or
+// many (kept apart).
+TEST(NameMatchTest, CopiedAndMovedNamesMatchAsTheOriginal) {
+  struct Case {
+    const char16_t* name;
+    const char* typed;
+  } cases[] = {
+      {u"张三", "zs"},
+      {u"曾乐行", "zyx"},
+      {u"区仇朴查解", "oqpzx"},
+      {u"率朝重行单", "lzchs"},
+  };
+  for (const Case& c : cases) {
+    const NameMatchKeys original(c.name);
+    std::string expected_highlight;
+    const int expected = original.Match(false, false, c.typed, &expected_highlight);
+    ASSERT_GT(expected, 0) << c.typed;
+
+    NameMatchKeys copied(original);
+    NameMatchKeys assigned(u"曾乐行单长著");  // replaced, with many readings of its own
+    assigned = original;
+    NameMatchKeys moved_from(original);
+    const NameMatchKeys moved(std::move(moved_from));
+    const NameMatchKeys* const all[] = {&copied, &assigned, &moved};
+    for (const NameMatchKeys* keys : all) {
+      std::string highlight;
+      EXPECT_EQ(keys->Match(false, false, c.typed, &highlight), expected) << c.typed;
+      EXPECT_EQ(highlight, expected_highlight) << c.typed;
     }
   }
 }
