@@ -64,9 +64,11 @@ class RemovedUnderThePenTest : public testing::TestWithParam<Case> {
 
   RootView* root() { return widget_.GetRootView(); }
 
+  // Declared before the widget: the views still in the tree log their
+  // deletion when the widget goes.
+  std::string log_;
   base::MessageLoopForUI loop_;
   TestWidget widget_;
-  std::string log_;
   PenView* outer_;
   PenView* inner_;
 };
