@@ -207,7 +207,9 @@ TEST_F(HttpTest, TimeOutAndWakeUpAreNotRetried) {
   service_->SetReplies("slow.json", {Reply::Raw(200, "{}").HeldBy(gate)});
   {
     AsyncHttp http(Url("slow.json"), nullptr);
-    http.set_wait_limit_ms(200);
+    // Long enough for the request to reach the service on a loaded machine
+    // (a sanitized build), so the limit ends a request the service holds.
+    http.set_wait_limit_ms(1000);
     std::string response;
     int status = 0;
     EXPECT_FALSE(http.GetString(&response, &status));

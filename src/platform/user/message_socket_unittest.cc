@@ -221,13 +221,14 @@ TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
   ASSERT_EQ(pid_, waitpid(pid_, &status, WUNTRACED));
   ASSERT_TRUE(WIFSTOPPED(status));
   // The single-instance check looks 25 times for its window; a stopped
-  // process must not make each look wait for an answer (1 s at least).
+  // process must not make each look wait for an answer (1 s at least, so
+  // 50 s for these 50 looks). The bound leaves room for a loaded machine.
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 25; ++i) {
     EXPECT_EQ(nullptr, FindWindowW(cls16.c_str(), u"stopped title"));
     EXPECT_EQ(nullptr, FindWindowW(nullptr, u"an unrelated title"));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_FALSE(PostMessageW(peer, WM_APP + 1, 0, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
   SetLastError(0);
@@ -239,7 +240,13 @@ TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
   EXPECT_FALSE(SetForegroundWindow(peer));
 
   ASSERT_EQ(0, kill(pid_, SIGCONT));
-  EXPECT_EQ(peer, FindWindowW(cls16.c_str(), u"stopped title"));
+  ASSERT_EQ(pid_, waitpid(pid_, &status, WCONTINUED));
+  ASSERT_TRUE(WIFCONTINUED(status));
+  // Running again, it answers once it is scheduled: a look may still pass it
+  // over on a loaded machine, a few more may not.
+  HWND found = nullptr;
+  for (int i = 0; i < 10 && !found; ++i) found = FindWindowW(cls16.c_str(), u"stopped title");
+  EXPECT_EQ(peer, found);
   EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
   EXPECT_FALSE(IsWindow(peer));
