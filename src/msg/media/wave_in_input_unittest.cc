@@ -222,9 +222,10 @@ TEST_F(WaveInInputTest, StopTimesOutWhileNoBufferCompletes) {
   RecordingSink sink;
   WaveInInput stream(ChatRecording(), 3, WAVE_MAPPER);
   ASSERT_TRUE(stream.Open());
-  stream.Start(&sink);
-  ASSERT_TRUE(sink.WaitForBuffers(2));
+  // Stalled from the start: a buffer the microphone had already taken before
+  // a later stall would still complete and end the stop early.
   WriteMicFile("stalled", "");
+  stream.Start(&sink);
   const ULONGLONG before = platform::VirtualNowMs();
   stream.Stop();
   EXPECT_GE(platform::VirtualNowMs() - before, WaveInInput::kStopTimeoutMs);
