@@ -130,15 +130,7 @@ void FlingFrame(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFrameBytes));
 }
 
-void FrameMemcpy(benchmark::State& state) {
-  std::vector<uint8_t> src(kFrameBytes, 0x5A), dst(kFrameBytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), kFrameBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFrameBytes));
-}
+void FrameMemcpy(benchmark::State& state) { bench::CopyFrame(state, kFrameBytes); }
 
 BENCHMARK(FlingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameMemcpy)->Unit(benchmark::kMicrosecond);

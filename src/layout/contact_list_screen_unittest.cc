@@ -8,7 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/test_tasks.h"
@@ -16,6 +15,7 @@
 #include "layout/config_parser.h"
 #include "layout/draggable_view_ex.h"
 #include "layout/list_model.h"
+#include "layout/screen_test_util.h"
 #include "layout/suffix_list_view.h"
 #include "layout/themed_image.h"
 #include "platform/display/screen.h"
@@ -149,21 +149,8 @@ WUZO_CHILD_MAIN(contact_list_screen) {
   return 0;
 }
 
-bool Near(uint32_t pixel, SkColor color) {
-  for (int shift : {0, 8, 16}) {
-    int a = (pixel >> shift) & 0xFF;
-    int b = (color >> shift) & 0xFF;
-    if (a - b > 8 || b - a > 8) return false;
-  }
-  return true;
-}
-
 TEST(ContactListScreenTest, TenThousandRowsMidScrollShowTheScrollBar) {
-  struct Case {
-    const char* screen;
-    int width, height, scale;
-  } cases[] = {{"240x320", 240, 320, 1}, {"480x800", 480, 800, 2}};
-  for (const Case& c : cases) {
+  for (const ScreenCase& c : kScreenCases) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder folder;
     ASSERT_TRUE(folder.valid());
@@ -177,10 +164,9 @@ TEST(ContactListScreenTest, TenThousandRowsMidScrollShowTheScrollBar) {
     EXPECT_EQ(kRows * row - h, max);
     EXPECT_EQ(max / 2 + 60, offset);  // the drag moved the content with the pen
 
-    std::string png = folder.Read("contacts.png");
     SkBitmap shot;
-    ASSERT_TRUE(gfx::PNGCodec::Decode(reinterpret_cast<const unsigned char*>(png.data()),
-                                      png.size(), &shot));
+    ASSERT_TRUE(ReadSavedScreen(folder, "contacts.png", std::string("contacts_") + c.screen + ".png",
+                                &shot));
     ASSERT_EQ(c.width, shot.width());
     ASSERT_EQ(c.height, shot.height());
     // The thumb: as short as its three parts, halfway down, 6 px from the
@@ -188,19 +174,15 @@ TEST(ContactListScreenTest, TenThousandRowsMidScrollShowTheScrollBar) {
     const int thumb = 12 * c.scale;
     const int thumb_top = top + static_cast<int>(static_cast<int64_t>(h - thumb) * offset / max);
     const int thumb_x = c.width - 6 - 2 * c.scale;
-    EXPECT_TRUE(Near(*shot.getAddr32(thumb_x, thumb_top + thumb / 2), kThumbColor));
-    EXPECT_FALSE(Near(*shot.getAddr32(thumb_x, thumb_top - 2), kThumbColor));
-    EXPECT_FALSE(Near(*shot.getAddr32(thumb_x, thumb_top + thumb + 2), kThumbColor));
+    EXPECT_TRUE(NearColour(*shot.getAddr32(thumb_x, thumb_top + thumb / 2), kThumbColor));
+    EXPECT_FALSE(NearColour(*shot.getAddr32(thumb_x, thumb_top - 2), kThumbColor));
+    EXPECT_FALSE(NearColour(*shot.getAddr32(thumb_x, thumb_top + thumb + 2), kThumbColor));
     // Separators under the rows that show, a row height apart.
     const int first_bottom = top + row - 1 - (offset % row);
     int separators = 0;
     for (int y = first_bottom; y < c.height; y += row)
-      separators += Near(*shot.getAddr32(c.width - 20, y), 0xFF888888);
+      separators += NearColour(*shot.getAddr32(c.width - 20, y), 0xFF888888);
     EXPECT_EQ((c.height - first_bottom + row - 1) / row, separators);
-    if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
-      std::string copy = std::string(keep) + "/contacts_" + c.screen + ".png";
-      std::ofstream(copy, std::ios::binary) << png;
-    }
   }
 }
 
