@@ -15,6 +15,7 @@
 #include "layout/list_view_listener.h"
 #include "layout/m_list_item_provider.h"
 #include "layout/multi_choice_list_view.h"
+#include "layout/pen_fixture.h"
 #include "layout/suffix_list_view.h"
 
 namespace layout {
@@ -268,6 +269,61 @@ TEST(ListViewExTest, StacksItsItemsAtOneHeight) {
   list->SetBounds(0, 0, 200, 90);
   list->Layout();
   for (int k = 0; k < 3; ++k) EXPECT_EQ(gfx::Rect(0, 30 * k, 200, 30), items[k]->GetBounds());
+}
+
+}  // namespace
+}  // namespace layout
+
+namespace layout {
+namespace {
+
+class MListViewFlingTest : public PenFixture {
+ protected:
+  void SetUp() override {
+    PenFixture::SetUp();
+    list_ = new MListView;
+    list_->set_provider(&provider_);
+    contents_->AddChildView(list_);
+    list_->SetBounds(0, 0, 240, 300);
+    list_->Reload();
+  }
+  void StartFling() {
+    Press(100, 250);
+    Advance(10);
+    Drag(100, 237);
+    Advance(10);
+    Drag(100, 150);
+    Release(100, 150);
+    ASSERT_TRUE(list_->is_flinging());
+  }
+
+  FakeProvider provider_{500};
+  MListView* list_ = nullptr;
+};
+
+TEST_F(MListViewFlingTest, ReloadAndResizeStopAFlingWhereItIs) {
+  struct Case {
+    const char* what;
+    void (*stop)(MListView* list);
+  } cases[] = {
+      {"reload", [](MListView* list) { list->Reload(); }},
+      {"moved, same size", [](MListView* list) { list->SetBounds(0, 5, 240, 300); }},
+      {"new size", [](MListView* list) { list->SetBounds(0, 0, 240, 280); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFling();
+    RunFor(100);
+    c.stop(list_);
+    EXPECT_FALSE(list_->is_flinging());
+    const int offset = list_->scroll_offset();
+    RunFor(300);
+    EXPECT_EQ(offset, list_->scroll_offset());
+    // A tap afterwards starts nothing.
+    Press(100, 100);
+    Release(100, 100);
+    EXPECT_FALSE(list_->is_flinging());
+  }
 }
 
 }  // namespace
