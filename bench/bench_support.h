@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -108,6 +109,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   Summary summary_;
   std::map<std::string, Samples> samples_;
 };
+
+// The limit a frame's painting is measured against: copying the frame's
+// `bytes` once per iteration with memcpy.
+inline void CopyFrame(benchmark::State& state, size_t bytes) {
+  std::vector<uint8_t> src(bytes, 0x5A), dst(bytes);
+  for (auto _ : state) {
+    std::memcpy(dst.data(), src.data(), bytes);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
 
 // Prints the summary's last line: `name ratio` pairs separated by spaces, for
 // scripts to read.

@@ -130,15 +130,7 @@ void Repaint(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFrameBytes));
 }
 
-void FrameMemcpy(benchmark::State& state) {
-  std::vector<uint8_t> src(kFrameBytes, 0x5A), dst(kFrameBytes);
-  for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), kFrameBytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kFrameBytes));
-}
+void FrameMemcpy(benchmark::State& state) { bench::CopyFrame(state, kFrameBytes); }
 
 std::vector<std::u16string> ContactNames() {
   const char16_t surnames[] = u"王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗";

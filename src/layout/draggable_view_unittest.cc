@@ -112,9 +112,10 @@ TEST_F(DraggableViewTest, PulledBeyondTheTopSpringsBackExactlyToZero) {
   EXPECT_EQ(0, rows_[0]->clicks);  // the drag scrolled: no tap
   EXPECT_EQ("started ", listener_.log);
   ASSERT_TRUE(view_->is_flinging());
-  // The content keeps its downward speed for a step, then the spring turns it.
+  // The content keeps moving down for a step: 2.0 px/ms less friction (0.2)
+  // and spring (1.6) leaves 0.2 px/ms, which in doubles moves 19 px in 100 ms.
   RunFor(100);
-  EXPECT_LT(view_->scroll_offset(), -40);
+  EXPECT_EQ(-59, view_->scroll_offset());
   EXPECT_TRUE(ScrollBarPainted());
   RunFor(100);
   EXPECT_EQ(0, view_->scroll_offset());

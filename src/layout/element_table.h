@@ -43,6 +43,11 @@ views::View* BuildLoadingView(ConfigParser* parser, const TiXmlElement* element)
 
 // Builders of the kinetic scroll view and the lists (scroll_list_elements.cc).
 views::View* BuildDraggableViewEx(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildSuffixListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildMultiChoiceListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildMListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildListViewEx(ConfigParser* parser, const TiXmlElement* element);
 
 }  // namespace layout
 

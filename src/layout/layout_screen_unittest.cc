@@ -18,6 +18,7 @@
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
+#include "layout/screen_test_util.h"
 #include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
@@ -162,16 +163,10 @@ WUZO_CHILD_MAIN(layout_screen) {
   return 0;
 }
 
-// True when the screen's pixel at the centre of `rect` shows `color` (the
-// screen is RGB565, so each channel within 8).
+// True when the screen's pixel at the centre of `rect` shows `color`.
 bool ShowsColour(const SkBitmap& screen, const gfx::Rect& rect, SkColor color) {
-  uint32_t pixel = *screen.getAddr32(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2);
-  for (int shift : {0, 8, 16}) {
-    int a = (pixel >> shift) & 0xFF;
-    int b = (color >> shift) & 0xFF;
-    if (a - b > 8 || b - a > 8) return false;
-  }
-  return true;
+  return NearColour(*screen.getAddr32(rect.x() + rect.width() / 2, rect.y() + rect.height() / 2),
+                    color);
 }
 
 struct Placed {
@@ -194,11 +189,7 @@ std::map<std::string, Placed> ReadRects(const std::string& path) {
 }
 
 TEST(LayoutScreenTest, TheFixtureLaysOutToItsRectanglesOnEveryScreenSize) {
-  struct Case {
-    const char* screen;
-    int width, height, scale;
-  } cases[] = {{"240x320", 240, 320, 1}, {"480x800", 480, 800, 2}};
-  for (const Case& c : cases) {
+  for (const ScreenCase& c : kScreenCases) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder folder;
     ASSERT_TRUE(folder.valid());
@@ -245,10 +236,9 @@ TEST(LayoutScreenTest, TheFixtureLaysOutToItsRectanglesOnEveryScreenSize) {
       EXPECT_EQ(e.rect, p.rect);
     }
     // The saved screen shows each coloured part inside its rectangle.
-    std::string png = folder.Read("layout.png");
     SkBitmap screen;
-    ASSERT_TRUE(gfx::PNGCodec::Decode(reinterpret_cast<const unsigned char*>(png.data()),
-                                      png.size(), &screen));
+    ASSERT_TRUE(ReadSavedScreen(folder, "layout.png", std::string("layout_") + c.screen + ".png",
+                                &screen));
     ASSERT_EQ(W, screen.width());
     ASSERT_EQ(H, screen.height());
     const gfx::Rect& title = placed["title"].rect;
@@ -270,10 +260,6 @@ TEST(LayoutScreenTest, TheFixtureLaysOutToItsRectanglesOnEveryScreenSize) {
         {"dot", placed["dot"].rect, 0xFFFF4040},
     };
     for (const Spot& spot : spots) EXPECT_TRUE(ShowsColour(screen, spot.where, spot.color)) << spot.what;
-    if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
-      std::string copy = std::string(keep) + "/layout_" + c.screen + ".png";
-      std::ofstream(copy, std::ios::binary) << folder.Read("layout.png");
-    }
   }
 }
 
