@@ -11,12 +11,18 @@ const ElementEntry kElements[] = {
     {"imagebutton", BuildImageButton, ElementEntry::kNoChildViews},
     {"doubletextbutton", BuildDoubleTextButton, ElementEntry::kNoChildViews},
     {"label", BuildLabel, ElementEntry::kNoChildViews},
+    {"richlabel", BuildRichLabel, ElementEntry::kNoChildViews},
     {"imageview", BuildImageView, ElementEntry::kNoChildViews},
     {"draggableviewex", BuildDraggableViewEx, kLayoutVertical},
     {"textfield", BuildTextfield, ElementEntry::kNoChildViews},
+    {"groupview", BuildGroupView, ElementEntry::kNoChildViews},
+    {"progressview", BuildProgressView, ElementEntry::kNoChildViews},
     {"view", BuildView, kLayoutNone},
     {"halobutton", BuildHaloButton, ElementEntry::kNoChildViews},
     {"loadingview", BuildLoadingView, ElementEntry::kNoChildViews},
+    {"longpressbutton", BuildLongPressButton, ElementEntry::kNoChildViews},
+    {"sliderview", BuildSliderView, ElementEntry::kNoChildViews},
+    {"textview", BuildTextView, ElementEntry::kNoChildViews},
 };
 
 }  // namespace
