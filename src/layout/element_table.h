@@ -52,6 +52,8 @@ views::View* BuildProgressView(ConfigParser* parser, const TiXmlElement* element
 views::View* BuildLongPressButton(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildSliderView(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildTextView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildTabBar(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildSelectableListView(ConfigParser* parser, const TiXmlElement* element);
 
 // Builders of the kinetic scroll view and the lists (scroll_list_elements.cc).
 views::View* BuildDraggableViewEx(ConfigParser* parser, const TiXmlElement* element);

@@ -7,7 +7,9 @@
 #include "layout/long_press_button.h"
 #include "layout/progress_view.h"
 #include "layout/rich_label.h"
+#include "layout/selectable_list_view.h"
 #include "layout/slider_view.h"
+#include "layout/tab_bar.h"
 #include "layout/text_view.h"
 #include "layout/themed_image.h"
 #include "layout/xml_values.h"
@@ -65,6 +67,27 @@ views::View* BuildSliderView(ConfigParser* parser, const TiXmlElement* /*element
 
 views::View* BuildTextView(ConfigParser* /*parser*/, const TiXmlElement* /*element*/) {
   return new TextView;
+}
+
+views::View* BuildTabBar(ConfigParser* parser, const TiXmlElement* element) {
+  auto* bar = new TabBar(parser->tab_bar_delegate);
+  gfx::Font font;
+  if (ReadFont(element, &font)) bar->SetFont(font);
+  for (const TiXmlElement* child = element->FirstChildElement("item"); child;
+       child = child->NextSiblingElement("item")) {
+    TabItem item;
+    if (const char* id = child->Attribute("id")) item.id = UTF8ToWide(id);
+    if (const char* text = ChildText(child, "text")) item.text = UTF8ToWide(text);
+    ReadThemedChild(child, "icon", &item.icon);
+    ReadThemedChild(child, "sel_icon", &item.selected_icon);
+    ReadThemedChild(child, "sel_bg", &item.selected_background);
+    bar->AddItem(item);
+  }
+  return bar;
+}
+
+views::View* BuildSelectableListView(ConfigParser* /*parser*/, const TiXmlElement* element) {
+  return new SelectableListView(IsTrue(element->Attribute("single")));
 }
 
 }  // namespace layout

@@ -13,7 +13,9 @@
 #include "layout/long_press_button.h"
 #include "layout/progress_view.h"
 #include "layout/rich_label.h"
+#include "layout/selectable_list_view.h"
 #include "layout/slider_view.h"
+#include "layout/tab_bar.h"
 #include "layout/text_view.h"
 #include "layout/themed_image.h"
 
@@ -35,8 +37,10 @@ SkBitmap* HasImages(const std::u16string& name) {
 class Screen : public views::View,
                public views::ButtonListener,
                public SliderListener,
-               public GroupViewDelegate {
+               public GroupViewDelegate,
+               public TabBarDelegate {
  public:
+  void OnTabSelected(TabBar* /*bar*/, const TabItem& /*item*/) override {}
   void ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) override {}
   void OnValueChanged(double value) override { values.push_back(value); }
   bool BeginLoad(const char16_t* name) override { return std::u16string(name) == u"filled"; }
@@ -133,6 +137,54 @@ TEST_F(WidgetElementsTest, GroupViewsTakeCellsFromTheLayoutAndTheDelegate) {
     int delegate_cells = c.children - 3;
     EXPECT_EQ(2 + 45 + 51 + delegate_cells * 31 + 20 * (c.groups - 1),
               view->GetPreferredSize().height());
+  }
+}
+
+TEST_F(WidgetElementsTest, TabBarsTakeTheirItemsFontAndDelegate) {
+  Screen owner;
+  ConfigParser parser(&owner);
+  parser.tab_bar_delegate = &owner;
+  ASSERT_TRUE(parser.Parse(
+      u"<root><tabbar id=\"tabs\" font_size=\"40\">"
+      u"<item id=\"msg\"><text>消息</text><icon>has_msg</icon><sel_icon>missing</sel_icon>"
+      u"<sel_bg>has_bg</sel_bg></item><label/><item><text>me</text></item></tabbar>"
+      u"<selectablelistview id=\"one\" single=\"true\"/><selectablelistview id=\"many\"/>"
+      u"</root>"));
+  auto* bar = dynamic_cast<TabBar*>(parser.GetViewById("tabs"));
+  ASSERT_NE(nullptr, bar);
+  ASSERT_EQ(2u, bar->items().size());
+  const TabItem& msg = bar->items()[0];
+  EXPECT_EQ(u"msg", msg.id);
+  EXPECT_EQ(u"消息", msg.text);
+  EXPECT_FALSE(msg.icon.empty());
+  EXPECT_TRUE(msg.selected_icon.empty());
+  EXPECT_FALSE(msg.selected_background.empty());
+  EXPECT_EQ(u"", bar->items()[1].id);
+  EXPECT_GT(msg.text_height, gfx::Font().GetHeight());
+  EXPECT_EQ(0, bar->GetChildViewCount());
+
+  // Single choice only with "true".
+  struct Case {
+    const char* id;
+    std::vector<int> chosen;
+  } cases[] = {{"one", {1}}, {"many", {0, 1}}};
+  for (const Case& c : cases) {
+    auto* list = dynamic_cast<SelectableListView*>(parser.GetViewById(c.id));
+    ASSERT_NE(nullptr, list);
+    list->AddItem(u"a", true);
+    list->AddItem(u"b", false);
+    list->SetBounds(0, 0, 240, 2 * list->row_height());
+    gfx::Canvas canvas(240, 2 * list->row_height(), true);
+    list->Paint(&canvas);
+    views::KeyEvent down(views::Event::ET_KEY_PRESSED, 0x28, 0, 1, 0);
+    list->OnKeyPressed(down);
+    list->OnKeyPressed(down);
+    list->OnKeyReleased(views::KeyEvent(views::Event::ET_KEY_RELEASED, 0x0D, 0, 1, 0));
+    std::vector<int> chosen;
+    for (size_t i = 0; i < list->items().size(); ++i) {
+      if (list->items()[i].selected) chosen.push_back(static_cast<int>(i));
+    }
+    EXPECT_EQ(c.chosen, chosen) << c.id;
   }
 }
 
