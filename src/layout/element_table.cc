@@ -14,6 +14,8 @@ const ElementEntry kElements[] = {
     {"richlabel", BuildRichLabel, ElementEntry::kNoChildViews},
     {"imageview", BuildImageView, ElementEntry::kNoChildViews},
     {"draggableviewex", BuildDraggableViewEx, kLayoutVertical},
+    {"categorylistview", BuildCategoryListView, ElementEntry::kNoChildViews},
+    {"fixcategorylistview", BuildFixCategoryListView, ElementEntry::kNoChildViews},
     {"textfield", BuildTextfield, ElementEntry::kNoChildViews},
     {"selectablelistview", BuildSelectableListView, ElementEntry::kNoChildViews},
     {"groupview", BuildGroupView, ElementEntry::kNoChildViews},
@@ -34,6 +36,11 @@ const ElementEntry* FindElement(const char* name) {
     if (std::strcmp(entry.name, name) == 0) return &entry;
   }
   return nullptr;
+}
+
+const ElementEntry* AllElements(size_t* count) {
+  *count = sizeof(kElements) / sizeof(kElements[0]);
+  return kElements;
 }
 
 }  // namespace layout

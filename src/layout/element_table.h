@@ -8,6 +8,8 @@
 #ifndef WUZO_LAYOUT_ELEMENT_TABLE_H_
 #define WUZO_LAYOUT_ELEMENT_TABLE_H_
 
+#include <cstddef>
+
 #include "layout/config_parser.h"
 
 namespace layout {
@@ -27,6 +29,8 @@ struct ElementEntry {
 
 // The entry for element `name`, or null.
 const ElementEntry* FindElement(const char* name);
+// Every entry, in table order; `*count` becomes their number.
+const ElementEntry* AllElements(size_t* count);
 
 // Buttons are told apart by their layout id (`id`, child element or
 // attribute), kept as the button's string id.
@@ -54,6 +58,8 @@ views::View* BuildSliderView(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildTextView(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildTabBar(ConfigParser* parser, const TiXmlElement* element);
 views::View* BuildSelectableListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildCategoryListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildFixCategoryListView(ConfigParser* parser, const TiXmlElement* element);
 
 // Builders of the kinetic scroll view and the lists (scroll_list_elements.cc).
 views::View* BuildDraggableViewEx(ConfigParser* parser, const TiXmlElement* element);

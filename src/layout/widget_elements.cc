@@ -2,6 +2,7 @@
 #include <tinyxml.h>
 
 #include "base/utf_string_conversions.h"
+#include "layout/category_list_view.h"
 #include "layout/element_table.h"
 #include "layout/group_view.h"
 #include "layout/long_press_button.h"
@@ -88,6 +89,14 @@ views::View* BuildTabBar(ConfigParser* parser, const TiXmlElement* element) {
 
 views::View* BuildSelectableListView(ConfigParser* /*parser*/, const TiXmlElement* element) {
   return new SelectableListView(IsTrue(element->Attribute("single")));
+}
+
+views::View* BuildCategoryListView(ConfigParser* parser, const TiXmlElement* /*element*/) {
+  return new CategoryListView(parser->category_list_delegate);
+}
+
+views::View* BuildFixCategoryListView(ConfigParser* parser, const TiXmlElement* /*element*/) {
+  return new FixCategoryListView(parser->category_list_delegate);
 }
 
 }  // namespace layout
