@@ -290,6 +290,7 @@ class RecordingPressListener : public LongPressListener, public views::ButtonLis
 };
 
 TEST(LongPressButtonTest, PressAndReleaseAreReportedWithoutHoldingTheUiThread) {
+  EnsureResourceBundleForTesting();
   platform::shell::ResetForTesting();
   platform::UseVirtualClock(1000, FILETIME{});
   {
