@@ -43,7 +43,7 @@ inline constexpr char16_t kFullLayout[] =
     u"<view id=\"badge\" bound=\"2,2,6,6\" background=\"#ff4040\"/></button>"
     u"</view>"
     u"<view id=\"progress_row\" layout=\"horizontal_grid\" layout_width=\"fill_parent\""
-    u" layout_height=\"24\" pad_top=\"2\">"
+    u" layout_height=\"30\" pad_top=\"2\">"
     u"<progressview id=\"box\" layout_width=\"fill_parent\" layout_weight=\"1\" pad_left=\"2\""
     u" paint_background=\"true\"><rotation_icon>sync</rotation_icon></progressview>"
     u"<progressview id=\"bar\" layout_width=\"fill_parent\" layout_weight=\"1\" pad_left=\"4\"/>"
