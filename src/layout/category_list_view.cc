@@ -17,18 +17,11 @@ namespace {
 const int kVkUp = 0x26;
 const int kVkDown = 0x28;
 
-void DrawStretched(gfx::Canvas* canvas, const char* name, const gfx::Rect& rect) {
-  SkBitmap image;
-  if (!GetThemedImage(name, &image) || image.width() <= 0 || image.height() <= 0) return;
-  canvas->DrawBitmapRectToRect(image, 0, 0, image.width(), image.height(), rect.x(), rect.y(),
-                               rect.width(), rect.height(), false);
-}
-
 // One row: its background image (when named), the icon in a square at the
 // left end, the text and the two separator lines.
 void PaintItemRow(gfx::Canvas* canvas, const CategoryItem& item, const gfx::Rect& row,
                   const char* background) {
-  if (background) DrawStretched(canvas, background, row);
+  if (background) DrawThemedImageStretched(canvas, background, row);
   int text_x = row.x();
   if (!item.icon.empty() && item.icon.width() > 0 && item.icon.height() > 0) {
     const int side = views::ScaleForScreen(32);
@@ -124,7 +117,7 @@ gfx::Size CategoryListView::GetPreferredSize() {
 
 void CategoryListView::PaintHeader(gfx::Canvas* canvas, const Category& category,
                                    const gfx::Rect& rect) {
-  DrawStretched(canvas, "topbar_bg", rect);
+  DrawThemedImageStretched(canvas, "topbar_bg", rect);
   SkBitmap mark;
   if (GetThemedImage(category.open ? "bar_unfold" : "bar_fold", &mark)) {
     canvas->DrawBitmapInt(mark, rect.x() + (rect.height() - mark.width()) / 2,
@@ -335,7 +328,7 @@ void FixCategoryListView::Paint(gfx::Canvas* canvas) {
     if (c > 0) {
       gfx::Rect header(0, top - header_height_, w, header_height_);
       if (header.Intersects(clip_)) {
-        DrawStretched(canvas, "contact_bar_bg", header);
+        DrawThemedImageStretched(canvas, "contact_bar_bg", header);
         canvas->DrawStringInt(WideStringPrintf(u"%s(%d)", category.name, count), gfx::Font(),
                               0xFF000000, header.x() + 2, header.y(), header.width() - 2,
                               header.height());

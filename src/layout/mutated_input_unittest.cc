@@ -10,6 +10,7 @@
 
 #include "app/gfx/canvas.h"
 #include "app/resource_bundle_test_util.h"
+#include "base/message_loop.h"
 #include "base/scoped_refptr.h"
 #include "layout/config_parser.h"
 #include "layout/full_layout_fixture.h"
@@ -95,6 +96,9 @@ class Owner : public views::View, public views::ButtonListener {
 class MutatedInputTest : public testing::Test {
  protected:
   void SetUp() override { EnsureResourceBundleForTesting(); }
+
+  // Some widgets start timers when they are made.
+  base::MessageLoopForUI loop_;
 };
 
 TEST_F(MutatedInputTest, MutatedLayoutsBuildOrAreRefused) {

@@ -15,13 +15,6 @@ const int kVkReturn = 0x0D;
 const int kVkUp = 0x26;
 const int kVkDown = 0x28;
 
-void DrawStretched(gfx::Canvas* canvas, const char* name, const gfx::Rect& rect) {
-  SkBitmap image;
-  if (!GetThemedImage(name, &image) || image.width() <= 0 || image.height() <= 0) return;
-  canvas->DrawBitmapRectToRect(image, 0, 0, image.width(), image.height(), rect.x(), rect.y(),
-                               rect.width(), rect.height(), false);
-}
-
 }  // namespace
 
 SelectableListView::SelectableListView(bool single_choice)
@@ -72,7 +65,7 @@ void SelectableListView::Paint(gfx::Canvas* canvas) {
 
 void SelectableListView::PaintRow(gfx::Canvas* canvas, int index, const gfx::Rect& rect) {
   const Item& item = items_[index];
-  if (index == highlighted_) DrawStretched(canvas, "item_bg_over", rect);
+  if (index == highlighted_) DrawThemedImageStretched(canvas, "item_bg_over", rect);
   gfx::Rect check(rect.right() - check_width_, rect.y(), check_width_, rect.height());
   gfx::Rect text(rect.x(), rect.y(), rect.width() - check_width_, rect.height());
   SkBitmap mark;
