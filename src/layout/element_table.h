@@ -8,6 +8,8 @@
 #ifndef WUZO_LAYOUT_ELEMENT_TABLE_H_
 #define WUZO_LAYOUT_ELEMENT_TABLE_H_
 
+#include <cstddef>
+
 #include "layout/config_parser.h"
 
 namespace layout {
@@ -27,6 +29,12 @@ struct ElementEntry {
 
 // The entry for element `name`, or null.
 const ElementEntry* FindElement(const char* name);
+// Every entry, in table order; `*count` becomes their number.
+const ElementEntry* AllElements(size_t* count);
+
+// Buttons are told apart by their layout id (`id`, child element or
+// attribute), kept as the button's string id.
+void ReadStringId(const TiXmlElement* element, views::Button* button);
 
 // Builders of the toolkit's widgets (toolkit_elements.cc).
 views::View* BuildButton(ConfigParser* parser, const TiXmlElement* element);
@@ -40,6 +48,18 @@ views::View* BuildHaloButton(ConfigParser* parser, const TiXmlElement* element);
 
 // The program's own widgets, each beside its widget.
 views::View* BuildLoadingView(ConfigParser* parser, const TiXmlElement* element);  // loading_view.cc
+
+// Builders of the small widgets, grouped and text views (widget_elements.cc).
+views::View* BuildRichLabel(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildGroupView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildProgressView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildLongPressButton(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildSliderView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildTextView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildTabBar(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildSelectableListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildCategoryListView(ConfigParser* parser, const TiXmlElement* element);
+views::View* BuildFixCategoryListView(ConfigParser* parser, const TiXmlElement* element);
 
 // Builders of the kinetic scroll view and the lists (scroll_list_elements.cc).
 views::View* BuildDraggableViewEx(ConfigParser* parser, const TiXmlElement* element);

@@ -1,5 +1,7 @@
 #include "layout/themed_image.h"
 
+#include "app/gfx/canvas.h"
+#include "base/gfx/rect.h"
 #include "base/utf_string_conversions.h"
 #include "client/profile.h"
 #include "client/zip_theme_provider.h"
@@ -20,6 +22,13 @@ bool GetThemedImage(const std::string& name, SkBitmap* image) {
   if (!found) return false;
   *image = *found;
   return true;
+}
+
+void DrawThemedImageStretched(gfx::Canvas* canvas, const std::string& name, const gfx::Rect& rect) {
+  SkBitmap image;
+  if (!GetThemedImage(name, &image) || image.width() <= 0 || image.height() <= 0) return;
+  canvas->DrawBitmapRectToRect(image, 0, 0, image.width(), image.height(), rect.x(), rect.y(),
+                               rect.width(), rect.height(), false);
 }
 
 void SetThemedImageSource(ThemedImageSource source) { g_source = source; }

@@ -7,11 +7,20 @@
 
 class SkBitmap;
 
+namespace gfx {
+class Canvas;
+class Rect;
+}
+
 namespace layout {
 
 // True with `*image` sharing the themed image `name` (UTF-8); false, with
 // `*image` untouched, when the theme has no such image.
 bool GetThemedImage(const std::string& name, SkBitmap* image);
+
+// Draws the themed image `name` stretched over `rect`, unfiltered; nothing
+// when the theme has no such image.
+void DrawThemedImageStretched(gfx::Canvas* canvas, const std::string& name, const gfx::Rect& rect);
 
 // Answers a UTF-16 name with an image the source keeps, or null.
 typedef SkBitmap* (*ThemedImageSource)(const std::u16string& name);

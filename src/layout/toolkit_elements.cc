@@ -27,11 +27,6 @@ std::u16string WideChildText(const TiXmlElement* element, const char* name) {
   return text ? UTF8ToWide(text) : std::u16string();
 }
 
-// Buttons are told apart by their layout id.
-void ReadStringId(const TiXmlElement* element, views::Button* button) {
-  if (const char* id = ChildOrAttribute(element, "id")) button->SetStringId(UTF8ToWide(id));
-}
-
 // The eighteen-image frame named by the normal_folder and pushed_folder
 // prefixes; null unless both are given. Images the theme lacks stay empty.
 views::TextButtonBorder* ReadNinePartBorder(const TiXmlElement* element) {
@@ -50,6 +45,10 @@ views::TextButtonBorder* ReadNinePartBorder(const TiXmlElement* element) {
 }
 
 }  // namespace
+
+void ReadStringId(const TiXmlElement* element, views::Button* button) {
+  if (const char* id = ChildOrAttribute(element, "id")) button->SetStringId(UTF8ToWide(id));
+}
 
 views::View* BuildButton(ConfigParser* parser, const TiXmlElement* element) {
   auto* button = new views::TextButton(parser->button_listener, std::u16string());

@@ -91,6 +91,7 @@ bool StateButton::OnMousePressed(const MouseEvent& event) {
   hold_notified_ = false;
   if (ShouldEnterPushedState(event) && HitTest(event.location())) SetState(STATE_PUSHED);
   RequestFocus();
+  if (!recognize_tap_and_hold_) return true;
   gfx::Point point = event.location();
   HWND window = GestureWindow(this, &point);
   if (ShellRecognizeTapAndHold(window, point)) {

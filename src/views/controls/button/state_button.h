@@ -35,6 +35,10 @@ class StateButton : public Button, public AnimationDelegate {
   void SetState(ButtonState state);
   ButtonState GetState() const { return state_; }
   void SetAnimationDuration(int duration_ms);
+  // On by default. Off, a press no longer waits for the shell's tap-and-hold
+  // (which holds the UI thread while the pen stays down): for buttons that
+  // report the press and the release themselves.
+  void set_recognize_tap_and_hold(bool recognize) { recognize_tap_and_hold_ = recognize; }
 
   // A left-button event.
   virtual bool IsTriggerableEvent(const MouseEvent& event);
@@ -74,6 +78,7 @@ class StateButton : public Button, public AnimationDelegate {
   int triggerable_event_flags_ = Event::EF_LEFT_BUTTON_DOWN;
   // The current press was reported as a hold; its release clicks nothing.
   bool hold_notified_ = false;
+  bool recognize_tap_and_hold_ = true;
 };
 
 }  // namespace views

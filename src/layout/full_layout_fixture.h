@@ -1,0 +1,75 @@
+// For tests: one screen's layout that uses every element of the parser's
+// table, sized to fit a 240x320 screen (and, doubled, a 480x800 one). The
+// ids name what the screen test fills in and looks at.
+#ifndef WUZO_LAYOUT_FULL_LAYOUT_FIXTURE_H_
+#define WUZO_LAYOUT_FULL_LAYOUT_FIXTURE_H_
+
+namespace layout {
+
+inline constexpr char16_t kFullLayout[] =
+    u"<root layout=\"vertical\" background=\"#e8ecf0\">"
+    u"<tabbar id=\"tabs\" layout_width=\"fill_parent\" layout_height=\"28\""
+    u" background=\"#30404c\" font_size=\"13\">"
+    u"<item id=\"msg\"><text>消息</text></item>"
+    u"<item id=\"contacts\"><text>联系人</text><sel_bg>tab_sel_bg</sel_bg></item>"
+    u"<item id=\"me\"><text>我</text><icon>tab_me</icon><sel_icon>tab_me</sel_icon></item>"
+    u"</tabbar>"
+    u"<view id=\"title_row\" layout=\"horizontal_grid\" layout_width=\"fill_parent\""
+    u" layout_height=\"24\" background=\"#ffffff\">"
+    u"<border><bottom color=\"#a0a8b0\"/></border>"
+    u"<label id=\"title\" layout_width=\"wrap_content\" pad_left=\"4\" font_weight=\"bold\""
+    u" font_color=\"#203040\"><text>全部控件 All</text></label>"
+    u"<richlabel id=\"version\" layout_width=\"fill_parent\" layout_weight=\"1\" pad_right=\"4\""
+    u" alignment=\"right\"/>"
+    u"</view>"
+    u"<groupview id=\"form\" layout_width=\"fill_parent\" layout_height=\"wrap_content\""
+    u" pad_top=\"2\"><group>"
+    u"<label id=\"name_label\" cell_height=\"22\" alignment=\"left\"><text>姓名 Name</text></label>"
+    u"<textfield id=\"name\" cell_height=\"22\" tip=\"输入姓名\" max_count=\"16\"/>"
+    u"</group></groupview>"
+    u"<view id=\"buttons\" layout=\"horizontal_grid\" layout_width=\"fill_parent\""
+    u" layout_height=\"30\" pad_top=\"2\">"
+    u"<imagebutton id=\"back\" layout_width=\"30\" pad_left=\"2\" horizontal_alignment=\"center\""
+    u" vertical_alignment=\"middle\"><normal>back</normal><pushed>back</pushed></imagebutton>"
+    u"<halobutton id=\"halo\" layout_width=\"30\"><icon>halo</icon></halobutton>"
+    u"<longpressbutton id=\"talk\" layout_width=\"56\"><icon>mic</icon></longpressbutton>"
+    u"<doubletextbutton id=\"card\" layout_width=\"fill_parent\" layout_weight=\"1\""
+    u" font_size=\"11\"><mastertext>张三</mastertext><slavetext>138</slavetext>"
+    u"<normal_folder>frame</normal_folder><pushed_folder>frame</pushed_folder>"
+    u"</doubletextbutton>"
+    u"<button id=\"save\" layout_width=\"48\" pad_right=\"2\" alignment=\"center\""
+    u" color=\"#ffffff\"><text>保存</text><normal_color>#3080f0</normal_color>"
+    u"<pushed_color>#2060c0</pushed_color>"
+    u"<view id=\"badge\" bound=\"2,2,6,6\" background=\"#ff4040\"/></button>"
+    u"</view>"
+    u"<view id=\"progress_row\" layout=\"horizontal_grid\" layout_width=\"fill_parent\""
+    u" layout_height=\"30\" pad_top=\"2\">"
+    u"<progressview id=\"box\" layout_width=\"fill_parent\" layout_weight=\"1\" pad_left=\"2\""
+    u" paint_background=\"true\"><rotation_icon>sync</rotation_icon></progressview>"
+    u"<progressview id=\"bar\" layout_width=\"fill_parent\" layout_weight=\"1\" pad_left=\"4\"/>"
+    u"<loadingview id=\"loading\" layout_width=\"24\" pad_right=\"2\"/>"
+    u"</view>"
+    u"<sliderview id=\"zoom\" layout_width=\"fill_parent\" layout_height=\"24\"/>"
+    u"<textview id=\"notes\" layout_width=\"fill_parent\" layout_height=\"dependon_width\""
+    u" pad_left=\"4\" pad_right=\"4\" background=\"#fffbe8\"/>"
+    u"<view id=\"image_row\" layout=\"relative\" layout_width=\"fill_parent\""
+    u" layout_height=\"20\">"
+    u"<imageview id=\"avatar\" layout_width=\"20\" layout_height=\"20\" align_parent_right=\"true\""
+    u" image_width=\"20\" image_height=\"20\"><image>avatar</image></imageview>"
+    u"</view>"
+    u"<draggableviewex id=\"scroller\" layout_width=\"fill_parent\" layout_weight=\"1\""
+    u" show_scroll=\"true\" background=\"#ffffff\">"
+    u"<selectablelistview id=\"choices\" single=\"true\" layout_width=\"fill_parent\"/>"
+    u"<categorylistview id=\"categories\" layout_width=\"fill_parent\"/>"
+    u"<fixcategorylistview id=\"fixed\" layout_width=\"fill_parent\"/>"
+    u"<listview id=\"list\" layout_width=\"fill_parent\"/>"
+    u"<mlistview id=\"mlist\" layout_width=\"fill_parent\"/>"
+    u"<suffixlistview id=\"suffix\" layout_width=\"fill_parent\"/>"
+    u"<multichoicelistview id=\"multi\" layout_width=\"fill_parent\"/>"
+    u"<listviewex id=\"listex\" item_height=\"30\" layout_width=\"fill_parent\"/>"
+    u"</draggableviewex>"
+    u"</root>";
+
+}  // namespace layout
+
+#endif  // WUZO_LAYOUT_FULL_LAYOUT_FIXTURE_H_

@@ -1,0 +1,288 @@
+// Styled text: what the pattern sets make of texts, and how the runs wrap
+// and measure with a fixed-width measure (10 pixels a character, lines 12
+// high).
+#include "layout/styled_text.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/scoped_refptr.h"
+#include "base/utf_string_conversions.h"
+#include "layout/run_layout.h"
+#include "layout/style_run.h"
+#include "layout/styled_text_parser.h"
+#include "layout/text_patterns.h"
+
+namespace layout {
+namespace {
+
+class FixedMeasure : public TextMeasure {
+ public:
+  explicit FixedMeasure(int char_width = 10, int line_height = 12)
+      : char_width_(char_width), line_height_(line_height) {}
+  int LineHeight() const override { return line_height_; }
+  int FitCount(const char16_t* /*text*/, int count, int max_extent, int* extent) const override {
+    *extent = count * char_width_;
+    if (max_extent < 0) return 0;
+    return std::min(count, max_extent / char_width_);
+  }
+  std::string Key() const override {
+    return std::to_string(char_width_) + "x" + std::to_string(line_height_);
+  }
+
+ private:
+  int char_width_;
+  int line_height_;
+};
+
+// Every drawing as "text@x,y" or "[image]@x,y/size".
+class RecordingDrawer : public RunDrawer {
+ public:
+  void DrawText(const std::u16string& text, SkColor /*color*/, int x, int y, int /*width*/,
+                int /*height*/) override {
+    calls.push_back(WideToUTF8(text) + "@" + std::to_string(x) + "," + std::to_string(y));
+  }
+  void DrawImage(const std::u16string& name, int x, int y, int size) override {
+    calls.push_back("[" + WideToUTF8(name) + "]@" + std::to_string(x) + "," + std::to_string(y) +
+                    "/" + std::to_string(size));
+  }
+  std::vector<std::string> calls;
+};
+
+// Knows a fixed set of names and remembers every name it was asked about.
+class FakeUsers : public KnownUsers {
+ public:
+  explicit FakeUsers(std::set<std::u16string> names) : names_(std::move(names)) {}
+  bool HasUserNamed(const std::u16string& name) override {
+    asked.push_back(name);
+    return names_.count(name) != 0;
+  }
+  std::vector<std::u16string> asked;
+
+ private:
+  std::set<std::u16string> names_;
+};
+
+std::string Describe(const StyledText& text) {
+  std::string out;
+  for (const auto& run : text.runs()) {
+    if (!out.empty()) out += " | ";
+    switch (run->kind()) {
+      case StyleRun::kText:
+        out += "T:" + WideToUTF8(static_cast<TextRun*>(run.get())->text());
+        break;
+      case StyleRun::kLink: {
+        auto* link = static_cast<LinkRun*>(run.get());
+        out += "L:" + WideToUTF8(link->text()) + ">" + WideToUTF8(link->target());
+        break;
+      }
+      case StyleRun::kMention:
+        out += "M:" + WideToUTF8(static_cast<TextRun*>(run.get())->text());
+        break;
+      case StyleRun::kLineBreak:
+        out += "B";
+        break;
+      case StyleRun::kEmoticon:
+        out += "E:" + WideToUTF8(static_cast<EmoticonRun*>(run.get())->image_name());
+        break;
+    }
+  }
+  return out;
+}
+
+// The chat screen's set: line feeds, links and emoticons.
+void MakeChatSet(StyledTextParser* parser) {
+  parser->AddElementParser(std::make_unique<LinkParser>());
+  parser->AddElementParser(std::make_unique<EmoticonParser>());
+}
+
+TEST(StyledTextParserTest, PatternSetsMakeTheirRuns) {
+  struct Case {
+    const char16_t* text;
+    const char* runs;
+  } cases[] = {
+      {u"ab\ncd", "T:ab | B | T:cd"},
+      {u"\n\n", "B | B"},
+      {u"", ""},
+      {u"<a href=\"x\">go</a>!", "L:go>x | T:!"},
+      {u"see <a class=\"c\" HREF=\"http://w/?q=1\">链接</A> now",
+       "T:see  | L:链接>http://w/?q=1 | T: now"},
+      // The tag must start exactly "<a".
+      {u"<A href=\"x\">go</a>!", "T:<A href=\"x\">go</a>!"},
+      {u"<a href=\"x\">never closed", "T:<a href=\"x\">never closed"},
+      {u"<abbr href=\"x\">go</a>", "T:<abbr href=\"x\">go</a>"},
+      {u"hi[微笑][大笑]", "T:hi | E:emo_im_smile | E:emo_im_big_smile"},
+      {u"[微笑", "T:[微笑"},
+      {u"a\n[泪奔]\n", "T:a | B | E:emo_im_cry | B"},
+  };
+  StyledTextParser parser;
+  MakeChatSet(&parser);
+  scoped_refptr<StyledText> text(new StyledText);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.text));
+    EXPECT_TRUE(parser.Parse(c.text, text.get()));
+    EXPECT_EQ(c.runs, Describe(*text));
+  }
+}
+
+TEST(StyledTextParserTest, MentionsTakeTheShortestKnownNameAndNeverReadPastTheEnd) {
+  FakeUsers users({u"ab", u"abcd", u"张三"});
+  struct Case {
+    const char16_t* text;
+    const char* runs;
+    // Every name the user list was asked about, in order.
+    std::vector<std::u16string> asked;
+  } cases[] = {
+      {u"@abcd!", "M:@ab | T:cd!", {u"ab"}},
+      {u"hi @张三", "T:hi  | M:@张三", {u"张三"}},
+      // At the text's end only the characters that are there are asked.
+      {u"x@a", "T:x@a", {}},
+      {u"@xy", "T:@xy", {u"xy"}},
+      {u"@xyz", "T:@xyz", {u"xy", u"xyz"}},
+      {u"@", "T:@", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.text));
+    StyledTextParser parser;
+    parser.AddElementParser(std::make_unique<MentionParser>(&users));
+    users.asked.clear();
+    scoped_refptr<StyledText> text(new StyledText);
+    parser.Parse(c.text, text.get());
+    EXPECT_EQ(c.runs, Describe(*text));
+    EXPECT_EQ(c.asked, users.asked);
+  }
+}
+
+TEST(StyledTextParserTest, NumberedMentionsNameTheParsersRecords) {
+  FakeUsers users({});
+  struct Case {
+    const char16_t* text;
+    const char* runs;
+  } cases[] = {
+      {u"[@1]x", "M:@bob | T:x"},
+      {u"[@0][@1]", "M:@amy | M:@bob"},
+      {u"[@2]", "T:[@2]"},
+      {u"[@ 1]", "T:[@ 1]"},
+      {u"[@1", "T:[@1"},
+      {u"[@]", "T:[@]"},
+      {u"[@99999999999999999999]", "T:[@99999999999999999999]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.text));
+    StyledTextParser parser;
+    auto mention = std::make_unique<MentionParser>(&users);
+    mention->AddName(u"amy");
+    mention->AddName(u"bob");
+    parser.AddElementParser(std::move(mention));
+    scoped_refptr<StyledText> text(new StyledText);
+    parser.Parse(c.text, text.get());
+    EXPECT_EQ(c.runs, Describe(*text));
+  }
+}
+
+TEST(StyledTextParserTest, TheFeedSetIsMadeOnFirstUseWithAllFourPatterns) {
+  FakeUsers users({u"ab"});
+  SetKnownUsers(&users);
+  scoped_refptr<StyledText> text(new StyledText);
+  FeedPatternSet()->Parse(u"@ab <a href=\"u\">l</a>[微笑]\n", text.get());
+  EXPECT_EQ("M:@ab | T:  | L:l>u | E:emo_im_smile | B", Describe(*text));
+  EXPECT_EQ(FeedPatternSet(), FeedPatternSet());
+  SetKnownUsers(nullptr);
+}
+
+TEST(StyledTextTest, RunsWrapAndMeasure) {
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    int width;
+    int measured_width;
+    int measured_height;
+    std::vector<std::string> drawn;  // painted at (0, 0) within `width`
+  } cases[] = {
+      {"one line measures its own width", u"hello", 100, 50, 12, {"hello@0,0"}},
+      {"a long word breaks where it stops fitting", u"abcdefghij", 45, 45, 36,
+       {"abcd@0,0", "efgh@0,12", "ij@0,24"}},
+      {"a space opens the next line", u"ab cd", 40, 40, 24, {"ab@0,0", " cd@0,12"}},
+      {"narrower than one character still ends", u"abc", 5, 5, 36,
+       {"a@0,0", "b@0,12", "c@0,24"}},
+      {"a negative width still ends", u"ab", -7, -7, 24, {"a@0,0", "b@0,12"}},
+      {"Chinese wraps anywhere", u"你好世界朋友们", 35, 35, 36,
+       {"你好世@0,0", "界朋友@0,12", "们@0,24"}},
+      {"an empty text is one line high", u"", 100, 0, 12, {}},
+      {"a line feed starts the next line", u"ab\ncd", 100, 100, 24, {"ab@0,0", "cd@0,12"}},
+      {"an emoticon that does not fit goes below", u"abcd[微笑]", 50, 50, 24,
+       {"abcd@0,0", "[emo_im_smile]@0,12/12"}},
+      {"a link run wraps like text", u"<a href=\"x\">abc def</a>", 50, 50, 24,
+       {"abc@0,0", " def@0,12"}},
+  };
+  FixedMeasure measure;
+  StyledTextParser parser;
+  MakeChatSet(&parser);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_refptr<StyledText> text(new StyledText);
+    parser.Parse(c.text, text.get());
+    int width = c.width, height = -1;
+    text->CalculateSize(measure, &width, &height);
+    EXPECT_EQ(c.measured_width, width);
+    EXPECT_EQ(c.measured_height, height);
+    RecordingDrawer drawer;
+    text->Paint(measure, &drawer, 0, 0, c.width);
+    EXPECT_EQ(c.drawn, drawer.calls);
+  }
+}
+
+TEST(StyledTextTest, PaintingStartsAtTheOrigin) {
+  FixedMeasure measure;
+  StyledTextParser parser;
+  scoped_refptr<StyledText> text(new StyledText);
+  parser.Parse(u"\nab cd", text.get());
+  RecordingDrawer drawer;
+  text->Paint(measure, &drawer, 5, 30, 40);
+  EXPECT_EQ((std::vector<std::string>{"ab@5,42", " cd@5,54"}), drawer.calls);
+}
+
+TEST(StyledTextTest, ZeroWidthIsZeroHigh) {
+  FixedMeasure measure;
+  StyledTextParser parser;
+  scoped_refptr<StyledText> text(new StyledText);
+  parser.Parse(u"abc", text.get());
+  int width = 0, height = -1;
+  text->CalculateSize(measure, &width, &height);
+  EXPECT_EQ(0, width);
+  EXPECT_EQ(0, height);
+}
+
+TEST(StyledTextTest, TheRememberedSizeFollowsTheTextTheWidthAndTheFont) {
+  StyledTextParser parser;
+  scoped_refptr<StyledText> text(new StyledText);
+  FixedMeasure narrow(10, 12), wide(20, 16);
+  struct Step {
+    const char* what;
+    const char16_t* parse;  // null: keep the text
+    const FixedMeasure* measure;
+    int width;
+    int measured_width, measured_height;
+  } steps[] = {
+      {"first measure", u"abcdef", &narrow, 40, 40, 24},
+      {"same width and font again", nullptr, &narrow, 40, 40, 24},
+      {"a new text at the same width", u"ab", &narrow, 40, 20, 12},
+      {"the same width in another font", nullptr, &wide, 40, 40, 16},
+      {"one line, asked again at the same width", nullptr, &wide, 40, 40, 16},
+      {"another width", nullptr, &wide, 30, 30, 32},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.parse) parser.Parse(s.parse, text.get());
+    int width = s.width, height = 0;
+    text->CalculateSize(*s.measure, &width, &height);
+    EXPECT_EQ(s.measured_width, width);
+    EXPECT_EQ(s.measured_height, height);
+  }
+}
+
+}  // namespace
+}  // namespace layout
