@@ -7,14 +7,13 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/transaction.h"
-#include "base/json/json_reader.h"
-#include "base/json/json_writer.h"
 #include "base/logging.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "client/profile.h"
 #include "contact/contact_json.h"
 #include "contact/contact_manager_sqlite.h"
+#include "contact/rest_json.h"
 #include "contact/sync_messages.h"
 #include "http/oauth_http.h"
 #include "platform/kernel/last_error.h"
@@ -33,21 +32,6 @@ const WPARAM kStageDownload = 3;
 
 sql::Connection* Db() {
   return Profile::GetInstance()->GetContactDatabase();
-}
-
-// A signed POST of `body` to the REST `path`; false when the transfer failed.
-bool PostSigned(const char16_t* path, const Value& body, std::string* response, int* status) {
-  std::string text;
-  JSONWriter::Write(&body, false, &text);
-  OAuthHttp http(Profile::GetInstance()->BuildRestUrl(path), nullptr);
-  return http.PostSigned(text, response, status);
-}
-
-// The reply when it is a JSON list, else null.
-std::unique_ptr<ListValue> ReadList(const std::string& response) {
-  std::unique_ptr<Value> root(JSONReader::Read(response, false));
-  if (!root || !root->IsType(Value::TYPE_LIST)) return nullptr;
-  return std::unique_ptr<ListValue>(static_cast<ListValue*>(root.release()));
 }
 
 // "5,9,12": the form the service takes ids in.
@@ -93,13 +77,13 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
   const std::u16string path =
       u"contact/update/" + UTF8ToWide(std::to_string(contact->server_cid_)) + u".json";
   std::string response;
-  if (!PostSigned(path.c_str(), body, &response, status)) {
+  if (!PostSignedJson(path, body, &response, status)) {
     LogFailure("SendModifiedContact", *status);
     return false;
   }
-  std::unique_ptr<Value> root(JSONReader::Read(response, false));
-  if (!root || !root->IsType(Value::TYPE_DICTIONARY)) return false;
-  static_cast<DictionaryValue*>(root.get())->GetInteger64(u"modified_at", &contact->server_mdate_);
+  std::unique_ptr<DictionaryValue> reply = ReadJsonObject(response);
+  if (!reply) return false;
+  reply->GetInteger64(u"modified_at", &contact->server_mdate_);
   return true;
 }
 
@@ -147,11 +131,11 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
   }
   std::string response;
   int status = 0;
-  if (!PostSigned(u"contact/create_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/create_batch.json", body, &response, &status) || status != 200) {
     LogFailure("CreateBatch", status);
     return false;
   }
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   answers->assign(batch->size(), -1);
   for (size_t i = 0; i < batch->size() && i < reply->GetSize(); ++i) {
@@ -212,11 +196,11 @@ bool ContactManagerSqlite::DestroyBatch(const std::vector<int64_t>& server_cids,
   body.SetString(u"ids", JoinIds(server_cids));
   std::string response;
   int status = 0;
-  if (!PostSigned(u"contact/destroy_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/destroy_batch.json", body, &response, &status) || status != 200) {
     LogFailure("DestroyBatch", status);
     return false;
   }
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* answer = nullptr;
@@ -278,7 +262,7 @@ bool ContactManagerSqlite::GetRemoteSidList(std::vector<SyncRecord>* records) {
     return false;
   }
   if (status != 200) return false;
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* item = nullptr;
@@ -301,11 +285,11 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
   body.SetString(u"ids", JoinIds(ids));
   std::string response;
   int status = 0;
-  if (!PostSigned(u"contact/show_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/show_batch.json", body, &response, &status) || status != 200) {
     LogFailure("DownloadContact", status);
     return false;
   }
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   filled->assign(batch->size(), false);
   for (size_t i = 0; i < reply->GetSize(); ++i) {
