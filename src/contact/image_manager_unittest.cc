@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utf_string_conversions.h"
 #include "contact/service_test_fixture.h"
 #include "contact/sync_messages.h"
 #include "gfx_kit/sk_bitmap_test_util.h"

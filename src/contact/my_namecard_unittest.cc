@@ -45,9 +45,7 @@ class MyNamecardTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    fake_service::FakeServiceOptions options;
-    options.consumer_key = kConsumerKey;
-    options.consumer_secret = kConsumerSecret;
+    fake_service::FakeServiceOptions options = ServiceOptions();
     options.reject_problems = false;
     images_ = std::make_unique<fake_service::FakeService>(options);
     ASSERT_TRUE(images_->Start());
