@@ -44,6 +44,19 @@ std::string JoinIds(const std::vector<int64_t>& ids) {
   return text;
 }
 
+// Walks `count` records: `take` (index) may add to `batch`, and `send`
+// gets the batch whenever it holds `size` items and once more after the
+// last record when it is not empty; `send` empties it. False as soon as a
+// send fails.
+template <typename Item, typename Take, typename Send>
+bool InBatches(size_t count, size_t size, std::vector<Item>* batch, Take take, Send send) {
+  for (size_t i = 0; i < count; ++i) {
+    take(i);
+    if ((batch->size() == size || (i + 1 == count && !batch->empty())) && !send()) return false;
+  }
+  return true;
+}
+
 void LogFailure(const char* what, int status) {
   LOG_WIN32_ERROR(INFO, GetLastError()) << what << " failed with status_code " << status;
 }
@@ -160,8 +173,11 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   if (!GetSyncList(SYNC_LIST_TO_CREATE, &records)) return false;
   sql::Transaction transaction(Db());
   transaction.Begin();
-  bool ok = true;
   std::vector<ContactWithData> batch;
+  auto take = [&](size_t i) {
+    ContactWithData contact;
+    if (GetContactById(records[i].contact_id, &contact)) batch.push_back(contact);
+  };
   auto send = [&]() {
     std::vector<int> answers;
     if (!CreateBatch(&batch, &answers)) return false;
@@ -180,12 +196,7 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
     batch.clear();
     return true;
   };
-  for (size_t i = 0; i < records.size() && ok; ++i) {
-    ContactWithData contact;
-    if (GetContactById(records[i].contact_id, &contact)) batch.push_back(contact);
-    if (batch.size() == kCreateBatchSize || (i + 1 == records.size() && !batch.empty()))
-      ok = send();
-  }
+  const bool ok = InBatches(records.size(), kCreateBatchSize, &batch, take, send);
   transaction.Commit();
   return ok;
 }
@@ -217,8 +228,17 @@ bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
   if (!GetSyncList(SYNC_LIST_TO_DELETE, &records)) return false;
   sql::Transaction transaction(Db());
   transaction.Begin();
-  bool ok = true;
   std::vector<int64_t> batch;
+  auto take = [&](size_t i) {
+    const SyncRecord& record = records[i];
+    if (record.server_cid == 0 || record.server_cid == 1) {
+      // Never on the service, or the assistant's contact: nothing to send.
+      MarkSynced(record.contact_id);
+      RemoveContact(record.contact_id, true);
+    } else {
+      batch.push_back(record.server_cid);
+    }
+  };
   auto send = [&]() {
     std::vector<int> statuses;
     if (!DestroyBatch(batch, &statuses)) return false;
@@ -236,18 +256,7 @@ bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
     batch.clear();
     return true;
   };
-  for (size_t i = 0; i < records.size() && ok; ++i) {
-    const SyncRecord& record = records[i];
-    if (record.server_cid == 0 || record.server_cid == 1) {
-      // Never on the service, or the assistant's contact: nothing to send.
-      MarkSynced(record.contact_id);
-      RemoveContact(record.contact_id, true);
-    } else {
-      batch.push_back(record.server_cid);
-    }
-    if (batch.size() == kDestroyBatchSize || (i + 1 == records.size() && !batch.empty()))
-      ok = send();
-  }
+  const bool ok = InBatches(records.size(), kDestroyBatchSize, &batch, take, send);
   transaction.Commit();
   return ok;
 }
@@ -339,21 +348,18 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
     }
   }
 
-  bool ok = true;
   std::vector<ContactWithData> batch;
   size_t position = 0;
-  for (size_t i = 0; i < fetch.size() && ok; ++i) {
+  auto take = [&](size_t i) {
     ContactWithData contact;
     contact.contact_id_ = fetch[i].contact_id;
     contact.server_cid_ = fetch[i].server_cid;
     contact.server_mdate_ = fetch[i].server_mdate;
     batch.push_back(contact);
-    if (batch.size() < kDownloadBatchSize && i + 1 < fetch.size()) continue;
+  };
+  auto send = [&]() {
     std::vector<bool> filled;
-    if (!DownloadContact(&batch, &filled)) {
-      ok = false;
-      break;
-    }
+    if (!DownloadContact(&batch, &filled)) return false;
     for (size_t j = 0; j < batch.size(); ++j, ++position) {
       // A contact the reply left out is fetched again next run; storing it
       // would overwrite the local copy with empty fields.
@@ -369,7 +375,9 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
       }
     }
     batch.clear();
-  }
+    return true;
+  };
+  const bool ok = InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
   transaction.Commit();
   return ok;
 }
