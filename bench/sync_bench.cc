@@ -89,10 +89,7 @@ class World {
     ok_ = ok_ && !error;
     at_exit_ = std::make_unique<base::AtExitManager>();
     wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
-    Profile* profile = Profile::GetInstance();
-    profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
-    profile->SetString(profile_key::WUZO_TOKEN, u"bench-token");
-    profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"bench-secret");
+    wuzo_testing::SaveLogin(u"bench-token", u"bench-secret");
     ok_ = ok_ && LoginService::GetInstance()->login_state() == LoginService::LOGIN_RESTORED;
   }
 

@@ -23,7 +23,6 @@
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
-#include "testing/signed_in_service_test.h"
 
 namespace {
 

@@ -8,13 +8,6 @@
 
 namespace wuzo_testing {
 
-void SaveLogin(const std::u16string& token, const std::u16string& token_secret) {
-  Profile* profile = Profile::GetInstance();
-  profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
-  profile->SetString(profile_key::WUZO_TOKEN, token);
-  profile->SetString(profile_key::WUZO_TOKEN_SECRET, token_secret);
-}
-
 fake_service::FakeServiceOptions SignedInServiceTest::ServiceOptions() {
   fake_service::FakeServiceOptions options;
   options.consumer_key = kConsumerKey;

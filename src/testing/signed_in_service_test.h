@@ -12,13 +12,10 @@
 
 #include "base/at_exit.h"
 #include "fake_service/fake_service.h"
+#include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
 
 namespace wuzo_testing {
-
-// Saves a login with this token pair and auto-login, as an earlier run of
-// the program leaves it; the login service restores it on first use.
-void SaveLogin(const std::u16string& token, const std::u16string& token_secret);
 
 class SignedInServiceTest : public ProgramFolderTest {
  public:
