@@ -10,7 +10,7 @@
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "contact/contact.h"
-#include "contact/contact_manager_sqlite.h"
+#include "contact/contact_manager.h"
 #include "contact/my_namecard.h"
 #include "http/async_http.h"
 #include "http/oauth.h"
@@ -539,5 +539,5 @@ void LoginService::ResetAccount() {
   ClearMainDatabase();
   contact::MyNamecard().ClearCard();
   MsgManager().ClearAll();
-  contact::ContactManagerSqlite(false, true).ResetSyncState();
+  contact::ContactManager().ResetSyncState();
 }

@@ -370,10 +370,7 @@ TEST_F(LoginServiceTest, ARestartRestoresTheLoginAndSignsWithIt) {
 }
 
 TEST_F(LoginServiceTest, PlainTokenOfAnEarlierInstallationIsRestored) {
-  Profile* profile = Profile::GetInstance();
-  profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
-  profile->SetString(profile_key::WUZO_TOKEN, u"token-b");
-  profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"secret-b");
+  wuzo_testing::SaveLogin(u"token-b", u"secret-b");
   EXPECT_EQ(LoginService::LOGIN_RESTORED, service()->login_state());
   EXPECT_EQ("token-b", service()->GetOAuthToken()->token);
   EXPECT_EQ("secret-b", service()->GetOAuthToken()->secret);

@@ -7,14 +7,13 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/transaction.h"
-#include "base/json/json_reader.h"
-#include "base/json/json_writer.h"
 #include "base/logging.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "client/profile.h"
 #include "contact/contact_json.h"
 #include "contact/contact_manager_sqlite.h"
+#include "contact/rest_json.h"
 #include "contact/sync_messages.h"
 #include "http/oauth_http.h"
 #include "platform/kernel/last_error.h"
@@ -35,21 +34,6 @@ sql::Connection* Db() {
   return Profile::GetInstance()->GetContactDatabase();
 }
 
-// A signed POST of `body` to the REST `path`; false when the transfer failed.
-bool PostSigned(const char16_t* path, const Value& body, std::string* response, int* status) {
-  std::string text;
-  JSONWriter::Write(&body, false, &text);
-  OAuthHttp http(Profile::GetInstance()->BuildRestUrl(path), nullptr);
-  return http.PostSigned(text, response, status);
-}
-
-// The reply when it is a JSON list, else null.
-std::unique_ptr<ListValue> ReadList(const std::string& response) {
-  std::unique_ptr<Value> root(JSONReader::Read(response, false));
-  if (!root || !root->IsType(Value::TYPE_LIST)) return nullptr;
-  return std::unique_ptr<ListValue>(static_cast<ListValue*>(root.release()));
-}
-
 // "5,9,12": the form the service takes ids in.
 std::string JoinIds(const std::vector<int64_t>& ids) {
   std::string text;
@@ -58,6 +42,19 @@ std::string JoinIds(const std::vector<int64_t>& ids) {
     text += std::to_string(id);
   }
   return text;
+}
+
+// Walks `count` records: `take` (index) may add to `batch`, and `send`
+// gets the batch whenever it holds `size` items and once more after the
+// last record when it is not empty; `send` empties it. False as soon as a
+// send fails.
+template <typename Item, typename Take, typename Send>
+bool InBatches(size_t count, size_t size, std::vector<Item>* batch, Take take, Send send) {
+  for (size_t i = 0; i < count; ++i) {
+    take(i);
+    if ((batch->size() == size || (i + 1 == count && !batch->empty())) && !send()) return false;
+  }
+  return true;
 }
 
 void LogFailure(const char* what, int status) {
@@ -93,13 +90,13 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
   const std::u16string path =
       u"contact/update/" + UTF8ToWide(std::to_string(contact->server_cid_)) + u".json";
   std::string response;
-  if (!PostSigned(path.c_str(), body, &response, status)) {
+  if (!PostSignedJson(path, body, &response, status)) {
     LogFailure("SendModifiedContact", *status);
     return false;
   }
-  std::unique_ptr<Value> root(JSONReader::Read(response, false));
-  if (!root || !root->IsType(Value::TYPE_DICTIONARY)) return false;
-  static_cast<DictionaryValue*>(root.get())->GetInteger64(u"modified_at", &contact->server_mdate_);
+  std::unique_ptr<DictionaryValue> reply = ReadJsonObject(response);
+  if (!reply) return false;
+  reply->GetInteger64(u"modified_at", &contact->server_mdate_);
   return true;
 }
 
@@ -147,11 +144,11 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
   }
   std::string response;
   int status = 0;
-  if (!PostSigned(u"contact/create_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/create_batch.json", body, &response, &status) || status != 200) {
     LogFailure("CreateBatch", status);
     return false;
   }
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   answers->assign(batch->size(), -1);
   for (size_t i = 0; i < batch->size() && i < reply->GetSize(); ++i) {
@@ -176,8 +173,11 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   if (!GetSyncList(SYNC_LIST_TO_CREATE, &records)) return false;
   sql::Transaction transaction(Db());
   transaction.Begin();
-  bool ok = true;
   std::vector<ContactWithData> batch;
+  auto take = [&](size_t i) {
+    ContactWithData contact;
+    if (GetContactById(records[i].contact_id, &contact)) batch.push_back(contact);
+  };
   auto send = [&]() {
     std::vector<int> answers;
     if (!CreateBatch(&batch, &answers)) return false;
@@ -196,12 +196,7 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
     batch.clear();
     return true;
   };
-  for (size_t i = 0; i < records.size() && ok; ++i) {
-    ContactWithData contact;
-    if (GetContactById(records[i].contact_id, &contact)) batch.push_back(contact);
-    if (batch.size() == kCreateBatchSize || (i + 1 == records.size() && !batch.empty()))
-      ok = send();
-  }
+  const bool ok = InBatches(records.size(), kCreateBatchSize, &batch, take, send);
   transaction.Commit();
   return ok;
 }
@@ -212,11 +207,11 @@ bool ContactManagerSqlite::DestroyBatch(const std::vector<int64_t>& server_cids,
   body.SetString(u"ids", JoinIds(server_cids));
   std::string response;
   int status = 0;
-  if (!PostSigned(u"contact/destroy_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/destroy_batch.json", body, &response, &status) || status != 200) {
     LogFailure("DestroyBatch", status);
     return false;
   }
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* answer = nullptr;
@@ -233,8 +228,17 @@ bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
   if (!GetSyncList(SYNC_LIST_TO_DELETE, &records)) return false;
   sql::Transaction transaction(Db());
   transaction.Begin();
-  bool ok = true;
   std::vector<int64_t> batch;
+  auto take = [&](size_t i) {
+    const SyncRecord& record = records[i];
+    if (record.server_cid == 0 || record.server_cid == 1) {
+      // Never on the service, or the assistant's contact: nothing to send.
+      MarkSynced(record.contact_id);
+      RemoveContact(record.contact_id, true);
+    } else {
+      batch.push_back(record.server_cid);
+    }
+  };
   auto send = [&]() {
     std::vector<int> statuses;
     if (!DestroyBatch(batch, &statuses)) return false;
@@ -252,18 +256,7 @@ bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
     batch.clear();
     return true;
   };
-  for (size_t i = 0; i < records.size() && ok; ++i) {
-    const SyncRecord& record = records[i];
-    if (record.server_cid == 0 || record.server_cid == 1) {
-      // Never on the service, or the assistant's contact: nothing to send.
-      MarkSynced(record.contact_id);
-      RemoveContact(record.contact_id, true);
-    } else {
-      batch.push_back(record.server_cid);
-    }
-    if (batch.size() == kDestroyBatchSize || (i + 1 == records.size() && !batch.empty()))
-      ok = send();
-  }
+  const bool ok = InBatches(records.size(), kDestroyBatchSize, &batch, take, send);
   transaction.Commit();
   return ok;
 }
@@ -278,7 +271,7 @@ bool ContactManagerSqlite::GetRemoteSidList(std::vector<SyncRecord>* records) {
     return false;
   }
   if (status != 200) return false;
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* item = nullptr;
@@ -301,11 +294,11 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
   body.SetString(u"ids", JoinIds(ids));
   std::string response;
   int status = 0;
-  if (!PostSigned(u"contact/show_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/show_batch.json", body, &response, &status) || status != 200) {
     LogFailure("DownloadContact", status);
     return false;
   }
-  std::unique_ptr<ListValue> reply = ReadList(response);
+  std::unique_ptr<ListValue> reply = ReadJsonList(response);
   if (!reply) return false;
   filled->assign(batch->size(), false);
   for (size_t i = 0; i < reply->GetSize(); ++i) {
@@ -355,21 +348,18 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
     }
   }
 
-  bool ok = true;
   std::vector<ContactWithData> batch;
   size_t position = 0;
-  for (size_t i = 0; i < fetch.size() && ok; ++i) {
+  auto take = [&](size_t i) {
     ContactWithData contact;
     contact.contact_id_ = fetch[i].contact_id;
     contact.server_cid_ = fetch[i].server_cid;
     contact.server_mdate_ = fetch[i].server_mdate;
     batch.push_back(contact);
-    if (batch.size() < kDownloadBatchSize && i + 1 < fetch.size()) continue;
+  };
+  auto send = [&]() {
     std::vector<bool> filled;
-    if (!DownloadContact(&batch, &filled)) {
-      ok = false;
-      break;
-    }
+    if (!DownloadContact(&batch, &filled)) return false;
     for (size_t j = 0; j < batch.size(); ++j, ++position) {
       // A contact the reply left out is fetched again next run; storing it
       // would overwrite the local copy with empty fields.
@@ -385,7 +375,9 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
       }
     }
     batch.clear();
-  }
+    return true;
+  };
+  const bool ok = InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
   transaction.Commit();
   return ok;
 }

@@ -35,18 +35,6 @@ LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-HWND MakeProgressWindow() {
-  static bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ProgressProc;
-    wc.lpszClassName = u"WuzoSyncProgressTest";
-    return RegisterClassW(&wc) != 0;
-  }();
-  EXPECT_TRUE(registered);
-  return CreateWindowExW(0, u"WuzoSyncProgressTest", nullptr, 0, 0, 0, 10, 10, nullptr, nullptr,
-                         nullptr, nullptr);
-}
-
 nlohmann::json ServiceCard(const std::string& name) {
   return {{"family_name", ""},
           {"given_name", name},
@@ -165,7 +153,7 @@ TEST_F(ServerSyncTest, ChangesOnBothSidesMeetAndASecondRunChangesNothing) {
 
   std::vector<std::string> progress;
   g_progress = &progress;
-  HWND window = MakeProgressWindow();
+  HWND window = contact_testing::MakeTestWindow(u"WuzoSyncProgressTest", ProgressProc);
   SyncResultRecord result;
   ASSERT_TRUE(Sync(&result, window));
   g_progress = nullptr;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "contact/contact.h"
+#include "gtest/gtest.h"
+#include "platform/user/window.h"
 
 namespace contact_testing {
 
@@ -15,6 +17,19 @@ inline ContactData MakeItem(int64_t property, const char16_t* label, const char1
   item.label = label;
   item.value = value;
   return item;
+}
+
+// A hidden window of its own class `class_name` (registered on first use)
+// whose messages go to `proc`.
+inline HWND MakeTestWindow(const char16_t* class_name, WNDPROC proc) {
+  WNDCLASSW wc{};
+  if (!GetClassInfoW(nullptr, class_name, &wc)) {
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = class_name;
+    EXPECT_NE(0, RegisterClassW(&wc));
+  }
+  return CreateWindowExW(0, class_name, nullptr, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                         nullptr);
 }
 
 // A contact with a last and a first name and, unless `mobile` is empty, one

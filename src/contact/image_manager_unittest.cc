@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/utf_string_conversions.h"
+#include "contact/contact_test_util.h"
 #include "contact/service_test_fixture.h"
 #include "contact/sync_messages.h"
 #include "gfx_kit/sk_bitmap_test_util.h"
@@ -43,15 +45,7 @@ TEST(SizeVariantUrlTest, PicksTheFirstSizeAboveTheScreenWidth) {
 }
 
 HWND MessageWindow() {
-  static bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"WuzoImageManagerTest";
-    return RegisterClassW(&wc) != 0;
-  }();
-  EXPECT_TRUE(registered);
-  return CreateWindowExW(0, u"WuzoImageManagerTest", nullptr, 0, 0, 0, 10, 10, nullptr, nullptr,
-                         nullptr, nullptr);
+  return contact_testing::MakeTestWindow(u"WuzoImageManagerTest", DefWindowProcW);
 }
 
 // (message, wParam, lParam) of every sync message waiting for `window`.

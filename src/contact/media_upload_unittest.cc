@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/md5.h"
+#include "base/utf_string_conversions.h"
 #include "contact/image_manager.h"
 #include "contact/service_test_fixture.h"
 #include "fake_service/upload_store.h"

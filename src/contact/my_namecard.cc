@@ -1,11 +1,13 @@
 #include "contact/my_namecard.h"
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
+#include "base/base64.h"
 #include "base/json/json_reader.h"
 #include "base/logging.h"
 #include "base/time_ticker.h"
@@ -13,6 +15,7 @@
 #include "base/values.h"
 #include "contact/contact_json.h"
 #include "contact/image_manager.h"
+#include "contact/rest_json.h"
 #include "gfx_kit/sk_image_decoder.h"
 #include "http/oauth_http.h"
 #include "client/login_service.h"
@@ -241,6 +244,112 @@ bool MyNamecard::LoadCard(ContactWithData* card) {
     card->data_.push_back(item);
   }
   return true;
+}
+
+namespace {
+
+// The items of one property as [{"type": label, "value": value}].
+ListValue* ItemList(const ContactWithData& card, int64_t property) {
+  ListValue* list = new ListValue;
+  for (const ContactData& item : card.data_) {
+    if (item.property != property) continue;
+    DictionaryValue* entry = new DictionaryValue;
+    entry->SetWideString(u"type", item.label);
+    entry->SetWideString(u"value", item.value);
+    list->Append(entry);
+  }
+  return list;
+}
+
+bool LoggedOut() {
+  return LoginService::GetInstance()->login_state() == LoginService::LOGOUT;
+}
+
+}  // namespace
+
+bool MyNamecard::UpdateCard(const ContactWithData& card, std::u16string* error) {
+  if (LoggedOut()) return false;
+  DictionaryValue body;
+  body.SetWideString(u"name", card.last_name_ + card.first_name_);
+  body.SetInteger(u"gender", card.gender_);
+  std::string birthday;
+  if (!card.birthday_.is_null()) {
+    base::Time::Exploded date;
+    card.birthday_.Explode(true, &date);
+    // The service takes the year padded with blanks.
+    char text[32];
+    snprintf(text, sizeof(text), "%4d-%02d-%02d", date.year, date.month, date.day_of_month);
+    birthday = text;
+  }
+  body.SetString(u"birthday", birthday);
+  body.Set(u"is_hide_year", Value::CreateBooleanValue(card.is_hide_year_));
+  body.Set(u"is_lunar", Value::CreateBooleanValue(card.is_lunar_));
+  body.SetWideString(u"residence", card.residence_);
+  body.SetWideString(u"note", card.note_);
+  body.SetWideString(u"organization", card.organization_ + card.department_ + card.job_title_);
+  body.Set(u"tels", ItemList(card, ContactData::TEL));
+  body.Set(u"emails", ItemList(card, ContactData::EMAIL));
+  std::string response;
+  int status = 0;
+  if (PostSignedJson(u"user/update.json", body, &response, &status) && status == 200) return true;
+  if (status == 400) {
+    std::unique_ptr<DictionaryValue> reply = ReadJsonObject(response);
+    if (reply && error) reply->GetWideString(u"error", error);
+    return false;
+  }
+  LOG_WIN32_ERROR(INFO, GetLastError())
+      << "contact::MyNamecard::UpdateCard failed with status_code " << status;
+  return false;
+}
+
+bool MyNamecard::UpdateAvatarToWEB(const ContactWithData& card) {
+  if (LoggedOut()) return false;
+  std::vector<unsigned char> jpeg;
+  if (!EncodeBitmapAsJpeg(card.avatar_, &jpeg)) return false;
+  std::string text;
+  if (!base::Base64Encode(std::string(jpeg.begin(), jpeg.end()), &text)) return false;
+  DictionaryValue body;
+  body.SetString(u"middle_content", text);
+  body.SetString(u"original_content", text);
+  std::string response;
+  int status = 0;
+  if (!PostSignedJson(u"photo/update_avatar.json", body, &response, &status) || status != 200) {
+    LOG_WIN32_ERROR(INFO, GetLastError()) << "UpdateAvatarToWEB failed with status_code " << status;
+    return false;
+  }
+  return ReadJsonObject(response) != nullptr;
+}
+
+bool MyNamecard::SaveCard(ContactWithData* card, std::u16string* error) {
+  std::u16string ignored;
+  if (!error) error = &ignored;
+  error->clear();
+  if (!UpdateCard(*card, error)) return false;
+  if (card->avatar_changed_ && !UpdateAvatarToWEB(*card)) {
+    *error = u"更新头像失败";
+    return false;
+  }
+  if (!StoreCard(card)) {
+    *error = u"数据库更新异常";
+    return false;
+  }
+  CardMemory& memory = Memory();
+  std::lock_guard<std::mutex> hold(memory.lock);
+  memory.card = *card;
+  memory.loaded = true;
+  return true;
+}
+
+bool MyNamecard::SendCard(int64_t uid) {
+  DictionaryValue body;
+  body.SetString(u"to", std::to_string(uid));
+  std::string response;
+  int status = 0;
+  if (!PostSignedJson(u"user/send_card.json", body, &response, &status)) {
+    LOG_WIN32_ERROR(INFO, GetLastError()) << "send card failed with status_code " << status;
+    return false;
+  }
+  return status == 200;
 }
 
 bool MyNamecard::ClearCard() {

@@ -9,6 +9,9 @@
 #ifndef WUZO_CONTACT_MY_NAMECARD_H_
 #define WUZO_CONTACT_MY_NAMECARD_H_
 
+#include <cstdint>
+#include <string>
+
 #include "contact/contact.h"
 
 namespace contact {
@@ -33,6 +36,19 @@ class MyNamecard {
   bool StoreCard(ContactWithData* card);
   // Reads the stored card; false when there is none.
   bool LoadCard(ContactWithData* card);
+  // Signed POST "user/update.json" of the card's details. False while
+  // logged out, or when the request fails; a 400 reply's "error" text is
+  // given in `error`.
+  bool UpdateCard(const ContactWithData& card, std::u16string* error);
+  // Signed POST "photo/update_avatar.json" of the avatar as Base64 JPEG.
+  // False while logged out or when the avatar does not encode.
+  bool UpdateAvatarToWEB(const ContactWithData& card);
+  // The edit page's save: details, then the avatar when it changed, then
+  // both tables and the in-memory copy. False at the first step that
+  // fails, with the service's text or the step's own in `error`.
+  bool SaveCard(ContactWithData* card, std::u16string* error);
+  // Signed POST "user/send_card.json": sends the card to user `uid`.
+  bool SendCard(int64_t uid);
   // Forgets the in-memory copy and empties both tables.
   bool ClearCard();
 };

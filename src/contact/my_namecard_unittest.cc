@@ -8,8 +8,11 @@
 #include "app/sql/statement.h"
 #include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
+#include "contact/contact_test_util.h"
 #include "contact/service_test_fixture.h"
+#include "fake_service/contact_endpoints.h"
 #include "fake_service/fake_service.h"
+#include "gfx_kit/sk_image_decoder.h"
 #include "gfx_kit/testdata/png_fixtures.h"
 #include "gtest/gtest.h"
 #include "client/login_service.h"
@@ -42,9 +45,7 @@ class MyNamecardTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    fake_service::FakeServiceOptions options;
-    options.consumer_key = kConsumerKey;
-    options.consumer_secret = kConsumerSecret;
+    fake_service::FakeServiceOptions options = ServiceOptions();
     options.reject_problems = false;
     images_ = std::make_unique<fake_service::FakeService>(options);
     ASSERT_TRUE(images_->Start());
@@ -218,6 +219,115 @@ TEST_F(MyNamecardTest, ClearCardForgetsBothCopies) {
   ContactWithData known;
   ASSERT_TRUE(MyNamecard().GetCard(&known, false));
   EXPECT_EQ(0, known.uid_);
+}
+
+// The owner edits the card, saves it to the service and reads it back.
+TEST_F(MyNamecardTest, ASavedCardGoesToTheServiceAndComesBack) {
+  fake_service::ContactEndpoints endpoints;
+  endpoints.Install(service_.get());
+  ContactWithData card;
+  ASSERT_TRUE(MyNamecard().GetCard(&card, true));
+  card.last_name_ = u"欧阳";
+  card.first_name_ = u"娜";
+  card.organization_ = u"A";
+  card.department_ = u"B";
+  card.job_title_ = u"C";
+  card.gender_ = 2;
+  card.is_lunar_ = true;
+  card.birthday_ = LocalDate(1985, 7, 9);
+  card.AddTel(contact_testing::MakeItem(ContactData::TEL, u"cell", u"13800000001"));
+  card.AddEmail(contact_testing::MakeItem(ContactData::EMAIL, u"work", u"na@example.com"));
+  card.AddUrl(contact_testing::MakeItem(ContactData::URL, u"home", u"http://na"));
+  ASSERT_TRUE(SkImageDecoder::DecodeMemory(FixturePng().data(), FixturePng().size(), &card.avatar_));
+  card.avatar_changed_ = true;
+  std::u16string error;
+  ASSERT_TRUE(MyNamecard().SaveCard(&card, &error)) << WideToUTF8(error);
+
+  const nlohmann::json expected = {
+      {"name", "欧阳娜"},       {"gender", 2},        {"birthday", "1985-07-09"},
+      {"is_hide_year", false}, {"is_lunar", true},   {"residence", ""},
+      {"note", ""},            {"organization", "ABC"},
+      {"tels", {{{"type", "cell"}, {"value", "13800000001"}}}},
+      {"emails", {{{"type", "work"}, {"value", "na@example.com"}}}}};
+  EXPECT_EQ(expected, endpoints.CardUpdate(42));
+  const std::string jpeg = endpoints.Avatar(42);
+  ASSERT_GT(jpeg.size(), 2u);
+  EXPECT_EQ("\xFF\xD8", jpeg.substr(0, 2));
+  EXPECT_FALSE(card.avatar_changed_);
+  ContactWithData known;
+  ASSERT_TRUE(MyNamecard().GetCard(&known, false));
+  EXPECT_EQ(u"娜", known.first_name_);
+  EXPECT_EQ(1, Number("SELECT COUNT(*) FROM mynamecard_contact WHERE last_name='欧阳'"));
+
+  // What the service now shows is what was sent.
+  ContactWithData fetched;
+  ASSERT_TRUE(MyNamecard().GetCardFromWEB(&fetched));
+  EXPECT_EQ(u"欧阳娜", fetched.first_name_);
+  EXPECT_EQ(2, fetched.gender_);
+  EXPECT_TRUE(fetched.is_lunar_);
+  ASSERT_EQ(2u, fetched.data_.size());
+  EXPECT_EQ(u"13800000001", fetched.data_[0].value);
+}
+
+TEST_F(MyNamecardTest, ASaveStopsAtTheFirstStepThatFails) {
+  const struct {
+    const char* what;
+    const char* path;
+    Reply reply;
+    bool avatar_changed;
+    bool saved;
+    const char16_t* error;
+    int update_requests;
+    int avatar_requests;
+  } cases[] = {
+      {"refused details", "user/update.json", Reply::Error("名字太长"), true, false, u"名字太长", 1, 0},
+      {"failed details", "user/update.json", Reply::Json(500, {{"error", "x"}}), true, false, u"", 1, 0},
+      {"failed avatar", "photo/update_avatar.json", Reply::Json(500, {{"error", "x"}}), true,
+       false, u"更新头像失败", 1, 1},
+      {"avatar reply not an object", "photo/update_avatar.json",
+       Reply::Raw(200, "[]", "application/json"), true, false, u"更新头像失败", 1, 1},
+      {"unchanged avatar", "photo/update_avatar.json", Reply::Json(500, {{"error", "x"}}), false,
+       true, u"", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    fake_service::ContactEndpoints endpoints;
+    endpoints.Install(service_.get());
+    service_->SetReplies(c.path, {c.reply});
+    ContactWithData card;
+    card.uid_ = 42;
+    card.first_name_ = u"新";
+    ASSERT_TRUE(SkImageDecoder::DecodeMemory(FixturePng().data(), FixturePng().size(), &card.avatar_));
+    card.avatar_changed_ = c.avatar_changed;
+    std::u16string error = u"stale";
+    const bool saved = MyNamecard().SaveCard(&card, &error);
+    EXPECT_EQ(c.saved, saved);
+    EXPECT_EQ(c.error, error);
+    EXPECT_EQ(saved ? 1 : 0, Number("SELECT COUNT(*) FROM mynamecard_contact"));
+    EXPECT_EQ(c.update_requests, static_cast<int>(service_->RequestsTo("user/update.json").size()));
+    EXPECT_EQ(c.avatar_requests,
+              static_cast<int>(service_->RequestsTo("photo/update_avatar.json").size()));
+  }
+}
+
+TEST_F(MyNamecardTest, TheCardIsSentByUidAndNothingWhileLoggedOut) {
+  fake_service::ContactEndpoints endpoints;
+  endpoints.Install(service_.get());
+  EXPECT_TRUE(MyNamecard().SendCard(5000000001LL));
+  ASSERT_EQ(1u, endpoints.SentCards().size());
+  EXPECT_EQ(42, endpoints.SentCards()[0].from_uid);
+  EXPECT_EQ("5000000001", endpoints.SentCards()[0].to);
+  service_->SetReplies("user/send_card.json", {Reply::Json(500, {{"error", "x"}})});
+  EXPECT_FALSE(MyNamecard().SendCard(7));
+
+  LoginService::GetInstance()->Logout();
+  ContactWithData card;
+  std::u16string error;
+  EXPECT_FALSE(MyNamecard().UpdateCard(card, &error));
+  EXPECT_FALSE(MyNamecard().UpdateAvatarToWEB(card));
+  EXPECT_TRUE(service_->RequestsTo("user/update.json").empty());
 }
 
 }  // namespace

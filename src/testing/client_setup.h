@@ -1,5 +1,6 @@
 // Points the client of a test at a server: the OAuth consumer it signs with,
-// the gateway prefix of its requests, and the server URL in the profile.
+// the gateway prefix of its requests, and the server URL in the profile;
+// and saves a login to restore.
 #ifndef WUZO_TESTING_CLIENT_SETUP_H_
 #define WUZO_TESTING_CLIENT_SETUP_H_
 
@@ -22,6 +23,15 @@ inline void ConfigureClient(const char* consumer_key, const char* consumer_secre
   AsyncHttp::SetGatewayPrefix(gateway);
   if (!server_url.empty())
     Profile::GetInstance()->SetString(profile_key::WUZO_SERVER_URL, UTF8ToWide(server_url));
+}
+
+// Saves a login with this token pair and auto-login, as an earlier run of
+// the program leaves it; the login service restores it on first use.
+inline void SaveLogin(const std::u16string& token, const std::u16string& token_secret) {
+  Profile* profile = Profile::GetInstance();
+  profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
+  profile->SetString(profile_key::WUZO_TOKEN, token);
+  profile->SetString(profile_key::WUZO_TOKEN_SECRET, token_secret);
 }
 
 }  // namespace wuzo_testing

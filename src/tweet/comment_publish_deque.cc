@@ -3,12 +3,26 @@
 #include "base/logging.h"
 #include "base/singleton.h"
 #include "base/values.h"
+#include "tweet/cached_mention_contacts.h"
 #include "tweet/draft_manager.h"
 
 namespace wuzo {
 
+namespace {
+
+// The process's queue resolves mentions against the contact cache.
+struct CommentQueueTraits : base::DefaultSingletonTraits<CommentPublishDeque> {
+  static CommentPublishDeque* New() {
+    CommentPublishDeque* queue = new (std::nothrow) CommentPublishDeque();
+    if (queue) queue->SetMentionContacts(CachedMentionContacts::GetInstance());
+    return queue;
+  }
+};
+
+}  // namespace
+
 CommentPublishDeque* CommentPublishDeque::GetInstance() {
-  return base::Singleton<CommentPublishDeque>::get();
+  return base::Singleton<CommentPublishDeque, CommentQueueTraits>::get();
 }
 
 bool CommentPublishDeque::DoPost(int32_t draft_id) {

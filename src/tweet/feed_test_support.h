@@ -10,23 +10,20 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
-#include "base/at_exit.h"
+#include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "contact/image_manager.h"
 #include "fake_service/fake_service.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
-#include "testing/client_setup.h"
-#include "testing/program_folder_test.h"
+#include "testing/signed_in_service_test.h"
 
 namespace feed_testing {
 
-inline constexpr char kConsumerKey[] = "0a1b2c3d4e5f60718293a4b5c6d7e8f90a1b2c3d4";
-inline constexpr char kConsumerSecret[] = "99aa88bb77cc66dd55ee44ff33001122";
-inline constexpr int64_t kOwnerUid = 42;
+inline constexpr int64_t kOwnerUid = wuzo_testing::SignedInServiceTest::kOwnerUid;
 
-class FeedTest : public wuzo_testing::ProgramFolderTest {
+class FeedTest : public wuzo_testing::SignedInServiceTest {
  public:
   // The platform reads the program folder once per process, so every suite
   // of the process shares the first suite's folder; it goes at exit.
@@ -37,38 +34,18 @@ class FeedTest : public wuzo_testing::ProgramFolderTest {
 
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ResetFolder());
-    fake_service::FakeServiceOptions options;
-    options.consumer_key = kConsumerKey;
-    options.consumer_secret = kConsumerSecret;
-    service_ = std::make_unique<fake_service::FakeService>(options);
-    ASSERT_TRUE(service_->Start());
-    fake_service::Account owner;
-    owner.mobile = "13800000001";
-    owner.uid = kOwnerUid;
-    owner.token = "owner-token";
-    owner.token_secret = "owner-secret";
-    service_->AddAccount(owner);
+    SignedInServiceTest::SetUp();
     // Pictures come from a host of their own, as from the service's image
     // servers; its requests are not held to the REST checks.
+    fake_service::FakeServiceOptions options = ServiceOptions();
     options.reject_problems = false;
     images_ = std::make_unique<fake_service::FakeService>(options);
     ASSERT_TRUE(images_->Start());
-
-    at_exit_ = std::make_unique<base::AtExitManager>();
-    wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
-    Profile* profile = Profile::GetInstance();
-    profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
-    profile->SetString(profile_key::WUZO_TOKEN, u"owner-token");
-    profile->SetString(profile_key::WUZO_TOKEN_SECRET, u"owner-secret");
-    ASSERT_EQ(LoginService::LOGIN_RESTORED, LoginService::GetInstance()->login_state());
   }
 
   void TearDown() override {
-    at_exit_.reset();
-    service_->Stop();
-    images_->Stop();
-    EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();
+    SignedInServiceTest::TearDown();
+    if (images_) images_->Stop();
   }
 
   static sql::Connection* Db() { return Profile::GetInstance()->GetMainDatabase(); }
@@ -117,9 +94,7 @@ class FeedTest : public wuzo_testing::ProgramFolderTest {
     return UTF8ToWide(images_->ServerUrl() + path);
   }
 
-  std::unique_ptr<fake_service::FakeService> service_;
   std::unique_ptr<fake_service::FakeService> images_;
-  std::unique_ptr<base::AtExitManager> at_exit_;
 };
 
 }  // namespace feed_testing

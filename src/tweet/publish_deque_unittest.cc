@@ -5,6 +5,8 @@
 
 #include "app/sql/statement.h"
 #include "base/message_loop.h"
+#include "contact/contact_manager.h"
+#include "fake_service/contact_endpoints.h"
 #include "fake_service/feed_endpoints.h"
 #include "gtest/gtest.h"
 #include "platform/kernel/clock.h"
@@ -109,6 +111,34 @@ TEST_F(MentionExpansionTest, TheServiceIsAskedOnlyForMentionedContactsWithoutUid
   EXPECT_EQ(0, contacts.service_requests_);
   queue.ExpandMentions(u"@李四");
   EXPECT_EQ(1, contacts.service_requests_);
+}
+
+TEST_F(MentionExpansionTest, TheProcessQueuesAskTheContactCacheAndTheService) {
+  fake_service::ContactEndpoints endpoints;
+  endpoints.Install(service_.get());
+  endpoints.AddUser("13900000000", 99);
+  contact::ContactManager::ResetCacheForTesting();
+  contact::ContactManager::StartObservingStore();
+  ContactWithData zhang;
+  zhang.last_name_ = u"张";
+  zhang.first_name_ = u"三";
+  zhang.uid_ = 42;
+  ContactWithData li;
+  li.last_name_ = u"李";
+  li.first_name_ = u"四";
+  ContactData mobile;
+  mobile.property = ContactData::TEL;
+  mobile.value = u"13900000000";
+  li.AddTel(mobile);
+  contact::ContactManagerSqlite store(false, true);
+  ASSERT_NE(0, store.AddContact(&zhang));
+  ASSERT_NE(0, store.AddContact(&li));
+
+  EXPECT_EQ(u"@张三(42) @李四(99)", RecordPublishDeque::GetInstance()->ExpandMentions(u"@张三 @李四"));
+  EXPECT_EQ(u"@李四(99)好", CommentPublishDeque::GetInstance()->ExpandMentions(u"@李四好"));
+  EXPECT_EQ(1u, service_->RequestsTo("contact/create_at.json").size());
+  contact::ContactManager::StopObservingStore();
+  contact::ContactManager::ResetCacheForTesting();
 }
 
 // Uploads that record what they were given and answer a fixed id.

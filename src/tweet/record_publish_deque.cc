@@ -5,13 +5,32 @@
 #include "base/logging.h"
 #include "base/singleton.h"
 #include "base/values.h"
+#include "contact/media_upload.h"
 #include "platform/kernel/wait.h"
+#include "tweet/cached_mention_contacts.h"
 #include "tweet/draft_manager.h"
 
 namespace wuzo {
 
+namespace {
+
+// The process's queue resolves mentions against the contact cache and
+// uploads pictures with the photo store's resumable upload.
+struct RecordQueueTraits : base::DefaultSingletonTraits<RecordPublishDeque> {
+  static RecordPublishDeque* New() {
+    RecordPublishDeque* queue = new (std::nothrow) RecordPublishDeque();
+    if (queue) {
+      queue->SetMentionContacts(CachedMentionContacts::GetInstance());
+      queue->SetPhotoUploader(UploadPhoto);
+    }
+    return queue;
+  }
+};
+
+}  // namespace
+
 RecordPublishDeque* RecordPublishDeque::GetInstance() {
-  return base::Singleton<RecordPublishDeque>::get();
+  return base::Singleton<RecordPublishDeque, RecordQueueTraits>::get();
 }
 
 bool RecordPublishDeque::DoPost(int32_t draft_id) {

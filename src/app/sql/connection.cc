@@ -28,6 +28,7 @@ Connection::StatementRef::StatementRef() = default;
 Connection::StatementRef::StatementRef(Connection* connection, sqlite3_stmt* stmt)
     : connection_(connection), stmt_(stmt) {
   if (connection_) {
+    std::lock_guard<std::mutex> hold(connection_->open_statements_lock_);
     DCHECK(connection_->open_statements_.find(this) == connection_->open_statements_.end());
     connection_->open_statements_.insert(this);
   }
@@ -35,6 +36,7 @@ Connection::StatementRef::StatementRef(Connection* connection, sqlite3_stmt* stm
 
 Connection::StatementRef::~StatementRef() {
   if (connection_) {
+    std::lock_guard<std::mutex> hold(connection_->open_statements_lock_);
     if (connection_->open_statements_.erase(this) == 0)
       NOTREACHED();
   }
@@ -93,9 +95,12 @@ void Connection::Close() {
   statement_cache_.clear();
   // Statements still held by callers lose their compiled statement and their
   // link to this connection, so SQLite can close and they cannot reach it.
-  for (StatementRef* ref : open_statements_)
-    ref->Detach();
-  open_statements_.clear();
+  {
+    std::lock_guard<std::mutex> hold(open_statements_lock_);
+    for (StatementRef* ref : open_statements_)
+      ref->Detach();
+    open_statements_.clear();
+  }
   if (db_) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -4,7 +4,10 @@
 // compiles statements into counted statement references (see statement.h)
 // and counts nested transactions so that only the outermost level reaches the
 // database. Not thread safe: a connection, its statement cache and every
-// statement prepared on it are used by one thread at a time.
+// statement prepared on it are used by one thread at a time; the one
+// exception is that statements may be prepared and released on several
+// threads at once (the program shares one connection per database between
+// its threads), so the list of open statements is kept under a lock.
 //
 // Closing a connection detaches every statement reference still alive: its
 // compiled statement is finalized and it no longer refers to the connection,
@@ -15,6 +18,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -167,6 +171,7 @@ class Connection {
   int cache_size_ = 0;
   bool exclusive_locking_ = false;
   std::map<StatementID, scoped_refptr<StatementRef>> statement_cache_;
+  std::mutex open_statements_lock_;
   std::set<StatementRef*> open_statements_;
   int transaction_nesting_ = 0;
   bool needs_rollback_ = false;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/sql/statement.h"
@@ -308,6 +309,34 @@ TEST_F(SqlConnectionTest, StatementOutlivesItsConnection) {
   EXPECT_FALSE(fresh.Step());
   unique.Reset();
   // The destructors of all four statements run after the connection is gone.
+}
+
+}  // namespace
+}  // namespace sql
+
+namespace sql {
+namespace {
+
+// The program shares one connection per database between its threads, so
+// statements are prepared and released on several threads at once.
+TEST_F(SqlConnectionTest, StatementsComeAndGoOnSeveralThreadsAtOnce) {
+  const int kThreads = 4;
+  const int kStatements = 500;
+  std::vector<int> rows(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t, &rows] {
+      for (int i = 0; i < kStatements; ++i) {
+        Statement one(db_.GetUniqueStatement("SELECT 1"));
+        if (one.Step() && one.ColumnInt(0) == 1) ++rows[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::vector<int>(kThreads, kStatements), rows);
+  db_.Close();
+  Statement after(db_.GetUniqueStatement("SELECT 1"));
+  EXPECT_FALSE(after.is_valid());
 }
 
 }  // namespace

@@ -1,0 +1,244 @@
+// The first download of 10,000 contacts from the service into an empty
+// contact.db, against the limit of writing the very same rows with raw
+// SQLite prepared statements in one transaction.
+//
+// The service is our fake on loopback, in this process; the store writes
+// without the phone's contact store, so what is timed is the requests, the
+// JSON and the contact store's own writes. Both sides start from a fresh
+// copy of an empty contact.db. Wall-clock time is compared, since the sync
+// waits on its requests.
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/at_exit.h"
+#include "bench_support.h"
+#include "client/login_service.h"
+#include "client/profile.h"
+#include "contact/contact_manager_sqlite.h"
+#include "fake_service/contact_endpoints.h"
+#include "fake_service/fake_service.h"
+#include "platform/storage/file_test_support.h"
+#include "testing/client_setup.h"
+#include "tools/database_install.h"
+
+namespace {
+
+const int kContacts = 10000;
+const char kConsumerKey[] = "5c4b3a29188776655443322110ffeeddccbbaa99";
+const char kConsumerSecret[] = "0123456789abcdef0123456789abcdef";
+const int64_t kOwner = 42;
+
+// One stored value of a row, as SQLite hands it out.
+struct Cell {
+  int type = SQLITE_NULL;
+  int64_t integer = 0;
+  double real = 0;
+  std::string bytes;
+};
+
+struct Table {
+  std::string insert;  // "INSERT INTO t VALUES (?,...)"
+  std::vector<std::vector<Cell>> rows;
+};
+
+// A phone folder, the fake service holding the owner's 10,000 contacts, and
+// the rows one download writes.
+class World {
+ public:
+  World() {
+    setenv("WUZO_PROGRAM_DIR", folder_.Native().c_str(), 1);
+    ok_ = tools::InstallDatabases(folder_.Native(), nullptr) &&
+          tools::InstallDatabases(empty_.Native(), nullptr);
+    fake_service::FakeServiceOptions options;
+    options.consumer_key = kConsumerKey;
+    options.consumer_secret = kConsumerSecret;
+    service_ = std::make_unique<fake_service::FakeService>(options);
+    ok_ = ok_ && service_->Start();
+    fake_service::Account owner;
+    owner.mobile = "13800000001";
+    owner.uid = kOwner;
+    owner.token = "bench-token";
+    owner.token_secret = "bench-secret";
+    service_->AddAccount(owner);
+    endpoints_.Install(service_.get());
+    for (int i = 0; i < kContacts; ++i) {
+      const std::string n = std::to_string(i);
+      endpoints_.AddContact(
+          kOwner, {{"family_name", "张"},
+                   {"given_name", "联系人" + n},
+                   {"organization", "公司" + n},
+                   {"tels", {{{"type", "CELL"}, {"value", "1380000" + n}}}},
+                   {"emails", {{{"type", "WORK"}, {"value", "p" + n + "@example.com"}}}}});
+    }
+  }
+
+  bool ok() const { return ok_; }
+
+  // Replaces contact.db by an empty one and starts the singletons afresh,
+  // logged in as the owner.
+  void FreshPhone() {
+    at_exit_.reset();
+    std::error_code error;
+    std::filesystem::copy_file(empty_.Native() + "/contact.db", folder_.Native() + "/contact.db",
+                               std::filesystem::copy_options::overwrite_existing, error);
+    ok_ = ok_ && !error;
+    at_exit_ = std::make_unique<base::AtExitManager>();
+    wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
+    wuzo_testing::SaveLogin(u"bench-token", u"bench-secret");
+    ok_ = ok_ && LoginService::GetInstance()->login_state() == LoginService::LOGIN_RESTORED;
+  }
+
+  // One download into the fresh phone; the number of contacts it fetched.
+  int Sync() {
+    contact::SyncResultRecord result;
+    contact::ContactManagerSqlite store(false, true);
+    if (!store.SyncWithServer(nullptr, &result)) return -1;
+    return result.fetched_new;
+  }
+
+  // Keeps the rows of every table the download wrote.
+  void CaptureRows() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open((folder_.Native() + "/contact.db").c_str(), &db) != SQLITE_OK) ok_ = false;
+    for (const char* name : {"contact", "data", "image"}) {
+      Table table;
+      sqlite3_stmt* select = nullptr;
+      sqlite3_prepare_v2(db, (std::string("SELECT * FROM ") + name).c_str(), -1, &select, nullptr);
+      const int columns = sqlite3_column_count(select);
+      table.insert = std::string("INSERT INTO ") + name + " VALUES (";
+      for (int c = 0; c < columns; ++c) table.insert += c ? ",?" : "?";
+      table.insert += ")";
+      while (sqlite3_step(select) == SQLITE_ROW) {
+        std::vector<Cell> row(columns);
+        for (int c = 0; c < columns; ++c) {
+          Cell& cell = row[c];
+          cell.type = sqlite3_column_type(select, c);
+          if (cell.type == SQLITE_INTEGER) cell.integer = sqlite3_column_int64(select, c);
+          if (cell.type == SQLITE_FLOAT) cell.real = sqlite3_column_double(select, c);
+          if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB) {
+            const void* bytes = sqlite3_column_blob(select, c);
+            cell.bytes.assign(static_cast<const char*>(bytes), sqlite3_column_bytes(select, c));
+          }
+        }
+        table.rows.push_back(std::move(row));
+      }
+      sqlite3_finalize(select);
+      rows_ += table.rows.size();
+      tables_.push_back(std::move(table));
+    }
+    sqlite3_close(db);
+  }
+
+  // A fresh empty contact.db for RawInsert.
+  bool FreshRawFile() {
+    std::error_code error;
+    std::filesystem::copy_file(empty_.Native() + "/contact.db", RawPath(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+  }
+
+  // Writes the captured rows into the fresh file with raw prepared
+  // statements in one transaction; false on any error.
+  bool RawInsert() {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(RawPath().c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const Table& table : tables_) {
+      sqlite3_stmt* insert = nullptr;
+      ok = ok && sqlite3_prepare_v2(db, table.insert.c_str(), -1, &insert, nullptr) == SQLITE_OK;
+      for (size_t r = 0; ok && r < table.rows.size(); ++r) {
+        const std::vector<Cell>& row = table.rows[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+          const Cell& cell = row[c];
+          const int i = static_cast<int>(c) + 1;
+          if (cell.type == SQLITE_INTEGER) sqlite3_bind_int64(insert, i, cell.integer);
+          if (cell.type == SQLITE_FLOAT) sqlite3_bind_double(insert, i, cell.real);
+          if (cell.type == SQLITE_TEXT)
+            sqlite3_bind_text(insert, i, cell.bytes.data(), static_cast<int>(cell.bytes.size()),
+                              SQLITE_STATIC);
+          if (cell.type == SQLITE_BLOB)
+            sqlite3_bind_blob(insert, i, cell.bytes.data(), static_cast<int>(cell.bytes.size()),
+                              SQLITE_STATIC);
+          if (cell.type == SQLITE_NULL) sqlite3_bind_null(insert, i);
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+      }
+      sqlite3_finalize(insert);
+    }
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+  }
+
+  size_t rows() const { return rows_; }
+
+ private:
+  std::string RawPath() const { return folder_.Native() + "/raw.db"; }
+
+  platform::ScopedTestFolder folder_;
+  platform::ScopedTestFolder empty_;
+  std::unique_ptr<fake_service::FakeService> service_;
+  fake_service::ContactEndpoints endpoints_;
+  std::unique_ptr<base::AtExitManager> at_exit_;
+  std::vector<Table> tables_;
+  size_t rows_ = 0;
+  bool ok_ = false;
+};
+
+World& TheWorld() {
+  static World* world = [] {
+    World* made = new World;
+    // One download first, for the rows the limit writes.
+    made->FreshPhone();
+    if (made->Sync() != kContacts) return made;
+    made->CaptureRows();
+    return made;
+  }();
+  return *world;
+}
+
+void FirstDownload(benchmark::State& state) {
+  World& world = TheWorld();
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.FreshPhone();
+    state.ResumeTiming();
+    if (world.Sync() != kContacts) state.SkipWithError("the download did not fetch every contact");
+  }
+  if (!world.ok()) state.SkipWithError("the phone or the service could not be set up");
+}
+
+void RawInsert(benchmark::State& state) {
+  World& world = TheWorld();
+  if (world.rows() == 0) state.SkipWithError("no rows were captured");
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool fresh = world.FreshRawFile();
+    state.ResumeTiming();
+    if (!fresh || !world.RawInsert()) state.SkipWithError("the raw insert failed");
+  }
+  state.counters["rows"] = static_cast<double>(world.rows());
+}
+
+BENCHMARK(FirstDownload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(RawInsert)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void PrintRatio(const bench::SummaryReporter& report) {
+  const double sync = report.seconds("FirstDownload");
+  const double raw = report.seconds("RawInsert");
+  if (sync <= 0 || raw <= 0) return;
+  printf("%d contacts (%.0f rows), median wall-clock time: first download %.0f ms, raw insert "
+         "of the same rows in one transaction %.0f ms, ratio %.1f\n",
+         kContacts, report.counter("RawInsert", "rows"), sync * 1e3,
+         raw * 1e3, sync / raw);
+  bench::PrintRatioLine({{"download_vs_raw_insert", sync / raw}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatio); }

@@ -1,0 +1,26 @@
+// The JSON side of the contact code's signed REST calls: a body posted as
+// compact JSON text, and a reply read as a list or an object.
+#ifndef WUZO_CONTACT_REST_JSON_H_
+#define WUZO_CONTACT_REST_JSON_H_
+
+#include <memory>
+#include <string>
+
+class DictionaryValue;
+class ListValue;
+class Value;
+
+namespace contact {
+
+// Signed POST of `body` to the REST `path` (joined to the server URL);
+// false when the transfer failed. `status` is set either way.
+bool PostSignedJson(const std::u16string& path, const Value& body, std::string* response,
+                    int* status);
+
+// The reply when it is a JSON list (object), else null.
+std::unique_ptr<ListValue> ReadJsonList(const std::string& response);
+std::unique_ptr<DictionaryValue> ReadJsonObject(const std::string& response);
+
+}  // namespace contact
+
+#endif  // WUZO_CONTACT_REST_JSON_H_
