@@ -2,24 +2,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 
-#include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
 #include "client/profile.h"
-#include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
-#include "platform/storage/file_name_mapping.h"
-#include "testing/client_setup.h"
-#include "testing/program_folder_test.h"
+#include "shell/update_service_test.h"
 
 namespace shell {
 namespace {
-
-constexpr char kConsumerKey[] = "7c1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
-constexpr char kConsumerSecret[] = "77ff11ee22dd33cc44bb55aa66997788";
 
 TEST(UpdateReplyTest, PatchFieldsWinWhenAPatchIsOffered) {
   struct Case {
@@ -50,30 +41,8 @@ TEST(UpdateReplyTest, PatchFieldsWinWhenAPatchIsOffered) {
   }
 }
 
-// A program folder with its databases, the client pointed at a fake service.
-class UpdateCheckTest : public wuzo_testing::ProgramFolderTest {
+class UpdateCheckTest : public UpdateServiceTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ResetFolder());
-    fake_service::FakeServiceOptions options;
-    options.consumer_key = kConsumerKey;
-    options.consumer_secret = kConsumerSecret;
-    service_ = std::make_unique<fake_service::FakeService>(options);
-    ASSERT_TRUE(service_->Start());
-    at_exit_ = std::make_unique<base::AtExitManager>();
-    wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
-  }
-  void TearDown() override {
-    at_exit_.reset();
-    service_->Stop();
-    std::vector<std::string> problems = service_->Problems();
-    EXPECT_TRUE(problems.empty()) << problems.front();
-  }
-
-  static std::string Path(const std::string& name) { return Folder() + "/" + name; }
-  static FilePath Wide(const std::string& name) {
-    return FilePath(platform::PlatformPath(Path(name)));
-  }
   static bool Exists(const std::string& name) { return std::filesystem::exists(Path(name)); }
 
   UpdateOffer Check() {
@@ -82,8 +51,6 @@ class UpdateCheckTest : public wuzo_testing::ProgramFolderTest {
     return offer;
   }
 
-  std::unique_ptr<fake_service::FakeService> service_;
-  std::unique_ptr<base::AtExitManager> at_exit_;
 };
 
 TEST_F(UpdateCheckTest, TheServiceOffersAPackageWithItsDigest) {
@@ -104,9 +71,7 @@ TEST_F(UpdateCheckTest, TheServiceOffersAPackageWithItsDigest) {
   EXPECT_EQ(R"({"source":"3","version":"1.01"})", service_->RequestsTo("upgrade.json")[0].body);
 
   EXPECT_TRUE(DownloadUpdatePackage(offer, Wide("updater.zip"), nullptr, nullptr));
-  std::ifstream in(Path("updater.zip"), std::ios::binary);
-  EXPECT_EQ("PK package bytes",
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  EXPECT_EQ("PK package bytes", Read("updater.zip"));
 }
 
 TEST_F(UpdateCheckTest, OtherRepliesMeanNoNewerVersion) {
