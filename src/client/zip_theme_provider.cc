@@ -1,12 +1,20 @@
 #include "client/zip_theme_provider.h"
 
+#include "client/profile.h"
+#include "client/zip_theme_pack.h"
+#include "platform/display/screen.h"
+
+ZipThemeProvider::ZipThemeProvider() = default;
+
+ZipThemeProvider::~ZipThemeProvider() = default;
+
 void ZipThemeProvider::Init(Profile* profile) {
   profile_ = profile;
   LoadThemePack();
 }
 
-SkBitmap* ZipThemeProvider::GetBitmapNamed(const std::u16string& /*name*/) {
-  return nullptr;
+SkBitmap* ZipThemeProvider::GetBitmapNamed(const std::u16string& name) {
+  return pack_ ? pack_->GetBitmapNamed(name) : nullptr;
 }
 
 bool ZipThemeProvider::IsAvailable() {
@@ -14,5 +22,8 @@ bool ZipThemeProvider::IsAvailable() {
 }
 
 void ZipThemeProvider::LoadThemePack() {
-  // Theme packs cannot be read yet: the provider stays without a pack.
+  FilePath path = profile_->GetThemePackPath();
+  if (path.empty())
+    return;
+  pack_ = ZipThemePack::Create(path, platform::IsHighResolutionScreen());
 }

@@ -1,6 +1,7 @@
 #include "fake_service/fake_service.h"
 
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -190,6 +191,31 @@ void FakeService::ServeFile(const std::string& path, std::string bytes) {
   route.handler = [bytes](const RecordedRequest&, const Account*) {
     return Reply::Raw(200, bytes, "application/octet-stream");
   };
+}
+
+void FakeService::PublishUpdate(const UpdateRelease& release) {
+  const std::string file = release.patch ? "updater.zip" : "wuzo.cab";
+  std::string digest = release.announced_sha256;
+  if (digest.empty()) {
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(release.package.data(), release.package.size(), bytes, &length, EVP_sha256(),
+               nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned i = 0; i < length; ++i) {
+      digest += kHex[bytes[i] >> 4];
+      digest += kHex[bytes[i] & 15];
+    }
+  }
+  const std::string prefix = release.patch ? "patch_" : "";
+  nlohmann::json reply = {{"current_version", release.version}};
+  reply[prefix + "file_size"] = release.package.size();
+  reply[prefix + "publish_date"] = "2026-12-01";
+  reply[prefix + "download_url"] = ServerUrl() + "downloads/" + file;
+  reply[prefix + "remark"] = release.remark;
+  reply[prefix + "sha256"] = digest;
+  ServeFile("downloads/" + file, release.package);
+  SetReplies("upgrade.json", {Reply::Json(200, reply)});
 }
 
 void FakeService::ServeMedia(const std::string& path, std::string bytes) {

@@ -63,6 +63,17 @@ struct Account {
   nlohmann::json card;
 };
 
+// A newer version the service offers through "upgrade.json".
+struct UpdateRelease {
+  std::string version = "1.02";
+  std::string remark = "bug fixes";
+  // A patch package ("updater.zip") or a full one ("wuzo.cab").
+  bool patch = true;
+  std::string package;
+  // The digest the reply announces; empty: the package's real SHA-256.
+  std::string announced_sha256;
+};
+
 struct RecordedRequest {
   std::string method;
   // The REST path below the prefix ("user/login.json"); paths outside the
@@ -126,6 +137,12 @@ class FakeService {
   // Serves |bytes| at |path| as media fetched with a plain GET (images,
   // voice clips): "Accept-Encoding: gzip" is expected, no signature.
   void ServeMedia(const std::string& path, std::string bytes);
+
+  // Answers "upgrade.json" with `release` and serves its package at
+  // "downloads/updater.zip" or "downloads/wuzo.cab"; the reply names the
+  // package's URL, size and SHA-256 digest (lower-case hex) in the "patch_"
+  // fields for a patch, else in the plain ones.
+  void PublishUpdate(const UpdateRelease& release);
 
   std::vector<RecordedRequest> Requests() const;
   std::vector<RecordedRequest> RequestsTo(const std::string& path) const;
