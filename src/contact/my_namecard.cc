@@ -85,6 +85,17 @@ bool MyNamecard::GetCard(ContactWithData* card, bool fetch) {
   return true;
 }
 
+bool MyNamecard::SendCard(int64_t uid) {
+  OAuthHttp http(Profile::GetInstance()->BuildRestUrl(u"user/send_card.json"), nullptr);
+  std::string response;
+  int status = 0;
+  if (!http.PostSigned("{\"to\":\"" + std::to_string(uid) + "\"}", &response, &status)) {
+    LOG_WIN32_ERROR(INFO, GetLastError()) << "send card failed with status_code " << status;
+    return false;
+  }
+  return status == 200;
+}
+
 bool MyNamecard::GetCardFromWEB(ContactWithData* card) {
   if (LoginService::GetInstance()->login_state() == LoginService::LOGOUT) return false;
   OAuthHttp http(Profile::GetInstance()->BuildRestUrl(u"user/show.json"), nullptr);

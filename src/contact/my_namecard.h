@@ -35,6 +35,9 @@ class MyNamecard {
   bool LoadCard(ContactWithData* card);
   // Forgets the in-memory copy and empties both tables.
   bool ClearCard();
+  // Signed POST "user/send_card.json" {"to": `uid` in decimal}: asks the
+  // service to hand the owner's card over. True for status 200.
+  bool SendCard(int64_t uid);
 };
 
 }  // namespace contact
