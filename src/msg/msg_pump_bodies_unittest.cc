@@ -8,9 +8,11 @@
 #include "base/time.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
+#include "msg/media/wav_writer.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/msg_test_support.h"
+#include "platform/storage/file_name_mapping.h"
 
 namespace {
 
@@ -226,6 +228,27 @@ TEST_F(MsgBodyTest, MessageBodyAsWritten) {
             MsgPump::BuildMessageBody(message));
   message.conversation_id = u",";
   EXPECT_EQ("", MsgPump::BuildMessageBody(message));
+}
+
+TEST_F(MsgBodyTest, VoiceBodyCarriesTheLengthOfTheWavBesideTheClip) {
+  const std::string clip = Folder() + "/clip";
+  WavWriter* writer = WavWriter::Open(clip + ".wav", 8000, 16, 2);
+  ASSERT_NE(nullptr, writer);
+  writer->Write(std::string(48000, '\0').data(), 48000);
+  ASSERT_TRUE(WavWriter::Close(writer));
+  ChatMessage message;
+  message.id = u"V";
+  message.conversation_id = u"12";
+  message.file_type = CHAT_FILE_VOICE;
+  message.file_path = platform::PlatformPath(clip);
+  message.url = u"http://h/v.amr";
+  EXPECT_EQ(R"({"data":{"client_id":"3","content":{"audio":{"duration":"1500","url":"http://h/v.amr"}},)"
+            R"("id":"V","receiver":[{"avatar":"","id":12,"name":""}],)"
+            R"("sender":{"avatar":"","id":100,"name":"Owner"}},"kind":"sms"})",
+            MsgPump::BuildMessageBody(message));
+  // Without the WAV the length is 0.
+  message.file_path = platform::PlatformPath(Folder() + "/none");
+  EXPECT_NE(std::string::npos, MsgPump::BuildMessageBody(message).find(R"("duration":"0")"));
 }
 
 TEST_F(MsgBodyTest, ExtractMessageIdOfChatBodiesOnly) {
