@@ -8,6 +8,7 @@
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "msg/msg_pump.h"
+#include "platform/kernel/thread.h"
 
 namespace {
 
@@ -31,9 +32,6 @@ bool RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id
 
 }  // namespace
 
-MsgManager::MsgManager() = default;
-
-MsgManager::~MsgManager() = default;
 
 bool MsgManager::AddMessage(ChatMessage& message) {
   if (message.conversation_id.empty() || message.conversation_id == u"0") return false;

@@ -8,17 +8,26 @@
 // its own ids, so an id alone must never reach another sender's rows.
 // Stored states only move forward (3 -> 2 -> 5, 3 -> 4).
 //
+// History: FetchHistory downloads the service's first page of recent
+// messages on a thread of its own and imports it on the UI thread;
+// FetchOlderMessages replaces one conversation by the service's latest page
+// of it, wholly on the calling thread.
+//
 // Thread safety: no lock of its own; the shared connection serialises the
 // statements. Used on the UI thread and, for MarkMessageFailed, on the pump
-// thread.
+// thread, and for FetchOlderMessages on any one thread.
 #ifndef WUZO_MSG_MSG_MANAGER_H_
 #define WUZO_MSG_MSG_MANAGER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "msg/chat_message.h"
+#include "platform/win_types.h"
+
+class HistoryThread;
 
 namespace sql {
 class Statement;
@@ -26,7 +35,7 @@ class Statement;
 
 class MsgManager : public MsgPumpObserver {
  public:
-  // Messages per page of GetMessages.
+  // Messages per page of GetMessages and of the service's history.
   static constexpr int kPageSize = 10;
 
   MsgManager();
@@ -58,6 +67,26 @@ class MsgManager : public MsgPumpObserver {
                    ChatMessageList* list);
   bool DeleteConversation(const std::u16string& conversation_id);
 
+  // UI thread (with a TYPE_UI MessageLoop): starts fetching the service's
+  // recent messages. False, starting nothing, while a fetch runs (busy bit
+  // 4) or when the thread does not start. When it ends (also after a
+  // failure) kMsgHistoryFetched is posted to the thread that made this
+  // object, after a good page was stored and its conversations with unread
+  // messages were saved (WUZO_UNREAD_ID).
+  bool FetchHistory();
+  // Stores a history page (a JSON list, oldest last) and returns the ids of
+  // the conversations with unread messages, joined by ",", in the order
+  // stored. Stops at the first element that is not a message, with an
+  // empty result.
+  std::u16string ImportHistory(const std::string& body);
+  // Fetches the service's latest page of the conversation with `peer_uid`
+  // and, only when all of it reads, replaces the local conversation by it
+  // in one transaction, with its pictures and voice clips fetched at once.
+  // `list` receives the page's messages, oldest first. False (the local
+  // conversation untouched) for a failed request, a status other than 200,
+  // or a body that is not a list of messages.
+  bool FetchOlderMessages(ChatMessageList* list, int64_t peer_uid);
+
   // Cuts at every "," (empty pieces skipped) and converts each piece.
   static void SplitConversationId(const std::u16string& conversation_id,
                                   std::vector<int64_t>* uids);
@@ -75,6 +104,14 @@ class MsgManager : public MsgPumpObserver {
 
  private:
   bool ReadList(sql::Statement& statement, ChatMessageList* list);
+  static void OnHistoryFetched(HANDLE thread, void* manager);
+
+  std::unique_ptr<HistoryThread> history_thread_;
+  // Receives kMsgHistoryFetched.
+  const DWORD creator_thread_id_;
 };
+
+// Posted to the thread that made the MsgManager when a history fetch ends.
+const UINT kMsgHistoryFetched = 0x807D;
 
 #endif  // WUZO_MSG_MSG_MANAGER_H_

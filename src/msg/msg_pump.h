@@ -11,6 +11,14 @@
 // A delivery counts only when its body's sender is the first word of its
 // routing key, which the broker lets only that user publish.
 //
+// Sending: SendMessage stores the message as sending (3) at once; the pump
+// thread uploads its picture or voice clip, publishes it and waits
+// kSendTimeoutMs for the broker to bring it back (the echo, which makes it
+// sent). A message that cannot be published at all (a refused picture
+// type, an unreadable file, a failed upload or namecard call, no receiver)
+// is reported failed (4) at once; one whose echo does not come in time
+// fails then.
+//
 // Tasks reach the pump thread through an in-process channel (a locked queue
 // and a socketpair its loop watches). A task posted while no pump thread
 // runs fails at once, and tasks still queued when the thread stops fail
@@ -37,6 +45,7 @@
 class DictionaryValue;
 class MsgManager;
 class MsgPumpThread;
+class SendMessageTask;
 
 namespace base {
 template <typename Type>
@@ -75,6 +84,8 @@ class MsgPump {
   static constexpr char kExchange[] = "wuzo_im";
   // Largest body taken; a larger delivery is read past and dropped.
   static constexpr size_t kMaxBodySize = 1024 * 1024;
+  // How long a published message waits for its echo.
+  static constexpr DWORD kSendTimeoutMs = 20000;
 
   static MsgPump* GetInstance();
 
@@ -104,6 +115,23 @@ class MsgPump {
   // A "read" receipt to `peer_id`.
   bool PostReadReceipt(int64_t peer_id);
 
+  // A new message id: a fresh GUID written as
+  // "%08X-%04X-%04x-%02X%02X-%02X%02X%02X%02X%02X%02X" (36 characters, the
+  // third group in lower case).
+  static void NewMessageId(std::u16string* id);
+  // UI thread: stores the owner's message (`type` a ChatFileType;
+  // `file_path` the picture, or the recorded AMR clip with its ".wav"
+  // beside it) as sending, tells the observers, and hands it to the pump
+  // thread. Always true: what cannot go out is reported failed.
+  bool SendMessage(const std::u16string& receivers, const std::u16string& text, int32_t type,
+                   const std::u16string& file_path, const std::u16string& message_id);
+  // Pump thread: uploads the message's media (an uploaded AMR clip is
+  // deleted), makes the namecard call, publishes the body under
+  // "<owner uid>.<receivers>" and starts the echo's time. False when it
+  // could not publish; see the class comment for what is reported.
+  bool PublishMessage(const std::u16string& receivers, const std::u16string& text, int32_t type,
+                      const std::u16string& file_path, const std::u16string& message_id);
+
   // Pump thread: publishes `body` to the exchange under `routing_key`;
   // false when not connected or the library reports an error.
   bool MqPublish(const std::string& routing_key, const std::string& body);
@@ -120,6 +148,13 @@ class MsgPump {
   // Body parsers and writers (pure; any thread).
   // A message object into `message`; false when it is not one.
   static bool ParseMessage(const DictionaryValue& data, ChatMessage* message);
+  // ParseMessage, then the picture or voice clip fetched into the cache at
+  // once on this thread; a message object without "timestamp" keeps both
+  // times 0.
+  static bool ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* message);
+  // UI thread: queues the download of the message's picture or voice clip
+  // unless its local file (for a clip, the ".wav") exists.
+  static void QueueMediaDownload(const ChatMessage& message);
   // A receipt object into `receipt`; false when it is not one.
   static bool ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt);
   // data."id" of an "sms" or "group_sms" body; `id` unchanged otherwise.
@@ -142,6 +177,7 @@ class MsgPump {
  private:
   friend struct base::DefaultSingletonTraits<MsgPump>;
   friend class MsgPumpThread;
+  friend class SendMessageTask;
 
   MsgPump();
   ~MsgPump();
@@ -154,6 +190,14 @@ class MsgPump {
   // Fails every queued task (the thread is gone).
   void FailQueuedTasks();
   void TaskDone();
+
+  // Pump thread: the outgoing message failed; the UI thread stores it and
+  // tells the observers (kMsgPumpMessage). Returns false.
+  bool ReportOutgoingFailed();
+  // Pump thread: no echo of `message_id` came in time.
+  void OnSendTimeout(const std::u16string& message_id);
+  // UI thread: a message that never reached the pump thread failed.
+  void FailUnsent(ChatMessage message);
 
   void NotifyOnMessage(const ChatMessage& message);
   void NotifyOnReceipt(const RogerReceipt& receipt);

@@ -1,7 +1,10 @@
 // The message bodies: every body is a UTF-8 JSON object {"kind", "data"}.
 // Parsing and dispatch on the UI thread; writing and receipt publishing on
 // the pump thread.
+#include <unistd.h>
+
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/file_path.h"
@@ -15,8 +18,12 @@
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "contact/my_namecard.h"
+#include "msg/media/amr_wav.h"
+#include "msg/media/download_queue.h"
+#include "msg/media/media_file.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
+#include "platform/storage/file_name_mapping.h"
 
 namespace {
 
@@ -58,18 +65,6 @@ std::u16string Join(const std::vector<std::u16string>& pieces) {
     joined += pieces[i];
   }
   return joined;
-}
-
-// The local copy of a received picture or voice clip: the cache folder and
-// the URL's last segment. Empty for a segment that could step out of the
-// folder or name no file.
-std::u16string CachePathFor(const std::u16string& url) {
-  std::u16string name = url.substr(url.rfind(u'/') + 1);
-  if (name.empty() || name == u"." || name == u".." ||
-      name.find_first_of(u"\\:") != std::u16string::npos) {
-    return std::u16string();
-  }
-  return Profile::GetInstance()->GetDataDir().Append(u"cache").Append(name).ToWString();
 }
 
 int64_t NowMilliseconds() {
@@ -145,7 +140,7 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
   }
   if (media) {
     media->GetWideString(u"url", &message->url);
-    message->file_path = CachePathFor(message->url);
+    message->file_path = CacheFilePathForUrl(message->url);
   }
 
   const int64_t now = base::Time::Now().ToInternalValue();
@@ -171,6 +166,27 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
       message->state = CHAT_STATE_SENT;
   }
   return true;
+}
+
+bool MsgPump::ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* message) {
+  if (!ParseMessage(data, message)) return false;
+  Value* timestamp = nullptr;
+  if (!data.GetByKey(u"timestamp", &timestamp)) message->time_send = message->time_receive = 0;
+  if (message->file_type == CHAT_FILE_PICTURE || message->file_type == CHAT_FILE_VOICE)
+    FetchMediaFile(message->url, message->file_type);
+  return true;
+}
+
+void MsgPump::QueueMediaDownload(const ChatMessage& message) {
+  if (message.file_path.empty()) return;
+  std::u16string local = message.file_path;
+  if (message.file_type == CHAT_FILE_VOICE)
+    local += u".wav";
+  else if (message.file_type != CHAT_FILE_PICTURE)
+    return;
+  std::string native;
+  if (platform::NativePath(local.c_str(), &native) && access(native.c_str(), F_OK) == 0) return;
+  DownloadQueue::GetInstance()->QueueDownload(message.url, message.file_type);
 }
 
 bool MsgPump::ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt) {
@@ -230,6 +246,7 @@ bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
                    << " published by " << key_sender;
       return false;
     }
+    QueueMediaDownload(message);
     if (!store_->AddMessage(message)) {
       delivery->done = false;
       return false;
@@ -294,6 +311,11 @@ std::string MsgPump::BuildMessageBody(const ChatMessage& message) {
       content->SetWideString(u"picture.url", message.url);
     } else if (message.file_type == CHAT_FILE_VOICE) {
       content->SetWideString(u"audio.url", message.url);
+      std::string wav;
+      int32_t duration = 0;
+      if (platform::NativePath((message.file_path + u".wav").c_str(), &wav))
+        duration = GetWavDurationMs(wav);
+      content->SetString(u"audio.duration", std::to_string(duration));
     }
   }
   if (message.file_type == CHAT_FILE_NAMECARD)

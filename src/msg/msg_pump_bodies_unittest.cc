@@ -8,9 +8,11 @@
 #include "base/time.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
+#include "msg/media/wav_writer.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/msg_test_support.h"
+#include "platform/storage/file_name_mapping.h"
 
 namespace {
 
@@ -108,28 +110,36 @@ TEST_F(MsgBodyTest, TimestampInSecondsOrMilliseconds) {
   EXPECT_NE(0, none.time_send);
 }
 
-TEST_F(MsgBodyTest, MediaIsKeptInTheCacheFolderUnderItsOwnName) {
+// The URL is the peer's: the local name comes from its digest, so no URL
+// can name a file outside the cache folder, and only http(s) is fetched.
+TEST_F(MsgBodyTest, MediaIsKeptInTheCacheFolderUnderADigestOfItsUrl) {
   struct Case {
     const char* url;
-    bool has_path;
+    const char16_t* extension;  // null: no local file
   } cases[] = {
-      {"http://h/a/p.jpg", true},
-      {"http://h/a/..", false},
-      {"http://h/a/", false},
-      {"http://h/a/..\\\\..\\\\profile.db", false},
-      {"http://h/a/c:x", false},
+      {"http://h/a/p.jpg", u".jpg"},
+      {"http://h/a/..", u""},
+      {"http://h/a/", u""},
+      {"http://h/a/..\\\\..\\\\profile.db", u".db"},
+      {"http://h/a/c:x", u""},
+      {"file:///a/p.jpg", nullptr},
+      {"../../profile.db", nullptr},
   };
+  const std::u16string cache = Profile::GetInstance()->GetDataDir().Append(u"cache").ToWString();
   for (const Case& c : cases) {
     ChatMessage message;
     std::string data = std::string(R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"picture":{"url":")") +
                        c.url + R"("}}})";
     ASSERT_TRUE(MsgPump::ParseMessage(*Data(data), &message)) << data;
-    EXPECT_EQ(c.has_path, !message.file_path.empty()) << c.url;
-    if (c.has_path) {
-      std::u16string expected =
-          Profile::GetInstance()->GetDataDir().Append(u"cache").Append(u"p.jpg").ToWString();
-      EXPECT_EQ(expected, message.file_path);
+    if (!c.extension) {
+      EXPECT_EQ(u"", message.file_path) << c.url;
+      continue;
     }
+    EXPECT_EQ(cache + u"\\", message.file_path.substr(0, cache.size() + 1)) << c.url;
+    const std::u16string name = message.file_path.substr(cache.size() + 1);
+    EXPECT_EQ(32 + std::char_traits<char16_t>::length(c.extension), name.size()) << c.url;
+    EXPECT_EQ(c.extension, name.substr(32)) << c.url;
+    EXPECT_EQ(std::u16string::npos, name.find_first_of(u"\\/:")) << c.url;
   }
 }
 
@@ -218,6 +228,27 @@ TEST_F(MsgBodyTest, MessageBodyAsWritten) {
             MsgPump::BuildMessageBody(message));
   message.conversation_id = u",";
   EXPECT_EQ("", MsgPump::BuildMessageBody(message));
+}
+
+TEST_F(MsgBodyTest, VoiceBodyCarriesTheLengthOfTheWavBesideTheClip) {
+  const std::string clip = Folder() + "/clip";
+  WavWriter* writer = WavWriter::Open(clip + ".wav", 8000, 16, 2);
+  ASSERT_NE(nullptr, writer);
+  writer->Write(std::string(48000, '\0').data(), 48000);
+  ASSERT_TRUE(WavWriter::Close(writer));
+  ChatMessage message;
+  message.id = u"V";
+  message.conversation_id = u"12";
+  message.file_type = CHAT_FILE_VOICE;
+  message.file_path = platform::PlatformPath(clip);
+  message.url = u"http://h/v.amr";
+  EXPECT_EQ(R"({"data":{"client_id":"3","content":{"audio":{"duration":"1500","url":"http://h/v.amr"}},)"
+            R"("id":"V","receiver":[{"avatar":"","id":12,"name":""}],)"
+            R"("sender":{"avatar":"","id":100,"name":"Owner"}},"kind":"sms"})",
+            MsgPump::BuildMessageBody(message));
+  // Without the WAV the length is 0.
+  message.file_path = platform::PlatformPath(Folder() + "/none");
+  EXPECT_NE(std::string::npos, MsgPump::BuildMessageBody(message).find(R"("duration":"0")"));
 }
 
 TEST_F(MsgBodyTest, ExtractMessageIdOfChatBodiesOnly) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/logging.h"
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
@@ -9,6 +11,7 @@
 #include "client/profile.h"
 #include "msg/broker_connection.h"
 #include "msg/msg_pump.h"
+#include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 
 MsgPumpThread::MsgPumpThread(MsgPump* owner, int task_fd, double reconnect_interval)
@@ -21,6 +24,8 @@ MsgPumpThread::MsgPumpThread(MsgPump* owner, int task_fd, double reconnect_inter
   reconnect_timer_.data = this;
   ev_init(&amqp_watcher_, OnAmqpReadable);
   amqp_watcher_.data = this;
+  ev_init(&send_timer_, OnSendTimer);
+  send_timer_.data = this;
   // Started before the thread runs, so that a stop requested at once is
   // not lost.
   ev_async_start(loop_, &stop_watcher_);
@@ -38,6 +43,8 @@ void MsgPumpThread::ThreadMain() {
   ev_timer_start(loop_, &reconnect_timer_);
   ev_run(loop_, 0);
   ev_timer_stop(loop_, &reconnect_timer_);
+  ev_timer_stop(loop_, &send_timer_);
+  pending_sends_.clear();
   ev_io_stop(loop_, &task_watcher_);
   ev_async_stop(loop_, &stop_watcher_);
   Disconnect();
@@ -50,7 +57,49 @@ void MsgPumpThread::OnTaskReadable(struct ev_loop*, ev_io* watcher, int) {
   char wakeups[256];
   while (read(self->task_fd_, wakeups, sizeof(wakeups)) > 0) {
   }
+  self->CheckSendTimeouts();
   self->owner_->RunQueuedTasks();
+}
+
+void MsgPumpThread::OnSendTimer(struct ev_loop*, ev_timer* watcher, int) {
+  static_cast<MsgPumpThread*>(watcher->data)->CheckSendTimeouts();
+}
+
+void MsgPumpThread::ArmSendTimer(const std::u16string& message_id) {
+  pending_sends_.push_back(PendingSend{message_id, GetTickCount()});
+  CheckSendTimeouts();
+}
+
+void MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
+  if (message_id.empty()) return;
+  for (auto it = pending_sends_.begin(); it != pending_sends_.end(); ++it) {
+    if (it->message_id == message_id) {
+      pending_sends_.erase(it);
+      break;
+    }
+  }
+}
+
+void MsgPumpThread::CheckSendTimeouts() {
+  ev_timer_stop(loop_, &send_timer_);
+  const DWORD now = GetTickCount();
+  DWORD next_due = MsgPump::kSendTimeoutMs;
+  for (size_t i = 0; i < pending_sends_.size();) {
+    // Unsigned differences survive the tick count's wrap-around.
+    const DWORD waited = now - pending_sends_[i].start;
+    if (waited >= MsgPump::kSendTimeoutMs) {
+      const std::u16string id = pending_sends_[i].message_id;
+      pending_sends_.erase(pending_sends_.begin() + i);
+      owner_->OnSendTimeout(id);
+      continue;
+    }
+    next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
+    ++i;
+  }
+  if (!pending_sends_.empty()) {
+    ev_timer_set(&send_timer_, next_due / 1000.0, 0.0);
+    ev_timer_start(loop_, &send_timer_);
+  }
 }
 
 void MsgPumpThread::OnReconnectTimer(struct ev_loop*, ev_timer* watcher, int) {
@@ -109,6 +158,7 @@ void MsgPumpThread::ReadDeliveries() {
         }
         break;
       case BrokerConnection::READ_DELIVERY:
+        CancelEchoedSend(delivery);
         SendMessageW(owner_->message_hwnd_, kMsgPumpDelivery,
                      reinterpret_cast<WPARAM>(&delivery), reinterpret_cast<LPARAM>(owner_));
         // Left unacknowledged, it comes again with the next connection.
@@ -119,6 +169,16 @@ void MsgPumpThread::ReadDeliveries() {
         break;
     }
   } while (connection_ && connection_->HasBufferedData());
+}
+
+void MsgPumpThread::CancelEchoedSend(const MsgPumpDelivery& delivery) {
+  // Only the owner can publish under a key that starts with the owner's
+  // uid, so nobody else can end the wait of a message still on its way.
+  const std::string own = Int64ToString(LoginService::GetInstance()->user_id()) + ".";
+  if (delivery.routing_key.compare(0, own.size(), own) != 0) return;
+  std::u16string id;
+  MsgPump::ExtractMessageId(delivery.body, &id);
+  CancelSendTimer(id);
 }
 
 void MsgPumpThread::Disconnect() {

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,25 +27,7 @@ using broker_testing::TestBroker;
 
 constexpr int kWaitMs = 20000;
 
-// Serves this (UI) thread's messages until `done` holds or `timeout_ms`
-// passed; returns whether it holds.
-bool RunUntil(const std::function<bool()>& done, int timeout_ms = kWaitMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now())
-                    .count();
-    if (left <= 0) return false;
-    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(std::min<int64_t>(left, 100)),
-                                QS_ALLINPUT, 0);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-  return true;
-}
+using msg_testing::RunUntil;
 
 std::string Uid(int64_t uid) { return std::to_string(uid); }
 

@@ -69,7 +69,8 @@ testing::AssertionResult TestBroker::Register(const BrokerIdentity& identity) {
   nlohmann::json body = {{"token", identity.token},
                          {"secret", identity.secret},
                          {"uid", identity.uid},
-                         {"qname", identity.qname}};
+                         {"qname", identity.qname},
+                         {"relay", identity.relay}};
   auto result = client.Post("/accounts", body.dump(), "application/json");
   if (!result) {
     return testing::AssertionFailure()
@@ -145,7 +146,7 @@ bool BrokerPeer::Bind(const BrokerIdentity& identity) {
   amqp_bytes_t queue = amqp_cstring_bytes(identity.qname.c_str());
   amqp_queue_declare(connection_, 1, queue, 0, 0, 0, 0, amqp_empty_table);
   if (!Check(amqp_get_rpc_reply(connection_), "queue.declare")) return false;
-  std::string key = "#." + std::to_string(identity.uid) + ".#";
+  std::string key = identity.relay ? "#" : "#." + std::to_string(identity.uid) + ".#";
   amqp_queue_bind(connection_, 1, queue, amqp_cstring_bytes(kExchange),
                   amqp_cstring_bytes(key.c_str()), amqp_empty_table);
   return Check(amqp_get_rpc_reply(connection_), "queue.bind");

@@ -24,6 +24,9 @@ struct BrokerIdentity {
   std::string secret;
   int64_t uid = 0;
   std::string qname;
+  // The service's relay: binds its queue with "#" and publishes under any
+  // key.
+  bool relay = false;
 };
 
 class TestBroker {
@@ -58,8 +61,8 @@ class BrokerPeer {
 
   // Connects and logs in; false (with the reason in error()) when refused.
   bool Connect(const std::string& token, const std::string& secret);
-  // Declares the identity's queue and binds it with "#.<uid>.#", so that
-  // messages wait there for whoever consumes it.
+  // Declares the identity's queue and binds it with "#.<uid>.#" ("#" for
+  // the relay), so that messages wait there for whoever consumes it.
   bool Bind(const BrokerIdentity& identity);
   // Bind, then consume the queue without acknowledgements.
   bool Listen(const BrokerIdentity& identity);

@@ -94,6 +94,8 @@ bool BrokerAuth::Start(int port) {
       account.secret = body["secret"].get<std::string>();
       account.qname = body["qname"].get<std::string>();
       account.uid = body["uid"].get<int64_t>();
+      account.relay = body.contains("relay") && body["relay"].is_boolean() &&
+                      body["relay"].get<bool>();
       ok = !account.token.empty() && account.token != setup_token_ && account.uid > 0;
     }
     if (!ok) {
@@ -182,6 +184,10 @@ std::string BrokerAuth::AnswerTopic(const BrokerQuestion& question) const {
   std::string uid = std::to_string(account->uid);
   std::string key = Field(question, "routing_key");
   std::string permission = Field(question, "permission");
+  if (account->relay) {
+    if (permission == "write") return kAllow;
+    return permission == "read" && key == "#" ? kAllow : kDeny;
+  }
   if (permission == "write") return FirstWord(key) == uid ? kAllow : kDeny;
   if (permission == "read") return key == "#." + uid + ".#" ? kAllow : kDeny;
   return kDeny;

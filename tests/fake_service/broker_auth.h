@@ -10,11 +10,13 @@
 //   - exchange "wuzo_im": publish and bind, never declare;
 //   - publish only with a routing key whose first word is the account's
 //     uid (so nobody can send as somebody else), bind only with the key
-//     "#.<uid>.#" (so nobody can read somebody else's messages).
+//     "#.<uid>.#" (so nobody can read somebody else's messages);
+//   - a relay account (the service's own) binds only with "#" and may
+//     publish under any key.
 // The set-up account (given at construction) may only declare "wuzo_im".
 //
 // Accounts are registered in-process (AddAccount) or over HTTP with
-// POST /accounts {"token", "secret", "uid", "qname"}, so that test programs
+// POST /accounts {"token", "secret", "uid", "qname", "relay"?}, so that test programs
 // can bring their own identities to a broker that the test script started.
 //
 // Thread safe: serves on a thread of its own.
@@ -39,6 +41,7 @@ struct BrokerAccount {
   std::string secret;
   int64_t uid = 0;
   std::string qname;
+  bool relay = false;
 };
 
 // One question of the auth backend: the form fields it posted.

@@ -11,6 +11,7 @@ class BrokerAuthTest : public testing::Test {
  protected:
   BrokerAuthTest() : auth_("setup", "setup-secret") {
     auth_.AddAccount({"tok100", "sec100", 100, "q100"});
+    auth_.AddAccount({"relay", "relay-secret", 900, "q900", true});
   }
   BrokerAuth auth_;
 };
@@ -73,6 +74,18 @@ TEST_F(BrokerAuthTest, Answers) {
       {"topic",
        "username=tok100&vhost=%2F&resource=topic&name=wuzo_im&permission=read&routing_key=%23.200.%23",
        "deny"},
+      // The service's relay reads everything and passes group messages on
+      // under each receiver's key.
+      {"topic",
+       "username=relay&vhost=%2F&resource=topic&name=wuzo_im&permission=read&routing_key=%23",
+       "allow"},
+      {"topic",
+       "username=relay&vhost=%2F&resource=topic&name=wuzo_im&permission=read&routing_key=%23.200.%23",
+       "deny"},
+      {"topic",
+       "username=relay&vhost=%2F&resource=topic&name=wuzo_im&permission=write&routing_key=100.200",
+       "allow"},
+      {"resource", "username=relay&vhost=%2F&resource=queue&name=q100&permission=read", "deny"},
   };
   ASSERT_TRUE(auth_.Start());
   httplib::Client client(auth_.Url());
@@ -93,6 +106,16 @@ TEST_F(BrokerAuthTest, AccountsRegisterOverHttpButNotAsTheSetupUser) {
   ASSERT_TRUE(ok);
   EXPECT_EQ(200, ok->status);
   EXPECT_EQ("allow", auth_.AnswerUser({{"username", "tok7"}, {"password", "s7"}}));
+  // Registered without "relay" (or with a non-boolean one): an ordinary user.
+  for (const char* body : {R"({"token":"tok8","secret":"s8","uid":8,"qname":"q8"})",
+                           R"({"token":"tok8","secret":"s8","uid":8,"qname":"q8","relay":"yes"})"}) {
+    auto registered = client.Post("/accounts", body, "application/json");
+    ASSERT_TRUE(registered);
+    EXPECT_EQ(200, registered->status) << body;
+    EXPECT_EQ("deny", auth_.AnswerTopic({{"username", "tok8"}, {"vhost", "/"}, {"name", "wuzo_im"},
+                                         {"permission", "read"}, {"routing_key", "#"}}))
+        << body;
+  }
   for (const char* bad : {R"({"token":"setup","secret":"x","uid":7,"qname":"q"})",
                           R"({"token":"t","secret":"x","uid":"7","qname":"q"})", "not json"}) {
     auto refused = client.Post("/accounts", bad, "application/json");
