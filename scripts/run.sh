@@ -30,15 +30,15 @@ screen=${WUZO_SCREEN:-480x800}
 png="$folder/screen.png"
 if [ "${WUZO_DISPLAY:-}" = sdl ]; then
   say "showing the $screen phone screen in a desktop window on ${DISPLAY:-the desktop} for $seconds seconds" \
-      "(the mouse is the pen; a tap ends it sooner); the last screen goes to $png"
+      "(the mouse is the pen); the last screen goes to $png"
 else
   say "running headless on a $screen phone screen for $seconds seconds" \
       "(no desktop: set DISPLAY to see it in a window); the screen then goes to $png"
 fi
 
-# The application's own screens are not built yet: until they are, this shows
-# the platform's screen with one window of Chinese text and shapes.
-if "$build/src/platform/wuzo_screen_demo" "$seconds" "$png"; then
+# The program itself, from its start-up: the splash (for the partner
+# channel), the first-run window on the first start, then the main window.
+if WUZO_RUN_SECONDS="$seconds" WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo"; then
   say "done; screen saved to $png"
 else
   say "the run failed (exit code $?)"

@@ -12,6 +12,7 @@
 #define MB_TOPMOST 0x00040000u
 
 #define IDOK 1
+#define IDCANCEL 2
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 

@@ -761,7 +761,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
     child = (w->style & WS_CHILD) != 0;
   }
   const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER;
-  if (command == SW_HIDE) {
+  // A phone has no task bar buttons for minimised windows: minimising hides
+  // the window until it is shown again.
+  if (command == SW_HIDE || command == SW_MINIMIZE) {
     if (was_visible) SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, keep | SWP_HIDEWINDOW | SWP_NOACTIVATE);
     return was_visible ? TRUE : FALSE;
   }

@@ -1,0 +1,153 @@
+#include "shell/app_entry.h"
+
+#include <time.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/app_paths.h"
+#include "app/resource_bundle.h"
+#include "base/at_exit.h"
+#include "base/command_line.h"
+#include "base/logging.h"
+#include "client/profile.h"
+#include "layout/idle_message_loop.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/mutex.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/user/input.h"
+#include "platform/user/window.h"
+#include "shell/shell_messages.h"
+#include "shell/shell_names.h"
+#include "shell/stage_windows.h"
+#include "shell/wuzo_window.h"
+#include "shell/update_process.h"
+#include "views/focus/accelerator_handler.h"
+#include "views/screen_metrics.h"
+
+namespace shell {
+
+namespace {
+
+constexpr int kSingleInstanceTries = 25;
+constexpr long kFindWindowRetryNs = 100 * 1000 * 1000;
+constexpr int kErrorInvalidHandle = 6;
+constexpr int kResultInvalidArg = static_cast<int>(0x80070057u);
+constexpr int kResultFail = static_cast<int>(0x80004005u);
+
+void LogNormalExit() {
+  LOG(INFO) << "app normal exit";
+}
+
+// Runs one stage's window on the UI loop until its delegate closes it.
+void RunStage(views::WindowWin* window) {
+  views::SetCurrentTopWindow(window);
+  if (Profile::IsFullScreen())
+    window->SetFullscreen(true);
+  window->Show();
+}
+
+void RunStageLoop() {
+  views::AcceleratorHandler handler;
+  base::MessageLoopForUI::current()->Run(&handler);
+}
+
+}  // namespace
+
+int WuzoMain(int argc, const char16_t* const* argv) {
+  views::InitScreenMetrics();
+  if (argc < 2)
+    return RunApp(argc, argv);
+  const std::u16string mode = argv[1];
+  if (mode == u"update")
+    return UpdateProcessMain(argc - 1, argv + 1);
+  if (mode == u"sync")
+    return RemoteSyncProcessMain(argc - 1, argv + 1);
+  if (mode == u"local_sync")
+    return LocalSyncProcessMain(argc - 1, argv + 1);
+  if (mode == u"install")
+    return 0;
+  return RunApp(argc, argv);
+}
+
+int RunApp(int argc, const char16_t* const* argv) {
+  if (CheckSingleInstance() != 0)
+    return 0;
+  try {
+    AppMain(argc, argv);
+  } catch (...) {
+    LOG(FATAL) << "exception catched";
+  }
+  return 0;
+}
+
+int CheckSingleInstance() {
+  for (int attempt = 0; attempt < kSingleInstanceTries; ++attempt) {
+    // The handle of the first instance stays open until the process ends.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName);
+    if (!mutex)
+      return GetLastError() == kErrorInvalidHandle ? kResultInvalidArg : kResultFail;
+    if (GetLastError() != ERROR_ALREADY_EXISTS)
+      return 0;
+    CloseHandle(mutex);
+    HWND running = FindWindowW(kMainWindowClass, kMainWindowTitle);
+    if (running) {
+      ShowWindow(running, SW_SHOWMAXIMIZED);
+      if (SetForegroundWindow(running)) {
+        PostMessageW(running, kMsgBringToFront, 0, 0);
+        return 1;
+      }
+      continue;
+    }
+    struct timespec pause {0, kFindWindowRetryNs};
+    nanosleep(&pause, nullptr);
+  }
+  LOG(INFO) << "can't find wuzo window";
+  return 1;
+}
+
+int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
+  std::atexit(LogNormalExit);
+  // There is no COM on this system: the thread needs nothing set up.
+  base::AtExitManager exit_manager;
+  CommandLine::Init();
+  app::RegisterAppPathProvider();
+  ResourceBundle::InitSharedInstance(u"en-US");
+  LOG(INFO) << "\n\n\napp start\n\n\n";
+
+  layout::IdleMessageLoop loop;
+  Profile* profile = Profile::GetInstance();
+  const bool first_run = IsFirstRun();
+  const std::u16string issuer = profile->GetIssuer();
+  if (issuer == kSplashIssuer) {
+    RunStage(CreateSplashWindow());
+    RunStageLoop();
+  }
+  if (first_run) {
+    RunStage(CreateFirstRunWindow());
+    StartFirstRunWork();
+    RunStageLoop();
+    SetFirstRunDone();
+  }
+  RunStage(CreateMainWindow());
+  profile->InitThemeProvider();
+  RunStageLoop();
+
+  LOG(INFO) << "main fun return";
+  return 0;
+}
+
+int RemoteSyncProcessMain(int argc, const char16_t* const* /*argv*/) {
+  // The remote synchronisation process comes with the contact work; until
+  // then the mode ends at once, reporting that it did nothing.
+  LOG(ERROR) << "sync mode is not available (" << argc << " arguments)";
+  return 1;
+}
+
+int LocalSyncProcessMain(int argc, const char16_t* const* /*argv*/) {
+  LOG(ERROR) << "local_sync mode is not available (" << argc << " arguments)";
+  return 1;
+}
+
+}  // namespace shell

@@ -1,0 +1,30 @@
+// The program's entry: the choice of command-line mode, the single-instance
+// check and the user-interface process's start-up, stages and shut-down.
+#ifndef WUZO_SHELL_APP_ENTRY_H_
+#define WUZO_SHELL_APP_ENTRY_H_
+
+namespace shell {
+
+// The process entry with the wide argument vector (program name first).
+// Returns the process exit code.
+int WuzoMain(int argc, const char16_t* const* argv);
+
+// The user-interface path: the single-instance check, then AppMain. Always 0.
+int RunApp(int argc, const char16_t* const* argv);
+
+// 0 when this is the only user-interface process and start-up may go on;
+// any other value means this process must end.
+int CheckSingleInstance();
+
+// Start-up, the stages and shut-down. 1 when the thread's runtime cannot be
+// set up, else 0.
+int AppMain(int argc, const char16_t* const* argv);
+
+// The contact synchronisation processes, each started with the watching
+// window's handle in decimal. They report through that window's messages.
+int RemoteSyncProcessMain(int argc, const char16_t* const* argv);
+int LocalSyncProcessMain(int argc, const char16_t* const* argv);
+
+}  // namespace shell
+
+#endif  // WUZO_SHELL_APP_ENTRY_H_

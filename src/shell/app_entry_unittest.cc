@@ -1,0 +1,164 @@
+// The program's command-line modes and its single instance, as real
+// processes in a program folder of their own.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base/utf_string_conversions.h"
+#include "client/profile.h"
+#include "gtest/gtest.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/wait.h"
+#include "platform/storage/file_test_support.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "platform/kernel/mutex.h"
+#include "platform/kernel/last_error.h"
+#include "shell/program_arguments.h"
+#include "shell/shell_messages.h"
+#include "shell/shell_names.h"
+#include "shell/status_bar_frame_view.h"
+#include "shell/update_process_test_util.h"
+#include "testing/program_folder_test.h"
+
+namespace shell {
+namespace {
+
+constexpr DWORD kProcessLimitMs = 60000;
+
+int g_bring_to_front = 0;
+
+LRESULT CALLBACK StandInProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
+  if (message == kMsgBringToFront)
+    ++g_bring_to_front;
+  return DefWindowProcW(hwnd, message, w_param, l_param);
+}
+
+class ProgramModesTest : public wuzo_testing::ProgramFolderTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ResetFolder()); }
+
+  static std::string DebugLog() {
+    std::ifstream in(Folder() + "/debug.log", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  // Runs the program with `arguments`, serving this thread's messages while
+  // it runs; its exit code, or -1 when it did not end in time.
+  static long RunProgram(const std::vector<std::u16string>& arguments) {
+    HANDLE process = testing_update::StartProgram(WUZO_PROGRAM, QuoteProgramArguments(arguments));
+    if (!process)
+      return -2;
+    for (;;) {
+      DWORD woke = MsgWaitForMultipleObjects(1, &process, FALSE, kProcessLimitMs, QS_ALLINPUT);
+      MSG msg;
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+      if (woke != WAIT_OBJECT_0 + 1)
+        break;
+    }
+    long code = testing_update::WaitExit(process, 0);
+    CloseHandle(process);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageW(&msg);
+    return code;
+  }
+};
+
+TEST(StatusBarArithmeticTest, SignalBarsAndBatteryImages) {
+  const struct {
+    DWORD raw;
+    int bars;
+  } signals[] = {{0, 0}, {19, 0}, {20, 1}, {59, 2}, {100, 5}};
+  for (const auto& c : signals)
+    EXPECT_EQ(c.bars, SignalBarsForRaw(c.raw)) << c.raw;
+
+  const struct {
+    int percent;
+    int level;
+    const char16_t* image;
+  } batteries[] = {
+      {100, 34, u"stat_sys_battery_100"}, {95, 32, u"stat_sys_battery_100"},
+      {80, 27, u"stat_sys_battery_80"},   {50, 17, u"stat_sys_battery_60"},
+      {40, 13, u"stat_sys_battery_40"},   {20, 6, u"stat_sys_battery_20"},
+      {10, 3, u"stat_sys_battery_10"},    {5, 1, u"stat_sys_battery_0"},
+      {3, 1, u"stat_sys_battery_0"},      {0, 0, u"stat_sys_battery_0"},
+      {255, 34, u"stat_sys_battery_100"},
+  };
+  for (const auto& c : batteries) {
+    EXPECT_EQ(c.level, BatteryLevelForPercent(c.percent)) << c.percent;
+    EXPECT_EQ(std::u16string(c.image), BatteryImageForLevel(BatteryLevelForPercent(c.percent)))
+        << c.percent;
+  }
+}
+
+// This test process plays the running program (its mutex and main window);
+// each mode either ends on its own or, as a user-interface start, brings
+// that window to the front and ends.
+TEST_F(ProgramModesTest, EachModeEndsWithItsCodeAndOnlyInterfaceStartsReachTheRunningWindow) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = StandInProc;
+  wc.lpszClassName = kMainWindowClass;
+  ASSERT_NE(0, RegisterClassW(&wc));
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName);
+  ASSERT_NE(nullptr, mutex);
+  HWND running = CreateWindowExW(0, kMainWindowClass, kMainWindowTitle, WS_POPUP, 0, 0, 100, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, running);
+
+  const struct {
+    std::vector<std::u16string> arguments;
+    long exit_code;
+    bool reaches_window;
+  } cases[] = {
+      {{}, 0, true},
+      {{u"install"}, 0, false},
+      {{u"Update"}, 0, true},
+      {{u"INSTALL"}, 0, true},
+      {{u"settings", u"x"}, 0, true},
+      {{u"update"}, 1, false},
+      {{u"update", u"a"}, 1, false},
+      {{u"sync", u"12"}, 1, false},
+      {{u"local_sync", u"12"}, 1, false},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const auto& a : c.arguments)
+      name += WideToUTF8(a) + " ";
+    g_bring_to_front = 0;
+    EXPECT_EQ(c.exit_code, RunProgram(c.arguments)) << name;
+    EXPECT_EQ(c.reaches_window ? 1 : 0, g_bring_to_front) << name;
+  }
+  EXPECT_EQ(std::string::npos, DebugLog().find("can't find wuzo window"));
+  DestroyWindow(running);
+  CloseHandle(mutex);
+}
+
+// Two real program starts: one runs on, the other finds its window, brings
+// it forward and ends with 0 (it would log that it found no window after its
+// tries otherwise).
+TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
+  Profile::GetInstance()->SetInt(profile_key::WUZO_RUNNED, 1);
+  HANDLE first = testing_update::StartProgram(WUZO_PROGRAM, u"");
+  ASSERT_NE(nullptr, first);
+  HANDLE second = testing_update::StartProgram(WUZO_PROGRAM, u"");
+  ASSERT_NE(nullptr, second);
+  HANDLE both[] = {first, second};
+  DWORD ended = WaitForMultipleObjects(2, both, FALSE, kProcessLimitMs);
+  ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1) << ended;
+  HANDLE gone = both[ended - WAIT_OBJECT_0];
+  HANDLE stays = both[1 - (ended - WAIT_OBJECT_0)];
+  EXPECT_EQ(0, testing_update::WaitExit(gone, 0));
+  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(stays, 0));
+  const std::string log = DebugLog();
+  EXPECT_EQ(std::string::npos, log.find("can't find wuzo window")) << log;
+  EXPECT_NE(std::string::npos, log.find("app start")) << log;
+  ASSERT_TRUE(TerminateProcess(stays, 0));
+  EXPECT_NE(-1, testing_update::WaitExit(stays, kProcessLimitMs));
+  CloseHandle(first);
+  CloseHandle(second);
+}
+
+}  // namespace
+}  // namespace shell

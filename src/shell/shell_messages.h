@@ -1,0 +1,32 @@
+// Private window messages the shell's windows receive from the platform,
+// from contact synchronisation and from a second program instance.
+#ifndef WUZO_SHELL_SHELL_MESSAGES_H_
+#define WUZO_SHELL_SHELL_MESSAGES_H_
+
+#include "platform/win_types.h"
+
+namespace shell {
+
+// lParam: which system state changed (bits 1, 4, 8, 16, 32, 64).
+inline constexpr UINT kMsgSystemStateChanged = 0x8066;
+inline constexpr UINT kMsgLocalSyncStarted = 0x8067;
+inline constexpr UINT kMsgLocalSyncProgress = 0x8068;
+inline constexpr UINT kMsgLocalSyncFinished = 0x8069;
+// Posted by a second instance to the running main window.
+inline constexpr UINT kMsgBringToFront = 0x806B;
+// wParam: the contact's 32-bit identifier.
+inline constexpr UINT kMsgContactAdded = 0x8078;
+inline constexpr UINT kMsgContactUpdated = 0x8079;
+inline constexpr UINT kMsgContactDeleted = 0x807A;
+
+// The size of a synchronisation result carried by WM_COPYDATA; any other
+// size is ignored.
+inline constexpr DWORD kSyncResultSize = 32;
+
+// The main window's native class (also the single-instance mutex) and title.
+inline constexpr char16_t kMainWindowClass[] = u"Wuzo_WidgetWin_0";
+inline constexpr char16_t kMainWindowTitle[] = u"wuzo";
+
+}  // namespace shell
+
+#endif  // WUZO_SHELL_SHELL_MESSAGES_H_

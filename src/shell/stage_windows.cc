@@ -1,0 +1,242 @@
+#include "shell/stage_windows.h"
+
+#include <time.h>
+
+#include <algorithm>
+
+#include "app/gfx/canvas.h"
+#include "app/resource_bundle.h"
+#include "base/logging.h"
+#include "base/message_loop.h"
+#include "client/profile.h"
+#include "gfx_kit/sk_bitmap.h"
+#include "layout/config_parser.h"
+#include "platform/user/message.h"
+#include "shell/shell_messages.h"
+#include "shell/wuzo_window.h"
+#include "views/background.h"
+#include "views/screen_metrics.h"
+#include "views/window/client_view.h"
+#include "views/window/window_delegate.h"
+
+namespace shell {
+
+namespace {
+
+constexpr SkColor kWhite = 0xFFFFFFFF;
+constexpr SkColor kMainBackground = 0xFFF2F3F4;
+constexpr int kFullBarMilliseconds = 500;
+
+const char16_t kSplashLayout[] =
+    u"<root layout=\"relative\"><view layout_height=\"fill_parent\" layout_width=\"fill_parent\" "
+    u"layout=\"vertical\"><imageview layout_height=\"fill_parent\" "
+    u"layout_width=\"fill_parent\"><image>flashview</image></imageview></view></root>";
+
+const char16_t kFirstRunLayout[] =
+    u"<root layout=\"relative\"><view center_vertical=\"true\" layout_width=\"fill_parent\" "
+    u"layout=\"vertical\"><imageview layout_alignment=\"center\"><image>loading_logo</image>"
+    u"</imageview><label layout_alignment=\"center\" pad_top=\"6\"><text>版本:测试版</text>"
+    u"</label><progressview id=\"sync_progress\" layout_width=\"fill_parent\" "
+    u"layout_height=\"44\" pad_top=\"6\" pad_left=\"6\" pad_right=\"6\"></progressview></view>"
+    u"</root>";
+
+// The stages' delegates differ only in title and contents.
+enum class Stage { kSplash, kFirstRun, kMain };
+
+// A bar under the version line that follows the first import, with its
+// caption under the bar.
+class FirstRunProgress : public views::View {
+ public:
+  void set_percent(int percent) {
+    percent_ = std::clamp(percent, 0, 100);
+    SchedulePaint();
+  }
+  int percent() const { return percent_; }
+
+  void Paint(gfx::Canvas* canvas) override {
+    const int bar = views::ScaleForScreen(8);
+    const int x = views::ScaleForScreen(6);
+    const int w = std::max(0, width() - 2 * x);
+    canvas->FillRectInt(0xFFD6DADF, x, 0, w, bar);
+    canvas->FillRectInt(0xFF3A7BD5, x, 0, w * percent_ / 100, bar);
+    gfx::Font font = ResourceBundle::GetSharedInstance().GetFont(ResourceBundle::BaseFont);
+    canvas->DrawStringWithFlags(u"本地同步...", font, 0xFF555555, 0, bar, width(),
+                                height() - bar, gfx::Canvas::TEXT_ALIGN_CENTER);
+  }
+
+ private:
+  int percent_ = 0;
+};
+
+// The first-run contents: the parsed layout over a bar of our own.
+class FirstRunView : public views::View {
+ public:
+  FirstRunView() {
+    layout::ConfigParser parser(this);
+    if (!parser.Parse(kFirstRunLayout)) {
+      LOG(INFO) << "parse fail";
+      return;
+    }
+    progress_ = new FirstRunProgress;
+    AddChildView(progress_);
+  }
+
+  FirstRunProgress* progress() const { return progress_; }
+
+  void Layout() override {
+    views::View::Layout();
+    if (progress_) {
+      const int h = views::ScaleForScreen(44);
+      progress_->SetBounds(0, height() * 2 / 3, width(), h);
+    }
+  }
+
+ private:
+  FirstRunProgress* progress_ = nullptr;
+};
+
+class StageDelegate : public views::WindowDelegate {
+ public:
+  explicit StageDelegate(Stage stage) : stage_(stage) {}
+
+  std::u16string GetWindowTitle() const override {
+    return stage_ == Stage::kSplash ? u"flashview" : kMainWindowTitle;
+  }
+  void WindowClosing() override { base::MessageLoopForUI::current()->Quit(); }
+  void DeleteDelegate() override { delete this; }
+  views::View* GetContentsView() override {
+    views::View* contents;
+    SkColor background = kWhite;
+    switch (stage_) {
+      case Stage::kSplash: {
+        contents = new views::View;
+        layout::ConfigParser parser(contents);
+        if (!parser.Parse(kSplashLayout))
+          LOG(INFO) << "parse fail";
+        break;
+      }
+      case Stage::kFirstRun:
+        contents = new FirstRunView;
+        break;
+      case Stage::kMain:
+      default:
+        contents = new MainContentsView;
+        background = kMainBackground;
+        break;
+    }
+    contents->SetBackground(views::Background::CreateSolidBackground(background));
+    return contents;
+  }
+
+ private:
+  Stage stage_;
+};
+
+template <class W>
+W* CreateStageWindow(Stage stage) {
+  W* window = new W(new StageDelegate(stage));
+  InitShellWindow(window, gfx::Rect());
+  return window;
+}
+
+FirstRunProgress* FindProgress(views::Window* window) {
+  views::ClientView* client = window->GetClientView();
+  if (!client || client->GetChildViewCount() == 0)
+    return nullptr;
+  auto* view = static_cast<FirstRunView*>(client->GetChildViewAt(0));
+  return view->progress();
+}
+
+}  // namespace
+
+FlashWindow::FlashWindow(views::WindowDelegate* delegate) : DDrawWindow(delegate) {}
+
+FlashWindow::~FlashWindow() {
+  timer_.Stop();
+}
+
+LRESULT FlashWindow::OnCreate(CREATESTRUCTW* create_struct) {
+  LRESULT result = DDrawWindow::OnCreate(create_struct);
+  timer_.Start(base::TimeDelta::FromMilliseconds(kShowMilliseconds), this, &FlashWindow::OnTimer);
+  return result;
+}
+
+void FlashWindow::OnTimer() {
+  timer_.Stop();
+  Close();
+}
+
+FirstRunWindow::FirstRunWindow(views::WindowDelegate* delegate) : DDrawWindow(delegate) {}
+
+FirstRunWindow::~FirstRunWindow() = default;
+
+int FirstRunWindow::progress() const {
+  FirstRunProgress* bar = FindProgress(const_cast<FirstRunWindow*>(this));
+  return bar ? bar->percent() : 0;
+}
+
+bool FirstRunWindow::ProcessWindowMessage(HWND window, UINT message, WPARAM w_param,
+                                          LPARAM l_param, LRESULT& result, DWORD msg_map_id) {
+  FirstRunProgress* bar = nullptr;
+  switch (message) {
+    case kMsgLocalSyncStarted:
+      if ((bar = FindProgress(this)))
+        bar->set_percent(0);
+      break;
+    case kMsgLocalSyncProgress:
+      if ((bar = FindProgress(this)))
+        bar->set_percent(static_cast<int>(w_param));
+      break;
+    case kMsgLocalSyncFinished:
+      if (w_param == 0) {
+        if ((bar = FindProgress(this)))
+          bar->set_percent(100);
+        UpdateWindow(hwnd());
+        // The full bar stays in sight for a moment before the window goes.
+        struct timespec pause {0, kFullBarMilliseconds * 1000L * 1000L};
+        nanosleep(&pause, nullptr);
+      } else {
+        LOG(INFO) << "local sync fail";
+      }
+      Close();
+      break;
+    default:
+      return DDrawWindow::ProcessWindowMessage(window, message, w_param, l_param, result,
+                                               msg_map_id);
+  }
+  result = 0;
+  return true;
+}
+
+FlashWindow* CreateSplashWindow() {
+  return CreateStageWindow<FlashWindow>(Stage::kSplash);
+}
+
+FirstRunWindow* CreateFirstRunWindow() {
+  return CreateStageWindow<FirstRunWindow>(Stage::kFirstRun);
+}
+
+WuzoWindow* CreateMainWindow() {
+  return CreateStageWindow<WuzoWindow>(Stage::kMain);
+}
+
+bool IsFirstRun() {
+  return Profile::GetInstance()->GetString(profile_key::WUZO_RUNNED).empty();
+}
+
+void SetFirstRunDone() {
+  Profile::GetInstance()->SetInt(profile_key::WUZO_RUNNED, 1);
+}
+
+void StartFirstRunWork() {
+  // The import of the phone's contacts comes with the contact work; until
+  // then the first run reports an empty import at once, so the stage ends.
+  views::Window* top = views::GetCurrentTopWindow();
+  if (!top)
+    return;
+  HWND hwnd = top->GetNativeWindow();
+  PostMessageW(hwnd, kMsgLocalSyncStarted, 0, 0);
+  PostMessageW(hwnd, kMsgLocalSyncFinished, 0, 0);
+}
+
+}  // namespace shell

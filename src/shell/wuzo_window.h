@@ -1,0 +1,91 @@
+// The program's main window: hosts every screen in its page stack, receives
+// the messages contact synchronisation and a second program instance send,
+// and applies contact-change notices a few at a time once a synchronisation
+// has ended. Its close box only minimises it.
+#ifndef WUZO_SHELL_WUZO_WINDOW_H_
+#define WUZO_SHELL_WUZO_WINDOW_H_
+
+#include <cstdint>
+#include <deque>
+
+#include "layout/idle_message_loop.h"
+#include "shell/ddraw_window.h"
+#include "views/view.h"
+
+namespace layout {
+class NavigationView;
+}
+
+namespace shell {
+
+// The synchronisation overlays listen through this while they run one.
+class SyncObserver {
+ public:
+  virtual void OnSyncProgress(WPARAM stage, LPARAM percent) = 0;
+  // `result` addresses the 32-byte result block the synchronisation sent.
+  virtual void OnSyncResult(const uint8_t* result) = 0;
+  virtual void OnSyncFinished(LPARAM result) = 0;
+
+ protected:
+  virtual ~SyncObserver() = default;
+};
+
+// The main window's contents: the page stack, the main tab view at its
+// bottom, filling the whole contents area.
+class MainContentsView : public views::View {
+ public:
+  MainContentsView();
+  ~MainContentsView() override;
+
+  layout::NavigationView* navigation_view() const { return navigation_view_; }
+
+  // views::View:
+  void Layout() override;
+
+ private:
+  layout::NavigationView* navigation_view_;
+};
+
+class WuzoWindow : public DDrawWindow, public layout::IdleHandler {
+ public:
+  // At most this many queued contact notices are applied per idle pass.
+  static constexpr size_t kNoticesPerIdlePass = 5;
+
+  explicit WuzoWindow(views::WindowDelegate* delegate);
+  ~WuzoWindow() override;
+
+  void set_sync_observer(SyncObserver* observer) { sync_observer_ = observer; }
+  SyncObserver* sync_observer() const { return sync_observer_; }
+  size_t queued_notice_count() const { return notices_.size(); }
+
+  // DDrawWindow:
+  bool ProcessWindowMessage(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
+                            LRESULT& result, DWORD msg_map_id) override;
+
+  // layout::IdleHandler:
+  bool OnIdle() override;
+
+ protected:
+  LRESULT OnCreate(CREATESTRUCTW* create_struct) override;
+  void OnDestroy() override;
+
+ private:
+  struct Notice {
+    UINT message;
+    WPARAM w_param;
+    LPARAM l_param;
+  };
+
+  void AddIdleHandler();
+  void RemoveIdleHandler();
+  void BringToFront();
+
+  SyncObserver* sync_observer_ = nullptr;
+  std::deque<Notice> notices_;
+  // The loop the handler was added to, so it can be taken off the same one.
+  bool idle_registered_ = false;
+};
+
+}  // namespace shell
+
+#endif  // WUZO_SHELL_WUZO_WINDOW_H_
