@@ -40,8 +40,11 @@ void DDrawWindow::SetFullscreen(bool fullscreen) {
       status_bar_->HideStatusBar();
   }
   views::WindowWin::SetFullscreen(fullscreen);
-  if (GetNonClientView())
+  // The bar's height moved the client view: the whole window shows anew.
+  if (GetNonClientView()) {
     GetNonClientView()->Layout();
+  }
+  InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 views::NonClientFrameView* DDrawWindow::CreateFrameViewForWindow() {

@@ -1,0 +1,184 @@
+// The main window in a process of its own: its contact-notice queue drained
+// in idle passes once a synchronisation has ended, the sync results it
+// accepts, its close box, and its status bar on a small and a large screen.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/resource_bundle_test_util.h"
+#include "base/at_exit.h"
+#include "contact/contact_store.h"
+#include "contact/contact_store_observer.h"
+#include "contact/sync_messages.h"
+#include "gtest/gtest.h"
+#include "platform/display/screen.h"
+#include "platform/kernel/last_error.h"
+#include "platform/storage/registry.h"
+#include "platform/user/input.h"
+#include "platform/user/message.h"
+#include "platform/user/window.h"
+#include "shell/shell_messages.h"
+#include "shell/stage_windows.h"
+#include "shell/status_bar_frame_view.h"
+#include "shell/wuzo_window.h"
+#include "testing/child_process.h"
+#include "testing/program_folder_test.h"
+#include "views/screen_metrics.h"
+#include "views/window/client_view.h"
+#include "views/window/non_client_view.h"
+
+namespace shell {
+namespace {
+
+class Recorder : public contact::ContactStoreObserver {
+ public:
+  Recorder() { contact::ContactStore::observers().AddObserver(this); }
+  ~Recorder() override { contact::ContactStore::observers().RemoveObserver(this); }
+  void OnContactAdded(int64_t id) override { notices.push_back("added " + std::to_string(id)); }
+  void OnContactUpdated(int64_t id) override { notices.push_back("updated " + std::to_string(id)); }
+  void OnContactDeleted(int64_t id) override { notices.push_back("deleted " + std::to_string(id)); }
+  void OnContactVisited(int64_t) override {}
+  std::vector<std::string> notices;
+};
+
+class ResultCounter : public SyncObserver {
+ public:
+  void OnSyncProgress(WPARAM, LPARAM) override {}
+  void OnSyncResult(const uint8_t* result) override { results.push_back(result[31]); }
+  void OnSyncFinished(LPARAM) override {}
+  std::vector<int> results;
+};
+
+// Exit codes name the step that failed.
+WUZO_CHILD_MAIN(main_window_notices) {
+  EnsureResourceBundleForTesting();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  Recorder recorder;
+  WuzoWindow* window = CreateMainWindow();
+  window->Show();
+  HWND hwnd = window->GetNativeWindow();
+
+  // Seven updates and one addition while a local synchronisation runs.
+  SendMessageW(hwnd, kMsgLocalSyncStarted, 0, 0);
+  for (int id = 1; id <= 7; ++id)
+    SendMessageW(hwnd, kMsgContactUpdated, static_cast<WPARAM>(id), 0);
+  SendMessageW(hwnd, kMsgContactAdded, 8, 0);
+  SendMessageW(hwnd, kMsgContactDeleted, 0xFFFFFFFFu, 0);
+  loop.DoIdleWork();
+  if (!recorder.notices.empty()) return 10;
+
+  struct Pass {
+    bool wants_more;
+    size_t notices_so_far;
+  };
+  SendMessageW(hwnd, kMsgLocalSyncFinished, 0, 0);
+  // A second finish does not register the handler twice.
+  SendMessageW(hwnd, contact::kMsgSyncFinished, 0, 0);
+  // Nine queued: five updates, then two updates, the dropped addition and
+  // the deletion, then an empty pass that takes the handler off the loop.
+  const Pass passes[] = {{true, 5}, {true, 8}, {false, 8}, {false, 8}};
+  for (const Pass& pass : passes) {
+    if (loop.DoIdleWork() != pass.wants_more) return 11;
+    if (recorder.notices.size() != pass.notices_so_far) return 12;
+  }
+  // The identifier is widened without its sign.
+  const std::vector<std::string> expected = {"updated 1", "updated 2", "updated 3",
+                                             "updated 4", "updated 5", "updated 6",
+                                             "updated 7", "deleted 4294967295"};
+  if (recorder.notices != expected) return 13;
+  if (window->queued_notice_count() != 0) return 14;
+
+  // Only a block of exactly 32 bytes is a sync result.
+  ResultCounter counter;
+  window->set_sync_observer(&counter);
+  for (DWORD size : {0u, 31u, 32u, 33u, 64u}) {
+    std::vector<uint8_t> block(size, static_cast<uint8_t>(size));
+    COPYDATASTRUCT data{};
+    data.cbData = size;
+    data.lpData = block.empty() ? nullptr : block.data();
+    SendMessageW(hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  }
+  if (counter.results != std::vector<int>{32}) return 15;
+  window->set_sync_observer(nullptr);
+
+  // The close box and IDCANCEL hide the window; it lives on.
+  SendMessageW(hwnd, WM_CLOSE, 0, 0);
+  if (!IsWindow(hwnd) || IsWindowVisible(hwnd)) return 16;
+  ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+  SendMessageW(hwnd, WM_COMMAND, 2, 0);
+  if (!IsWindow(hwnd) || IsWindowVisible(hwnd)) return 17;
+  window->CloseNow();
+  return 0;
+}
+
+bool SetDword(const char16_t* path, const char16_t* name, DWORD value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, 0, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  bool ok = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                           sizeof(value)) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return ok;
+}
+
+// The main window in full screen with its status bar; saves the screen to
+// argv[1].
+WUZO_CHILD_MAIN(main_window_screen) {
+  if (argc != 2) return 10;
+  EnsureResourceBundleForTesting();
+  views::InitScreenMetrics();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  if (!SetDword(u"System\\State\\Phone", u"Signal Strength Raw", 100)) return 11;
+  if (!SetDword(u"System\\State\\Battery", u"Percent", 50)) return 12;
+  WuzoWindow* window = CreateMainWindow();
+  StatusBarFrameView* bar = window->status_bar();
+  if (!bar || bar->status_bar_height() != 0) return 13;
+  window->SetFullscreen(true);
+  window->Show();
+  platform::RunUntilIdle();
+  const int height = views::ScaleForScreen(20);
+  if (bar->status_bar_height() != height) return 14;
+  if (bar->GetBoundsForClientView().y() != height) return 15;
+  if (bar->signal_level() != 5 || bar->battery_level() != 17) return 16;
+  if (bar->time_text().size() != 5) return 17;
+  // A system-state change re-reads the value it names.
+  if (!SetDword(u"System\\State\\Phone", u"Signal Strength Raw", 19)) return 18;
+  SendMessageW(window->GetNativeWindow(), kMsgSystemStateChanged, 0, kStateSignal);
+  if (bar->signal_level() != 0) return 19;
+  platform::RunUntilIdle();
+  const bool saved = platform::SaveScreenPng(argv[1]);
+  window->CloseNow();
+  return saved ? 0 : 20;
+}
+
+class MainWindowTest : public wuzo_testing::ProgramFolderTest {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ResetFolder()); }
+};
+
+TEST_F(MainWindowTest, NoticesWaitForTheSyncToEndThenGoFiveAtATime) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("main_window_notices", {}));
+}
+
+TEST_F(MainWindowTest, FullScreenShowsTheStatusBarOnEveryScreenSize) {
+  for (const char* screen : {"240x320", "480x800"}) {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string path = std::string(dir ? dir : "/tmp") + "/wuzo_main_window_" +
+                             std::to_string(getpid()) + "_" + screen + ".png";
+    EXPECT_EQ(0, wuzo_testing::RunChild("main_window_screen", {path}, {{"WUZO_SCREEN", screen}}))
+        << screen;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(nullptr, f) << path;
+    if (f) std::fclose(f);
+    if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace shell
