@@ -157,6 +157,47 @@ WUZO_CHILD_MAIN(main_window_screen) {
   return saved ? 0 : 20;
 }
 
+// The first-run window follows the import's progress and closes on its
+// end, whatever the result (argv[1]). Exit codes name the failed step.
+WUZO_CHILD_MAIN(first_run_window) {
+  if (argc != 2) return 9;
+  EnsureResourceBundleForTesting();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  FirstRunWindow* window = CreateFirstRunWindow();
+  window->Show();
+  HWND hwnd = window->GetNativeWindow();
+  const struct {
+    UINT message;
+    WPARAM w_param;
+    int percent;
+  } steps[] = {{kMsgLocalSyncProgress, 40, 40},
+               {kMsgLocalSyncStarted, 0, 0},
+               {kMsgLocalSyncProgress, 70, 70},
+               {kMsgLocalSyncStarted, 0, 0},
+               {kMsgLocalSyncProgress, 55, 55}};
+  for (const auto& step : steps) {
+    SendMessageW(hwnd, step.message, step.w_param, 0);
+    if (window->progress() != step.percent) return 10;
+    if (!IsWindow(hwnd)) return 11;
+  }
+  PostMessageW(hwnd, kMsgLocalSyncFinished, static_cast<WPARAM>(std::atoi(argv[1])), 0);
+  loop.Run();
+  return IsWindow(hwnd) ? 12 : 0;
+}
+
+// The splash window ends its stage by itself.
+WUZO_CHILD_MAIN(splash_window) {
+  EnsureResourceBundleForTesting();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  FlashWindow* window = CreateSplashWindow();
+  window->Show();
+  HWND hwnd = window->GetNativeWindow();
+  loop.Run();
+  return IsWindow(hwnd) ? 10 : 0;
+}
+
 class MainWindowTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override { ASSERT_TRUE(ResetFolder()); }
@@ -178,6 +219,15 @@ TEST_F(MainWindowTest, FullScreenShowsTheStatusBarOnEveryScreenSize) {
     if (f) std::fclose(f);
     if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
   }
+}
+
+TEST_F(MainWindowTest, FirstRunWindowFollowsTheImportAndClosesWhenItEnds) {
+  for (const char* result : {"0", "3"})
+    EXPECT_EQ(0, wuzo_testing::RunChild("first_run_window", {result})) << result;
+}
+
+TEST_F(MainWindowTest, SplashWindowClosesItselfAndEndsItsStage) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("splash_window", {}));
 }
 
 }  // namespace
