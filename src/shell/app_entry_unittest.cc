@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/utf_string_conversions.h"
-#include "client/profile.h"
 #include "gtest/gtest.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/wait.h"
@@ -139,7 +138,6 @@ TEST_F(ProgramModesTest, EachModeEndsWithItsCodeAndOnlyInterfaceStartsReachTheRu
 // it forward and ends with 0 (it would log that it found no window after its
 // tries otherwise).
 TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
-  Profile::GetInstance()->SetInt(profile_key::WUZO_RUNNED, 1);
   HANDLE first = testing_update::StartProgram(WUZO_PROGRAM, u"");
   ASSERT_NE(nullptr, first);
   HANDLE second = testing_update::StartProgram(WUZO_PROGRAM, u"");
