@@ -18,6 +18,7 @@
 #include "shell/shell_names.h"
 #include "shell/status_bar_frame_view.h"
 #include "shell/update_process_test_util.h"
+#include "testing/child_process.h"
 #include "testing/program_folder_test.h"
 
 namespace shell {
@@ -34,7 +35,7 @@ LRESULT CALLBACK StandInProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_p
 }
 
 class ProgramModesTest : public wuzo_testing::ProgramFolderTest {
- protected:
+ public:
   void SetUp() override { ASSERT_TRUE(ResetFolder()); }
 
   static std::string DebugLog() {
@@ -92,19 +93,19 @@ TEST(StatusBarArithmeticTest, SignalBarsAndBatteryImages) {
   }
 }
 
-// This test process plays the running program (its mutex and main window);
-// each mode either ends on its own or, as a user-interface start, brings
-// that window to the front and ends.
-TEST_F(ProgramModesTest, EachModeEndsWithItsCodeAndOnlyInterfaceStartsReachTheRunningWindow) {
+// This child plays the running program (its mutex and main window); each
+// mode either ends on its own or, as a user-interface start, brings that
+// window to the front and ends. Returns 0, or 100 + the failing case.
+WUZO_CHILD_MAIN(running_instance_modes) {
   WNDCLASSW wc{};
   wc.lpfnWndProc = StandInProc;
   wc.lpszClassName = kMainWindowClass;
-  ASSERT_NE(0, RegisterClassW(&wc));
+  if (!RegisterClassW(&wc)) return 1;
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName);
-  ASSERT_NE(nullptr, mutex);
+  if (!mutex) return 2;
   HWND running = CreateWindowExW(0, kMainWindowClass, kMainWindowTitle, WS_POPUP, 0, 0, 100, 100,
                                  nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(nullptr, running);
+  if (!running) return 3;
 
   const struct {
     std::vector<std::u16string> arguments;
@@ -121,41 +122,53 @@ TEST_F(ProgramModesTest, EachModeEndsWithItsCodeAndOnlyInterfaceStartsReachTheRu
       {{u"sync", u"12"}, 1, false},
       {{u"local_sync", u"12"}, 1, false},
   };
+  int index = 0;
   for (const auto& c : cases) {
-    std::string name;
-    for (const auto& a : c.arguments)
-      name += WideToUTF8(a) + " ";
     g_bring_to_front = 0;
-    EXPECT_EQ(c.exit_code, RunProgram(c.arguments)) << name;
-    EXPECT_EQ(c.reaches_window ? 1 : 0, g_bring_to_front) << name;
+    if (ProgramModesTest::RunProgram(c.arguments) != c.exit_code) return 100 + index;
+    if (g_bring_to_front != (c.reaches_window ? 1 : 0)) return 200 + index;
+    ++index;
   }
-  EXPECT_EQ(std::string::npos, DebugLog().find("can't find wuzo window"));
   DestroyWindow(running);
   CloseHandle(mutex);
+  return 0;
+}
+
+TEST_F(ProgramModesTest, EachModeEndsWithItsCodeAndOnlyInterfaceStartsReachTheRunningWindow) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("running_instance_modes", {}));
+  EXPECT_EQ(std::string::npos, DebugLog().find("can't find wuzo window"));
 }
 
 // Two real program starts: one runs on, the other finds its window, brings
 // it forward and ends with 0 (it would log that it found no window after its
-// tries otherwise).
-TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
+// tries otherwise). The platform work runs in children so that this test
+// program's own program folder is left to later suites.
+// Starts the program twice; returns 0 when one start ended with 0 while the
+// other ran on (it is then ended), else the failing step.
+WUZO_CHILD_MAIN(two_starts) {
   HANDLE first = testing_update::StartProgram(WUZO_PROGRAM, u"");
-  ASSERT_NE(nullptr, first);
   HANDLE second = testing_update::StartProgram(WUZO_PROGRAM, u"");
-  ASSERT_NE(nullptr, second);
+  if (!first || !second) return 1;
   HANDLE both[] = {first, second};
   DWORD ended = WaitForMultipleObjects(2, both, FALSE, kProcessLimitMs);
-  ASSERT_TRUE(ended == WAIT_OBJECT_0 || ended == WAIT_OBJECT_0 + 1) << ended;
+  if (ended != WAIT_OBJECT_0 && ended != WAIT_OBJECT_0 + 1) return 2;
   HANDLE gone = both[ended - WAIT_OBJECT_0];
   HANDLE stays = both[1 - (ended - WAIT_OBJECT_0)];
-  EXPECT_EQ(0, testing_update::WaitExit(gone, 0));
-  EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(stays, 0));
+  int code = 0;
+  if (testing_update::WaitExit(gone, 0) != 0) code = 3;
+  else if (WaitForSingleObject(stays, 0) != static_cast<DWORD>(WAIT_TIMEOUT)) code = 4;
+  TerminateProcess(stays, 0);
+  if (testing_update::WaitExit(stays, kProcessLimitMs) == -1 && code == 0) code = 5;
+  CloseHandle(first);
+  CloseHandle(second);
+  return code;
+}
+
+TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("two_starts", {}));
   const std::string log = DebugLog();
   EXPECT_EQ(std::string::npos, log.find("can't find wuzo window")) << log;
   EXPECT_NE(std::string::npos, log.find("app start")) << log;
-  ASSERT_TRUE(TerminateProcess(stays, 0));
-  EXPECT_NE(-1, testing_update::WaitExit(stays, kProcessLimitMs));
-  CloseHandle(first);
-  CloseHandle(second);
 }
 
 }  // namespace
