@@ -17,17 +17,6 @@
 namespace layout {
 namespace {
 
-class Page : public views::View {
- public:
-  explicit Page(bool* deleted = nullptr) : deleted_(deleted) {}
-  ~Page() override {
-    if (deleted_) *deleted_ = true;
-  }
-
- private:
-  bool* deleted_;
-};
-
 class ModalViewTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -36,7 +25,7 @@ class ModalViewTest : public testing::Test {
     window_ = std::make_unique<PageStackTestWindow>();
     RunPendingWork(&loop_);
     nav_ = window_->navigation();
-    bottom_ = new Page;
+    bottom_ = new RecordingPage;
     nav_->PushView(bottom_, false);
   }
   void TearDown() override {
@@ -54,7 +43,7 @@ class ModalViewTest : public testing::Test {
   WindowMessageRunner runner_;
   std::unique_ptr<PageStackTestWindow> window_;
   NavigationView* nav_ = nullptr;
-  Page* bottom_ = nullptr;
+  RecordingPage* bottom_ = nullptr;
 };
 
 TEST_F(ModalViewTest, ReturnsTheRunsCodeAndLeavesTheViewDetachedAndAlive) {
@@ -69,7 +58,7 @@ TEST_F(ModalViewTest, ReturnsTheRunsCodeAndLeavesTheViewDetachedAndAlive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool deleted = false;
-    auto* page = new Page(&deleted);
+    auto* page = new RecordingPage(&deleted);
     bool was_top = false;
     WhenRunning([&] {
       was_top = nav_->GetTopView() == page;
@@ -98,8 +87,8 @@ TEST_F(ModalViewTest, AModalPageThatLeftPagesAboveItselfIsStillDetached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool modal_deleted = false;
-    auto* modal = new Page(&modal_deleted);
-    auto* above = new Page;
+    auto* modal = new RecordingPage(&modal_deleted);
+    auto* above = new RecordingPage;
     WhenRunning([&] {
       base::MessageLoop::current()->QuitWithResult(7);
       ASSERT_TRUE(nav_->PushView(above, c.slide));
@@ -121,8 +110,8 @@ TEST_F(ModalViewTest, AModalPageThatLeftPagesAboveItselfIsStillDetached) {
 }
 
 TEST_F(ModalViewTest, ModalRunsNestAndEachEndsItsOwn) {
-  auto* outer = new Page;
-  auto* inner = new Page;
+  auto* outer = new RecordingPage;
+  auto* inner = new RecordingPage;
   int inner_result = 0;
   WhenRunning([&] {
     WhenRunning([] { base::MessageLoop::current()->QuitWithResult(2); });
@@ -138,7 +127,7 @@ TEST_F(ModalViewTest, ModalRunsNestAndEachEndsItsOwn) {
 }
 
 TEST_F(ModalViewTest, WithoutAPageStackNothingRuns) {
-  Page page;
+  RecordingPage page;
   EXPECT_EQ(-1, RunViewModal(nullptr, &page));
   EXPECT_EQ(-1, RunViewModal(nav_, nullptr));
   EXPECT_EQ(nullptr, page.GetParent());

@@ -20,6 +20,18 @@
 
 namespace layout {
 
+// A page that records its deletion.
+class RecordingPage : public views::View {
+ public:
+  explicit RecordingPage(bool* deleted = nullptr) : deleted_(deleted) {}
+  ~RecordingPage() override {
+    if (deleted_) *deleted_ = true;
+  }
+
+ private:
+  bool* deleted_;
+};
+
 class PageStackContents : public views::View, public NavigationHost {
  public:
   PageStackContents() : navigation_(new NavigationView) {
