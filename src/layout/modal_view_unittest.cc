@@ -17,32 +17,19 @@
 namespace layout {
 namespace {
 
-class ModalViewTest : public testing::Test {
+class ModalViewTest : public PageStackTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    window_ = std::make_unique<PageStackTestWindow>();
-    RunPendingWork(&loop_);
-    nav_ = window_->navigation();
+    PageStackTest::SetUp();
     bottom_ = new RecordingPage;
     nav_->PushView(bottom_, false);
-  }
-  void TearDown() override {
-    StopViewAnimation();
-    window_.reset();
-    RunPendingWork(&loop_);
-    platform::UseRealClock();
   }
 
   // Runs `inside` as soon as the nested run has started, from a window
   // message, as a page's button handler would.
   void WhenRunning(std::function<void()> inside) { runner_.Post(std::move(inside)); }
 
-  IdleMessageLoop loop_;
   WindowMessageRunner runner_;
-  std::unique_ptr<PageStackTestWindow> window_;
-  NavigationView* nav_ = nullptr;
   RecordingPage* bottom_ = nullptr;
 };
 

@@ -26,24 +26,13 @@ class Clicks : public views::ButtonListener {
   int count = 0;
 };
 
-class NavigationViewTest : public testing::Test {
+class NavigationViewTest : public PageStackTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    window_ = std::make_unique<PageStackTestWindow>();
-    RunPendingWork(&loop_);
-    nav_ = window_->navigation();
+    PageStackTest::SetUp();
     w_ = nav_->width();
     h_ = nav_->height();
     ASSERT_GT(w_, 0);
-  }
-  void TearDown() override {
-    // The animator outlives every test: no run may reach into the next one.
-    StopViewAnimation();
-    window_.reset();
-    RunPendingWork(&loop_);
-    platform::UseRealClock();
   }
 
   // Moves virtual time by `ms` and shows one frame of the running slide.
@@ -59,9 +48,6 @@ class NavigationViewTest : public testing::Test {
     RunPendingWork(&loop_);
   }
 
-  base::MessageLoopForUI loop_;
-  std::unique_ptr<PageStackTestWindow> window_;
-  NavigationView* nav_ = nullptr;
   // The page stack's size: the whole screen.
   int w_ = 0;
   int h_ = 0;
