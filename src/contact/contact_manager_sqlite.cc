@@ -474,6 +474,7 @@ void ContactManagerSqlite::LoadDataRows(ContactWithData* contact) {
     ContactData item;
     item.property = query->ColumnInt64ByName("property");
     item.identifier = query->ColumnInt64ByName("identifier");
+    item.poom_related = query->ColumnIntByName("poom_related") ? 1 : 0;
     item.label = Text(query.get(), "label");
     item.value = Text(query.get(), "value");
     contact->data_.push_back(item);
