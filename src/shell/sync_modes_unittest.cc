@@ -7,13 +7,10 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
-#include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
-#include "client/login_service.h"
 #include "client/profile.h"
 #include "contact/sync_window_recorder.h"
 #include "fake_service/contact_endpoints.h"
-#include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
 #include "http/oauth.h"
 #include "platform/kernel/kernel_object.h"
@@ -23,8 +20,7 @@
 #include "platform/phone/contact_store.h"
 #include "shell/program_arguments.h"
 #include "shell/update_process_test_util.h"
-#include "testing/client_setup.h"
-#include "testing/program_folder_test.h"
+#include "testing/signed_in_service_test.h"
 
 namespace shell {
 namespace {
@@ -32,38 +28,15 @@ namespace {
 using contact_testing::SyncWindowRecorder;
 
 constexpr DWORD kProcessLimitMs = 60000;
-constexpr int64_t kOwnerUid = 42;
 
-class SyncModesTest : public wuzo_testing::ProgramFolderTest {
+class SyncModesTest : public wuzo_testing::SignedInServiceTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ResetFolder());
-    // The program signs with the consumer it was built with.
+    // The program signs with the consumer it was built with, which is what
+    // this process (one per test) has before any test changes it.
     const OAuthConsumer consumer = GetOAuthConsumer();
-    fake_service::FakeServiceOptions options;
-    options.consumer_key = consumer.key;
-    options.consumer_secret = consumer.secret;
-    service_ = std::make_unique<fake_service::FakeService>(options);
-    ASSERT_TRUE(service_->Start());
+    SetUpSignedIn(consumer.key, consumer.secret);
     endpoints_.Install(service_.get());
-    fake_service::Account owner;
-    owner.mobile = "13800000001";
-    owner.uid = kOwnerUid;
-    owner.token = "owner-token";
-    owner.token_secret = "owner-secret";
-    service_->AddAccount(owner);
-    at_exit_ = std::make_unique<base::AtExitManager>();
-    wuzo_testing::ConfigureClient(consumer.key.c_str(), consumer.secret.c_str(),
-                                  service_->ServerUrl(), "");
-    wuzo_testing::SaveLogin(u"owner-token", u"owner-secret");
-    // Restoring the login here stores the token the way the program reads it.
-    ASSERT_EQ(LoginService::LOGIN_RESTORED, LoginService::GetInstance()->login_state());
-  }
-  void TearDown() override {
-    at_exit_.reset();
-    service_->Stop();
-    std::vector<std::string> problems = service_->Problems();
-    EXPECT_TRUE(problems.empty()) << problems.front();
   }
 
   // Runs the program in `mode` for `recorder`'s window, serving the
@@ -111,9 +84,7 @@ class SyncModesTest : public wuzo_testing::ProgramFolderTest {
     ASSERT_TRUE(platform::PhoneContactStoreRecord(record, {name}));
   }
 
-  std::unique_ptr<fake_service::FakeService> service_;
   fake_service::ContactEndpoints endpoints_;
-  std::unique_ptr<base::AtExitManager> at_exit_;
 };
 
 // Each run is a test of its own: window handles are unique only within
