@@ -27,11 +27,11 @@ void ContactChangeNotifier::Post(UINT message, int64_t contact_id) {
 }
 
 ScopedChangeNotifier::ScopedChangeNotifier(HWND window) : notifier_(window) {
-  ContactStore::observers().AddObserver(&notifier_);
+  ContactStore::AddObserver(&notifier_);
 }
 
 ScopedChangeNotifier::~ScopedChangeNotifier() {
-  ContactStore::observers().RemoveObserver(&notifier_);
+  ContactStore::RemoveObserver(&notifier_);
 }
 
 }  // namespace contact

@@ -514,12 +514,12 @@ void ContactManager::StartObservingStore() {
     cache.observing = true;
     cache.home = base::MessageLoop::current();
   }
-  ContactStore::observers().AddObserver(&cache);
+  ContactStore::AddObserver(&cache);
 }
 
 void ContactManager::StopObservingStore() {
   Cache& cache = TheCache();
-  ContactStore::observers().RemoveObserver(&cache);
+  ContactStore::RemoveObserver(&cache);
   std::lock_guard<std::recursive_mutex> hold(cache.lock);
   cache.observing = false;
   cache.home = nullptr;
