@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/resource_bundle_test_util.h"
+#include "base/message_loop.h"
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "contact/contact_manager.h"
@@ -15,6 +17,7 @@
 #include "contact/service_test_fixture.h"
 #include "contact/sync_window_recorder.h"
 #include "fake_service/contact_endpoints.h"
+#include "layout/page_stack_test_window.h"
 #include "platform/kernel/clock.h"
 #include "platform/phone/contact_store.h"
 
@@ -260,6 +263,32 @@ TEST_F(LocalSyncTest, EveryEndClearsTheBusyBitAndAWindowlessRunPostsNothing) {
     EXPECT_EQ(seen, recorder.seen().size());
     EXPECT_EQ(1, Number("SELECT count(*) FROM contact"));
   }
+}
+
+TEST_F(LocalSyncTest, TheThreadReportsToTheTopWindow) {
+  EnsureResourceBundleForTesting();
+  AddOnPhone(u"Ann", u"139");
+  AddOnPhone(u"Bob", u"138");
+  base::MessageLoopForUI loop;
+  layout::PageStackTestWindow top;
+  ASSERT_TRUE(StartLocalSyncThread());
+  // The messages as the window's queue holds them, up to the last one.
+  std::vector<std::string> posted;
+  for (bool finished = false; !finished;) {
+    ASSERT_EQ(WAIT_OBJECT_0, MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_ALLINPUT))
+        << "the synchronisation did not end";
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == top.hwnd() && msg.message == kMsgLocalSyncStarted) posted.push_back("started");
+      if (msg.hwnd == top.hwnd() && msg.message == kMsgContactAdded) posted.push_back("+");
+      if (msg.hwnd == top.hwnd() && msg.message == kMsgLocalSyncFinished) {
+        posted.push_back("done " + std::to_string(msg.wParam) + ":" + std::to_string(msg.lParam));
+        finished = true;
+      }
+      DispatchMessageW(&msg);
+    }
+  }
+  EXPECT_EQ(std::vector<std::string>({"started", "+", "+", "done 0:2"}), posted);
 }
 
 // A service contact as comparable text: scalar fields as they are, each
