@@ -5,17 +5,24 @@
 
 #include "app/gfx/canvas.h"
 #include "app/gfx/font.h"
+#include "base/file_path.h"
+#include "base/file_util.h"
 #include "base/logging.h"
 #include "base/message_loop.h"
+#include "base/task.h"
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
 #include "base/time.h"
 #include "client/login_service.h"
+#include "client/profile.h"
 #include "layout/config_parser.h"
+#include "layout/load_bitmap.h"
 #include "layout/m_list_view.h"
+#include "layout/task_progress_view.h"
 #include "msg/media/download_queue.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
+#include "platform/shell/picture_dialogs.h"
 #include "platform/shell/sip.h"
 #include "platform/user/message.h"
 #include "platform/windows.h"
@@ -26,6 +33,8 @@
 #include "views/focus/focus_manager.h"
 #include "views/screen_metrics.h"
 #include "views/widget/widget.h"
+#include "views/window/window.h"
+#include "gfx_kit/sk_bitmap.h"
 
 namespace {
 
@@ -176,6 +185,29 @@ base::MessageLoopForUI* UiLoop() {
   return base::MessageLoopForUI::current();
 }
 
+// Fetches the service's latest page of one conversation on the progress
+// overlay's worker, with a chat store of its own.
+class RefreshTask : public base::Task {
+ public:
+  RefreshTask(int64_t peer_uid, ChatMessageList* list, bool* ok)
+      : peer_uid_(peer_uid), list_(list), ok_(ok) {}
+  void Run() override {
+    MsgManager manager;
+    *ok_ = manager.FetchOlderMessages(list_, peer_uid_);
+  }
+
+ private:
+  const int64_t peer_uid_;
+  ChatMessageList* const list_;
+  bool* const ok_;
+};
+
+// True when `path` holds a picture this screen can show.
+bool DecodesAsPicture(const std::u16string& path) {
+  SkBitmap bitmap;
+  return layout::LoadBitmapFromFile(path, &bitmap);
+}
+
 }  // namespace
 
 ConversationView::ConversationView(const std::u16string& conversation_id,
@@ -247,6 +279,23 @@ void ConversationView::HideEmoticonPanel() {
   Layout();
 }
 
+HWND ConversationView::OwnerWindow() const {
+  views::Widget* widget = GetWidget();
+  return widget ? widget->GetNativeView() : nullptr;
+}
+
+int ConversationView::Ask(const std::u16string& text, UINT /*type*/) {
+  // The shell's message box comes with the shell's windows; until then the
+  // question is logged and declined.
+  LOG(INFO) << WideToUTF8(text);
+  return IDCANCEL;
+}
+
+bool ConversationView::IsFullScreen() {
+  views::Window* window = GetWindow();
+  return window && window->IsFullscreen();
+}
+
 bool ConversationView::RefuseConversation() {
   const char16_t* refusal = nullptr;
   if (conversation_id_.empty())
@@ -254,7 +303,7 @@ bool ConversationView::RefuseConversation() {
   else if (conversation_id_ == Int64ToWString(LoginService::GetInstance()->user_id()))
     refusal = u"不能对自己进行相关操作";
   if (!refusal) return false;
-  LOG(INFO) << WideToUTF8(refusal);
+  Ask(refusal, MB_OK);
   return true;
 }
 
@@ -298,6 +347,19 @@ void ConversationView::ButtonPressed(views::Button* sender, const views::Event& 
     if (!PassGuestNameCheck()) return;
     Send(text, CHAT_FILE_TEXT, std::u16string());
     input_->SetText(std::u16string());
+  } else if (id == u"attachment") {
+    if (!SendChosenPicture()) return;
+  } else if (InsertEmoticon(id)) {
+  } else if (id == u"record_audio") {
+  } else if (id == u"photograph") {
+    return;
+  } else if (id == u"refresh") {
+    ShowBar(false);
+    input_->SetText(std::u16string());
+    Layout();
+    if (!several_recipients_ && !RefreshFromService()) return;
+  } else if (id == u"delete") {
+    if (!DeleteConversation()) return;
   } else if (id == u"show_text") {
     ShowBar(true);
     Layout();
@@ -305,17 +367,71 @@ void ConversationView::ButtonPressed(views::Button* sender, const views::Event& 
     emo_view_->SetVisible(false);
     ShowBar(false);
     Layout();
-  } else {
-    for (int i = 0; i < EmoticonTableCount; ++i) {
-      if (id == EmoticonTable[i].image_name) {
-        input_->AppendText(EmoticonTable[i].text);
-        input_->UpdateDisplayLabel();
-        input_->RequestFocus();
-        break;
-      }
-    }
   }
   FinishCommand();
+}
+
+bool ConversationView::InsertEmoticon(const std::u16string& id) {
+  for (int i = 0; i < EmoticonTableCount; ++i) {
+    if (id != EmoticonTable[i].image_name) continue;
+    input_->AppendText(EmoticonTable[i].text);
+    input_->UpdateDisplayLabel();
+    input_->RequestFocus();
+    return true;
+  }
+  return false;
+}
+
+bool ConversationView::SendChosenPicture() {
+  pending_picture_.clear();
+  char16_t file[MAX_PATH] = {};
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = OwnerWindow();
+  ofn.lpstrFilter = u"jpg (*.jpg)\0*.jpg\0png (*.png)\0*.png\0";
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  const bool full_screen = IsFullScreen();
+  // The dialog needs the shell's bars while it shows.
+  if (full_screen) SHFullScreen(OwnerWindow(), SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
+  const BOOL chosen = GetOpenFileNameW(&ofn);
+  if (full_screen) SHFullScreen(OwnerWindow(), SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+  if (chosen && DecodesAsPicture(file)) {
+    pending_picture_ = file;
+    Layout();
+    SchedulePaint();
+  }
+  if (!pending_picture_.empty()) {
+    if (!PassGuestNameCheck()) return false;
+    Send(std::u16string(), CHAT_FILE_PICTURE, pending_picture_);
+  }
+  return true;
+}
+
+bool ConversationView::RefreshFromService() {
+  ChatMessageList fetched;
+  bool ok = false;
+  layout::TaskProgressView progress(new RefreshTask(peer_uid_, &fetched, &ok), this);
+  if (!progress.Run() || !ok) return false;
+  if (fetched.empty()) return true;
+  // The page comes oldest first; the screen keeps its messages newest first.
+  fetched.reverse();
+  messages_.swap(fetched);
+  ReloadList();
+  SchedulePaint();
+  PostThreadMessageW(GetCurrentThreadId(), kMsgMessageListChanged, 0, 0);
+  return true;
+}
+
+bool ConversationView::DeleteConversation() {
+  if (Ask(u"确定删除所有消息？", 1) != IDOK) return false;
+  manager_->DeleteConversation(conversation_id_);
+  messages_.clear();
+  list_->ResetScroll();
+  list_->Reload();
+  SchedulePaint();
+  PostThreadMessageW(GetCurrentThreadId(), kMsgMessageListChanged, 0, 0);
+  return true;
 }
 
 void ConversationView::ContentsChanged(views::Textfield* /*sender*/,

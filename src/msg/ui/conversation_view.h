@@ -29,6 +29,11 @@
 class MsgManager;
 class MsgPump;
 
+// Posted to the UI thread when a conversation's stored messages changed as a
+// whole (deleted, or reloaded from the service); the message list rebuilds
+// its rows. Both parameters 0.
+const UINT kMsgMessageListChanged = 0x807C;
+
 namespace layout {
 class MListView;
 }
@@ -143,10 +148,17 @@ class ConversationView : public views::View,
   // Keeps the newest row in view when the rows overflow the screen.
   void ScrollToEnd();
   void LoadOlderPage();
-  void DeleteConversation();
-  void RefreshFromService();
-  void SendChosenPicture();
-  void Photograph();
+  // The top-level window: the owner of the dialogs.
+  HWND OwnerWindow() const;
+  // A message box over the window (empty caption); IDOK or IDCANCEL.
+  int Ask(const std::u16string& text, UINT type);
+  bool IsFullScreen();
+  // The commands; false where the command ends early (the host's menu
+  // stays as it is).
+  bool InsertEmoticon(const std::u16string& id);
+  bool SendChosenPicture();
+  bool RefreshFromService();
+  bool DeleteConversation();
   // The ChatMessage of list row `row` (0 the oldest), or null.
   const ChatMessage* MessageAtRow(int row) const;
 

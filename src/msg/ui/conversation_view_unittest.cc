@@ -4,6 +4,7 @@
 #include "msg/ui/conversation_view.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +14,17 @@
 #include "base/string_number_conversions.h"
 #include "base/time.h"
 #include "base/utf_string_conversions.h"
+#include "client/theme_pack_test_util.h"
+#include "fake_service/reply.h"
 #include "gtest/gtest.h"
+#include "layout/idle_message_loop.h"
 #include "layout/m_list_view.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
 #include "platform/display/screen.h"
+#include "platform/kernel/program_folder.h"
 #include "platform/windows.h"
 #include "testing/child_process.h"
 #include "views/background.h"
@@ -65,7 +70,7 @@ class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
     owner.uid = kOwner;
     ASSERT_NO_FATAL_FAILURE(LogIn(owner));
     EnsureResourceBundleForTesting();
-    loop_ = std::make_unique<base::MessageLoopForUI>();
+    loop_ = std::make_unique<layout::IdleMessageLoop>();
   }
   void TearDown() override {
     view_.reset();
@@ -97,7 +102,7 @@ class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
     view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
   }
 
-  std::unique_ptr<base::MessageLoopForUI> loop_;
+  std::unique_ptr<layout::IdleMessageLoop> loop_;
   HostRecorder host_;
   std::unique_ptr<ConversationView> view_;
 };
@@ -197,6 +202,36 @@ TEST_F(ConversationViewTest, OkSendsTheTypedTextAndAnEmptyInputSendsNothing) {
   EXPECT_EQ(2, host_.hidden);
 }
 
+// What the file-open dialog stand-in "chooses" next; empty: a cancel.
+void ChooseFile(const std::string& path) {
+  std::ofstream(platform::DeviceFolder("files") + "/choice") << path;
+}
+
+TEST_F(ConversationViewTest, AttachmentSendsTheChosenFileOnlyWhenItIsAPicture) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  platform::ScopedTestFolder files;
+  files.Write("a.png", theme_testing::MakePng(8, 6));
+  files.Write("b.jpg", "not a picture");
+  const struct {
+    std::string choice;
+    bool sent;
+  } cases[] = {{"", false}, {files.Native("b.jpg"), false}, {files.Native("a.png"), true}};
+  int hidden = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    ChooseFile(c.choice);
+    const int before = view_->GetCount();
+    Press(u"attachment");
+    EXPECT_EQ(++hidden, host_.hidden);
+    ASSERT_EQ(before + (c.sent ? 1 : 0), view_->GetCount());
+    if (!c.sent) continue;
+    EXPECT_EQ(CHAT_FILE_PICTURE, view_->messages().front().file_type);
+    EXPECT_EQ(files.Wide("a.png"), view_->messages().front().file_path);
+    EXPECT_EQ(1, RowCount());
+  }
+  std::filesystem::remove_all(platform::DeviceFolder("files"));
+}
+
 TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   std::vector<ChatMessage> messages;
   for (int i = 0; i < MsgManager::kPageSize + 3; ++i) {
@@ -211,6 +246,84 @@ TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   ASSERT_EQ(MsgManager::kPageSize + 3, view_->GetCount());
   EXPECT_EQ(u"m0", view_->messages().back().id);
   EXPECT_EQ(u"m12", view_->messages().front().id);
+}
+
+// A page of the service's copy of a conversation with kPeer, newest first.
+nlohmann::json ServicePage(int64_t owner) {
+  nlohmann::json page = nlohmann::json::array();
+  for (int i = 3; i >= 1; --i) {
+    page.push_back({{"id", "s" + std::to_string(i)},
+                    {"sender", {{"id", kPeer}, {"name", "Peer"}}},
+                    {"receiver", {{{"id", owner}, {"name", "Owner"}}}},
+                    {"content", {{"text", "from the service " + std::to_string(i)}}},
+                    {"timestamp", 1300000000000LL + i * 60000},
+                    {"status", {{"sms_send", 1}}}});
+  }
+  return page;
+}
+
+// The screen in a window's page stack, so that the refresh's progress
+// overlay has a stack to cover.
+class ConversationRefreshTest : public msg_testing::ServicePhoneTest {
+ protected:
+  void SetUp() override {
+    msg_testing::Owner owner;
+    owner.uid = kOwner;
+    ASSERT_NO_FATAL_FAILURE(LogInWithService(owner));
+    EnsureResourceBundleForTesting();
+    window_ = std::make_unique<layout::PageStackTestWindow>();
+    layout::RunPendingWork(&loop_);
+  }
+  void TearDown() override {
+    window_.reset();
+    layout::RunPendingWork(&loop_);
+    ServicePhoneTest::TearDown();
+  }
+
+  ConversationView* Open(bool several) {
+    ChatMessage local = Message(u"local", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"local");
+    MsgManager().AddMessage(local);
+    ChatMessageList page;
+    MsgManager().GetMessages(kPeerText, 0, &page);
+    auto* view = new ConversationView(kPeerText, page, &host_, several);
+    window_->navigation()->PushView(view, false);
+    layout::RunPendingWork(&loop_);
+    return view;
+  }
+
+  layout::IdleMessageLoop loop_;
+  HostRecorder host_;
+  std::unique_ptr<layout::PageStackTestWindow> window_;
+};
+
+TEST_F(ConversationRefreshTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTheBottom) {
+  service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(200, ServicePage(kOwner))});
+  ConversationView* view = Open(false);
+  views::TextButton button(nullptr, u"");
+  button.SetStringId(u"refresh");
+  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  ASSERT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
+  std::vector<std::u16string> ids;
+  for (const ChatMessage& message : view->messages()) ids.push_back(message.id);
+  EXPECT_EQ((std::vector<std::u16string>{u"s3", u"s2", u"s1"}), ids);
+  EXPECT_EQ(1, host_.hidden);
+  EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ConversationRefreshTest, AFailedOrGroupRefreshKeepsTheRows) {
+  service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(500, {})});
+  for (bool several : {false, true}) {
+    SCOPED_TRACE(several);
+    ConversationView* view = Open(several);
+    views::TextButton button(nullptr, u"");
+    button.SetStringId(u"refresh");
+    view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    ASSERT_EQ(1, view->GetCount());
+    EXPECT_EQ(u"local", view->messages().front().id);
+  }
+  // Only the one-peer screen asked, and its failure left the menu alone.
+  EXPECT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
+  EXPECT_EQ(1, host_.hidden);
 }
 
 // The screen on the headless screen, in a full-screen window's page stack.
@@ -254,12 +367,13 @@ WUZO_CHILD_MAIN(conversation_screen) {
 class ConversationScreenTest : public wuzo_testing::ProgramFolderTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  ASSERT_TRUE(ResetFolder());
-  std::error_code error;
-  std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-  ASSERT_FALSE(error) << error.message();
   for (const layout::ScreenCase& screen : layout::kScreenCases) {
     SCOPED_TRACE(screen.screen);
+    // Each size starts from a fresh phone.
+    ASSERT_TRUE(ResetFolder());
+    std::error_code error;
+    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
+    ASSERT_FALSE(error) << error.message();
     platform::ScopedTestFolder out;
     ASSERT_EQ(0, wuzo_testing::RunChild("conversation_screen", {out.Native()},
                                         {{"WUZO_SCREEN", screen.screen},
