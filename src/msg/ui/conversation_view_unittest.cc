@@ -30,6 +30,9 @@
 #include "views/background.h"
 #include "views/controls/button/text_button.h"
 #include "views/fill_layout.h"
+#include "views/focus/focus_manager.h"
+#include "views/controls/textfield/textfield.h"
+#include "platform/shell/sip.h"
 #include "views/screen_metrics.h"
 
 namespace {
@@ -248,6 +251,13 @@ TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   EXPECT_EQ(u"m12", view_->messages().front().id);
 }
 
+views::Textfield* FindTextfield(views::View* view) {
+  if (auto* field = dynamic_cast<views::Textfield*>(view)) return field;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Textfield* found = FindTextfield(view->GetChildViewAt(i))) return found;
+  return nullptr;
+}
+
 // A page of the service's copy of a conversation with kPeer, newest first.
 nlohmann::json ServicePage(int64_t owner) {
   nlohmann::json page = nlohmann::json::array();
@@ -264,7 +274,7 @@ nlohmann::json ServicePage(int64_t owner) {
 
 // The screen in a window's page stack, so that the refresh's progress
 // overlay has a stack to cover.
-class ConversationRefreshTest : public msg_testing::ServicePhoneTest {
+class ConversationWindowTest : public msg_testing::ServicePhoneTest {
  protected:
   void SetUp() override {
     msg_testing::Owner owner;
@@ -296,7 +306,7 @@ class ConversationRefreshTest : public msg_testing::ServicePhoneTest {
   std::unique_ptr<layout::PageStackTestWindow> window_;
 };
 
-TEST_F(ConversationRefreshTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTheBottom) {
+TEST_F(ConversationWindowTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTheBottom) {
   service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(200, ServicePage(kOwner))});
   ConversationView* view = Open(false);
   views::TextButton button(nullptr, u"");
@@ -310,7 +320,34 @@ TEST_F(ConversationRefreshTest, RefreshReplacesTheRowsByTheServicesPageNewestAtT
   EXPECT_EQ(3, RowCount());
 }
 
-TEST_F(ConversationRefreshTest, AFailedOrGroupRefreshKeepsTheRows) {
+TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheFocus) {
+  ConversationView* view = Open(false);
+  const gfx::Rect before = view->GetBounds();
+  views::TextButton button(nullptr, u"");
+  button.SetStringId(u"show_text");
+  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  views::Textfield* input = FindTextfield(view);
+  ASSERT_NE(nullptr, input);
+  input->RequestFocus();
+  layout::RunPendingWork(&loop_);
+  SIPINFO sip = {};
+  sip.cbSize = sizeof(sip);
+  ASSERT_TRUE(SipGetInfo(&sip));
+  const int keyboard = sip.rcSipRect.bottom - sip.rcSipRect.top;
+  ASSERT_GT(keyboard, 0);
+  EXPECT_EQ(before.width(), view->width());
+  EXPECT_EQ(before.y(), view->y());
+  // The keyboard and the empty menu bar under it.
+  EXPECT_LE(view->height(), before.height() - keyboard);
+  // "show_text" hid the host's menu, and so did the focus.
+  EXPECT_EQ(2, host_.hidden);
+
+  if (views::FocusManager* focus = view->GetFocusManager()) focus->ClearFocus();
+  layout::RunPendingWork(&loop_);
+  EXPECT_EQ(before, view->GetBounds());
+}
+
+TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(500, {})});
   for (bool several : {false, true}) {
     SCOPED_TRACE(several);
