@@ -2,6 +2,7 @@
 
 #include "base/message_loop.h"
 #include "base/task.h"
+#include "msg/ui/message_view.h"
 #include "views/view.h"
 
 namespace shell {
@@ -33,9 +34,13 @@ LoginGatePages DefaultPages() {
   pages.create_login_page = [] { return new EndAtOncePage; };
   pages.create_complete_profile_page = [] { return new EndAtOncePage; };
   pages.create_sync_page = [] { return new views::View; };
-  pages.create_message_page = [] { return new views::View; };
-  pages.start_local_sync_once = [](views::View*) {};
-  pages.load_conversations = [](views::View*) {};
+  pages.create_message_page = [] { return new MessageView; };
+  pages.start_local_sync_once = [](views::View* page) {
+    static_cast<MessageView*>(page)->StartLocalSyncOnce();
+  };
+  pages.load_conversations = [](views::View* page) {
+    static_cast<MessageView*>(page)->LoadConversations();
+  };
   return pages;
 }
 
