@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,18 @@ WUZO_CHILD_MAIN(chat_screen_phone) {
   return result;
 }
 
+// Whether some pixel of `shot` shows `colour` (the state labels' colours
+// appear nowhere else on the chat screen).
+bool Shows(const SkBitmap& shot, SkColor colour) {
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (layout::NearColour(*shot.getAddr32(x, y), colour)) return true;
+  return false;
+}
+
+constexpr SkColor kSentColour = 0xFF56B60A;
+constexpr SkColor kReadColour = 0xFFE19910;
+
 class ChatScreensEndToEndTest : public msg_testing::ServicePhoneTest {
  protected:
   void SetUp() override {
@@ -308,11 +321,19 @@ TEST_F(ChatScreensEndToEndTest, ATypedMessageShowsOnThePeersScreenAndItsReadRece
         {{"WUZO_PROGRAM_DIR", alice_folder.Native()}, {"WUZO_SCREEN", screen.screen}});
     EXPECT_EQ(0, WaitPhone(alice_pid));
     EXPECT_EQ(0, WaitPhone(bob_pid));
+    std::map<std::string, SkBitmap> shots;
     for (const char* name : {"alice_typed", "alice_sent", "alice_read", "bob_list", "bob_chat"}) {
-      SkBitmap shot;
       const std::string file = std::string(name) + "-" + screen.screen + ".png";
-      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &shot)) << file;
+      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &shots[name])) << file;
     }
+    // Alice's bubble is labelled sent, then read.
+    EXPECT_TRUE(Shows(shots["alice_sent"], kSentColour));
+    EXPECT_FALSE(Shows(shots["alice_sent"], kReadColour));
+    EXPECT_TRUE(Shows(shots["alice_read"], kReadColour));
+    EXPECT_FALSE(Shows(shots["alice_read"], kSentColour));
+    // A peer's bubble carries no label.
+    EXPECT_FALSE(Shows(shots["bob_chat"], kSentColour));
+    EXPECT_FALSE(Shows(shots["bob_chat"], kReadColour));
   }
 }
 
