@@ -24,7 +24,9 @@
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
 #include "platform/display/screen.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
+#include "platform/storage/file_name_mapping.h"
 #include "platform/windows.h"
 #include "testing/child_process.h"
 #include "views/background.h"
@@ -233,6 +235,49 @@ TEST_F(ConversationViewTest, AttachmentSendsTheChosenFileOnlyWhenItIsAPicture) {
     EXPECT_EQ(1, RowCount());
   }
   std::filesystem::remove_all(platform::DeviceFolder("files"));
+}
+
+void CameraFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(platform::DeviceFolder("camera") + "/" + name, std::ios::binary) << bytes;
+}
+
+TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  std::filesystem::remove_all(platform::DeviceFolder("camera"));
+  // No view: the capture fails and the host's menu stays.
+  Press(u"photograph");
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, host_.hidden);
+
+  CameraFile("view.jpg", theme_testing::MakePng(8, 8));
+  Press(u"photograph");
+  ASSERT_EQ(1, view_->GetCount());
+  EXPECT_EQ(CHAT_FILE_PICTURE, view_->messages().front().file_type);
+  const std::u16string first = view_->messages().front().file_path;
+  EXPECT_NE(std::u16string::npos, first.find(u"_photo.jpg"));
+  EXPECT_EQ(1, host_.hidden);
+
+  // A camera that names its own files: the new file of the cache folder.
+  // The phone's clock stands before any file's time, so that the file
+  // system's coarse stamps cannot make the new file look older.
+  CameraFile("save_as", "IMG_0001.jpg");
+  std::string cache;
+  ASSERT_TRUE(platform::NativePath(first.substr(0, first.rfind(u'\\')).c_str(), &cache));
+  std::filesystem::remove_all(cache);
+  platform::UseVirtualClock(1000, FILETIME{});
+  Press(u"photograph");
+  platform::UseRealClock();
+  ASSERT_EQ(2, view_->GetCount());
+  const std::u16string second = view_->messages().front().file_path;
+  EXPECT_EQ(u"IMG_0001.jpg", second.substr(second.rfind(u'\\') + 1));
+
+  // A picture that does not decode is not sent.
+  CameraFile("view.jpg", "not a picture");
+  std::filesystem::remove(platform::DeviceFolder("camera") + "/save_as");
+  Press(u"photograph");
+  EXPECT_EQ(2, view_->GetCount());
+  EXPECT_EQ(3, host_.hidden);
+  std::filesystem::remove_all(platform::DeviceFolder("camera"));
 }
 
 TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
