@@ -222,6 +222,27 @@ TEST_F(MessageViewTest, NewMessagesMoveTheirRowUpMarkItAndRingForOthersOnly) {
   EXPECT_EQ(u"8", view_->open_conversation_id());
 }
 
+TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne) {
+  MakeView();
+  view_->LoadConversations();
+  WaitForHistory();
+  ConversationRow open;
+  open.conversation_id = u"8";
+  view_->OpenConversation(open);
+  const int64_t now = base::Time::Now().ToInternalValue();
+  for (ChatMessage message : {Message(u"a", u"7", 7, u"x", now), Message(u"b", u"8", 8, u"y", now),
+                              Message(u"c", u"9", 9, u"z", now)}) {
+    ASSERT_TRUE(MsgManager().AddMessage(message));
+  }
+  Profile::GetInstance()->SetUnreadId(u"7,8");
+  PostThreadMessageW(GetCurrentThreadId(), kMsgHistoryFetched, 0, 0);
+  layout::RunPendingWork(loop_.get());
+  EXPECT_EQ((std::vector<std::u16string>{u"9", u"8", u"7"}), RowIds());
+  EXPECT_TRUE(view_->IsUnread(u"7"));
+  EXPECT_FALSE(view_->IsUnread(u"8"));
+  EXPECT_FALSE(view_->IsUnread(u"9"));
+}
+
 TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
   const int64_t now = base::Time::Now().ToInternalValue();
   MsgManager store;
