@@ -29,6 +29,7 @@
 #include "msg/msg_test_support.h"
 #include "msg/ui/conversation_view.h"
 #include "msg/ui/message_view.h"
+#include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "testing/child_process.h"
@@ -244,15 +245,7 @@ WUZO_CHILD_MAIN(chat_screen_phone) {
   return result;
 }
 
-// Whether some pixel of `shot` shows `colour` (the state labels' colours
-// appear nowhere else on the chat screen).
-bool Shows(const SkBitmap& shot, SkColor colour) {
-  for (int y = 0; y < shot.height(); ++y)
-    for (int x = 0; x < shot.width(); ++x)
-      if (layout::NearColour(*shot.getAddr32(x, y), colour)) return true;
-  return false;
-}
-
+// The state labels' colours appear nowhere else on the chat screen.
 constexpr SkColor kSentColour = 0xFF56B60A;
 constexpr SkColor kReadColour = 0xFFE19910;
 
@@ -327,13 +320,13 @@ TEST_F(ChatScreensEndToEndTest, ATypedMessageShowsOnThePeersScreenAndItsReadRece
       EXPECT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &shots[name])) << file;
     }
     // Alice's bubble is labelled sent, then read.
-    EXPECT_TRUE(Shows(shots["alice_sent"], kSentColour));
-    EXPECT_FALSE(Shows(shots["alice_sent"], kReadColour));
-    EXPECT_TRUE(Shows(shots["alice_read"], kReadColour));
-    EXPECT_FALSE(Shows(shots["alice_read"], kSentColour));
+    EXPECT_TRUE(msg_ui_testing::ShowsColour(shots["alice_sent"], kSentColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["alice_sent"], kReadColour));
+    EXPECT_TRUE(msg_ui_testing::ShowsColour(shots["alice_read"], kReadColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["alice_read"], kSentColour));
     // A peer's bubble carries no label.
-    EXPECT_FALSE(Shows(shots["bob_chat"], kSentColour));
-    EXPECT_FALSE(Shows(shots["bob_chat"], kReadColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["bob_chat"], kSentColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["bob_chat"], kReadColour));
   }
 }
 

@@ -23,6 +23,7 @@
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
@@ -439,33 +440,18 @@ WUZO_CHILD_MAIN(conversation_screen) {
   page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
   window.navigation()->PushView(page_view, false);
   layout::RunPendingWork(&loop);
-  const std::string size =
-      std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight());
-  platform::RunUntilIdle();
-  if (!platform::SaveScreenPng(out + "/conversation-" + size + ".png")) return 5;
-  return 0;
+  return msg_ui_testing::SaveScreen(out, "conversation") ? 0 : 5;
 }
 
-class ConversationScreenTest : public wuzo_testing::ProgramFolderTest {};
+class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  for (const layout::ScreenCase& screen : layout::kScreenCases) {
-    SCOPED_TRACE(screen.screen);
-    // Each size starts from a fresh phone.
-    ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
-    platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("conversation_screen", {out.Native()},
-                                        {{"WUZO_SCREEN", screen.screen},
-                                         {"WUZO_PROGRAM_DIR", Folder()}}));
-    SkBitmap shot;
-    const std::string name = std::string("conversation-") + screen.screen + ".png";
-    ASSERT_TRUE(layout::ReadSavedScreen(out, name, name, &shot));
-    EXPECT_EQ(screen.width, shot.width());
-    EXPECT_EQ(screen.height, shot.height());
-  }
+  ExpectScreens("conversation_screen", "conversation",
+                [](const layout::ScreenCase&, const SkBitmap& shot) {
+                  // The labels of the read, sent and failed messages.
+                  for (SkColor label : {0xFFE19910u, 0xFF56B60Au, 0xFFDF5C5Au})
+                    EXPECT_TRUE(msg_ui_testing::ShowsColour(shot, label)) << std::hex << label;
+                });
 }
 
 }  // namespace
