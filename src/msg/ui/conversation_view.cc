@@ -31,6 +31,7 @@
 #include "platform/user/message.h"
 #include "platform/windows.h"
 #include "tweet/emoticon_table.h"
+#include "views/border.h"
 #include "views/controls/image_view.h"
 #include "views/controls/label.h"
 #include "views/controls/textfield/native_textfield_wce.h"
@@ -178,6 +179,7 @@ ConversationView::ConversationView(const std::u16string& conversation_id,
   record_audio_ = static_cast<layout::LongPressButton*>(parser.GetViewById("record_audio"));
 
   input_->SetController(this);
+  textfield_background_->SetBorder(views::Border::CreateRoundedBorder());
   list_->set_provider(this);
   record_audio_->set_long_press_listener(this);
   recorder_ = std::make_unique<VoiceRecorder>(conversation_id_, this);
