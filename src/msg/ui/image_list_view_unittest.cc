@@ -178,6 +178,23 @@ TEST_F(ImageListLoadTest, PicturesLoadInTurnByIdOrByUrlAndPagingStaysInTheList) 
   }
 }
 
+TEST_F(ImageListLoadTest, APagerClosedWhileAPictureLoadsWaitsForItsLoaderAndHearsNothingMore) {
+  std::vector<TweetImage> records = {
+      Record(0, ServeJpeg("closing.jpg", FeedTest::Picture(40, 40, 0xFF00FF00)))};
+  {
+    ImageListView pager(records, true);
+    ASSERT_TRUE(pager.IsLoading());
+  }
+  // The loader's end is no longer watched: the loop runs on without it.
+  class Quit : public base::Task {
+   public:
+    void Run() override { base::MessageLoop::current()->Quit(); }
+  };
+  loop_.PostDelayedTask(FROM_HERE, new Quit, 50);
+  loop_.Run();
+  EXPECT_LE(images_->RequestsTo("closing.jpg").size(), 1u);
+}
+
 TEST(FindNewPhotoTest, TheFirstFileCreatedAfterTheTimeIsFound) {
   platform::ScopedTestFolder folder;
   ASSERT_TRUE(folder.valid());
