@@ -29,6 +29,11 @@
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/windows.h"
+#include "shell/message_box_view.h"
+#include "shell/page_test_child.h"
+#include "views/controls/label.h"
+#include "views/widget/root_view.h"
+#include "views/widget/widget_win.h"
 #include "testing/child_process.h"
 #include "views/background.h"
 #include "views/controls/button/text_button.h"
@@ -281,6 +286,64 @@ TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
   std::filesystem::remove_all(platform::DeviceFolder("camera"));
 }
 
+// Answers the next message box with its button `button` ("ok", "ok2" or
+// "cancel") once the box's own loop runs, keeping the box's text.
+void AnswerNextBox(layout::WindowMessageRunner* runner, const std::string& button,
+                   std::u16string* text) {
+  runner->Post([button, text] {
+    views::WidgetWin* widget = views::GetWidgetWinFromWindow(GetForegroundWindow());
+    auto* box = widget ? msg_ui_testing::FindView<shell::MessageBoxView>(widget->GetRootView())
+                       : nullptr;
+    if (!box) return;
+    *text = static_cast<views::Label*>(box->GetViewByLayoutId("prompt"))->GetText();
+    shell_testing::Tap(box->GetViewByLayoutId(button));
+  });
+}
+
+TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
+  ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
+                                Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
+  layout::WindowMessageRunner runner;
+  std::u16string asked;
+  AnswerNextBox(&runner, "cancel", &asked);
+  Press(u"delete");
+  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(2, view_->GetCount());
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ(0, host_.hidden);
+
+  asked.clear();
+  AnswerNextBox(&runner, "ok", &asked);
+  Press(u"delete");
+  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, RowCount());
+  EXPECT_EQ(1, host_.hidden);
+  // The message list hears that the conversation changed.
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, kMsgMessageListChanged, kMsgMessageListChanged,
+                           PM_REMOVE));
+}
+
+TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
+  const struct {
+    const char16_t* conversation;
+    const char16_t* told;
+  } cases[] = {{u"", u"该用户不合法，不能进行相关操作"}, {u"100", u"不能对自己进行相关操作"}};
+  layout::WindowMessageRunner runner;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.conversation));
+    ConversationView view(c.conversation, ChatMessageList(), &host_, false);
+    std::u16string told;
+    AnswerNextBox(&runner, "ok2", &told);
+    views::TextButton button(nullptr, u"");
+    button.SetStringId(u"show_text");
+    view.ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    EXPECT_EQ(c.told, told);
+    EXPECT_EQ(0, host_.hidden);
+  }
+}
+
 TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   std::vector<ChatMessage> messages;
   for (int i = 0; i < MsgManager::kPageSize + 3; ++i) {
@@ -295,13 +358,6 @@ TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   ASSERT_EQ(MsgManager::kPageSize + 3, view_->GetCount());
   EXPECT_EQ(u"m0", view_->messages().back().id);
   EXPECT_EQ(u"m12", view_->messages().front().id);
-}
-
-views::Textfield* FindTextfield(views::View* view) {
-  if (auto* field = dynamic_cast<views::Textfield*>(view)) return field;
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (views::Textfield* found = FindTextfield(view->GetChildViewAt(i))) return found;
-  return nullptr;
 }
 
 // A page of the service's copy of a conversation with kPeer, newest first.
@@ -372,7 +428,7 @@ TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheF
   views::TextButton button(nullptr, u"");
   button.SetStringId(u"show_text");
   view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  views::Textfield* input = FindTextfield(view);
+  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   input->RequestFocus();
   layout::RunPendingWork(&loop_);

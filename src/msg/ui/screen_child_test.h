@@ -15,6 +15,7 @@
 #include "platform/display/screen.h"
 #include "testing/child_process.h"
 #include "testing/program_folder_test.h"
+#include "views/view.h"
 
 namespace msg_ui_testing {
 
@@ -23,6 +24,15 @@ inline bool SaveScreen(const std::string& out, const std::string& name) {
   platform::RunUntilIdle();
   return platform::SaveScreenPng(out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
                                  "x" + std::to_string(platform::ScreenHeight()) + ".png");
+}
+
+// The first view of type T in the tree under `view` (itself included).
+template <class T>
+T* FindView(views::View* view) {
+  if (auto* found = dynamic_cast<T*>(view)) return found;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (T* found = FindView<T>(view->GetChildViewAt(i))) return found;
+  return nullptr;
 }
 
 // Whether some pixel of `shot` shows `colour`.
