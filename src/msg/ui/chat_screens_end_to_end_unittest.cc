@@ -76,13 +76,12 @@ struct PhoneArgs {
   }
 };
 
+// One phone on its own screen: signed in, its page stack, the UI loop.
 class Phone {
  public:
-  explicit Phone(const PhoneArgs& args) : args_(args) {}
+  explicit Phone(const PhoneArgs& args) : args_(args), child_("") {}
 
   bool Start() {
-    views::InitScreenMetrics();
-    EnsureResourceBundleForTesting();
     msg_testing::Owner owner;
     owner.uid = args_.self.uid;
     owner.token = args_.self.token;
@@ -93,12 +92,11 @@ class Phone {
     wuzo_testing::ConfigureClient(msg_testing::ServicePhoneTest::kConsumerKey,
                                   msg_testing::ServicePhoneTest::kConsumerSecret,
                                   args_.server_url, "");
-    window_ = std::make_unique<layout::PageStackTestWindow>();
     Settle();
     return true;
   }
 
-  // Pushes the chat screen with `peer`, on a page of the portal's colour.
+  // Pushes the chat screen with the peer, on a page of the portal's colour.
   ConversationView* OpenChat() {
     ChatMessageList page;
     MsgManager().GetMessages(Peer(), 0, &page);
@@ -107,32 +105,16 @@ class Phone {
     holder->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
     holder->SetLayoutManager(new views::FillLayout);
     holder->AddChildView(view);
-    window_->navigation()->PushView(holder, false);
-    Settle();
+    child_.Push(holder);
     return view;
   }
 
-  void Push(views::View* page) {
-    window_->navigation()->PushView(page, false);
-    Settle();
-  }
-
+  void Push(views::View* page) { child_.Push(page); }
+  void Settle() { child_.Settle(); }
   bool WaitFor(const std::function<bool()>& done) {
-    return msg_testing::RunLoopUntil(&loop_, done, kPhoneWaitMs);
+    return msg_testing::RunLoopUntil(child_.loop(), done, kPhoneWaitMs);
   }
-
-  void Settle() {
-    platform::RunUntilIdle();
-    layout::RunPendingWork(&loop_);
-    platform::RunUntilIdle();
-  }
-
-  bool Save(const std::string& name) {
-    Settle();
-    return platform::SaveScreenPng(args_.out + "/" + args_.role + "_" + name + "-" +
-                                   std::to_string(platform::ScreenWidth()) + "x" +
-                                   std::to_string(platform::ScreenHeight()) + ".png");
-  }
+  bool Save(const std::string& name) { return child_.Save(args_.out, args_.role + "_" + name); }
 
   // Flags between the two phones: empty files in the shared folder.
   void Raise(const std::string& flag) { std::ofstream(args_.out + "/" + flag); }
@@ -144,9 +126,7 @@ class Phone {
 
  private:
   const PhoneArgs args_;
-  base::AtExitManager at_exit_;
-  layout::IdleMessageLoop loop_;
-  std::unique_ptr<layout::PageStackTestWindow> window_;
+  shell_testing::PageChild child_;
 };
 
 int Fail(const std::string& role, const std::string& why, int code) {

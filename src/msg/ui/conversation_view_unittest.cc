@@ -469,11 +469,7 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
 // argv: output folder.
 WUZO_CHILD_MAIN(conversation_screen) {
   if (argc < 2) return 2;
-  const std::string out = argv[1];
-  views::InitScreenMetrics();
-  EnsureResourceBundleForTesting();
-  base::AtExitManager at_exit;
-  base::MessageLoopForUI loop;
+  shell_testing::PageChild child("");
   msg_testing::Owner owner;
   owner.uid = kOwner;
   if (!msg_testing::SignIn(owner, "", 0)) return 3;
@@ -487,16 +483,14 @@ WUZO_CHILD_MAIN(conversation_screen) {
     if (!store.AddMessage(message)) return 4;
   ChatMessageList page;
   store.GetMessages(kPeerText, 0, &page);
-  layout::PageStackTestWindow window;
   // The screen paints nothing of its own: the embedding page's background
   // shows through, as on the portal page.
   auto* page_view = new views::View;
   page_view->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
   page_view->SetLayoutManager(new views::FillLayout);
   page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
-  window.navigation()->PushView(page_view, false);
-  layout::RunPendingWork(&loop);
-  return msg_ui_testing::SaveScreen(out, "conversation") ? 0 : 5;
+  child.Push(page_view);
+  return child.Save(argv[1], "conversation") ? 0 : 5;
 }
 
 class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};

@@ -12,19 +12,11 @@
 #include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
 #include "layout/screen_test_util.h"
-#include "platform/display/screen.h"
 #include "testing/child_process.h"
 #include "testing/program_folder_test.h"
 #include "views/view.h"
 
 namespace msg_ui_testing {
-
-// Child side: saves what the screen shows now into `out`.
-inline bool SaveScreen(const std::string& out, const std::string& name) {
-  platform::RunUntilIdle();
-  return platform::SaveScreenPng(out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
-                                 "x" + std::to_string(platform::ScreenHeight()) + ".png");
-}
 
 // The first view of type T in the tree under `view` (itself included).
 template <class T>
