@@ -488,16 +488,25 @@ WUZO_CHILD_MAIN(conversation_screen) {
   auto* page_view = new views::View;
   page_view->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
   page_view->SetLayoutManager(new views::FillLayout);
-  page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
+  auto* view = new ConversationView(kPeerText, page, nullptr, false);
+  page_view->AddChildView(view);
   child.Push(page_view);
-  return child.Save(argv[1], "conversation") ? 0 : 5;
+  if (!child.Save(argv[1], "conversation")) return 5;
+  // The text bar with the emoticon panel over the rows.
+  for (const char16_t* id : {u"show_text", u"emo_im"}) {
+    views::Button* button = shell_testing::FindButton(view, id);
+    if (!button) return 6;
+    shell_testing::Tap(button);
+  }
+  return child.Save(argv[1], "conversation_emoticons") ? 0 : 5;
 }
 
 class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  ExpectScreens("conversation_screen", "conversation",
-                [](const layout::ScreenCase&, const SkBitmap& shot) {
+  ExpectScreens("conversation_screen", {"conversation", "conversation_emoticons"},
+                [](const layout::ScreenCase&, const std::string& name, const SkBitmap& shot) {
+                  if (name != "conversation") return;
                   // The labels of the read, sent and failed messages.
                   for (SkColor label : {0xFFE19910u, 0xFF56B60Au, 0xFFDF5C5Au})
                     EXPECT_TRUE(msg_ui_testing::ShowsColour(shot, label)) << std::hex << label;

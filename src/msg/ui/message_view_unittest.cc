@@ -306,8 +306,8 @@ WUZO_CHILD_MAIN(message_list_screen) {
 class MessageListScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(MessageListScreenTest, ThePageIsDrawnOnBothScreenSizes) {
-  ExpectScreens("message_list_screen", "message_list",
-                [](const layout::ScreenCase& screen, const SkBitmap& shot) {
+  ExpectScreens("message_list_screen", {"message_list"},
+                [](const layout::ScreenCase& screen, const std::string&, const SkBitmap& shot) {
                   // The unread row, the first under the assistant's, below the
                   // title bar and the guest's upgrade bar, is tinted.
                   const int y = screen.scale * (30 + 30 + 47 + 10);
