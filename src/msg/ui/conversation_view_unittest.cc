@@ -28,6 +28,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
+#include "platform/user/input.h"
 #include "platform/windows.h"
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
@@ -465,6 +466,16 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   EXPECT_EQ(1, host_.hidden);
 }
 
+// The visible label under `view` that shows `text`, or null.
+views::Label* FindLabel(views::View* view, const std::u16string& text) {
+  if (!view->IsVisible()) return nullptr;
+  if (auto* label = dynamic_cast<views::Label*>(view))
+    if (label->GetText() == text) return label;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Label* found = FindLabel(view->GetChildViewAt(i), text)) return found;
+  return nullptr;
+}
+
 // The screen on the headless screen, in a full-screen window's page stack.
 // argv: output folder.
 WUZO_CHILD_MAIN(conversation_screen) {
@@ -498,13 +509,48 @@ WUZO_CHILD_MAIN(conversation_screen) {
     if (!button) return 6;
     shell_testing::Tap(button);
   }
-  return child.Save(argv[1], "conversation_emoticons") ? 0 : 5;
+  if (!child.Save(argv[1], "conversation_emoticons")) return 5;
+
+  // Hold to talk, on the virtual clock so that the seconds pass at once:
+  // the overlay after two ticks, then the voice bubble once released.
+  views::Button* show_audio = shell_testing::FindButton(view, u"show_audio");
+  if (!show_audio) return 6;
+  shell_testing::Tap(show_audio);
+  SYSTEMTIME today = {};
+  GetSystemTime(&today);
+  FILETIME now = {};
+  SystemTimeToFileTime(&today, &now);
+  platform::UseVirtualClock(1000, now);
+  views::View* record = shell_testing::FindButton(view, u"record_audio");
+  if (!record) return 6;
+  gfx::Point centre(record->width() / 2, record->height() / 2);
+  views::View::ConvertPointToScreen(record, &centre);
+  platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
+  views::Label* state = nullptr;
+  if (!msg_testing::RunLoopUntil(child.loop(), [&] {
+        state = FindLabel(view, u"正在录音.. ");
+        return state != nullptr;
+      })) {
+    return 7;
+  }
+  if (!child.Save(argv[1], "conversation_recording")) return 5;
+  platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
+  if (!msg_testing::RunLoopUntil(child.loop(), [&] {
+        return view->GetCount() == 5 && view->messages().front().file_type == CHAT_FILE_VOICE;
+      })) {
+    return 8;
+  }
+  const bool saved = child.Save(argv[1], "conversation_voice");
+  platform::UseRealClock();
+  return saved ? 0 : 5;
 }
 
 class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  ExpectScreens("conversation_screen", {"conversation", "conversation_emoticons"},
+  ExpectScreens("conversation_screen",
+                {"conversation", "conversation_emoticons", "conversation_recording",
+                 "conversation_voice"},
                 [](const layout::ScreenCase&, const std::string& name, const SkBitmap& shot) {
                   if (name != "conversation") return;
                   // The labels of the read, sent and failed messages.
