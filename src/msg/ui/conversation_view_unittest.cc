@@ -23,9 +23,18 @@
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
+#include "platform/storage/file_name_mapping.h"
+#include "platform/user/input.h"
 #include "platform/windows.h"
+#include "shell/message_box_view.h"
+#include "shell/page_test_child.h"
+#include "views/controls/label.h"
+#include "views/widget/root_view.h"
+#include "views/widget/widget_win.h"
 #include "testing/child_process.h"
 #include "views/background.h"
 #include "views/controls/button/text_button.h"
@@ -235,6 +244,107 @@ TEST_F(ConversationViewTest, AttachmentSendsTheChosenFileOnlyWhenItIsAPicture) {
   std::filesystem::remove_all(platform::DeviceFolder("files"));
 }
 
+void CameraFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(platform::DeviceFolder("camera") + "/" + name, std::ios::binary) << bytes;
+}
+
+TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  std::filesystem::remove_all(platform::DeviceFolder("camera"));
+  // No view: the capture fails and the host's menu stays.
+  Press(u"photograph");
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, host_.hidden);
+
+  CameraFile("view.jpg", theme_testing::MakePng(8, 8));
+  Press(u"photograph");
+  ASSERT_EQ(1, view_->GetCount());
+  EXPECT_EQ(CHAT_FILE_PICTURE, view_->messages().front().file_type);
+  const std::u16string first = view_->messages().front().file_path;
+  EXPECT_NE(std::u16string::npos, first.find(u"_photo.jpg"));
+  EXPECT_EQ(1, host_.hidden);
+
+  // A camera that names its own files: the new file of the cache folder.
+  // The phone's clock stands before any file's time, so that the file
+  // system's coarse stamps cannot make the new file look older.
+  CameraFile("save_as", "IMG_0001.jpg");
+  std::string cache;
+  ASSERT_TRUE(platform::NativePath(first.substr(0, first.rfind(u'\\')).c_str(), &cache));
+  std::filesystem::remove_all(cache);
+  platform::UseVirtualClock(1000, FILETIME{});
+  Press(u"photograph");
+  platform::UseRealClock();
+  ASSERT_EQ(2, view_->GetCount());
+  const std::u16string second = view_->messages().front().file_path;
+  EXPECT_EQ(u"IMG_0001.jpg", second.substr(second.rfind(u'\\') + 1));
+
+  // A picture that does not decode is not sent.
+  CameraFile("view.jpg", "not a picture");
+  std::filesystem::remove(platform::DeviceFolder("camera") + "/save_as");
+  Press(u"photograph");
+  EXPECT_EQ(2, view_->GetCount());
+  EXPECT_EQ(3, host_.hidden);
+  std::filesystem::remove_all(platform::DeviceFolder("camera"));
+}
+
+// Answers the next message box with its button `button` ("ok", "ok2" or
+// "cancel") once the box's own loop runs, keeping the box's text.
+void AnswerNextBox(layout::WindowMessageRunner* runner, const std::string& button,
+                   std::u16string* text) {
+  runner->Post([button, text] {
+    views::WidgetWin* widget = views::GetWidgetWinFromWindow(GetForegroundWindow());
+    auto* box = widget ? msg_ui_testing::FindView<shell::MessageBoxView>(widget->GetRootView())
+                       : nullptr;
+    if (!box) return;
+    *text = static_cast<views::Label*>(box->GetViewByLayoutId("prompt"))->GetText();
+    shell_testing::Tap(box->GetViewByLayoutId(button));
+  });
+}
+
+TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
+  ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
+                                Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
+  layout::WindowMessageRunner runner;
+  std::u16string asked;
+  AnswerNextBox(&runner, "cancel", &asked);
+  Press(u"delete");
+  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(2, view_->GetCount());
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ(0, host_.hidden);
+
+  asked.clear();
+  AnswerNextBox(&runner, "ok", &asked);
+  Press(u"delete");
+  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, RowCount());
+  EXPECT_EQ(1, host_.hidden);
+  // The message list hears that the conversation changed.
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, kMsgMessageListChanged, kMsgMessageListChanged,
+                           PM_REMOVE));
+}
+
+TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
+  const struct {
+    const char16_t* conversation;
+    const char16_t* told;
+  } cases[] = {{u"", u"该用户不合法，不能进行相关操作"}, {u"100", u"不能对自己进行相关操作"}};
+  layout::WindowMessageRunner runner;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.conversation));
+    ConversationView view(c.conversation, ChatMessageList(), &host_, false);
+    std::u16string told;
+    AnswerNextBox(&runner, "ok2", &told);
+    views::TextButton button(nullptr, u"");
+    button.SetStringId(u"show_text");
+    view.ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    EXPECT_EQ(c.told, told);
+    EXPECT_EQ(0, host_.hidden);
+  }
+}
+
 TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   std::vector<ChatMessage> messages;
   for (int i = 0; i < MsgManager::kPageSize + 3; ++i) {
@@ -249,13 +359,6 @@ TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   ASSERT_EQ(MsgManager::kPageSize + 3, view_->GetCount());
   EXPECT_EQ(u"m0", view_->messages().back().id);
   EXPECT_EQ(u"m12", view_->messages().front().id);
-}
-
-views::Textfield* FindTextfield(views::View* view) {
-  if (auto* field = dynamic_cast<views::Textfield*>(view)) return field;
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (views::Textfield* found = FindTextfield(view->GetChildViewAt(i))) return found;
-  return nullptr;
 }
 
 // A page of the service's copy of a conversation with kPeer, newest first.
@@ -326,7 +429,7 @@ TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheF
   views::TextButton button(nullptr, u"");
   button.SetStringId(u"show_text");
   view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  views::Textfield* input = FindTextfield(view);
+  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   input->RequestFocus();
   layout::RunPendingWork(&loop_);
@@ -363,15 +466,21 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   EXPECT_EQ(1, host_.hidden);
 }
 
+// The visible label under `view` that shows `text`, or null.
+views::Label* FindLabel(views::View* view, const std::u16string& text) {
+  if (!view->IsVisible()) return nullptr;
+  if (auto* label = dynamic_cast<views::Label*>(view))
+    if (label->GetText() == text) return label;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Label* found = FindLabel(view->GetChildViewAt(i), text)) return found;
+  return nullptr;
+}
+
 // The screen on the headless screen, in a full-screen window's page stack.
 // argv: output folder.
 WUZO_CHILD_MAIN(conversation_screen) {
   if (argc < 2) return 2;
-  const std::string out = argv[1];
-  views::InitScreenMetrics();
-  EnsureResourceBundleForTesting();
-  base::AtExitManager at_exit;
-  base::MessageLoopForUI loop;
+  shell_testing::PageChild child("");
   msg_testing::Owner owner;
   owner.uid = kOwner;
   if (!msg_testing::SignIn(owner, "", 0)) return 3;
@@ -385,42 +494,69 @@ WUZO_CHILD_MAIN(conversation_screen) {
     if (!store.AddMessage(message)) return 4;
   ChatMessageList page;
   store.GetMessages(kPeerText, 0, &page);
-  layout::PageStackTestWindow window;
   // The screen paints nothing of its own: the embedding page's background
   // shows through, as on the portal page.
   auto* page_view = new views::View;
   page_view->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
   page_view->SetLayoutManager(new views::FillLayout);
-  page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
-  window.navigation()->PushView(page_view, false);
-  layout::RunPendingWork(&loop);
-  const std::string size =
-      std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight());
-  platform::RunUntilIdle();
-  if (!platform::SaveScreenPng(out + "/conversation-" + size + ".png")) return 5;
-  return 0;
+  auto* view = new ConversationView(kPeerText, page, nullptr, false);
+  page_view->AddChildView(view);
+  child.Push(page_view);
+  if (!child.Save(argv[1], "conversation")) return 5;
+  // The text bar with the emoticon panel over the rows.
+  for (const char16_t* id : {u"show_text", u"emo_im"}) {
+    views::Button* button = shell_testing::FindButton(view, id);
+    if (!button) return 6;
+    shell_testing::Tap(button);
+  }
+  if (!child.Save(argv[1], "conversation_emoticons")) return 5;
+
+  // Hold to talk, on the virtual clock so that the seconds pass at once:
+  // the overlay after two ticks, then the voice bubble once released.
+  views::Button* show_audio = shell_testing::FindButton(view, u"show_audio");
+  if (!show_audio) return 6;
+  shell_testing::Tap(show_audio);
+  SYSTEMTIME today = {};
+  GetSystemTime(&today);
+  FILETIME now = {};
+  SystemTimeToFileTime(&today, &now);
+  platform::UseVirtualClock(1000, now);
+  views::View* record = shell_testing::FindButton(view, u"record_audio");
+  if (!record) return 6;
+  gfx::Point centre(record->width() / 2, record->height() / 2);
+  views::View::ConvertPointToScreen(record, &centre);
+  platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
+  views::Label* state = nullptr;
+  if (!msg_testing::RunLoopUntil(child.loop(), [&] {
+        state = FindLabel(view, u"正在录音.. ");
+        return state != nullptr;
+      })) {
+    return 7;
+  }
+  if (!child.Save(argv[1], "conversation_recording")) return 5;
+  platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
+  if (!msg_testing::RunLoopUntil(child.loop(), [&] {
+        return view->GetCount() == 5 && view->messages().front().file_type == CHAT_FILE_VOICE;
+      })) {
+    return 8;
+  }
+  const bool saved = child.Save(argv[1], "conversation_voice");
+  platform::UseRealClock();
+  return saved ? 0 : 5;
 }
 
-class ConversationScreenTest : public wuzo_testing::ProgramFolderTest {};
+class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  for (const layout::ScreenCase& screen : layout::kScreenCases) {
-    SCOPED_TRACE(screen.screen);
-    // Each size starts from a fresh phone.
-    ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
-    platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("conversation_screen", {out.Native()},
-                                        {{"WUZO_SCREEN", screen.screen},
-                                         {"WUZO_PROGRAM_DIR", Folder()}}));
-    SkBitmap shot;
-    const std::string name = std::string("conversation-") + screen.screen + ".png";
-    ASSERT_TRUE(layout::ReadSavedScreen(out, name, name, &shot));
-    EXPECT_EQ(screen.width, shot.width());
-    EXPECT_EQ(screen.height, shot.height());
-  }
+  ExpectScreens("conversation_screen",
+                {"conversation", "conversation_emoticons", "conversation_recording",
+                 "conversation_voice"},
+                [](const layout::ScreenCase&, const std::string& name, const SkBitmap& shot) {
+                  if (name != "conversation") return;
+                  // The labels of the read, sent and failed messages.
+                  for (SkColor label : {0xFFE19910u, 0xFF56B60Au, 0xFFDF5C5Au})
+                    EXPECT_TRUE(msg_ui_testing::ShowsColour(shot, label)) << std::hex << label;
+                });
 }
 
 }  // namespace

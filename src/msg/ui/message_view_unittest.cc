@@ -23,6 +23,8 @@
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
 #include "msg/ui/conversation_view.h"
+#include "msg/ui/screen_child_test.h"
+#include "shell/page_test_child.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
@@ -222,6 +224,27 @@ TEST_F(MessageViewTest, NewMessagesMoveTheirRowUpMarkItAndRingForOthersOnly) {
   EXPECT_EQ(u"8", view_->open_conversation_id());
 }
 
+TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne) {
+  MakeView();
+  view_->LoadConversations();
+  WaitForHistory();
+  ConversationRow open;
+  open.conversation_id = u"8";
+  view_->OpenConversation(open);
+  const int64_t now = base::Time::Now().ToInternalValue();
+  for (ChatMessage message : {Message(u"a", u"7", 7, u"x", now), Message(u"b", u"8", 8, u"y", now),
+                              Message(u"c", u"9", 9, u"z", now)}) {
+    ASSERT_TRUE(MsgManager().AddMessage(message));
+  }
+  Profile::GetInstance()->SetUnreadId(u"7,8");
+  PostThreadMessageW(GetCurrentThreadId(), kMsgHistoryFetched, 0, 0);
+  layout::RunPendingWork(loop_.get());
+  EXPECT_EQ((std::vector<std::u16string>{u"9", u"8", u"7"}), RowIds());
+  EXPECT_TRUE(view_->IsUnread(u"7"));
+  EXPECT_FALSE(view_->IsUnread(u"8"));
+  EXPECT_FALSE(view_->IsUnread(u"9"));
+}
+
 TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
   const int64_t now = base::Time::Now().ToInternalValue();
   MsgManager store;
@@ -250,11 +273,7 @@ TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
 // with three conversations, one of them unread. argv: output folder.
 WUZO_CHILD_MAIN(message_list_screen) {
   if (argc < 2) return 2;
-  const std::string out = argv[1];
-  views::InitScreenMetrics();
-  EnsureResourceBundleForTesting();
-  base::AtExitManager at_exit;
-  layout::IdleMessageLoop loop;
+  shell_testing::PageChild child("");
   msg_testing::Owner owner;
   owner.uid = kOwner;
   if (!msg_testing::SignIn(owner, "127.0.0.1", 1)) return 3;
@@ -270,11 +289,10 @@ WUZO_CHILD_MAIN(message_list_screen) {
   ChatMessage group = Message(u"b", u"7,8", kOwner, u"周末一起爬山吗？\n早上八点出发", now - 5 * kMinute);
   for (ChatMessage* message : {&card, &group})
     if (!MsgManager().AddMessage(*message)) return 5;
-  layout::PageStackTestWindow window;
   auto* page = new MessageView;
-  window.navigation()->PushView(page, false);
+  child.Push(page);
   page->LoadConversations();
-  if (!msg_testing::RunLoopUntil(&loop, [] {
+  if (!msg_testing::RunLoopUntil(child.loop(), [] {
         return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
       })) {
     return 6;
@@ -282,36 +300,20 @@ WUZO_CHILD_MAIN(message_list_screen) {
   ChatMessage hello = Message(u"c", u"7", 7, u"在吗？下午开会", now);
   if (!MsgManager().AddMessage(hello)) return 5;
   page->OnMessage(hello);
-  layout::RunPendingWork(&loop);
-  const std::string size =
-      std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight());
-  platform::RunUntilIdle();
-  if (!platform::SaveScreenPng(out + "/message_list-" + size + ".png")) return 7;
-  return 0;
+  return child.Save(argv[1], "message_list") ? 0 : 7;
 }
 
-class MessageListScreenTest : public wuzo_testing::ProgramFolderTest {};
+class MessageListScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(MessageListScreenTest, ThePageIsDrawnOnBothScreenSizes) {
-  for (const layout::ScreenCase& screen : layout::kScreenCases) {
-    SCOPED_TRACE(screen.screen);
-    // Each size starts from a fresh phone.
-    ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
-    platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("message_list_screen", {out.Native()},
-                                        {{"WUZO_SCREEN", screen.screen},
-                                         {"WUZO_PROGRAM_DIR", Folder()}}));
-    SkBitmap shot;
-    const std::string name = std::string("message_list-") + screen.screen + ".png";
-    ASSERT_TRUE(layout::ReadSavedScreen(out, name, name, &shot));
-    // The unread row (the first under the assistant) is tinted.
-    // Below the title bar and the guest's upgrade bar, in the second row.
-    const int y = screen.scale * (30 + 30 + 47 + 10);
-    EXPECT_TRUE(layout::NearColour(*shot.getAddr32(screen.width - 4, y), 0xFFFFEFD6));
-  }
+  ExpectScreens("message_list_screen", {"message_list"},
+                [](const layout::ScreenCase& screen, const std::string&, const SkBitmap& shot) {
+                  // The unread row, the first under the assistant's, below the
+                  // title bar and the guest's upgrade bar, is tinted.
+                  const int y = screen.scale * (30 + 30 + 47 + 10);
+                  EXPECT_TRUE(
+                      layout::NearColour(*shot.getAddr32(screen.width - 4, y), 0xFFFFEFD6));
+                });
 }
 
 }  // namespace
