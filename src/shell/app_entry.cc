@@ -12,6 +12,8 @@
 #include "base/command_line.h"
 #include "base/logging.h"
 #include "client/profile.h"
+#include "client/traffic_statistics.h"
+#include "http/async_http.h"
 #include "layout/idle_message_loop.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
@@ -118,6 +120,9 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
 
   layout::IdleMessageLoop loop;
   Profile* profile = Profile::GetInstance();
+  AsyncHttp::SetTrafficCounter([](int64_t sent, int64_t received) {
+    TrafficStatistics().Add(sent, received);
+  });
   const bool first_run = IsFirstRun();
   const std::u16string issuer = profile->GetIssuer();
   if (issuer == kSplashIssuer) {
