@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
+#include <typeinfo>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "layout/draggable_view.h"
 #include "layout/idle_message_loop.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/task_progress_view.h"
@@ -74,6 +76,31 @@ inline void TapView(views::View* view) {
   platform::InjectPen(platform::PenAction::kUp, POINT{centre.x(), centre.y()});
 }
 
+// Scrolls the kinetic scroll view that holds `view`, as a user's drag
+// would, until the middle of `view` shows in it.
+inline void BringIntoView(views::View* view) {
+  views::View* parent = view->GetParent();
+  while (parent && !dynamic_cast<layout::DraggableView*>(parent)) parent = parent->GetParent();
+  auto* scroller = static_cast<layout::DraggableView*>(parent);
+  if (!scroller) return;
+  gfx::Point centre(view->width() / 2, view->height() / 2);
+  views::View::ConvertPointToView(view, scroller, &centre);
+  const int margin = view->height();
+  int delta = 0;
+  if (centre.y() + margin > scroller->height()) delta = scroller->height() - margin - centre.y();
+  if (centre.y() < margin) delta = margin - centre.y();
+  const int offset = scroller->scroll_offset();
+  const int max_offset = scroller->GetMaxScrollOffset();
+  if (offset - delta > max_offset) delta = offset - max_offset;
+  if (offset - delta < 0) delta = offset;
+  if (delta == 0) return;
+  // What a drag by `delta` does.
+  scroller->ScrollBy(-delta);
+  scroller->LayoutContent(-scroller->scroll_offset());
+  scroller->ScrollContent(delta);
+  scroller->SchedulePaint();
+}
+
 // The child's world: screen metrics, resources, the exit manager, the UI
 // loop, the client pointed at the parent's fake service, the theme, and a
 // full-screen window with a page stack.
@@ -81,7 +108,7 @@ class PageChild {
  public:
   explicit PageChild(const std::string& server_url) {
     // A child that hangs ends itself rather than outlive its test.
-    alarm(120);
+    alarm(60);
     views::InitScreenMetrics();
     EnsureResourceBundleForTesting();
     at_exit_ = std::make_unique<base::AtExitManager>();
@@ -126,7 +153,11 @@ class PageScript : public layout::IdleHandler {
     Add([this, id] {
       views::View* button = FindButton(top(), id);
       if (!button) return Fail(1000);
-      TapView(button);
+      BringIntoView(button);
+      return true;
+    });
+    Add([this, id] {
+      TapView(FindButton(top(), id));
       return true;
     });
   }
@@ -135,7 +166,11 @@ class PageScript : public layout::IdleHandler {
     Add([this, n] {
       views::Textfield* field = FindField(top(), n);
       if (!field) return Fail(1001);
-      TapView(field);
+      BringIntoView(field);
+      return true;
+    });
+    Add([this, n] {
+      TapView(FindField(top(), n));
       return true;
     });
     Add([text] {
@@ -192,6 +227,9 @@ class PageScript : public layout::IdleHandler {
       Finish();
       return false;
     }
+    if (std::getenv("WUZO_PAGE_SCRIPT_TRACE"))
+      std::fprintf(stderr, "page script: step %zu on %s, depth %d\n", next_,
+                   top() ? typeid(*top()).name() : "-", child_->loop()->run_depth());
     if (!steps_[next_]()) {
       // Failed, or waiting: what it waits for wakes the loop.
       if (failure_) Finish();
