@@ -13,6 +13,8 @@
 #include "base/logging.h"
 #include "client/profile.h"
 #include "client/traffic_statistics.h"
+#include "contact/local_sync.h"
+#include "contact/remote_sync.h"
 #include "http/async_http.h"
 #include "layout/idle_message_loop.h"
 #include "platform/kernel/last_error.h"
@@ -31,6 +33,13 @@
 namespace shell {
 
 namespace {
+
+// Every request of this process adds its bytes to the traffic counters.
+void CountTraffic() {
+  AsyncHttp::SetTrafficCounter([](int64_t sent, int64_t received) {
+    TrafficStatistics().Add(sent, received);
+  });
+}
 
 constexpr int kSingleInstanceTries = 25;
 constexpr long kFindWindowRetryNs = 100 * 1000 * 1000;
@@ -120,9 +129,7 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
 
   layout::IdleMessageLoop loop;
   Profile* profile = Profile::GetInstance();
-  AsyncHttp::SetTrafficCounter([](int64_t sent, int64_t received) {
-    TrafficStatistics().Add(sent, received);
-  });
+  CountTraffic();
   const bool first_run = IsFirstRun();
   const std::u16string issuer = profile->GetIssuer();
   if (issuer == kSplashIssuer) {
@@ -143,16 +150,14 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
   return 0;
 }
 
-int RemoteSyncProcessMain(int argc, const char16_t* const* /*argv*/) {
-  // The remote synchronisation process comes with the contact work; until
-  // then the mode ends at once, reporting that it did nothing.
-  LOG(ERROR) << "sync mode is not available (" << argc << " arguments)";
-  return 1;
+int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {
+  CountTraffic();
+  return contact::RemoteSyncProcessMain(argc, argv);
 }
 
-int LocalSyncProcessMain(int argc, const char16_t* const* /*argv*/) {
-  LOG(ERROR) << "local_sync mode is not available (" << argc << " arguments)";
-  return 1;
+int LocalSyncProcessMain(int argc, const char16_t* const* argv) {
+  CountTraffic();
+  return contact::LocalSyncProcessMain(argc, argv);
 }
 
 }  // namespace shell

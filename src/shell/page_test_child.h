@@ -1,0 +1,108 @@
+// For screen tests of the program's pages, run in a child process of the
+// test program on the headless screen of one size (WUZO_SCREEN) with the
+// program folder of the parent's fixture: the screen metrics, the resources,
+// the client pointed at the parent's fake service, the UI loop and a
+// full-screen window with a page stack. Pages are pushed on it, tapped with
+// injected pen input and saved as "<name>-<W>x<H>.png".
+#ifndef WUZO_SHELL_PAGE_TEST_CHILD_H_
+#define WUZO_SHELL_PAGE_TEST_CHILD_H_
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+
+#include "app/resource_bundle_test_util.h"
+#include "base/at_exit.h"
+#include "layout/idle_message_loop.h"
+#include "layout/navigation_view.h"
+#include "layout/page_stack_test_window.h"
+#include "platform/display/screen.h"
+#include "platform/user/input.h"
+#include "testing/client_setup.h"
+#include "testing/signed_in_service_test.h"
+#include "views/controls/button/button.h"
+#include "views/screen_metrics.h"
+
+namespace shell_testing {
+
+// The button below `view` whose string id is `id`, or null.
+inline views::Button* FindButton(views::View* view, const std::u16string& id) {
+  if (auto* button = dynamic_cast<views::Button*>(view))
+    if (button->GetStringId() == id) return button;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Button* found = FindButton(view->GetChildViewAt(i), id)) return found;
+  return nullptr;
+}
+
+// Taps the middle of `view` with the pen and runs what the tap caused.
+inline void Tap(views::View* view) {
+  gfx::Point centre(view->width() / 2, view->height() / 2);
+  views::View::ConvertPointToScreen(view, &centre);
+  platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
+  platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
+  platform::RunUntilIdle();
+}
+
+// The child side. `server_url` is the parent's fake service; empty leaves
+// the client unconfigured.
+class PageChild {
+ public:
+  explicit PageChild(const std::string& server_url) {
+    views::InitScreenMetrics();
+    EnsureResourceBundleForTesting();
+    if (!server_url.empty())
+      wuzo_testing::ConfigureClient(wuzo_testing::SignedInServiceTest::kConsumerKey,
+                                    wuzo_testing::SignedInServiceTest::kConsumerSecret,
+                                    server_url, "");
+    window_ = std::make_unique<layout::PageStackTestWindow>();
+  }
+  ~PageChild() {
+    window_.reset();
+    platform::RunUntilIdle();
+  }
+
+  layout::NavigationView* navigation() const { return window_->navigation(); }
+  layout::PageStackTestWindow* window() const { return window_.get(); }
+  layout::IdleMessageLoop* loop() { return &loop_; }
+
+  // Pushes `page` without the slide and runs until the screen is quiet.
+  void Push(views::View* page) {
+    navigation()->PushView(page, false);
+    Settle();
+  }
+  // Runs tasks, messages and idle handlers until nothing is left.
+  void Settle() {
+    platform::RunUntilIdle();
+    layout::RunPendingWork(&loop_);
+    platform::RunUntilIdle();
+  }
+  // Saves the screen as `out`/`name`-WxH.png.
+  bool Save(const std::string& out, const std::string& name) {
+    Settle();
+    return platform::SaveScreenPng(out + "/" + name + "-" +
+                                   std::to_string(platform::ScreenWidth()) + "x" +
+                                   std::to_string(platform::ScreenHeight()) + ".png");
+  }
+
+ private:
+  base::AtExitManager at_exit_;
+  layout::IdleMessageLoop loop_;
+  std::unique_ptr<layout::PageStackTestWindow> window_;
+};
+
+// The parent side: copies a saved screen to $WUZO_KEEP_SCREEN_PNG, when set,
+// for looking at.
+inline void KeepScreen(const std::string& png, const std::string& prefix) {
+  const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG");
+  if (!keep) return;
+  std::error_code error;
+  std::filesystem::copy_file(
+      png, std::string(keep) + "/" + prefix + std::filesystem::path(png).filename().string(),
+      std::filesystem::copy_options::overwrite_existing, error);
+}
+
+}  // namespace shell_testing
+
+#endif  // WUZO_SHELL_PAGE_TEST_CHILD_H_
