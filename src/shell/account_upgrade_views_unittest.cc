@@ -20,7 +20,7 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::PageChild;
+using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
@@ -45,17 +45,17 @@ class PostedMessages : public base::MessagePumpWin::Observer {
 WUZO_CHILD_MAIN(upgrade_flow) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
-  PageChild child(argv[2]);
+  ScriptChild child(argv[2]);
   std::u16string error;
   if (!LoginService::GetInstance()->CreateGuestAccount(&error)) return 3;
   std::vector<std::u16string> messages;
-  SetPageMessageObserver([&messages](const std::u16string& text) { messages.push_back(text); });
   PostedMessages posted;
   child.loop()->AddObserver(&posted);
   auto* base = new BasePage;
   child.navigation()->PushView(base, false);
   LoginService* service = LoginService::GetInstance();
   PageScript script(&child, argv[1]);
+  script.AnswerMessages(&messages, {{u"请在收到短信后登录并完善个人信息", "message-bound"}});
   script.Add([&] {
     // The opener sets the upgrade bit before it shows the page.
     service->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, true);

@@ -23,14 +23,14 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::PageChild;
+using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
 // Runs the login page modally from a window message, as the main page's
 // login gate does, and keeps its result.
 struct ModalLogin {
-  explicit ModalLogin(PageChild* child) : child(child) {}
+  explicit ModalLogin(ScriptChild* child) : child(child) {}
   void Start() {
     runner.Post([this] {
       auto page = std::make_unique<LoginView>();
@@ -40,7 +40,7 @@ struct ModalLogin {
       finished = true;
     });
   }
-  PageChild* child;
+  ScriptChild* child;
   layout::WindowMessageRunner runner;
   LoginView* view = nullptr;
   int result = -2;
@@ -52,7 +52,7 @@ struct ModalLogin {
 WUZO_CHILD_MAIN(login_page) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
-  PageChild child(argv[2]);
+  ScriptChild child(argv[2]);
   ModalLogin login(&child);
   PageScript script(&child, argv[1]);
   script.Add([&] {
@@ -271,7 +271,7 @@ int CheckCountryTable(CountriesView* picker) {
 // pinyin in the picker and tapping its row.
 WUZO_CHILD_MAIN(country_picker) {
   if (argc < 3) return 2;
-  PageChild child(argv[2]);
+  ScriptChild child(argv[2]);
   ModalLogin login(&child);
   PageScript script(&child, argv[1]);
   script.Add([&] {

@@ -1,6 +1,6 @@
 #include "shell/page_message.h"
 
-#include "platform/user/message_box_headless.h"
+#include "shell/message_box.h"
 #include "views/view.h"
 #include "views/widget/widget.h"
 
@@ -18,7 +18,7 @@ std::function<void(const std::u16string&)>& Observer() {
 void ShowPageMessage(views::View* page, const std::u16string& text) {
   if (Observer()) Observer()(text);
   views::Widget* widget = page ? page->GetWidget() : nullptr;
-  MessageBoxW(widget ? widget->GetNativeView() : nullptr, text.c_str(), u"", MB_OK);
+  ShowMessageBox(widget ? widget->GetNativeView() : nullptr, text, std::u16string(), MB_OK);
 }
 
 void SetPageMessageObserver(std::function<void(const std::u16string&)> observer) {

@@ -15,8 +15,8 @@ namespace shell {
 
 void ShowPageMessage(views::View* page, const std::u16string& text);
 
-// Told the text of every page message before it shows; null stops it.
-// For tests that follow a flow's messages.
+// Told the text of every page message just before its box opens; null
+// stops it. For tests that follow a flow's messages (and answer them).
 void SetPageMessageObserver(std::function<void(const std::u16string&)> observer);
 
 }  // namespace shell

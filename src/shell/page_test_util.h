@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <typeinfo>
 #include <memory>
 #include <string>
@@ -32,21 +33,18 @@
 #include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
 #include "testing/signed_in_service_test.h"
+#include "shell/message_box_view.h"
+#include "shell/message_box_window.h"
+#include "shell/page_message.h"
+#include "shell/page_test_child.h"
 #include "views/controls/button/button.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/focus/focus_manager.h"
+#include "views/widget/root_view.h"
+#include "views/widget/widget_win.h"
 #include "views/screen_metrics.h"
 
 namespace shell_testing {
-
-// The view under `view` whose string id (buttons) is `id`, or null.
-inline views::View* FindButton(views::View* view, const std::u16string& id) {
-  if (auto* button = dynamic_cast<views::Button*>(view))
-    if (button->GetStringId() == id) return button;
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (views::View* found = FindButton(view->GetChildViewAt(i), id)) return found;
-  return nullptr;
-}
 
 // The first view under `view` of type T, or null.
 template <class T>
@@ -101,40 +99,18 @@ inline void BringIntoView(views::View* view) {
   scroller->SchedulePaint();
 }
 
-// The child's world: screen metrics, resources, the exit manager, the UI
-// loop, the client pointed at the parent's fake service, the theme, and a
-// full-screen window with a page stack.
-class PageChild {
+// A page child (page_test_child.h) with what the account pages need too:
+// the theme pack of the program folder, and the login service made on this
+// thread (it tells the thread that made it of changes). A child that hangs
+// ends itself rather than outlive its test.
+class ScriptChild : public PageChild {
  public:
-  explicit PageChild(const std::string& server_url) {
-    // A child that hangs ends itself rather than outlive its test.
+  explicit ScriptChild(const std::string& server_url) : PageChild(server_url) {
     alarm(60);
-    views::InitScreenMetrics();
-    EnsureResourceBundleForTesting();
-    at_exit_ = std::make_unique<base::AtExitManager>();
-    loop_ = std::make_unique<layout::IdleMessageLoop>();
-    wuzo_testing::ConfigureClient(wuzo_testing::SignedInServiceTest::kConsumerKey,
-                                  wuzo_testing::SignedInServiceTest::kConsumerSecret, server_url,
-                                  "");
     Profile::GetInstance()->InitThemeProvider();
-    // The login service tells the thread that made it of changes: this one.
     LoginService::GetInstance();
-    window_ = std::make_unique<layout::PageStackTestWindow>();
-    layout::RunPendingWork(loop_.get());
+    layout::RunPendingWork(loop());
   }
-  ~PageChild() {
-    window_.reset();
-    layout::RunPendingWork(loop_.get());
-  }
-
-  layout::IdleMessageLoop* loop() const { return loop_.get(); }
-  layout::NavigationView* navigation() const { return window_->navigation(); }
-  layout::PageStackTestWindow* window() const { return window_.get(); }
-
- private:
-  std::unique_ptr<base::AtExitManager> at_exit_;
-  std::unique_ptr<layout::IdleMessageLoop> loop_;
-  std::unique_ptr<layout::PageStackTestWindow> window_;
 };
 
 // Steps that run one per idle pass, each only while no slide runs and no
@@ -193,11 +169,7 @@ class PageScript : public layout::IdleHandler {
   void WaitFor(std::function<bool()> condition) { Add(std::move(condition)); }
   // Saves the screen as out/<name>-<w>x<h>.png.
   void Save(const std::string& name) {
-    Add([this, name] {
-      const std::string path = out_ + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
-                               "x" + std::to_string(platform::ScreenHeight()) + ".png";
-      return platform::SaveScreenPng(path) || Fail(1002);
-    });
+    Add([this, name] { return SaveScreen(name) || Fail(1002); });
   }
 
   // Runs the loop until every step has run (or one failed); 0 or the code.
@@ -209,11 +181,29 @@ class PageScript : public layout::IdleHandler {
   }
 
   views::View* top() const { return child_->navigation()->GetTopView(); }
+
+  // Follows the pages' message boxes: each text is added to `*texts`, and
+  // the box is answered with a tap on its OK button once it shows. The
+  // first box of a text named in `screens` is saved under that name.
+  void AnswerMessages(std::vector<std::u16string>* texts,
+                      std::map<std::u16string, std::string> screens = {}) {
+    texts_ = texts;
+    screens_ = std::move(screens);
+    shell::SetPageMessageObserver([this](const std::u16string& text) {
+      texts_->push_back(text);
+      auto screen = screens_.find(text);
+      std::string name = screen == screens_.end() ? std::string() : screen->second;
+      if (screen != screens_.end()) screens_.erase(screen);
+      // Queued before the box opens, run by the box's own loop.
+      answers_.Post([this, name] { AnswerOpenBox(name); });
+    });
+  }
   // Ends the script from inside a step with `code`; returns false.
   bool Abort(int code) { return Fail(code); }
 
   // layout::IdleHandler:
   bool OnIdle() override {
+    if (failure_ && !done_) Finish();
     if (done_) {
       // Ends every run still open, the innermost first, down to Run's own.
       child_->loop()->Quit();
@@ -252,8 +242,32 @@ class PageScript : public layout::IdleHandler {
     child_->loop()->Quit();
   }
 
+  void AnswerOpenBox(const std::string& screen) {
+    auto* dialog = dynamic_cast<shell::MessageBoxWindow*>(
+        views::GetWidgetWinFromWindow(GetForegroundWindow()));
+    shell::MessageBoxView* box =
+        dialog ? FindView<shell::MessageBoxView>(dialog->GetRootView()) : nullptr;
+    if (!box) {
+      Fail(1003);
+      return;
+    }
+    if (!screen.empty()) {
+      platform::RunUntilIdle();
+      SaveScreen(screen);
+    }
+    TapView(box->GetViewByLayoutId("ok2"));
+  }
+  bool SaveScreen(const std::string& name) {
+    const std::string path = out_ + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
+                             "x" + std::to_string(platform::ScreenHeight()) + ".png";
+    return platform::SaveScreenPng(path);
+  }
+
   PageChild* child_;
   const std::string out_;
+  std::vector<std::u16string>* texts_ = nullptr;
+  std::map<std::u16string, std::string> screens_;
+  layout::WindowMessageRunner answers_;
   std::vector<Step> steps_;
   size_t next_ = 0;
   int failure_ = 0;

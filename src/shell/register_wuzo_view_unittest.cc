@@ -23,7 +23,7 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::PageChild;
+using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
@@ -55,14 +55,14 @@ bool DeliverCode(const std::u16string& text) {
 WUZO_CHILD_MAIN(register_flow) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
-  PageChild child(argv[2]);
+  ScriptChild child(argv[2]);
   std::u16string error;
   if (!LoginService::GetInstance()->CreateGuestAccount(&error)) return 3;
   std::vector<std::u16string> messages;
-  SetPageMessageObserver([&messages](const std::u16string& text) { messages.push_back(text); });
   auto* base = new BasePage;
   child.navigation()->PushView(base, false);
   PageScript script(&child, argv[1]);
+  script.AnswerMessages(&messages, {{u"注册成功", "message-registered"}});
   layout::WindowMessageRunner runner;
   bool modal_done = false;
   auto run_registration = [&] {

@@ -25,7 +25,7 @@
 namespace shell {
 namespace {
 
-using shell_testing::PageChild;
+using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
@@ -70,7 +70,7 @@ void TapRow(layout::SelectableListView* list, int index) {
 
 // Pushes a new page made by `make` as the first step.
 template <class Page>
-void PushPage(PageScript* script, PageChild* child, Page** page) {
+void PushPage(PageScript* script, ScriptChild* child, Page** page) {
   script->Add([child, page] {
     *page = new Page;
     child->navigation()->PushView(*page, false);
@@ -78,7 +78,7 @@ void PushPage(PageScript* script, PageChild* child, Page** page) {
   });
 }
 
-int NetworkPage(PageChild* child, PageScript* script) {
+int NetworkPage(ScriptChild* child, PageScript* script) {
   static TwoNetworks networks;
   platform::SetConnectionManagerBackend(&networks);
   NetConfigView* page = nullptr;
@@ -113,7 +113,7 @@ int NetworkPage(PageChild* child, PageScript* script) {
   return script->Run();
 }
 
-int TrafficPage(PageChild* child, PageScript* script, const std::string& server_url) {
+int TrafficPage(ScriptChild* child, PageScript* script, const std::string& server_url) {
   // What the program installs at start: the counters hear every transfer.
   AsyncHttp::SetTrafficCounter([](int64_t sent, int64_t received) {
     TrafficStatistics().Add(sent, received);
@@ -151,7 +151,7 @@ int TrafficPage(PageChild* child, PageScript* script, const std::string& server_
   return script->Run();
 }
 
-int AboutPage(PageChild* child, PageScript* script) {
+int AboutPage(ScriptChild* child, PageScript* script) {
   AboutView* page = nullptr;
   PushPage(script, child, &page);
   script->Check(30, [&] { return page->version_text() == Profile::GetProductVersion(); });
@@ -162,7 +162,7 @@ int AboutPage(PageChild* child, PageScript* script) {
   return script->Run();
 }
 
-int FavoritePage(PageChild* child, PageScript* script) {
+int FavoritePage(ScriptChild* child, PageScript* script) {
   Profile::GetInstance()->SetFavoriteViewId(SetFavoriteView::kContactPage);
   SetFavoriteView* page = nullptr;
   script->Add([&] {
@@ -187,7 +187,7 @@ int FavoritePage(PageChild* child, PageScript* script) {
 WUZO_CHILD_MAIN(settings_page) {
   if (argc < 4) return 2;
   const std::string page = argv[3];
-  PageChild child(argv[2]);
+  ScriptChild child(argv[2]);
   PageScript script(&child, argv[1]);
   if (page == "network") return NetworkPage(&child, &script);
   if (page == "traffic") return TrafficPage(&child, &script, argv[2]);
