@@ -13,7 +13,6 @@
 #include "platform/user/message.h"
 #include "shell/account_messages.h"
 #include "shell/account_tasks.h"
-#include "shell/countries_view.h"
 #include "shell/page_message.h"
 #include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
@@ -21,8 +20,6 @@
 namespace shell {
 
 namespace {
-
-const SkColor kPromptColor = 0xFFFF0000;
 
 const char16_t kRegisterMobileLayout[] =
     u"<root layout=\"vertical\" background=\"#F2F3F4\">"
@@ -123,14 +120,6 @@ void ClearUpgradeBusyBit() {
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, false);
 }
 
-// Opens the country picker over `page`, which hears the choice.
-void PushCountryPicker(views::View* page, CountrySelectionListener* listener) {
-  auto* navigation = dynamic_cast<layout::NavigationView*>(page->GetParent());
-  if (!navigation) return;
-  auto* picker = new CountriesView(listener);
-  if (!navigation->PushView(picker, true)) delete picker;
-}
-
 }  // namespace
 
 RegisterMobileView::RegisterMobileView() {
@@ -140,17 +129,12 @@ RegisterMobileView::RegisterMobileView() {
     return;
   }
   mobile_ = static_cast<views::Textfield*>(parser.GetViewById("mobile"));
-  country_ = static_cast<views::TextButton*>(parser.GetViewById("country"));
   SetInputBoxBackgrounds(parser, {"background"});
   StyleAccountField(mobile_, nullptr);
-  country_->SetText(StoredCountryButtonText());
+  BindCountryButton(parser);
 }
 
 RegisterMobileView::~RegisterMobileView() = default;
-
-std::u16string RegisterMobileView::country_text() const {
-  return country_ ? country_->text() : std::u16string();
-}
 
 void RegisterMobileView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   ClearPageFocus(this);
@@ -158,7 +142,7 @@ void RegisterMobileView::ButtonPressed(views::Button* sender, const views::Event
   if (id == u"ok") {
     Bind();
   } else if (id == u"country") {
-    PushCountryPicker(this, this);
+    OpenCountryPicker();
   } else {
     ClearUpgradeBusyBit();
     PopPage(this);
@@ -187,46 +171,17 @@ void RegisterMobileView::Bind() {
   if (!navigation->PushView(login, true)) navigation->PushView(login, false);
 }
 
-void RegisterMobileView::OnCountrySelected(const std::u16string& name,
-                                           const std::u16string& code) {
-  country_->SetText(CountryButtonText(name, code));
-  Profile::GetInstance()->SetCountry(name, code);
-  Layout();
-  SchedulePaint();
-}
-
 FirstRunLoginView::FirstRunLoginView() {
   layout::ConfigParser parser(this);
   if (!parser.Parse(kFirstRunLoginLayout)) {
     LOG(ERROR) << "parse fail";
     return;
   }
-  number_ = static_cast<views::Textfield*>(parser.GetViewById("number"));
-  password_ = static_cast<views::Textfield*>(parser.GetViewById("password"));
-  prompt_ = static_cast<views::Label*>(parser.GetViewById("prompt"));
-  // The layout's "color" is not a label attribute; the prompt is red.
-  prompt_->SetColor(kPromptColor);
-  country_ = static_cast<views::TextButton*>(parser.GetViewById("country"));
-  SetInputBoxBackgrounds(parser, {"number_view", "password_view"});
-  StyleAccountField(number_, this);
-  StyleAccountField(password_, this);
-  country_->SetText(StoredCountryButtonText());
+  BindLoginForm(parser);
   number_->SetText(LoginService::GetInstance()->user_name());
 }
 
 FirstRunLoginView::~FirstRunLoginView() = default;
-
-std::u16string FirstRunLoginView::prompt_text() const {
-  return prompt_ ? prompt_->GetText() : std::u16string();
-}
-
-bool FirstRunLoginView::prompt_visible() const {
-  return prompt_ && prompt_->IsVisible();
-}
-
-std::u16string FirstRunLoginView::number_text() const {
-  return number_ ? number_->text() : std::u16string();
-}
 
 void FirstRunLoginView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   const std::u16string id = sender->GetStringId();
@@ -236,19 +191,12 @@ void FirstRunLoginView::ButtonPressed(views::Button* sender, const views::Event&
     ClearUpgradeBusyBit();
     PopPage(this);
   } else if (id == u"country") {
-    PushCountryPicker(this, this);
+    OpenCountryPicker();
   }
 }
 
 void FirstRunLoginView::LogIn() {
-  if (number_->text().empty()) {
-    ShowPrompt(u"您还没有输入手机号");
-    return;
-  }
-  if (password_->text().empty()) {
-    ShowPrompt(u"您还没有输入密码");
-    return;
-  }
+  if (!CheckLoginForm()) return;
   ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
   TaskOutcome outcome;
@@ -266,29 +214,6 @@ void FirstRunLoginView::LogIn() {
   // The upgrade has ended, whether or not a profile was asked for.
   ClearUpgradeBusyBit();
   PopPage(this);
-}
-
-void FirstRunLoginView::ShowPrompt(const std::u16string& text) {
-  prompt_->SetText(text);
-  prompt_->SetVisible(true);
-  Layout();
-  SchedulePaint();
-}
-
-void FirstRunLoginView::ContentsChanged(views::Textfield* /*sender*/,
-                                        const std::u16string& /*new_contents*/) {
-  if (!prompt_->IsVisible()) return;
-  prompt_->SetVisible(false);
-  Layout();
-  SchedulePaint();
-}
-
-void FirstRunLoginView::OnCountrySelected(const std::u16string& name,
-                                          const std::u16string& code) {
-  country_->SetText(CountryButtonText(name, code));
-  Profile::GetInstance()->SetCountry(name, code);
-  Layout();
-  SchedulePaint();
 }
 
 CompleteProfileView::CompleteProfileView() {

@@ -11,24 +11,17 @@
 #ifndef WUZO_SHELL_ACCOUNT_UPGRADE_VIEWS_H_
 #define WUZO_SHELL_ACCOUNT_UPGRADE_VIEWS_H_
 
-#include <string>
-
-#include "shell/account_page_util.h"
-#include "shell/country_selection_listener.h"
+#include "shell/account_form_page.h"
 #include "views/controls/button/button.h"
-#include "views/controls/textfield/textfield.h"
 #include "views/view.h"
 
 namespace views {
-class Label;
-class TextButton;
+class Textfield;
 }
 
 namespace shell {
 
-class RegisterMobileView : public views::View,
-                           public views::ButtonListener,
-                           public CountrySelectionListener {
+class RegisterMobileView : public CountryPage, public views::ButtonListener {
  public:
   RegisterMobileView();
   ~RegisterMobileView() override;
@@ -36,25 +29,16 @@ class RegisterMobileView : public views::View,
   RegisterMobileView(const RegisterMobileView&) = delete;
   RegisterMobileView& operator=(const RegisterMobileView&) = delete;
 
-  std::u16string country_text() const;
-
   // views::ButtonListener: "ok" binds, "country" picks, others leave.
   void ButtonPressed(views::Button* sender, const views::Event& event) override;
-  // CountrySelectionListener:
-  void OnCountrySelected(const std::u16string& name, const std::u16string& code) override;
 
  private:
   void Bind();
 
   views::Textfield* mobile_ = nullptr;
-  views::TextButton* country_ = nullptr;
-  PageLife life_;
 };
 
-class FirstRunLoginView : public views::View,
-                          public views::ButtonListener,
-                          public views::TextfieldController,
-                          public CountrySelectionListener {
+class FirstRunLoginView : public LoginFormPage, public views::ButtonListener {
  public:
   FirstRunLoginView();
   ~FirstRunLoginView() override;
@@ -62,26 +46,11 @@ class FirstRunLoginView : public views::View,
   FirstRunLoginView(const FirstRunLoginView&) = delete;
   FirstRunLoginView& operator=(const FirstRunLoginView&) = delete;
 
-  std::u16string prompt_text() const;
-  bool prompt_visible() const;
-  std::u16string number_text() const;
-
   // views::ButtonListener: "login", "back", "country".
   void ButtonPressed(views::Button* sender, const views::Event& event) override;
-  // views::TextfieldController: any change hides the prompt.
-  void ContentsChanged(views::Textfield* sender, const std::u16string& new_contents) override;
-  // CountrySelectionListener:
-  void OnCountrySelected(const std::u16string& name, const std::u16string& code) override;
 
  private:
   void LogIn();
-  void ShowPrompt(const std::u16string& text);
-
-  views::Textfield* number_ = nullptr;
-  views::Textfield* password_ = nullptr;
-  views::Label* prompt_ = nullptr;
-  views::TextButton* country_ = nullptr;
-  PageLife life_;
 };
 
 class CompleteProfileView : public views::View, public views::ButtonListener {

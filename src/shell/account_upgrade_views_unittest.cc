@@ -24,9 +24,6 @@ using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
-constexpr char kGuestToken[] = "guest-token";
-constexpr int64_t kGuestUid = 77;
-
 // The page under the account pages, where they return to.
 class BasePage : public views::View {};
 
@@ -158,27 +155,11 @@ class AccountUpgradeTest : public PageProcessTest {
  protected:
   void SetUp() override {
     PageProcessTest::SetUp();
-    fake_service::Account guest;
-    guest.uid = kGuestUid;
-    guest.mobile = "guest";
-    guest.token = kGuestToken;
-    guest.token_secret = "guest-secret";
-    guest.qname = "q77";
-    service_->AddAccount(guest);
-  }
-
-  void ScriptGuest() {
-    service_->SetReplies("register/exp.json",
-                         {Reply::Json(200, {{"uid", kGuestUid},
-                                            {"name", ""},
-                                            {"oauth_token", kGuestToken},
-                                            {"oauth_token_secret", "guest-secret"},
-                                            {"qname", "q77"}})});
+    ServeGuestAccount();
   }
 };
 
 TEST_F(AccountUpgradeTest, AGuestBindsItsNumberLogsInAndCompletesItsProfile) {
-  ScriptGuest();
   service_->SetReplies("register/exp_create.json", {Reply::Json(200, nlohmann::json::object())});
   service_->SetReplies("register/exp_verify.json",
                        {Reply::Json(200, {{"uid", kGuestUid}, {"user_status", 1}, {"name", ""}})});
@@ -205,7 +186,6 @@ TEST_F(AccountUpgradeTest, AGuestBindsItsNumberLogsInAndCompletesItsProfile) {
 }
 
 TEST_F(AccountUpgradeTest, FailuresWithoutAServiceTextShowThePagesOwnText) {
-  ScriptGuest();
   for (const char* path : {"register/exp_create.json", "register/exp_verify.json",
                            "user/personal.json"})
     service_->SetReplies(path, {Reply::Json(500, {{"error", "down"}})});

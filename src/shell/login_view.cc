@@ -2,19 +2,13 @@
 
 #include "base/logging.h"
 #include "base/message_loop.h"
-#include "client/profile.h"
 #include "layout/config_parser.h"
-#include "layout/navigation_view.h"
 #include "shell/account_tasks.h"
-#include "shell/countries_view.h"
-#include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
 
 namespace shell {
 
 namespace {
-
-const SkColor kPromptColor = 0xFFFF0000;
 
 const char16_t kLayout[] =
     u"<root layout=\"relative\" background=\"#e0e8eb\"><view background=\"@login_bg\" id=\"first\""
@@ -62,33 +56,12 @@ LoginView::LoginView() {
     LOG(ERROR) << "parse fail";
     return;
   }
-  number_ = static_cast<views::Textfield*>(parser.GetViewById("number"));
-  password_ = static_cast<views::Textfield*>(parser.GetViewById("password"));
-  prompt_ = static_cast<views::Label*>(parser.GetViewById("prompt"));
-  // The layout's "color" is not a label attribute; the prompt is red.
-  prompt_->SetColor(kPromptColor);
+  BindLoginForm(parser);
   first_ = parser.GetViewById("first");
   second_ = parser.GetViewById("second");
-  country_ = static_cast<views::TextButton*>(parser.GetViewById("country"));
-  SetInputBoxBackgrounds(parser, {"number_view", "password_view"});
-  StyleAccountField(number_, this);
-  StyleAccountField(password_, this);
-  country_->SetText(StoredCountryButtonText());
 }
 
 LoginView::~LoginView() = default;
-
-std::u16string LoginView::prompt_text() const {
-  return prompt_ ? prompt_->GetText() : std::u16string();
-}
-
-bool LoginView::prompt_visible() const {
-  return prompt_ && prompt_->IsVisible();
-}
-
-std::u16string LoginView::country_text() const {
-  return country_ ? country_->text() : std::u16string();
-}
 
 void LoginView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   const std::u16string id = sender->GetStringId();
@@ -109,25 +82,14 @@ void LoginView::ButtonPressed(views::Button* sender, const views::Event& /*event
     second_->SetVisible(false);
     Relayout();
   } else if (id == u"country") {
-    if (auto* navigation = dynamic_cast<layout::NavigationView*>(GetParent())) {
-      auto* picker = new CountriesView(this);
-      if (!navigation->PushView(picker, true)) delete picker;
-    }
+    OpenCountryPicker();
   }
 }
 
 void LoginView::LogIn() {
-  if (number_->text().empty()) {
-    ShowPrompt(u"您还没有输入手机号");
-    return;
-  }
-  if (password_->text().empty()) {
-    ShowPrompt(u"您还没有输入密码");
-    return;
-  }
+  if (!CheckLoginForm()) return;
   prompt_->SetText(std::u16string());
-  prompt_->SetVisible(false);
-  Relayout();
+  HidePrompt();
   ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
   TaskOutcome outcome;
@@ -145,30 +107,6 @@ void LoginView::CreateGuestAccount() {
   TaskOutcome outcome;
   if (!RunAccountTask(this, new GuestAccountTask, &outcome)) return;
   if (*alive && outcome.ok) base::MessageLoop::current()->QuitWithResult(kGuestAccount);
-}
-
-void LoginView::ContentsChanged(views::Textfield* /*sender*/,
-                                const std::u16string& /*new_contents*/) {
-  if (!prompt_->IsVisible()) return;
-  prompt_->SetVisible(false);
-  Relayout();
-}
-
-void LoginView::OnCountrySelected(const std::u16string& name, const std::u16string& code) {
-  country_->SetText(CountryButtonText(name, code));
-  Profile::GetInstance()->SetCountry(name, code);
-  Relayout();
-}
-
-void LoginView::ShowPrompt(const std::u16string& text) {
-  prompt_->SetText(text);
-  prompt_->SetVisible(true);
-  Relayout();
-}
-
-void LoginView::Relayout() {
-  Layout();
-  SchedulePaint();
 }
 
 }  // namespace shell

@@ -8,23 +8,12 @@
 
 #include <string>
 
-#include "shell/account_page_util.h"
-#include "shell/country_selection_listener.h"
+#include "shell/account_form_page.h"
 #include "views/controls/button/button.h"
-#include "views/controls/textfield/textfield.h"
-#include "views/view.h"
-
-namespace views {
-class Label;
-class TextButton;
-}
 
 namespace shell {
 
-class LoginView : public views::View,
-                  public views::ButtonListener,
-                  public views::TextfieldController,
-                  public CountrySelectionListener {
+class LoginView : public LoginFormPage, public views::ButtonListener {
  public:
   // Results of the modal run.
   static constexpr int kLoggedIn = 0;
@@ -36,31 +25,15 @@ class LoginView : public views::View,
   LoginView(const LoginView&) = delete;
   LoginView& operator=(const LoginView&) = delete;
 
-  // For tests: the prompt's text and whether it shows, the country button.
-  std::u16string prompt_text() const;
-  bool prompt_visible() const;
-  std::u16string country_text() const;
-
   // views::ButtonListener:
   void ButtonPressed(views::Button* sender, const views::Event& event) override;
-  // views::TextfieldController: any change hides the prompt.
-  void ContentsChanged(views::Textfield* sender, const std::u16string& new_contents) override;
-  // CountrySelectionListener:
-  void OnCountrySelected(const std::u16string& name, const std::u16string& code) override;
 
  private:
-  void ShowPrompt(const std::u16string& text);
-  void Relayout();
   void LogIn();
   void CreateGuestAccount();
 
-  views::Textfield* number_ = nullptr;
-  views::Textfield* password_ = nullptr;
-  views::Label* prompt_ = nullptr;
   views::View* first_ = nullptr;
   views::View* second_ = nullptr;
-  views::TextButton* country_ = nullptr;
-  PageLife life_;
 };
 
 }  // namespace shell

@@ -29,6 +29,7 @@
 #include "layout/view_animator.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
+#include "fake_service/reply.h"
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
@@ -282,6 +283,8 @@ class PageProcessTest : public wuzo_testing::ProgramFolderTest {
   static constexpr char kMobile[] = "13800000001";
   static constexpr char kPassword[] = "secret1";
   static constexpr int64_t kUid = 42;
+  static constexpr char kGuestToken[] = "guest-token";
+  static constexpr int64_t kGuestUid = 77;
 
  protected:
 
@@ -314,6 +317,23 @@ class PageProcessTest : public wuzo_testing::ProgramFolderTest {
   }
   void TearDown() override {
     if (service_) service_->Stop();
+  }
+
+  // The service makes guest accounts for this device: guest 77.
+  void ServeGuestAccount() {
+    fake_service::Account guest;
+    guest.uid = kGuestUid;
+    guest.mobile = "guest";
+    guest.token = kGuestToken;
+    guest.token_secret = "guest-secret";
+    guest.qname = "q77";
+    service_->AddAccount(guest);
+    service_->SetReplies("register/exp.json",
+                         {fake_service::Reply::Json(200, {{"uid", kGuestUid},
+                                                          {"name", ""},
+                                                          {"oauth_token", kGuestToken},
+                                                          {"oauth_token_secret", "guest-secret"},
+                                                          {"qname", "q77"}})});
   }
 
   // Runs child `name` with (out, server URL, `args`...) on a `screen`

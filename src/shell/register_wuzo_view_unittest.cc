@@ -27,8 +27,6 @@ using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
-constexpr char kGuestToken[] = "guest-token";
-constexpr int64_t kGuestUid = 77;
 constexpr char16_t kNumber[] = u"13900000003";
 
 class BasePage : public views::View {};
@@ -151,19 +149,7 @@ class RegisterPageTest : public PageProcessTest {
  protected:
   void SetUp() override {
     PageProcessTest::SetUp();
-    fake_service::Account guest;
-    guest.uid = kGuestUid;
-    guest.mobile = "guest";
-    guest.token = kGuestToken;
-    guest.token_secret = "guest-secret";
-    guest.qname = "q77";
-    service_->AddAccount(guest);
-    service_->SetReplies("register/exp.json",
-                         {Reply::Json(200, {{"uid", kGuestUid},
-                                            {"name", ""},
-                                            {"oauth_token", kGuestToken},
-                                            {"oauth_token_secret", "guest-secret"},
-                                            {"qname", "q77"}})});
+    ServeGuestAccount();
     service_->SetReplies("register/verifycode.json", {Reply::Json(200, nlohmann::json::object())});
   }
 
