@@ -30,8 +30,6 @@ ScopedChangeNotifier::ScopedChangeNotifier(HWND window) : notifier_(window) {
   ContactStore::AddObserver(&notifier_);
 }
 
-ScopedChangeNotifier::~ScopedChangeNotifier() {
-  ContactStore::RemoveObserver(&notifier_);
-}
+ScopedChangeNotifier::~ScopedChangeNotifier() { ContactStore::RemoveObserver(&notifier_); }
 
 }  // namespace contact

@@ -78,9 +78,9 @@ void TakePhoneChange(const ContactWithData& phone, ContactWithData* stored) {
   }
   const size_t kept = numbered.data_.size();
   for (ContactData item : phone.data_) {
-    auto same = std::find_if(was_on_phone.begin(), was_on_phone.end(), [&item](const ContactData& old) {
-      return old.value == item.value && SameKind(old, item);
-    });
+    auto same = std::find_if(
+        was_on_phone.begin(), was_on_phone.end(),
+        [&item](const ContactData& old) { return old.value == item.value && SameKind(old, item); });
     if (same != was_on_phone.end()) {
       item.property = same->property;
       item.label = same->label;

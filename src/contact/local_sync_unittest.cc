@@ -147,7 +147,8 @@ TEST_F(LocalSyncTest, ProgressRunsFromStartToFinishForAnyNumberOfContacts) {
     SetUp();
     for (int i = 0; i < c.in_both; ++i)
       ASSERT_NE(0, AddThroughStore(UTF8ToWide("K" + std::to_string(i)).c_str(), u"138"));
-    for (int i = 0; i < c.on_phone_only; ++i) AddOnPhone(UTF8ToWide("P" + std::to_string(i)), u"139");
+    for (int i = 0; i < c.on_phone_only; ++i)
+      AddOnPhone(UTF8ToWide("P" + std::to_string(i)), u"139");
 
     SyncWindowRecorder recorder;
     Run(&recorder);
@@ -188,7 +189,8 @@ TEST_F(LocalSyncTest, PhoneChangesReachTheTableAndOnlyChangesAreReported) {
   const int64_t kept = AddThroughStore(u"Kim", u"131");
   const int64_t edited = AddThroughStore(u"Eva", u"132");
   const int64_t removed = AddThroughStore(u"Rex", u"133");
-  ASSERT_TRUE(platform::PhoneContactDelete(platform::OidRecord(static_cast<CEOID>(PhoneCidOf(removed)))));
+  ASSERT_TRUE(
+      platform::PhoneContactDelete(platform::OidRecord(static_cast<CEOID>(PhoneCidOf(removed)))));
   EditOnPhone(PhoneCidOf(edited), kFirstName, u"Eve");
   AddOnPhone(u"Nia", u"134");
   // The rows as the last remote synchronisation left them.
@@ -216,7 +218,8 @@ TEST_F(LocalSyncTest, PhoneChangesReachTheTableAndOnlyChangesAreReported) {
 TEST_F(LocalSyncTest, AFailedReadRollsTheWholePassBack) {
   const int64_t known = AddThroughStore(u"Kim", u"131");
   const int64_t gone = AddThroughStore(u"Rex", u"133");
-  ASSERT_TRUE(platform::PhoneContactDelete(platform::OidRecord(static_cast<CEOID>(PhoneCidOf(gone)))));
+  ASSERT_TRUE(
+      platform::PhoneContactDelete(platform::OidRecord(static_cast<CEOID>(PhoneCidOf(gone)))));
   for (const char16_t* name : {u"Ann", u"Bob", u"Cat"}) AddOnPhone(name, u"139");
   const std::vector<std::string> before = Rows();
   // Kim and Ann are read, then the third record fails.
@@ -279,7 +282,8 @@ TEST_F(LocalSyncTest, TheThreadReportsToTheTopWindow) {
         << "the synchronisation did not end";
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.hwnd == top.hwnd() && msg.message == kMsgLocalSyncStarted) posted.push_back("started");
+      if (msg.hwnd == top.hwnd() && msg.message == kMsgLocalSyncStarted)
+        posted.push_back("started");
       if (msg.hwnd == top.hwnd() && msg.message == kMsgContactAdded) posted.push_back("+");
       if (msg.hwnd == top.hwnd() && msg.message == kMsgLocalSyncFinished) {
         posted.push_back("done " + std::to_string(msg.wParam) + ":" + std::to_string(msg.lParam));
@@ -327,15 +331,22 @@ TEST_F(LocalSyncTest, NothingTheServiceHoldsIsLostThroughThePhone) {
       {"title", "Chief"},
       {"note", "met at the fair"},
       {"emails",
-       {{{"type", "INTERNET"}, {"value", "mei@acme.cn"}}, {{"type", "X-SCHOOL"}, {"value", "m@u.cn"}}}},
+       {{{"type", "INTERNET"}, {"value", "mei@acme.cn"}},
+        {{"type", "X-SCHOOL"}, {"value", "m@u.cn"}}}},
       {"tels",
        {{{"type", "CELL"}, {"value", "13800000001"}},
         {{"type", "OTHER"}, {"value", "13800000002"}},
         {{"type", "X-CAR"}, {"value", "13800000003"}}}},
       {"addresses",
-       {{{"type", "HOME"}, {"country", "CN"}, {"region", "SH"}, {"city", "Shanghai"},
-         {"street", "1 Road"}, {"postal", "200000"}}}},
-      {"urls", {{{"type", "HOMEPAGE"}, {"value", "http://mei.cn"}}, {{"type", "BLOG"}, {"value", "http://b.cn"}}}},
+       {{{"type", "HOME"},
+         {"country", "CN"},
+         {"region", "SH"},
+         {"city", "Shanghai"},
+         {"street", "1 Road"},
+         {"postal", "200000"}}}},
+      {"urls",
+       {{{"type", "HOMEPAGE"}, {"value", "http://mei.cn"}},
+        {{"type", "BLOG"}, {"value", "http://b.cn"}}}},
       {"ims", {{{"protocol", "msn"}, {"type", "WORK"}, {"value", "mei@msn"}}}},
       {"relations", {{{"type", "SPOUSE"}, {"value", "Wu"}}, {{"type", "FRIEND"}, {"value", "Ko"}}}},
       {"events", {{{"type", "ANNIVERSARY"}, {"value", "2010-01-01"}}}},

@@ -17,9 +17,6 @@
 
 namespace contact {
 
-// The lock every synchronisation process holds.
-extern const char16_t kSyncLockName[];
-
 // Runs one synchronisation on the calling thread. kSyncOk, or
 // kSyncErrorContacts when the contact steps failed (what they finished
 // stays). Does not post kMsgSyncFinished.

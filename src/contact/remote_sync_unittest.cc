@@ -43,7 +43,8 @@ class RemoteSyncTest : public ServiceTest {
 
   static std::vector<std::string> ContactIdsAdded() {
     std::vector<std::string> out;
-    sql::Statement rows(ContactDb()->GetUniqueStatement("SELECT contact_id FROM contact ORDER BY contact_id"));
+    sql::Statement rows(
+        ContactDb()->GetUniqueStatement("SELECT contact_id FROM contact ORDER BY contact_id"));
     while (rows.Step()) out.push_back("+" + std::to_string(rows.ColumnInt64(0)));
     return out;
   }
@@ -132,7 +133,8 @@ TEST(SyncErrorMessageTest, EveryCodeHasItsText) {
       {8, u"未知错误"},
       {-1, u"未知错误"},
   };
-  for (const auto& c : cases) EXPECT_EQ(std::u16string(c.text), GetSyncErrorMessage(c.code)) << c.code;
+  for (const auto& c : cases)
+    EXPECT_EQ(std::u16string(c.text), GetSyncErrorMessage(c.code)) << c.code;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/string_number_conversions.h"
-#include "contact/remote_sync.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"

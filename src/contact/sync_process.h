@@ -8,6 +8,9 @@
 
 namespace contact {
 
+// The lock every synchronisation process holds.
+extern const char16_t kSyncLockName[];
+
 // Takes the lock "wuzo_sync" of the program folder and keeps it until the
 // process ends. False, holding nothing, when another process holds it.
 bool TakeSyncProcessLock();

@@ -2,7 +2,10 @@
 #ifndef WUZO_LAYOUT_TEST_VIEWS_H_
 #define WUZO_LAYOUT_TEST_VIEWS_H_
 
+#include <string>
+
 #include "layout/layout_data.h"
+#include "views/controls/button/button.h"
 #include "views/view.h"
 
 namespace layout {
@@ -22,6 +25,15 @@ class SizedView : public views::View {
   gfx::Size size_;
   int area_;
 };
+
+// The first button at or below `view` whose string id is `id`, or null.
+inline views::Button* FindButtonById(views::View* view, const std::u16string& id) {
+  if (auto* button = dynamic_cast<views::Button*>(view))
+    if (button->GetStringId() == id) return button;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Button* found = FindButtonById(view->GetChildViewAt(i), id)) return found;
+  return nullptr;
+}
 
 // Margins from a table row: left, top, right, bottom.
 inline void SetPads(const int pads[4], LayoutData* data) {

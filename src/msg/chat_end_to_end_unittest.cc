@@ -21,6 +21,7 @@
 #include "base/utf_string_conversions.h"
 #include "broker/group_relay.h"
 #include "broker/test_broker.h"
+#include "contact/wuzo_user_manager.h"
 #include "fake_service/message_history.h"
 #include "gtest/gtest.h"
 #include "msg/media/amr_wav.h"
@@ -362,6 +363,11 @@ TEST_F(ChatEndToEndTest, TwoPhonesChatWithMediaReceiptsGroupsAndHistory) {
   for (const char* id : {kText, kPicture, kVoice, kCard})
     EXPECT_EQ(CHAT_STATE_READ, StoredState(alice_.uid, id)) << id;
   EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, kGroup));
+  // Bob's answer introduced him to alice's user cache under the name his
+  // phone sends.
+  WuzoUser known;
+  ASSERT_TRUE(WuzoUserManager().GetStoredUser(bob_.uid, &known));
+  EXPECT_EQ(u"Bob", known.realname);
   // The uploaded clip is gone, its WAV stays for playback.
   EXPECT_FALSE(std::filesystem::exists(Native(clip)));
   EXPECT_TRUE(std::filesystem::exists(Native(clip + u".wav")));

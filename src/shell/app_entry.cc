@@ -11,8 +11,12 @@
 #include "base/at_exit.h"
 #include "base/command_line.h"
 #include "base/logging.h"
+#include "base/base_paths.h"
+#include "base/file_path.h"
+#include "base/path_service.h"
 #include "client/profile.h"
 #include "client/traffic_statistics.h"
+#include "contact/contact_manager.h"
 #include "contact/local_sync.h"
 #include "contact/remote_sync.h"
 #include "http/async_http.h"
@@ -25,6 +29,8 @@
 #include "shell/shell_messages.h"
 #include "shell/shell_names.h"
 #include "shell/stage_windows.h"
+#include "shell/theme_unpack.h"
+#include "shell/update_check.h"
 #include "shell/wuzo_window.h"
 #include "shell/update_process.h"
 #include "views/focus/accelerator_handler.h"
@@ -126,9 +132,15 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
   app::RegisterAppPathProvider();
   ResourceBundle::InitSharedInstance(u"en-US");
   LOG(INFO) << "\n\n\napp start\n\n\n";
+  Profile* profile = Profile::GetInstance();
+  const FilePath theme_path = profile->GetThemePackPath();
+  if (!theme_path.empty())
+    UnpackThemeIfNewer(profile, theme_path);
+  FilePath program;
+  if (PathService::Get(base::FILE_EXE, &program))
+    CleanupUpdateLeftovers(program);
 
   layout::IdleMessageLoop loop;
-  Profile* profile = Profile::GetInstance();
   CountTraffic();
   const bool first_run = IsFirstRun();
   const std::u16string issuer = profile->GetIssuer();
@@ -143,8 +155,10 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
     SetFirstRunDone();
   }
   RunStage(CreateMainWindow());
+  contact::ContactManager::StartObservingStore();
   profile->InitThemeProvider();
   RunStageLoop();
+  contact::ContactManager::StopObservingStore();
 
   LOG(INFO) << "main fun return";
   return 0;

@@ -165,10 +165,17 @@ WUZO_CHILD_MAIN(two_starts) {
 }
 
 TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
+  // What an earlier update left beside the program goes before the first
+  // window shows (the second start finds that window).
+  const std::vector<std::string> leftovers = {Folder() + "/wuzo.cab", Folder() + "/clonewuzo"};
+  for (const std::string& path : leftovers)
+    std::ofstream(path, std::ios::binary) << "left";
   EXPECT_EQ(0, wuzo_testing::RunChild("two_starts", {}));
   const std::string log = DebugLog();
   EXPECT_EQ(std::string::npos, log.find("can't find wuzo window")) << log;
   EXPECT_NE(std::string::npos, log.find("app start")) << log;
+  for (const std::string& path : leftovers)
+    EXPECT_FALSE(std::ifstream(path).good()) << path;
 }
 
 }  // namespace

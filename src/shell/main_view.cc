@@ -1,17 +1,107 @@
 #include "shell/main_view.h"
 
+#include <memory>
+
+#include "base/logging.h"
+#include "client/login_service.h"
+#include "layout/config_parser.h"
+#include "layout/modal_view.h"
+#include "layout/navigation_view.h"
+#include "layout/tab_bar.h"
+#include "shell/login_gate_pages.h"
+
 namespace shell {
 
-// The message and contacts pages come with the pages' own work; until then
-// the message page is an empty page over the window's background.
-MainView::MainView() : message_page_(new views::View) {
+namespace {
+
+const char16_t kLayout[] =
+    u"<root><tabbar id=\"tab\" visible=\"false\" background=\"@bottom_bg\" font_size=\"10\">"
+    u"<item id=\"system_message\"><icon>bottom_msg</icon><sel_icon>bottom_msg_click</sel_icon>"
+    u"<sel_bg>bottom_bg</sel_bg></item></tabbar></root>";
+
+}  // namespace
+
+MainView::MainView() {
+  layout::ConfigParser parser(this);
+  if (!parser.Parse(kLayout)) {
+    LOG(ERROR) << "parse fail";
+    return;
+  }
+  if (layout::IdleMessageLoop* loop = layout::IdleMessageLoop::current()) {
+    loop->AddIdleHandler(this);
+    idle_registered_ = true;
+  }
+  message_page_ = CurrentLoginGatePages().create_message_page();
   AddChildView(message_page_);
+  current_page_ = message_page_;
+  tab_bar_ = static_cast<layout::TabBar*>(parser.GetViewById("tab"));
+  if (tab_bar_)
+    tab_bar_->SelectItem(u"system_message");
 }
 
-MainView::~MainView() = default;
+MainView::~MainView() {
+  if (idle_registered_) {
+    if (layout::IdleMessageLoop* loop = layout::IdleMessageLoop::current())
+      loop->RemoveIdleHandler(this);
+  }
+}
 
 void MainView::Layout() {
-  message_page_->SetBounds(0, 0, width(), height());
+  if (!current_page_)
+    return;
+  const int page_height = height() - tab_bar_height_;
+  if (message_page_ && current_page_ != message_page_)
+    message_page_->SetBounds(width(), 0, width(), page_height);
+  current_page_->SetBounds(0, 0, width(), page_height);
+  if (tab_bar_)
+    tab_bar_->SetBounds(0, page_height, width(), tab_bar_height_);
+}
+
+void MainView::ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) {}
+
+void MainView::RunModal(views::View* page) {
+  layout::RunViewModal(layout::FindNavigationView(this), page);
+}
+
+bool MainView::OnIdle() {
+  if (!login_guard_ || !profile_guard_ || !load_guard_)
+    return false;
+  LoginService* login = LoginService::GetInstance();
+  const LoginGatePages& pages = CurrentLoginGatePages();
+  if (login->login_state() == LoginService::LOGOUT) {
+    login_guard_ = false;
+    std::unique_ptr<views::View> login_page(pages.create_login_page());
+    RunModal(login_page.get());
+    login_guard_ = true;
+    if (login->user_status() == kStatusIncompleteProfile) {
+      // Guarded too: the idle passes of its run would otherwise open the
+      // same page again inside it, without end.
+      profile_guard_ = false;
+      std::unique_ptr<views::View> profile_page(pages.create_complete_profile_page());
+      RunModal(profile_page.get());
+      profile_guard_ = true;
+    }
+    pages.start_local_sync_once(message_page_);
+    if (login->user_status() == kStatusNewAccount) {
+      if (layout::NavigationView* navigation = layout::FindNavigationView(this))
+        navigation->PushView(pages.create_sync_page(), false);
+    }
+    pages.load_conversations(message_page_);
+  } else if (login->user_status() == kStatusIncompleteProfile) {
+    if (login->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST)
+      return false;
+    profile_guard_ = false;
+    std::unique_ptr<views::View> profile_page(pages.create_complete_profile_page());
+    RunModal(profile_page.get());
+    profile_guard_ = true;
+  }
+  if (login->login_state() == LoginService::LOGOUT)
+    return false;
+  load_guard_ = false;
+  pages.start_local_sync_once(message_page_);
+  pages.load_conversations(message_page_);
+  load_guard_ = true;
+  return false;
 }
 
 }  // namespace shell

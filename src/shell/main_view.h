@@ -1,25 +1,60 @@
-// The main window's first page: the program's tabs, of which only the
-// message page is ever shown (the tab bar itself stays hidden).
+// The main window's first page: the program's tabs (only the message page is
+// shown; the tab bar stays hidden) and the login gate. In every idle pass
+// of the UI loop the gate checks the login: logged out, it runs the login
+// page; a user whose profile is incomplete gets the complete-profile page;
+// a new account gets the sync page; then the message page starts the
+// import of the phone's contacts and loads its conversations. The pages
+// come from login_gate_pages.h. UI thread only.
 #ifndef WUZO_SHELL_MAIN_VIEW_H_
 #define WUZO_SHELL_MAIN_VIEW_H_
 
+#include "layout/idle_message_loop.h"
+#include "views/controls/button/button.h"
 #include "views/view.h"
+
+namespace layout {
+class TabBar;
+}
 
 namespace shell {
 
-class MainView : public views::View {
+class MainView : public views::View, public views::ButtonListener, public layout::IdleHandler {
  public:
+  // Registers the gate with the UI loop; the page must be made on it.
   MainView();
   ~MainView() override;
 
-  // The visible page; the others are made but never shown.
+  // The visible page; null when the page's layout could not be built.
   views::View* message_page() const { return message_page_; }
 
   // views::View:
   void Layout() override;
 
+  // views::ButtonListener: the page's buttons do nothing.
+  void ButtonPressed(views::Button* sender, const views::Event& event) override;
+
+  // layout::IdleHandler: the login gate. Always false.
+  bool OnIdle() override;
+
  private:
-  views::View* message_page_;
+  // The user's profile status that asks for the complete-profile page, and
+  // the one that asks for the sync page.
+  static constexpr int kStatusIncompleteProfile = 1;
+  static constexpr int kStatusNewAccount = 3;
+
+  // Runs `page` (owned by the caller) modally on the main window's stack.
+  void RunModal(views::View* page);
+
+  int tab_bar_height_ = 0;
+  // Each false while its part of the gate runs a nested loop, whose idle
+  // passes must not enter the gate again.
+  bool login_guard_ = true;
+  bool profile_guard_ = true;
+  bool load_guard_ = true;
+  layout::TabBar* tab_bar_ = nullptr;
+  views::View* current_page_ = nullptr;
+  views::View* message_page_ = nullptr;
+  bool idle_registered_ = false;
 };
 
 }  // namespace shell

@@ -3,21 +3,23 @@
 #ifndef WUZO_SHELL_SHELL_MESSAGES_H_
 #define WUZO_SHELL_SHELL_MESSAGES_H_
 
+#include "contact/sync_messages.h"
 #include "platform/win_types.h"
 
 namespace shell {
 
 // lParam: which system state changed (bits 1, 4, 8, 16, 32, 64).
 inline constexpr UINT kMsgSystemStateChanged = 0x8066;
-inline constexpr UINT kMsgLocalSyncStarted = 0x8067;
-inline constexpr UINT kMsgLocalSyncProgress = 0x8068;
-inline constexpr UINT kMsgLocalSyncFinished = 0x8069;
+// The contact synchronisations' messages (contact/sync_messages.h).
+using contact::kMsgLocalSyncStarted;
+using contact::kMsgLocalSyncProgress;
+using contact::kMsgLocalSyncFinished;
 // Posted by a second instance to the running main window.
 inline constexpr UINT kMsgBringToFront = 0x806B;
 // wParam: the contact's 32-bit identifier.
-inline constexpr UINT kMsgContactAdded = 0x8078;
-inline constexpr UINT kMsgContactUpdated = 0x8079;
-inline constexpr UINT kMsgContactDeleted = 0x807A;
+using contact::kMsgContactAdded;
+using contact::kMsgContactUpdated;
+using contact::kMsgContactDeleted;
 
 // The size of a synchronisation result carried by WM_COPYDATA; any other
 // size is ignored.

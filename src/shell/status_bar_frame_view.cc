@@ -10,8 +10,10 @@
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/themed_image.h"
+#include "shell/shell_messages.h"
 #include "platform/kernel/last_error.h"
 #include "platform/phone/power_status.h"
+#include "platform/shell/registry_notify.h"
 #include "platform/storage/registry.h"
 #include "views/screen_metrics.h"
 #include "views/window/window_win.h"
@@ -98,18 +100,42 @@ std::u16string BatteryImageForLevel(int level) {
 
 StatusBarFrameView::StatusBarFrameView(views::WindowWin* window) : NativeFrameView(window) {}
 
-StatusBarFrameView::~StatusBarFrameView() = default;
+StatusBarFrameView::~StatusBarFrameView() {
+  StopNotifications();
+}
 
-// The registry of this system has no change notifications yet: the window
-// reads every value once here, and whoever changes a value sends the window
-// kMsgSystemStateChanged with the matching bit.
 void StatusBarFrameView::RegisterNotifications(HWND hwnd) {
-  watched_window_ = hwnd;
+  struct Watched {
+    HKEY root;
+    const char16_t* key;
+    const char16_t* value;
+    SystemStateBits bit;
+  };
+  static const Watched kWatched[kWatchCount] = {
+      {HKEY_LOCAL_MACHINE, u"System\\State\\Phone", u"Signal Strength Raw", kStateSignal},
+      {HKEY_LOCAL_MACHINE, u"System\\State\\DateTime", u"Time", kStateTime},
+      {HKEY_LOCAL_MACHINE, u"System\\State\\Battery", u"Main", kStateBattery},
+      {HKEY_LOCAL_MACHINE, u"System\\State\\Hardware", u"Bluetooth", kStateBluetooth},
+      {HKEY_CURRENT_USER, u"ControlPanel\\Notifications\\ShellOverrides", u"Mode",
+       kStateShellMode},
+      {HKEY_LOCAL_MACHINE, u"System\\State\\Hardware", u"WiFi", kStateConnections},
+      {HKEY_LOCAL_MACHINE, u"System\\State\\Connections", u"Count", kStateConnections},
+  };
+  for (int i = 0; i < kWatchCount; ++i) {
+    const Watched& w = kWatched[i];
+    if (FAILED(RegistryNotifyWindow(w.root, w.key, w.value, hwnd, kMsgSystemStateChanged,
+                                    static_cast<DWORD>(w.bit), nullptr, &notifications_[i])))
+      notifications_[i] = nullptr;
+  }
   Update(kStateAll);
 }
 
 void StatusBarFrameView::StopNotifications() {
-  watched_window_ = nullptr;
+  for (HREGNOTIFY& notification : notifications_) {
+    if (notification)
+      RegistryCloseNotification(notification);
+    notification = nullptr;
+  }
 }
 
 void StatusBarFrameView::Update(LPARAM bits) {

@@ -38,8 +38,11 @@ class StatusBarFrameView : public views::NativeFrameView {
   explicit StatusBarFrameView(views::WindowWin* window);
   ~StatusBarFrameView() override;
 
-  // Starts watching the system states for `hwnd` and reads every value.
+  // Starts watching the seven system-state values for `hwnd` (each change
+  // reaches it as kMsgSystemStateChanged with its bit) and reads every
+  // value.
   void RegisterNotifications(HWND hwnd);
+  // Ends every watch that was made.
   void StopNotifications();
   // Re-reads the values `bits` names; a value that cannot be read keeps its
   // previous one.
@@ -71,7 +74,8 @@ class StatusBarFrameView : public views::NativeFrameView {
   bool reset_flag0_ = false;
   bool reset_flag1_ = false;
   bool connection_present_ = false;
-  HWND watched_window_ = nullptr;
+  static constexpr int kWatchCount = 7;
+  HANDLE notifications_[kWatchCount] = {};
 };
 
 }  // namespace shell

@@ -18,6 +18,7 @@
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
 #include "layout/rich_label.h"
+#include "layout/test_views.h"
 #include "platform/display/screen.h"
 #include "platform/shell/shell.h"
 #include "platform/storage/file_name_mapping.h"
@@ -49,15 +50,6 @@ class WatchedPage : public UpdateView {
     base::MessageLoop::current()->Quit();
   }
 };
-
-// The button below `view` whose string id is `id`.
-views::Button* FindButton(views::View* view, const std::u16string& id) {
-  if (auto* button = dynamic_cast<views::Button*>(view))
-    if (button->GetStringId() == id) return button;
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (views::Button* found = FindButton(view->GetChildViewAt(i), id)) return found;
-  return nullptr;
-}
 
 class QuitTask : public base::Task {
  public:
@@ -117,7 +109,7 @@ WUZO_CHILD_MAIN(update_page) {
     return 0;
   }
   // Press "update" where it shows.
-  views::View* update = FindButton(page, u"update");
+  views::View* update = layout::FindButtonById(page, u"update");
   if (!update) return 7;
   gfx::Point centre(update->width() / 2, update->height() / 2);
   views::View::ConvertPointToScreen(update, &centre);

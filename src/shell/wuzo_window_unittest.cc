@@ -25,6 +25,7 @@
 #include "shell/status_bar_frame_view.h"
 #include "shell/wuzo_window.h"
 #include "testing/child_process.h"
+#include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
 #include "views/screen_metrics.h"
 #include "views/window/client_view.h"
@@ -58,6 +59,9 @@ WUZO_CHILD_MAIN(main_window_notices) {
   base::AtExitManager exit_manager;
   layout::IdleMessageLoop loop;
   Recorder recorder;
+  // Synchronisations run for a signed-in user; logged out, the main page's
+  // login gate would run the login page in these idle passes.
+  wuzo_testing::SaveLogin(u"token", u"secret");
   WuzoWindow* window = CreateMainWindow();
   window->Show();
   HWND hwnd = window->GetNativeWindow();
@@ -149,6 +153,14 @@ WUZO_CHILD_MAIN(main_window_screen) {
   if (bar->time_text().size() != 5) return 17;
   // A system-state change re-reads the value it names.
   if (!SetDword(u"System\\State\\Phone", u"Signal Strength Raw", 19)) return 18;
+  // The registry's change notification alone brings the new value.
+  platform::RunUntilIdle();
+  if (bar->signal_level() != 0) return 21;
+  // The battery stand-in's charge is announced through the watched "Main".
+  if (!SetDword(u"System\\State\\Battery", u"Percent", 100)) return 22;
+  if (!SetDword(u"System\\State\\Battery", u"Main", static_cast<DWORD>(getpid()))) return 23;
+  platform::RunUntilIdle();
+  if (bar->battery_level() != 34) return 24;
   SendMessageW(window->GetNativeWindow(), kMsgSystemStateChanged, 0, kStateSignal);
   if (bar->signal_level() != 0) return 19;
   platform::RunUntilIdle();

@@ -1,7 +1,5 @@
 #include "demo/demo_service.h"
 
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +11,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/feed_endpoints.h"
 #include "fake_service/message_history.h"
+#include "fake_service/stop_signals.h"
 #include "http/oauth.h"
 
 namespace demo {
@@ -47,11 +46,7 @@ int RunService(const std::string& seed_path) {
     fprintf(stderr, "wuzo_demo: %s\n", error.c_str());
     return 2;
   }
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  fake_service::StopSignals stop_signals;
 
   // The phones sign with the program's own consumer.
   const OAuthConsumer consumer = GetOAuthConsumer();
@@ -84,8 +79,7 @@ int RunService(const std::string& seed_path) {
   nlohmann::json ready = {{"server_url", service.ServerUrl()}, {"port", service.port()}};
   printf("%s\n", ready.dump().c_str());
   fflush(stdout);
-  int received = 0;
-  sigwait(&stop_signals, &received);
+  stop_signals.Wait();
   service.Stop();
   return 0;
 }

@@ -1,5 +1,6 @@
 // The demo as scripts/run.sh starts it, with real processes: a folder made
-// ready for the demo service logs in with the demo account's password; the
+// ready for the demo service logs in with the demo account's password and
+// the program's sync mode brings in the account's address book; the
 // demo service registers its accounts with the test broker, a folder made
 // ready for the second demo account runs the scripted phone, and a message
 // from the first demo account to it is answered.
@@ -16,10 +17,14 @@
 
 #include "base/message_loop.h"
 #include "broker/test_broker.h"
+#include "contact/sync_window_recorder.h"
 #include "gtest/gtest.h"
 #include "msg/msg_pump.h"
 #include "msg/msg_test_support.h"
+#include "platform/storage/file_name_mapping.h"
 #include "platform/storage/file_test_support.h"
+#include "platform/windows.h"
+#include "shell/program_arguments.h"
 #include "testing/test_source_dir.h"
 
 extern char** environ;
@@ -115,7 +120,31 @@ class DemoTest : public msg_testing::LoggedInPhoneTest {
   }
 };
 
-TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPassword) {
+// Runs the program's "sync" mode for `recorder`'s window, serving what it
+// reports; its exit code, -1 when it did not end in time.
+long RunSyncMode(contact_testing::SyncWindowRecorder* recorder) {
+  const std::u16string window =
+      UTF8ToWide(std::to_string(reinterpret_cast<intptr_t>(recorder->window())));
+  const std::u16string program = platform::PlatformPath(WUZO_PROGRAM);
+  std::u16string line = shell::QuoteProgramArguments({u"sync", window});
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      nullptr, &info)) {
+    return -2;
+  }
+  while (MsgWaitForMultipleObjects(1, &info.hProcess, FALSE, kAnswerMs, QS_ALLINPUT) ==
+         WAIT_OBJECT_0 + 1)
+    contact_testing::SyncWindowRecorder::Pump();
+  DWORD code = 0;
+  const bool ended = WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  contact_testing::SyncWindowRecorder::Pump();
+  return ended ? static_cast<long>(code) : -1;
+}
+
+TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsContacts) {
   DemoProcess service({"service", "--seed=" + SeedPath()});
   const std::string server_url = StartService(&service);
   ASSERT_FALSE(server_url.empty());
@@ -130,6 +159,15 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPassword) {
   EXPECT_TRUE(login->Login(u"13800000001", u"demo1234", &error)) << WideToUTF8(error);
   EXPECT_EQ(LoginService::LOGIN_ONLINE, login->login_state());
   EXPECT_EQ(kDemoUid, login->user_id());
+
+  contact_testing::SyncWindowRecorder recorder;
+  EXPECT_EQ(0, RunSyncMode(&recorder));
+  ASSERT_FALSE(recorder.seen().empty());
+  EXPECT_EQ("end 0", recorder.seen().back());
+  sql::Statement count(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+      "SELECT count(*) FROM contact"));
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(4, count.ColumnInt64(0));
 }
 
 TEST_F(DemoTest, TheScriptedPhoneAnswersTheDemoAccount) {

@@ -7,7 +7,6 @@
 // standard output once it accepts, and runs until SIGINT or SIGTERM. The
 // set-up secret comes from the environment so that it stays out of process
 // listings.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "fake_service/broker_auth.h"
+#include "fake_service/stop_signals.h"
 
 int main(int argc, char** argv) {
   std::string setup_token;
@@ -35,12 +35,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
+  fake_service::StopSignals stop_signals;
   fake_service::BrokerAuth auth(setup_token, secret);
   if (!auth.Start(port)) {
     fprintf(stderr, "wuzo_broker_auth: cannot listen\n");
@@ -48,8 +43,7 @@ int main(int argc, char** argv) {
   }
   printf("{\"url\": \"%s\", \"port\": %d}\n", auth.Url().c_str(), auth.port());
   fflush(stdout);
-  int received = 0;
-  sigwait(&stop_signals, &received);
+  stop_signals.Wait();
   auth.Stop();
   return 0;
 }

@@ -11,7 +11,6 @@
 // line (method, path, query, via_gateway, attempt, problems, body); the
 // Authorization header is left out of it and a "password" field of the body
 // is masked.
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
+#include "fake_service/stop_signals.h"
 
 namespace {
 
@@ -88,13 +88,7 @@ int main(int argc, char** argv) {
     return Usage("--rest-prefix must start and end with /");
   }
 
-  // Block the stop signals before any thread starts so that only sigwait
-  // below receives them.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  fake_service::StopSignals stop_signals;
 
   fake_service::FakeService service(options);
   if (!seed_path.empty()) {
@@ -137,8 +131,7 @@ int main(int argc, char** argv) {
   printf("%s\n", ready.dump().c_str());
   fflush(stdout);
 
-  int received = 0;
-  sigwait(&stop_signals, &received);
+  stop_signals.Wait();
   service.Stop();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "base/test_tasks.h"
 #include "base/time.h"
 #include "contact/image_manager.h"
+#include "contact/wuzo_user_manager.h"
 #include "gtest/gtest.h"
 #include "layout/item_view_pool.h"
 #include "layout/m_list_item_provider.h"
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int64_t kPeer = 42;
 constexpr int64_t kOwner = 100;
+constexpr SkColor kPeerAvatarColor = 0xFF5B8DB8;
 
 // A conversation page: the bubbles of `messages` (oldest first) in a
 // recycling list that fills it.
@@ -115,6 +117,21 @@ std::u16string WriteClip(const std::string& name, int ms) {
   return platform::PlatformPath(native);
 }
 
+// The peer as the user cache knows it, with an avatar of its own (drawn
+// under the avatar frame).
+bool KeepPeer() {
+  WuzoUser peer;
+  peer.uid = kPeer;
+  peer.realname = u"张三";
+  peer.avatar.setConfig(SkBitmap::kARGB_8888_Config, 64, 64);
+  peer.avatar.allocPixels();
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      *peer.avatar.getAddr32(x, y) =
+          (x - 32) * (x - 32) + (y - 24) * (y - 24) < 180 ? 0xFFF2C9A0 : kPeerAvatarColor;
+  return WuzoUserManager().SaveUser(peer);
+}
+
 std::vector<ChatMessage> Conversation() {
   base::Time::Exploded start = {2026, 12, 1, 14, 9, 30, 0, 0};
   int64_t t = base::Time::FromExploded(true, start).ToInternalValue();
@@ -174,6 +191,7 @@ WUZO_CHILD_MAIN(chat_bubble_screens) {
   platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
   base::AtExitManager at_exit;
   base::MessageLoopForUI loop;
+  if (!KeepPeer()) return 7;
   layout::PageStackTestWindow window;
   layout::RunPendingWork(&loop);
   auto* page = new ConversationPage(Conversation());
@@ -227,6 +245,13 @@ TEST_F(ChatBubbleScreenTest, BubblesAndThePagerAreDrawnOnBothScreenSizes) {
       ASSERT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &screen)) << file;
       EXPECT_EQ(c.width, screen.width());
       EXPECT_EQ(c.height, screen.height());
+      if (std::string(name) != "bubbles") continue;
+      // The first row's avatar shows through its frame, left of the bubble.
+      int avatar_pixels = 0;
+      for (int y = 0; y < 60 * c.scale; ++y)
+        for (int x = 6 * c.scale; x < 41 * c.scale; ++x)
+          avatar_pixels += layout::NearColour(*screen.getAddr32(x, y), kPeerAvatarColor);
+      EXPECT_GT(avatar_pixels, 100 * c.scale * c.scale);
     }
   }
 }

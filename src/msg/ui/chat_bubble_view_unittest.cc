@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/gfx/canvas.h"
-#include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/string_number_conversions.h"
 #include "base/time.h"
@@ -22,6 +21,7 @@
 #include "layout/themed_image.h"
 #include "msg/media/wav_writer.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/chat_screen_test.h"
 #include "msg/ui/voice_playback.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+const int64_t kOwner = msg_testing::Owner().uid;
 constexpr int64_t kPeer = 42;
 constexpr int kWidth = 480;
 
@@ -102,20 +102,15 @@ class TestHost : public ChatBubbleHost {
   std::vector<ChatMessage> resent;
 };
 
-class ChatBubbleTest : public msg_testing::LoggedInPhoneTest {
+class ChatBubbleTest : public ChatScreenTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
+    ASSERT_NO_FATAL_FAILURE(ChatScreenTest::SetUp());
     layout::SetThemedImageSource(&TestImage);
   }
   void TearDown() override {
     layout::SetThemedImageSource(nullptr);
-    msg_testing::LoggedInPhoneTest::TearDown();
-    platform::UseRealClock();
+    ChatScreenTest::TearDown();
   }
 
   static ChatMessage PeerText(const std::u16string& text) {

@@ -32,6 +32,7 @@
 #include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
+#include "shell/page_test_child.h"
 #include "testing/child_process.h"
 #include "tools/database_install.h"
 #include "views/background.h"
@@ -48,25 +49,6 @@ using broker_testing::TestBroker;
 
 constexpr int kPhoneWaitMs = 60000;
 const char16_t kTyped[] = u"在吗？晚上一起吃饭";
-
-template <class T>
-T* FindView(views::View* view, const std::u16string& id = std::u16string()) {
-  if (auto* found = dynamic_cast<T*>(view)) {
-    auto* button = dynamic_cast<views::Button*>(view);
-    if (id.empty() || (button && button->GetStringId() == id)) return found;
-  }
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (T* found = FindView<T>(view->GetChildViewAt(i), id)) return found;
-  return nullptr;
-}
-
-// Taps the middle of `view` with the pen.
-void Tap(views::View* view) {
-  gfx::Point centre(view->width() / 2, view->height() / 2);
-  views::View::ConvertPointToScreen(view, &centre);
-  platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
-  platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
-}
 
 // What a phone child is told on its command line.
 struct PhoneArgs {
@@ -94,13 +76,12 @@ struct PhoneArgs {
   }
 };
 
+// One phone on its own screen: signed in, its page stack, the UI loop.
 class Phone {
  public:
-  explicit Phone(const PhoneArgs& args) : args_(args) {}
+  explicit Phone(const PhoneArgs& args) : args_(args), child_("") {}
 
   bool Start() {
-    views::InitScreenMetrics();
-    EnsureResourceBundleForTesting();
     msg_testing::Owner owner;
     owner.uid = args_.self.uid;
     owner.token = args_.self.token;
@@ -111,12 +92,11 @@ class Phone {
     wuzo_testing::ConfigureClient(msg_testing::ServicePhoneTest::kConsumerKey,
                                   msg_testing::ServicePhoneTest::kConsumerSecret,
                                   args_.server_url, "");
-    window_ = std::make_unique<layout::PageStackTestWindow>();
     Settle();
     return true;
   }
 
-  // Pushes the chat screen with `peer`, on a page of the portal's colour.
+  // Pushes the chat screen with the peer, on a page of the portal's colour.
   ConversationView* OpenChat() {
     ChatMessageList page;
     MsgManager().GetMessages(Peer(), 0, &page);
@@ -125,32 +105,16 @@ class Phone {
     holder->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
     holder->SetLayoutManager(new views::FillLayout);
     holder->AddChildView(view);
-    window_->navigation()->PushView(holder, false);
-    Settle();
+    child_.Push(holder);
     return view;
   }
 
-  void Push(views::View* page) {
-    window_->navigation()->PushView(page, false);
-    Settle();
-  }
-
+  void Push(views::View* page) { child_.Push(page); }
+  void Settle() { child_.Settle(); }
   bool WaitFor(const std::function<bool()>& done) {
-    return msg_testing::RunLoopUntil(&loop_, done, kPhoneWaitMs);
+    return msg_testing::RunLoopUntil(child_.loop(), done, kPhoneWaitMs);
   }
-
-  void Settle() {
-    platform::RunUntilIdle();
-    layout::RunPendingWork(&loop_);
-    platform::RunUntilIdle();
-  }
-
-  bool Save(const std::string& name) {
-    Settle();
-    return platform::SaveScreenPng(args_.out + "/" + args_.role + "_" + name + "-" +
-                                   std::to_string(platform::ScreenWidth()) + "x" +
-                                   std::to_string(platform::ScreenHeight()) + ".png");
-  }
+  bool Save(const std::string& name) { return child_.Save(args_.out, args_.role + "_" + name); }
 
   // Flags between the two phones: empty files in the shared folder.
   void Raise(const std::string& flag) { std::ofstream(args_.out + "/" + flag); }
@@ -162,9 +126,7 @@ class Phone {
 
  private:
   const PhoneArgs args_;
-  base::AtExitManager at_exit_;
-  layout::IdleMessageLoop loop_;
-  std::unique_ptr<layout::PageStackTestWindow> window_;
+  shell_testing::PageChild child_;
 };
 
 int Fail(const std::string& role, const std::string& why, int code) {
@@ -181,18 +143,18 @@ int RunAlice(const PhoneArgs& args) {
   if (!phone.Start()) return Fail(args.role, "cannot sign in", 3);
   ConversationView* chat = phone.OpenChat();
   if (!MsgPump::GetInstance()->Start()) return Fail(args.role, "pump did not start", 4);
-  views::Button* show_text = FindView<views::Button>(chat, u"show_text");
+  views::Button* show_text = shell_testing::FindButton(chat, u"show_text");
   if (!show_text) return Fail(args.role, "no show_text", 5);
-  Tap(show_text);
+  shell_testing::Tap(show_text);
   phone.Settle();
-  views::Textfield* input = FindView<views::Textfield>(chat);
+  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(chat);
   if (!input) return Fail(args.role, "no input", 5);
-  Tap(input);
+  shell_testing::Tap(input);
   phone.Settle();
   platform::InjectText(kTyped);
   phone.Settle();
   if (!phone.Save("typed")) return Fail(args.role, "cannot save", 6);
-  Tap(FindView<views::Button>(chat, u"ok"));
+  shell_testing::Tap(shell_testing::FindButton(chat, u"ok"));
   phone.Settle();
   if (!phone.WaitFor([&] { return StateOfOnlyMessage(chat) == CHAT_STATE_SENT; }))
     return Fail(args.role, "the message never came back sent", 7);
@@ -219,9 +181,9 @@ int RunBob(const PhoneArgs& args) {
   // Alice has seen her message sent; now bob opens the conversation.
   if (!phone.WaitFor([&] { return phone.Raised("alice_saw_sent"); }))
     return Fail(args.role, "alice never saw her message sent", 11);
-  auto* rows = FindView<layout::MListView>(list);
+  auto* rows = msg_ui_testing::FindView<layout::MListView>(list);
   if (!rows || rows->GetChildViewCount() < 2) return Fail(args.role, "no row for alice", 12);
-  Tap(rows->GetChildViewAt(1));
+  shell_testing::Tap(rows->GetChildViewAt(1));
   phone.Settle();
   if (list->open_conversation_id() != alice || list->IsUnread(alice))
     return Fail(args.role, "the tap did not open alice's conversation", 13);

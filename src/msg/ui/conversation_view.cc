@@ -37,6 +37,7 @@
 #include "views/controls/textfield/native_textfield_wce.h"
 #include "views/focus/focus_manager.h"
 #include "views/screen_metrics.h"
+#include "shell/message_box.h"
 #include "views/widget/widget.h"
 #include "views/window/window.h"
 #include "gfx_kit/sk_bitmap.h"
@@ -119,9 +120,6 @@ std::u16string BuildLayout() {
          u"</view></view></view>"
          u"</root>";
 }
-
-// The message box with OK and Cancel.
-constexpr UINT kOkCancel = 1;
 
 base::MessageLoopForUI* UiLoop() {
   return base::MessageLoopForUI::current();
@@ -226,11 +224,8 @@ HWND ConversationView::OwnerWindow() const {
   return widget ? widget->GetNativeView() : nullptr;
 }
 
-int ConversationView::Ask(const std::u16string& text, UINT /*type*/) {
-  // The shell's message box comes with the shell's windows; until then the
-  // question is logged and declined.
-  LOG(INFO) << WideToUTF8(text);
-  return IDCANCEL;
+int ConversationView::Ask(const std::u16string& text, UINT type) {
+  return shell::ShowMessageBox(OwnerWindow(), text, std::u16string(), type);
 }
 
 bool ConversationView::IsFullScreen() {
@@ -408,7 +403,7 @@ bool ConversationView::RefreshFromService() {
 }
 
 bool ConversationView::DeleteConversation() {
-  if (Ask(u"确定删除所有消息？", kOkCancel) != IDOK) return false;
+  if (Ask(u"确定删除所有消息？", MB_OKCANCEL) != IDOK) return false;
   manager_->DeleteConversation(conversation_id_);
   messages_.clear();
   list_->ResetScroll();
@@ -576,7 +571,7 @@ VoicePlayback* ConversationView::GetVoicePlayback() {
 
 bool ConversationView::ConfirmResend() {
   if (views::FocusManager* focus = GetFocusManager()) focus->ClearFocus();
-  return Ask(u"重发?", kOkCancel) == IDOK;
+  return Ask(u"重发?", MB_OKCANCEL) == IDOK;
 }
 
 bool ConversationView::CheckGuestName() {

@@ -28,7 +28,13 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
+#include "platform/user/input.h"
 #include "platform/windows.h"
+#include "shell/message_box_view.h"
+#include "shell/page_test_child.h"
+#include "views/controls/label.h"
+#include "views/widget/root_view.h"
+#include "views/widget/widget_win.h"
 #include "testing/child_process.h"
 #include "views/background.h"
 #include "views/controls/button/text_button.h"
@@ -281,6 +287,64 @@ TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
   std::filesystem::remove_all(platform::DeviceFolder("camera"));
 }
 
+// Answers the next message box with its button `button` ("ok", "ok2" or
+// "cancel") once the box's own loop runs, keeping the box's text.
+void AnswerNextBox(layout::WindowMessageRunner* runner, const std::string& button,
+                   std::u16string* text) {
+  runner->Post([button, text] {
+    views::WidgetWin* widget = views::GetWidgetWinFromWindow(GetForegroundWindow());
+    auto* box = widget ? msg_ui_testing::FindView<shell::MessageBoxView>(widget->GetRootView())
+                       : nullptr;
+    if (!box) return;
+    *text = static_cast<views::Label*>(box->GetViewByLayoutId("prompt"))->GetText();
+    shell_testing::Tap(box->GetViewByLayoutId(button));
+  });
+}
+
+TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
+  ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
+                                Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
+  layout::WindowMessageRunner runner;
+  std::u16string asked;
+  AnswerNextBox(&runner, "cancel", &asked);
+  Press(u"delete");
+  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(2, view_->GetCount());
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ(0, host_.hidden);
+
+  asked.clear();
+  AnswerNextBox(&runner, "ok", &asked);
+  Press(u"delete");
+  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, RowCount());
+  EXPECT_EQ(1, host_.hidden);
+  // The message list hears that the conversation changed.
+  MSG msg;
+  EXPECT_TRUE(PeekMessageW(&msg, nullptr, kMsgMessageListChanged, kMsgMessageListChanged,
+                           PM_REMOVE));
+}
+
+TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
+  const struct {
+    const char16_t* conversation;
+    const char16_t* told;
+  } cases[] = {{u"", u"该用户不合法，不能进行相关操作"}, {u"100", u"不能对自己进行相关操作"}};
+  layout::WindowMessageRunner runner;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.conversation));
+    ConversationView view(c.conversation, ChatMessageList(), &host_, false);
+    std::u16string told;
+    AnswerNextBox(&runner, "ok2", &told);
+    views::TextButton button(nullptr, u"");
+    button.SetStringId(u"show_text");
+    view.ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    EXPECT_EQ(c.told, told);
+    EXPECT_EQ(0, host_.hidden);
+  }
+}
+
 TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   std::vector<ChatMessage> messages;
   for (int i = 0; i < MsgManager::kPageSize + 3; ++i) {
@@ -295,13 +359,6 @@ TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   ASSERT_EQ(MsgManager::kPageSize + 3, view_->GetCount());
   EXPECT_EQ(u"m0", view_->messages().back().id);
   EXPECT_EQ(u"m12", view_->messages().front().id);
-}
-
-views::Textfield* FindTextfield(views::View* view) {
-  if (auto* field = dynamic_cast<views::Textfield*>(view)) return field;
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (views::Textfield* found = FindTextfield(view->GetChildViewAt(i))) return found;
-  return nullptr;
 }
 
 // A page of the service's copy of a conversation with kPeer, newest first.
@@ -372,7 +429,7 @@ TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheF
   views::TextButton button(nullptr, u"");
   button.SetStringId(u"show_text");
   view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  views::Textfield* input = FindTextfield(view);
+  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   input->RequestFocus();
   layout::RunPendingWork(&loop_);
@@ -409,15 +466,21 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   EXPECT_EQ(1, host_.hidden);
 }
 
+// The visible label under `view` that shows `text`, or null.
+views::Label* FindLabel(views::View* view, const std::u16string& text) {
+  if (!view->IsVisible()) return nullptr;
+  if (auto* label = dynamic_cast<views::Label*>(view))
+    if (label->GetText() == text) return label;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Label* found = FindLabel(view->GetChildViewAt(i), text)) return found;
+  return nullptr;
+}
+
 // The screen on the headless screen, in a full-screen window's page stack.
 // argv: output folder.
 WUZO_CHILD_MAIN(conversation_screen) {
   if (argc < 2) return 2;
-  const std::string out = argv[1];
-  views::InitScreenMetrics();
-  EnsureResourceBundleForTesting();
-  base::AtExitManager at_exit;
-  base::MessageLoopForUI loop;
+  shell_testing::PageChild child("");
   msg_testing::Owner owner;
   owner.uid = kOwner;
   if (!msg_testing::SignIn(owner, "", 0)) return 3;
@@ -431,23 +494,65 @@ WUZO_CHILD_MAIN(conversation_screen) {
     if (!store.AddMessage(message)) return 4;
   ChatMessageList page;
   store.GetMessages(kPeerText, 0, &page);
-  layout::PageStackTestWindow window;
   // The screen paints nothing of its own: the embedding page's background
   // shows through, as on the portal page.
   auto* page_view = new views::View;
   page_view->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
   page_view->SetLayoutManager(new views::FillLayout);
-  page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
-  window.navigation()->PushView(page_view, false);
-  layout::RunPendingWork(&loop);
-  return msg_ui_testing::SaveScreen(out, "conversation") ? 0 : 5;
+  auto* view = new ConversationView(kPeerText, page, nullptr, false);
+  page_view->AddChildView(view);
+  child.Push(page_view);
+  if (!child.Save(argv[1], "conversation")) return 5;
+  // The text bar with the emoticon panel over the rows.
+  for (const char16_t* id : {u"show_text", u"emo_im"}) {
+    views::Button* button = shell_testing::FindButton(view, id);
+    if (!button) return 6;
+    shell_testing::Tap(button);
+  }
+  if (!child.Save(argv[1], "conversation_emoticons")) return 5;
+
+  // Hold to talk, on the virtual clock so that the seconds pass at once:
+  // the overlay after two ticks, then the voice bubble once released.
+  views::Button* show_audio = shell_testing::FindButton(view, u"show_audio");
+  if (!show_audio) return 6;
+  shell_testing::Tap(show_audio);
+  SYSTEMTIME today = {};
+  GetSystemTime(&today);
+  FILETIME now = {};
+  SystemTimeToFileTime(&today, &now);
+  platform::UseVirtualClock(1000, now);
+  views::View* record = shell_testing::FindButton(view, u"record_audio");
+  if (!record) return 6;
+  gfx::Point centre(record->width() / 2, record->height() / 2);
+  views::View::ConvertPointToScreen(record, &centre);
+  platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
+  views::Label* state = nullptr;
+  if (!msg_testing::RunLoopUntil(child.loop(), [&] {
+        state = FindLabel(view, u"正在录音.. ");
+        return state != nullptr;
+      })) {
+    return 7;
+  }
+  if (!child.Save(argv[1], "conversation_recording")) return 5;
+  platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
+  if (!msg_testing::RunLoopUntil(child.loop(), [&] {
+        return view->GetCount() == 5 && view->messages().front().file_type == CHAT_FILE_VOICE;
+      })) {
+    return 8;
+  }
+  const bool saved = child.Save(argv[1], "conversation_voice");
+  platform::UseRealClock();
+  return saved ? 0 : 5;
 }
 
 class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  ExpectScreens("conversation_screen", "conversation",
-                [](const layout::ScreenCase&, const SkBitmap& shot) {
+  ExpectScreens("conversation_screen",
+                {"conversation", "conversation_emoticons", "conversation_recording",
+                 "conversation_voice"},
+                [](const layout::ScreenCase&, const std::string& name, const SkBitmap& shot) {
+                  if (name != "conversation") return;
                   // The labels of the read, sent and failed messages.
                   for (SkColor label : {0xFFE19910u, 0xFF56B60Au, 0xFFDF5C5Au})
                     EXPECT_TRUE(msg_ui_testing::ShowsColour(shot, label)) << std::hex << label;

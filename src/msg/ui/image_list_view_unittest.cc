@@ -14,6 +14,7 @@
 #include "base/file_util.h"
 #include "base/message_loop.h"
 #include "base/utf_string_conversions.h"
+#include "layout/test_views.h"
 #include "msg/msg_test_support.h"
 #include "msg/ui/photo_view.h"
 #include "platform/storage/file_name_mapping.h"
@@ -31,16 +32,8 @@ SkBitmap Picture(int width, int height) {
   return bitmap;
 }
 
-views::Button* FindButton(views::View* view, const std::u16string& id) {
-  if (auto* button = dynamic_cast<views::Button*>(view))
-    if (button->GetStringId() == id) return button;
-  for (int i = 0; i < view->GetChildViewCount(); ++i)
-    if (views::Button* found = FindButton(view->GetChildViewAt(i), id)) return found;
-  return nullptr;
-}
-
 void Press(ImageListView* pager, const char16_t* id) {
-  views::Button* button = FindButton(pager, id);
+  views::Button* button = layout::FindButtonById(pager, id);
   ASSERT_TRUE(button) << WideToUTF8(id);
   pager->ButtonPressed(button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
 }
@@ -79,8 +72,8 @@ class ImageListViewTest : public testing::Test {
 
 TEST_F(ImageListViewTest, OnePictureIsCentredZoomedAboutItsCentreAndPanned) {
   ImageListView pager(Picture(200, 100));
-  EXPECT_FALSE(FindButton(&pager, u"page_up")->IsVisible() &&
-               FindButton(&pager, u"page_up")->GetParent()->IsVisible());
+  EXPECT_FALSE(layout::FindButtonById(&pager, u"page_up")->IsVisible() &&
+               layout::FindButtonById(&pager, u"page_up")->GetParent()->IsVisible());
   pager.SetBounds(0, 0, 240, 300);
   EXPECT_DOUBLE_EQ(1.0, pager.zoom());
   EXPECT_DOUBLE_EQ(20, pager.origin_x());
@@ -183,6 +176,23 @@ TEST_F(ImageListLoadTest, PicturesLoadInTurnByIdOrByUrlAndPagingStaysInTheList) 
       EXPECT_EQ(s.index, pager.current_index());
     }
   }
+}
+
+TEST_F(ImageListLoadTest, APagerClosedWhileAPictureLoadsWaitsForItsLoaderAndHearsNothingMore) {
+  std::vector<TweetImage> records = {
+      Record(0, ServeJpeg("closing.jpg", FeedTest::Picture(40, 40, 0xFF00FF00)))};
+  {
+    ImageListView pager(records, true);
+    ASSERT_TRUE(pager.IsLoading());
+  }
+  // The loader's end is no longer watched: the loop runs on without it.
+  class Quit : public base::Task {
+   public:
+    void Run() override { base::MessageLoop::current()->Quit(); }
+  };
+  loop_.PostDelayedTask(FROM_HERE, new Quit, 50);
+  loop_.Run();
+  EXPECT_LE(images_->RequestsTo("closing.jpg").size(), 1u);
 }
 
 TEST(FindNewPhotoTest, TheFirstFileCreatedAfterTheTimeIsFound) {

@@ -13,6 +13,7 @@
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "client/zip_theme_provider.h"
+#include "contact/local_sync.h"
 #include "contact/wuzo_user_manager.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
@@ -208,6 +209,7 @@ void MessageView::LoadConversations() {
 void MessageView::StartLocalSyncOnce() {
   if (local_sync_started_) return;
   local_sync_started_ = true;
+  contact::StartLocalSyncThread();
 }
 
 void MessageView::StartHistoryFetch() {

@@ -24,6 +24,7 @@
 #include "msg/msg_test_support.h"
 #include "msg/ui/conversation_view.h"
 #include "msg/ui/screen_child_test.h"
+#include "shell/page_test_child.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
@@ -272,11 +273,7 @@ TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
 // with three conversations, one of them unread. argv: output folder.
 WUZO_CHILD_MAIN(message_list_screen) {
   if (argc < 2) return 2;
-  const std::string out = argv[1];
-  views::InitScreenMetrics();
-  EnsureResourceBundleForTesting();
-  base::AtExitManager at_exit;
-  layout::IdleMessageLoop loop;
+  shell_testing::PageChild child("");
   msg_testing::Owner owner;
   owner.uid = kOwner;
   if (!msg_testing::SignIn(owner, "127.0.0.1", 1)) return 3;
@@ -292,11 +289,10 @@ WUZO_CHILD_MAIN(message_list_screen) {
   ChatMessage group = Message(u"b", u"7,8", kOwner, u"周末一起爬山吗？\n早上八点出发", now - 5 * kMinute);
   for (ChatMessage* message : {&card, &group})
     if (!MsgManager().AddMessage(*message)) return 5;
-  layout::PageStackTestWindow window;
   auto* page = new MessageView;
-  window.navigation()->PushView(page, false);
+  child.Push(page);
   page->LoadConversations();
-  if (!msg_testing::RunLoopUntil(&loop, [] {
+  if (!msg_testing::RunLoopUntil(child.loop(), [] {
         return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
       })) {
     return 6;
@@ -304,15 +300,14 @@ WUZO_CHILD_MAIN(message_list_screen) {
   ChatMessage hello = Message(u"c", u"7", 7, u"在吗？下午开会", now);
   if (!MsgManager().AddMessage(hello)) return 5;
   page->OnMessage(hello);
-  layout::RunPendingWork(&loop);
-  return msg_ui_testing::SaveScreen(out, "message_list") ? 0 : 7;
+  return child.Save(argv[1], "message_list") ? 0 : 7;
 }
 
 class MessageListScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(MessageListScreenTest, ThePageIsDrawnOnBothScreenSizes) {
-  ExpectScreens("message_list_screen", "message_list",
-                [](const layout::ScreenCase& screen, const SkBitmap& shot) {
+  ExpectScreens("message_list_screen", {"message_list"},
+                [](const layout::ScreenCase& screen, const std::string&, const SkBitmap& shot) {
                   // The unread row, the first under the assistant's, below the
                   // title bar and the guest's upgrade bar, is tinted.
                   const int y = screen.scale * (30 + 30 + 47 + 10);

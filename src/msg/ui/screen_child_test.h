@@ -8,21 +8,24 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "gfx_kit/sk_bitmap.h"
 #include "gtest/gtest.h"
 #include "layout/screen_test_util.h"
-#include "platform/display/screen.h"
 #include "testing/child_process.h"
 #include "testing/program_folder_test.h"
+#include "views/view.h"
 
 namespace msg_ui_testing {
 
-// Child side: saves what the screen shows now into `out`.
-inline bool SaveScreen(const std::string& out, const std::string& name) {
-  platform::RunUntilIdle();
-  return platform::SaveScreenPng(out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
-                                 "x" + std::to_string(platform::ScreenHeight()) + ".png");
+// The first view of type T in the tree under `view` (itself included).
+template <class T>
+T* FindView(views::View* view) {
+  if (auto* found = dynamic_cast<T*>(view)) return found;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (T* found = FindView<T>(view->GetChildViewAt(i))) return found;
+  return nullptr;
 }
 
 // Whether some pixel of `shot` shows `colour`.
@@ -36,9 +39,10 @@ inline bool ShowsColour(const SkBitmap& shot, SkColor colour) {
 class ScreenChildTest : public wuzo_testing::ProgramFolderTest {
  protected:
   // Runs child `child` (argv: the output folder) at each screen size and
-  // hands each saved `name` screen to `check`.
-  void ExpectScreens(const std::string& child, const std::string& name,
-                     const std::function<void(const layout::ScreenCase&, const SkBitmap&)>& check) {
+  // hands each screen it saved under one of `names` to `check`.
+  void ExpectScreens(const std::string& child, const std::vector<std::string>& names,
+                     const std::function<void(const layout::ScreenCase&, const std::string& name,
+                                              const SkBitmap&)>& check) {
     for (const layout::ScreenCase& screen : layout::kScreenCases) {
       SCOPED_TRACE(screen.screen);
       // Each size starts from a fresh phone.
@@ -50,12 +54,14 @@ class ScreenChildTest : public wuzo_testing::ProgramFolderTest {
       ASSERT_EQ(0, wuzo_testing::RunChild(child, {out.Native()},
                                           {{"WUZO_SCREEN", screen.screen},
                                            {"WUZO_PROGRAM_DIR", Folder()}}));
-      SkBitmap shot;
-      const std::string file = name + "-" + screen.screen + ".png";
-      ASSERT_TRUE(layout::ReadSavedScreen(out, file, file, &shot));
-      EXPECT_EQ(screen.width, shot.width());
-      EXPECT_EQ(screen.height, shot.height());
-      check(screen, shot);
+      for (const std::string& name : names) {
+        SkBitmap shot;
+        const std::string file = name + "-" + screen.screen + ".png";
+        ASSERT_TRUE(layout::ReadSavedScreen(out, file, file, &shot));
+        EXPECT_EQ(screen.width, shot.width());
+        EXPECT_EQ(screen.height, shot.height());
+        check(screen, name, shot);
+      }
     }
   }
 };

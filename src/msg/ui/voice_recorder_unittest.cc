@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
 #include "layout/long_press_button.h"
 #include "msg/media/amr_wav.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/chat_screen_test.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+const int64_t kOwner = msg_testing::Owner().uid;
 
 // The screen: logs the overlay label's text at every layout.
 class Screen : public views::View {
@@ -49,14 +49,10 @@ class Delegate : public VoiceRecorderDelegate {
   std::vector<std::u16string> messages;
 };
 
-class VoiceRecorderTest : public msg_testing::LoggedInPhoneTest {
+class VoiceRecorderTest : public ChatScreenTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
+    ASSERT_NO_FATAL_FAILURE(ChatScreenTest::SetUp());
     label_ = new views::Label;
     overlay_ = new views::View;
     button_ = new layout::LongPressButton(nullptr, u"");
@@ -65,11 +61,6 @@ class VoiceRecorderTest : public msg_testing::LoggedInPhoneTest {
     screen_.AddChildView(overlay_);
     screen_.AddChildView(button_);
   }
-  void TearDown() override {
-    msg_testing::LoggedInPhoneTest::TearDown();
-    platform::UseRealClock();
-  }
-
   std::unique_ptr<VoiceRecorder> MakeRecorder(const std::u16string& conversation) {
     auto recorder = std::make_unique<VoiceRecorder>(conversation, &delegate_);
     recorder->Attach(&screen_, button_, overlay_, label_);

@@ -84,12 +84,17 @@ TEST(ProcessTest, MissingProgramFails) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
-TEST(ProcessTest, TerminatedProcessSignalsWithTheGivenCode) {
+// Starts the probe waiting to be killed.
+bool StartPausedProbe(PROCESS_INFORMATION* info) {
   const std::u16string probe = platform::PlatformPath(ProbeFolder() + "/argv_probe");
   std::u16string line = u"pause";
+  return CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        nullptr, info) != FALSE;
+}
+
+TEST(ProcessTest, TerminatedProcessSignalsWithTheGivenCode) {
   PROCESS_INFORMATION info = {};
-  ASSERT_TRUE(CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, nullptr, &info));
+  ASSERT_TRUE(StartPausedProbe(&info));
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(STILL_ACTIVE, code);
@@ -104,11 +109,8 @@ TEST(ProcessTest, TerminatedProcessSignalsWithTheGivenCode) {
 }
 
 TEST(ProcessTest, AProcessOpenedByIdSignalsWhenItEnds) {
-  const std::u16string probe = platform::PlatformPath(ProbeFolder() + "/argv_probe");
-  std::u16string line = u"pause";
   PROCESS_INFORMATION info = {};
-  ASSERT_TRUE(CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, nullptr, &info));
+  ASSERT_TRUE(StartPausedProbe(&info));
   HANDLE opened = OpenProcess(SYNCHRONIZE, FALSE, info.dwProcessId);
   ASSERT_NE(nullptr, opened);
   EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(opened, 0));

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -329,7 +330,18 @@ LONG OpenOrCreate(HKEY root, LPCWSTR sub_key, bool create, HKEY* result, LPDWORD
   return ERROR_SUCCESS;
 }
 
+std::atomic<RegistryChangeHook>& ChangeHook() {
+  static std::atomic<RegistryChangeHook> hook{nullptr};
+  return hook;
+}
+
+void ReportChange(const std::u16string& path, const std::u16string& value_name) {
+  if (RegistryChangeHook hook = ChangeHook().load()) hook(path, value_name);
+}
+
 }  // namespace
+
+void SetRegistryChangeHook(RegistryChangeHook hook) { ChangeHook().store(hook); }
 
 void SetRegistryFolderForTesting(const std::string& folder) {
   FolderOverride& o = Override();
@@ -352,18 +364,27 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* data,
   std::u16string path;
   if (!platform::KeyPath(key, &path)) return ERROR_INVALID_HANDLE;
   if (size && !data) return ERROR_INVALID_PARAMETER;
-  platform::StoreLock lock;
-  if (!lock.ok()) return ERROR_ACCESS_DENIED;
-  platform::Store store;
-  if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
-  platform::Key& k = store[platform::Lower(path)];
-  k.path = path;
-  std::u16string value_name = name ? name : u"";
-  platform::Value& v = k.values[platform::Lower(value_name)];
-  v.name = value_name;
-  v.type = type;
-  v.data.assign(reinterpret_cast<const char*>(data), size);
-  return lock.Write(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  const std::u16string value_name = name ? name : u"";
+  bool changed = false;
+  {
+    platform::StoreLock lock;
+    if (!lock.ok()) return ERROR_ACCESS_DENIED;
+    platform::Store store;
+    if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
+    platform::Key& k = store[platform::Lower(path)];
+    k.path = path;
+    const bool existed = k.values.count(platform::Lower(value_name)) > 0;
+    platform::Value& v = k.values[platform::Lower(value_name)];
+    std::string new_data(reinterpret_cast<const char*>(data), size);
+    changed = !existed || v.type != type || v.data != new_data;
+    v.name = value_name;
+    v.type = type;
+    v.data = std::move(new_data);
+    if (!lock.Write(store)) return ERROR_ACCESS_DENIED;
+  }
+  // Outside the lock: a watcher may read the registry at once.
+  if (changed) platform::ReportChange(path, value_name);
+  return ERROR_SUCCESS;
 }
 
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
@@ -394,15 +415,20 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data
 LONG RegDeleteValueW(HKEY key, LPCWSTR name) {
   std::u16string path;
   if (!platform::KeyPath(key, &path)) return ERROR_INVALID_HANDLE;
-  platform::StoreLock lock;
-  if (!lock.ok()) return ERROR_ACCESS_DENIED;
-  platform::Store store;
-  if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
-  auto k = store.find(platform::Lower(path));
-  if (k == store.end() || !k->second.values.erase(platform::Lower(name ? name : u""))) {
-    return ERROR_FILE_NOT_FOUND;
+  const std::u16string value_name = name ? name : u"";
+  {
+    platform::StoreLock lock;
+    if (!lock.ok()) return ERROR_ACCESS_DENIED;
+    platform::Store store;
+    if (!lock.Read(&store)) return ERROR_ACCESS_DENIED;
+    auto k = store.find(platform::Lower(path));
+    if (k == store.end() || !k->second.values.erase(platform::Lower(value_name))) {
+      return ERROR_FILE_NOT_FOUND;
+    }
+    if (!lock.Write(store)) return ERROR_ACCESS_DENIED;
   }
-  return lock.Write(store) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  platform::ReportChange(path, value_name);
+  return ERROR_SUCCESS;
 }
 
 LONG RegCloseKey(HKEY key) {

@@ -59,6 +59,15 @@ namespace platform {
 // folder's device/ folder, so a test sees only its own keys; empty goes back.
 void SetRegistryFolderForTesting(const std::string& folder);
 
+// Called in the writing thread after a value was set to other data (or a
+// new one was made) or was deleted through this process, with the key's
+// full path ("HKEY_LOCAL_MACHINE\System\State\Phone") and the value's
+// name, outside the store's lock. Null: none. The registry's change
+// notifications (platform/shell/registry_notify.h) set it.
+typedef void (*RegistryChangeHook)(const std::u16string& key_path,
+                                   const std::u16string& value_name);
+void SetRegistryChangeHook(RegistryChangeHook hook);
+
 }  // namespace platform
 
 #endif  // WUZO_PLATFORM_REGISTRY_H_

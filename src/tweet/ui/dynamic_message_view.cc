@@ -9,6 +9,9 @@
 #include "client/zip_theme_provider.h"
 #include "layout/config_parser.h"
 #include "layout/custom_element.h"
+#include "layout/modal_view.h"
+#include "layout/navigation_view.h"
+#include "msg/ui/image_list_view.h"
 #include "tweet/feed_time.h"
 #include "views/event.h"
 #include "views/screen_metrics.h"
@@ -146,4 +149,10 @@ void DynamicMessageView::OnClick(const views::MouseEvent& event) {
     }
     return;
   }
+  if (item_.images.empty()) return;
+  layout::NavigationView* navigation = layout::FindNavigationView(this);
+  if (!navigation) return;
+  // An item not stored here has no image rows: its pictures come by URL.
+  auto* pager = new ImageListView(item_.images, item_.id == 0);
+  if (!navigation->PushView(pager, true)) delete pager;
 }

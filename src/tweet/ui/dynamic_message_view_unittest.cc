@@ -12,7 +12,11 @@
 #include "base/message_loop.h"
 #include "client/profile.h"
 #include "gtest/gtest.h"
+#include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
+#include "layout/view_animator.h"
+#include "msg/ui/image_list_view.h"
+#include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "platform/windows.h"
@@ -70,6 +74,44 @@ TEST_F(DynamicMessageViewTest, ATapOnTheAvatarAreaFoldsAndUnfolds) {
     if (tap.flips) folded = !folded;
     EXPECT_EQ(folded, view->folded()) << tap.x << "," << tap.y;
   }
+}
+
+// argv: none. Exit code 0 when a tap beside the avatar pushed a pager over
+// the item's pictures, and a tap on an item without pictures pushed nothing.
+WUZO_CHILD_MAIN(feed_item_pictures) {
+  views::InitScreenMetrics();
+  EnsureResourceBundleForTesting();
+  platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
+  base::AtExitManager at_exit;
+  base::MessageLoopForUI loop;
+  layout::PageStackTestWindow window;
+  layout::RunPendingWork(&loop);
+  auto* page = new views::View;
+  window.navigation()->PushView(page, false);
+  auto* view = new DynamicMessageView;
+  page->AddChildView(view);
+  const views::MouseEvent tap(views::Event::ET_MOUSE_RELEASED, S(48), S(20),
+                              views::Event::EF_LEFT_BUTTON_DOWN);
+  view->OnClick(tap);
+  if (window.navigation()->GetTopView() != page) return 3;
+  TweetRecord item = SampleItem(u"");
+  TweetImage picture;
+  picture.url = u"http://127.0.0.1:9/thumb.jpg";
+  picture.original_url = u"http://127.0.0.1:9/picture.jpg";
+  item.images = {picture, picture};
+  view->set_item(item);
+  view->OnClick(tap);
+  platform::AdvanceVirtualClock(layout::ViewAnimator::kDurationMs * 2);
+  layout::ViewAnimator::Get()->StepNow();
+  layout::RunPendingWork(&loop);
+  auto* pager = dynamic_cast<ImageListView*>(window.navigation()->GetTopView());
+  if (!pager) return 4;
+  if (pager->images().size() != 2 || !view->folded()) return 5;
+  return 0;
+}
+
+TEST_F(DynamicMessageViewTest, ATapBesideTheAvatarOpensThePicturesWhenThereAreAny) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("feed_item_pictures", {}, {{"WUZO_PROGRAM_DIR", Folder()}}));
 }
 
 TEST_F(DynamicMessageViewTest, AFoldedItemIsItsHeaderHighAtAnyWidth) {

@@ -1,0 +1,29 @@
+#include "shell/login_gate_pages.h"
+
+#include "shell/account_upgrade_views.h"
+#include "shell/login_view.h"
+#include "views/view.h"
+
+namespace shell {
+
+namespace {
+
+LoginGatePages DefaultPages() {
+  LoginGatePages pages;
+  pages.create_login_page = [] { return new LoginView; };
+  pages.create_complete_profile_page = [] { return new CompleteProfileView; };
+  pages.create_sync_page = [] { return new views::View; };
+  pages.create_message_page = [] { return new views::View; };
+  pages.start_local_sync_once = [](views::View*) {};
+  pages.load_conversations = [](views::View*) {};
+  return pages;
+}
+
+}  // namespace
+
+LoginGatePages& CurrentLoginGatePages() {
+  static LoginGatePages* pages = new LoginGatePages(DefaultPages());
+  return *pages;
+}
+
+}  // namespace shell
