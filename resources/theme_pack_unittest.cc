@@ -85,7 +85,7 @@ std::vector<std::string> NamedImages() {
       "loading_logo", "logo", "dynamic", "topbar_bg", "topbar_ic_back", "topbar_ic_press",
       "topbar_ic_setting", "topbar_ic_new", "topbar_ic_clear", "bottom_bg", "bottom_msg",
       "bottom_msg_click", "bottombar_bg_normal", "bottombar_bg_press", "bottombar_cutline",
-      "login_bg", "searchbox_bg", "searchbox_ic", "contact_bar_bg", "ic_selected", "ic_normal",
+      "login_bg", "searchbox_bg", "searchbox_ic", "contact_bar_bg", "ic_selected", "ic_normal", "selected",
       "setting_synchronism", "item_bg_click", "item_bg_over"};
   for (int bars = 1; bars <= 5; ++bars)
     names.push_back("signal" + std::to_string(bars));
