@@ -15,15 +15,22 @@
 
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
+#include "client/login_service.h"
 #include "layout/idle_message_loop.h"
 #include "layout/navigation_view.h"
 #include "layout/page_stack_test_window.h"
+#include "layout/view_animator.h"
+#include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
+#include "shell/stage_windows.h"
+#include "shell/wuzo_window.h"
 #include "testing/client_setup.h"
 #include "testing/signed_in_service_test.h"
+#include "views/background.h"
 #include "views/controls/button/button.h"
 #include "views/screen_metrics.h"
+#include "views/window/client_view.h"
 
 namespace shell_testing {
 
@@ -45,26 +52,64 @@ inline void Tap(views::View* view) {
   platform::RunUntilIdle();
 }
 
+// Quits the loop once no slide runs, or once five seconds have passed (the
+// slide's frame timer wakes the loop meanwhile).
+class AnimationEndWatch : public layout::IdleHandler {
+ public:
+  bool OnIdle() override {
+    if (!layout::IsViewAnimationRunning() || GetTickCount() - start_ > 5000)
+      base::MessageLoop::current()->Quit();
+    return false;
+  }
+
+ private:
+  const DWORD start_ = GetTickCount();
+};
+
 // The child side. `server_url` is the parent's fake service; empty leaves
-// the client unconfigured.
+// the client unconfigured. With `main_window` the pages go on the program's
+// own main window (the one synchronisations report to) instead of a plain
+// window with a page stack.
 class PageChild {
  public:
-  explicit PageChild(const std::string& server_url) {
+  explicit PageChild(const std::string& server_url, bool main_window = false) {
     views::InitScreenMetrics();
     EnsureResourceBundleForTesting();
-    if (!server_url.empty())
+    if (!server_url.empty()) {
       wuzo_testing::ConfigureClient(wuzo_testing::SignedInServiceTest::kConsumerKey,
                                     wuzo_testing::SignedInServiceTest::kConsumerSecret,
                                     server_url, "");
-    window_ = std::make_unique<layout::PageStackTestWindow>();
+      // The saved login is restored on the UI thread, as at a program start.
+      LoginService::GetInstance();
+    }
+    if (main_window) {
+      main_window_ = shell::CreateMainWindow();
+      main_window_->Show();
+      views::SetCurrentTopWindow(main_window_);
+      navigation_ = static_cast<shell::MainContentsView*>(
+                        main_window_->GetClientView()->contents_view())->navigation_view();
+    } else {
+      window_ = std::make_unique<layout::PageStackTestWindow>();
+      // What the main window shows behind its pages.
+      window_->contents()->SetBackground(views::Background::CreateSolidBackground(0xFFF2F3F4));
+      navigation_ = window_->navigation();
+    }
+    platform::RunUntilIdle();
   }
   ~PageChild() {
     window_.reset();
+    if (main_window_) {
+      views::SetCurrentTopWindow(nullptr);
+      main_window_->CloseNow();
+    }
     platform::RunUntilIdle();
   }
 
-  layout::NavigationView* navigation() const { return window_->navigation(); }
-  layout::PageStackTestWindow* window() const { return window_.get(); }
+  layout::NavigationView* navigation() const { return navigation_; }
+  // The window whose native handle owns the pages' message boxes.
+  HWND hwnd() const {
+    return main_window_ ? main_window_->GetNativeWindow() : window_->hwnd();
+  }
   layout::IdleMessageLoop* loop() { return &loop_; }
 
   // Pushes `page` without the slide and runs until the screen is quiet.
@@ -78,6 +123,17 @@ class PageChild {
     layout::RunPendingWork(&loop_);
     platform::RunUntilIdle();
   }
+  // Runs the loop until the running slide, if any, has shown its last frame
+  // (at most about five seconds).
+  void FinishAnimations() {
+    if (layout::IsViewAnimationRunning()) {
+      AnimationEndWatch watch;
+      loop_.AddIdleHandler(&watch);
+      loop_.Run();
+      loop_.RemoveIdleHandler(&watch);
+    }
+    Settle();
+  }
   // Saves the screen as `out`/`name`-WxH.png.
   bool Save(const std::string& out, const std::string& name) {
     Settle();
@@ -90,6 +146,8 @@ class PageChild {
   base::AtExitManager at_exit_;
   layout::IdleMessageLoop loop_;
   std::unique_ptr<layout::PageStackTestWindow> window_;
+  shell::WuzoWindow* main_window_ = nullptr;
+  layout::NavigationView* navigation_ = nullptr;
 };
 
 // The parent side: copies a saved screen to $WUZO_KEEP_SCREEN_PNG, when set,

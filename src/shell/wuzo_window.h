@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "layout/idle_message_loop.h"
+#include "layout/navigation_host.h"
 #include "shell/ddraw_window.h"
 #include "views/view.h"
 
@@ -31,13 +32,16 @@ class SyncObserver {
 };
 
 // The main window's contents: the page stack, the main tab view at its
-// bottom, filling the whole contents area.
-class MainContentsView : public views::View {
+// bottom, filling the whole contents area. Pages find the stack through it.
+class MainContentsView : public views::View, public layout::NavigationHost {
  public:
   MainContentsView();
   ~MainContentsView() override;
 
   layout::NavigationView* navigation_view() const { return navigation_view_; }
+
+  // layout::NavigationHost:
+  layout::NavigationView* GetNavigationView() override { return navigation_view_; }
 
   // views::View:
   void Layout() override;
