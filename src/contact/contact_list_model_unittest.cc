@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "client/theme_pack_test_util.h"
+#include "client/zip_theme_provider.h"
 #include "contact/contact_manager.h"
 #include "contact/contact_manager_sqlite.h"
 #include "contact/contact_test_util.h"
@@ -80,6 +82,45 @@ TEST_F(ContactListModelTest, RowsComeFromTheSessionWithTheDefaultAvatar) {
   ContactListModel nothing(u"xyz", 1);
   EXPECT_EQ(0, nothing.GetCount());
   EXPECT_FALSE(nothing.GetItems(0, 0, &rows));
+}
+
+TEST_F(ContactListModelTest, RowsWithoutAnAvatarShowTheThemesDefaultOne) {
+  // The theme pack's default avatar is 23 pixels wide on both screen classes.
+  const std::string manifest =
+      theme_testing::Manifest("{\"images\": {\"head_avatar\": \"img/head.png\"}}");
+  ASSERT_TRUE(utils::testing_zip::MakeZip(
+      Folder() + "/theme.zip", {{"res-small/manifest.json", manifest},
+                                {"res-small/img/head.png", theme_testing::MakePng(23, 23)},
+                                {"res-big/manifest.json", manifest},
+                                {"res-big/img/head.png", theme_testing::MakePng(23, 23)}}));
+  Profile::GetInstance()->GetThemeProvider()->LoadThemePack();
+  ASSERT_NE(nullptr, Profile::GetInstance()->GetDefaultAvatar());
+
+  const int64_t plain = Add(u"李", u"四", u"139");
+  ContactWithData pictured = Person(u"张", u"三", u"138");
+  pictured.avatar_.setConfig(SkBitmap::kARGB_8888_Config, 9, 9);
+  pictured.avatar_.allocPixels();
+  pictured.avatar_.eraseARGB(0xFF, 0x20, 0x40, 0x60);
+  pictured.avatar_changed_ = true;
+  const int64_t own = ContactManagerSqlite(false, true).AddContact(&pictured);
+  ASSERT_NE(0, own);
+
+  ContactListModel model(u"", 1);
+  std::vector<layout::ContactListItem> rows;
+  ASSERT_TRUE(model.GetItems(0, 10, &rows));
+  ASSERT_EQ(2u, rows.size());
+  for (const layout::ContactListItem& row : rows) {
+    if (row.contact_id == plain) {
+      EXPECT_EQ(23, row.avatar.width());
+    } else {
+      EXPECT_EQ(own, row.contact_id);
+      EXPECT_FALSE(row.avatar.isNull());
+      EXPECT_NE(23, row.avatar.width());
+    }
+  }
+  ContactWithData cached;
+  ASSERT_TRUE(ContactManager().GetContactById(plain, &cached));
+  EXPECT_TRUE(cached.avatar_.isNull());
 }
 
 TEST_F(ContactListModelTest, OnlyChangesOnTheCreatingThreadReachTheList) {

@@ -11,6 +11,7 @@
 #include "app/sql/transaction.h"
 #include "base/logging.h"
 #include "base/message_loop.h"
+#include "base/observer_list.h"
 #include "base/time_ticker.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
@@ -151,6 +152,9 @@ class Cache : public ContactStoreObserver {
   bool contacts_loaded = false;
   bool items_loaded = false;
   std::map<int, SearchSession> sessions;
+  // Told of each contact the cache takes in or drops; changed and walked
+  // on the cache's thread only.
+  ObserverList<ContactStoreObserver> listeners;
   bool observing = false;
   // The loop of the thread the cache changes on; null applies notices
   // where they arrive.
@@ -261,6 +265,7 @@ void Cache::Apply(Notice notice, int64_t id) {
       fresh = std::make_unique<CachedContact>(std::move(contact));
   }
   std::vector<SearchListener*> told;
+  const bool added = fresh != nullptr;
   {
     std::lock_guard<std::recursive_mutex> hold(lock);
     if (!LoadContacts() || !LoadItems()) return;
@@ -270,6 +275,8 @@ void Cache::Apply(Notice notice, int64_t id) {
     if (fresh) Insert(std::move(fresh), &told);
   }
   for (SearchListener* listener : told) listener->OnSearchChanged();
+  if (notice != kAdded) FOR_EACH_OBSERVER(ContactStoreObserver, listeners, OnContactDeleted(id));
+  if (added) FOR_EACH_OBSERVER(ContactStoreObserver, listeners, OnContactAdded(id));
 }
 
 void Cache::Remove(int64_t id, std::vector<SearchListener*>* told) {
@@ -507,15 +514,23 @@ void ContactManager::StartObservingStore() {
     cache.observing = true;
     cache.home = base::MessageLoop::current();
   }
-  ContactStore::observers().AddObserver(&cache);
+  ContactStore::AddObserver(&cache);
 }
 
 void ContactManager::StopObservingStore() {
   Cache& cache = TheCache();
-  ContactStore::observers().RemoveObserver(&cache);
+  ContactStore::RemoveObserver(&cache);
   std::lock_guard<std::recursive_mutex> hold(cache.lock);
   cache.observing = false;
   cache.home = nullptr;
+}
+
+void ContactManager::AddCacheListener(ContactStoreObserver* listener) {
+  TheCache().listeners.AddObserver(listener);
+}
+
+void ContactManager::RemoveCacheListener(ContactStoreObserver* listener) {
+  TheCache().listeners.RemoveObserver(listener);
 }
 
 void ContactManager::ResetCacheForTesting() {

@@ -104,6 +104,13 @@ class ContactManager : public ContactStore {
   static void StartObservingStore();
   static void StopObservingStore();
 
+  // `listener` (not owned) is told of each contact the cache takes in
+  // (OnContactAdded) and drops (OnContactDeleted; an update is both), after
+  // the sessions, on the thread the cache changes on. Add and remove on
+  // that thread.
+  static void AddCacheListener(ContactStoreObserver* listener);
+  static void RemoveCacheListener(ContactStoreObserver* listener);
+
   // Asks the service which of `contacts` are its users (by their numbers)
   // and records each answer's uid on the contact's row; the cache follows.
   // False for an empty list or a failed transfer; any other reply is true.

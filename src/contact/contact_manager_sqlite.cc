@@ -385,18 +385,22 @@ bool ContactManagerSqlite::ResetSyncState() {
 }
 
 void ContactManagerSqlite::NotifyContactAdded(int64_t contact_id) {
+  std::lock_guard<std::recursive_mutex> hold(observer_lock());
   FOR_EACH_OBSERVER(ContactStoreObserver, observers(), OnContactAdded(contact_id));
 }
 
 void ContactManagerSqlite::NotifyContactUpdated(int64_t contact_id) {
+  std::lock_guard<std::recursive_mutex> hold(observer_lock());
   FOR_EACH_OBSERVER(ContactStoreObserver, observers(), OnContactUpdated(contact_id));
 }
 
 void ContactManagerSqlite::NotifyContactDeleted(int64_t contact_id) {
+  std::lock_guard<std::recursive_mutex> hold(observer_lock());
   FOR_EACH_OBSERVER(ContactStoreObserver, observers(), OnContactDeleted(contact_id));
 }
 
 void ContactManagerSqlite::NotifyContactVisited(int64_t contact_id) {
+  std::lock_guard<std::recursive_mutex> hold(observer_lock());
   FOR_EACH_OBSERVER(ContactStoreObserver, observers(), OnContactVisited(contact_id));
 }
 
@@ -474,6 +478,7 @@ void ContactManagerSqlite::LoadDataRows(ContactWithData* contact) {
     ContactData item;
     item.property = query->ColumnInt64ByName("property");
     item.identifier = query->ColumnInt64ByName("identifier");
+    item.poom_related = query->ColumnIntByName("poom_related") ? 1 : 0;
     item.label = Text(query.get(), "label");
     item.value = Text(query.get(), "value");
     contact->data_.push_back(item);

@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <functional>
-
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/sql/connection.h"
@@ -30,8 +30,8 @@ using contact_testing::Person;
 // Records every notice, in order.
 class Recorder : public ContactStoreObserver {
  public:
-  Recorder() { ContactStore::observers().AddObserver(this); }
-  ~Recorder() override { ContactStore::observers().RemoveObserver(this); }
+  Recorder() { ContactStore::AddObserver(this); }
+  ~Recorder() override { ContactStore::RemoveObserver(this); }
   void OnContactAdded(int64_t id) override { notices.push_back("added " + std::to_string(id)); }
   void OnContactUpdated(int64_t id) override { notices.push_back("updated " + std::to_string(id)); }
   void OnContactDeleted(int64_t id) override { notices.push_back("deleted " + std::to_string(id)); }
@@ -401,6 +401,26 @@ TEST_F(ContactStoreTest, CustomizedLabelsAndTheirRemoval) {
   store.RemoveCustomizedLabel(u"missing");
   EXPECT_EQ(u"a;b;", profile->GetString(profile_key::CUSTOMIZED_LABEL));
   EXPECT_EQ(1, Number("SELECT label='b' FROM data WHERE value='2'"));
+}
+
+// A synchronisation thread joins and leaves the observers while the other
+// thread's writes notify them: every notice still reaches the observers
+// that stay, and nothing is walked while it changes.
+TEST_F(ContactStoreTest, ObserversJoinAndLeaveWhileAnotherThreadWrites) {
+  Recorder stays;
+  const int kWrites = 200;
+  std::thread writer([] {
+    for (int i = 0; i < kWrites; ++i) ContactManagerSqlite::NotifyContactVisited(i);
+  });
+  for (int i = 0; i < kWrites; ++i) {
+    Recorder passing;
+    ContactManagerSqlite::NotifyContactVisited(-1);
+  }
+  writer.join();
+  int from_writer = 0;
+  for (const std::string& notice : stays.notices) from_writer += notice != "visited -1";
+  EXPECT_EQ(kWrites, from_writer);
+  EXPECT_EQ(2u * kWrites, stays.notices.size());
 }
 
 }  // namespace

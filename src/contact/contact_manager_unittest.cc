@@ -181,6 +181,35 @@ TEST_F(ContactCacheTest, SessionsFollowAddsUpdatesAndDeletes) {
   for (int id : {zhang_id, all_id, none_id}) manager.FreeSearch(id);
 }
 
+// Writes down what the cache's listener list is told: "+id" or "-id".
+class CacheChanges : public ContactStoreObserver {
+ public:
+  void OnContactAdded(int64_t id) override { seen.push_back("+" + std::to_string(id)); }
+  void OnContactUpdated(int64_t id) override { seen.push_back("~" + std::to_string(id)); }
+  void OnContactDeleted(int64_t id) override { seen.push_back("-" + std::to_string(id)); }
+  void OnContactVisited(int64_t id) override { seen.push_back("v" + std::to_string(id)); }
+  std::vector<std::string> seen;
+};
+
+TEST_F(ContactCacheTest, CacheListenersHearWhatTheCacheTakesInAndDrops) {
+  ScopedObserving observing;
+  CacheChanges changes;
+  ContactManager::AddCacheListener(&changes);
+  const int64_t id = Add(u"张", u"三", u"138");
+  const std::string n = std::to_string(id);
+  ContactWithData contact;
+  ASSERT_TRUE(ContactManager().GetContactById(id, &contact));
+  contact.first_name_ = u"山";
+  ASSERT_TRUE(ContactManagerSqlite(false, true).UpdateContact(&contact));
+  ASSERT_TRUE(ContactManagerSqlite(false, true).IncreaseVisitCount(id, 1));
+  ASSERT_TRUE(ContactManagerSqlite(false, true).DeleteContact(id));
+  EXPECT_EQ(std::vector<std::string>({"+" + n, "-" + n, "+" + n, "-" + n}), changes.seen);
+
+  ContactManager::RemoveCacheListener(&changes);
+  Add(u"李", u"四", u"139");
+  EXPECT_EQ(4u, changes.seen.size());
+}
+
 TEST_F(ContactCacheTest, LookUpsComeFromTheCache) {
   AddFive();
   ContactManager manager;

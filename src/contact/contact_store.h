@@ -6,11 +6,13 @@
 //
 // The store's observers form one process-wide list, added to and removed
 // from on the UI thread at start-up and shut-down and by a synchronisation
-// at its start and end; it takes no lock.
+// thread at its start and end. Its lock is held while it changes and while
+// a notification walks it, so the two threads never meet inside it.
 #ifndef WUZO_CONTACT_CONTACT_STORE_H_
 #define WUZO_CONTACT_CONTACT_STORE_H_
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,8 +30,13 @@ class ContactStore {
   ContactStore(const ContactStore&) = delete;
   ContactStore& operator=(const ContactStore&) = delete;
 
-  // The process-wide observer list.
+  // The process-wide observer list; walk or change it holding
+  // observer_lock() (recursive: an observer may write to the store).
   static ObserverList<ContactStoreObserver>& observers();
+  static std::recursive_mutex& observer_lock();
+  // Change the list under its lock.
+  static void AddObserver(ContactStoreObserver* observer);
+  static void RemoveObserver(ContactStoreObserver* observer);
 
   // The new contact_id, 0 on failure.
   virtual int64_t AddContact(ContactWithData* contact) = 0;

@@ -230,6 +230,9 @@ bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
   contact->AddAddress(&home);
   contact->AddAddress(&work);
   contact->AddAddress(&other);
+  // Everything read here is held by the phone; a later phone-side change
+  // replaces exactly these items and leaves the others.
+  for (ContactData& item : contact->data_) item.poom_related = 1;
   return true;
 }
 
@@ -301,7 +304,8 @@ bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* con
         if (mobile_kind && !used.count(kMobile)) {
           written = put({kMobile}, data.value);
         } else if (mobile_kind || label == u"HOME") {
-          data.label = u"HOME";
+          // A second mobile number goes to a home slot; its own label
+          // stays, so the service gets back the type it sent.
           written = put({kHome, kHome2}, data.value);
         } else if (label == u"WORK") {
           written = put({kBusiness, kBusiness2}, data.value);

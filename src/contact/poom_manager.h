@@ -44,7 +44,8 @@ class PoomManager {
   // Items in the phone's contacts folder; 0 when it cannot be read.
   int CountContacts();
 
-  // Maps a record of the phone's contacts database to `contact`. Always true.
+  // Maps a record of the phone's contacts database to `contact`, every item
+  // marked poom_related 1. Always true.
   bool ReadContactFromRecord(const CEPROPVAL* values, int count, ContactWithData* contact);
   // The checksum of what the phone holds for item `oid`: the record read
   // back and mapped as the local synchronisation maps it. False when the

@@ -60,7 +60,7 @@ TEST_F(PoomManagerTest, TelephoneLabelsFillTheirSlots) {
   } cases[] = {
       {{u"cell", u"CELL", u"Other"},
        {0x0096001F, 0x0099001F, 0x009A001F},
-       {u"CELL", u"HOME", u"HOME"}},
+       {u"CELL", u"CELL", u"OTHER"}},
       {{u"", u"home", u"HOME", u"HOME"},
        {0x0096001F, 0x0099001F, 0x009A001F, 0},
        {u"", u"HOME", u"HOME", u"HOME"}},

@@ -80,20 +80,23 @@ bool WuzoUserManager::SetAvatarForUrl(const std::u16string& url, const SkBitmap&
   return update.Run();
 }
 
-bool WuzoUserManager::GetUser(int64_t uid, WuzoUser* user) {
+bool WuzoUserManager::GetStoredUser(int64_t uid, WuzoUser* user) {
   DCHECK(user) << "wuzo_user";
   if (!user) return false;
   sql::Connection* db = Db();
   if (!db) return false;
-  {
-    sql::Statement row(db->GetUniqueStatement("SELECT * FROM user_info WHERE uid=?"));
-    if (!row.is_valid()) return false;
-    row.BindInt64(0, uid);
-    if (row.Step()) {
-      ReadUserRow(&row, user);
-      return true;
-    }
-  }
+  sql::Statement row(db->GetUniqueStatement("SELECT * FROM user_info WHERE uid=?"));
+  if (!row.is_valid()) return false;
+  row.BindInt64(0, uid);
+  if (!row.Step()) return false;
+  ReadUserRow(&row, user);
+  return true;
+}
+
+bool WuzoUserManager::GetUser(int64_t uid, WuzoUser* user) {
+  DCHECK(user) << "wuzo_user";
+  if (!user) return false;
+  if (GetStoredUser(uid, user)) return true;
   WuzoUser found;
   if (!contact::ContactManager().GetWuzoUserByUid(uid, &found)) return false;
   *user = found;

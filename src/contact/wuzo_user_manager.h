@@ -38,7 +38,11 @@ class WuzoUserManager {
   bool SetAvatarForUrl(const std::u16string& url, const SkBitmap& bitmap);
   // The row of `uid`, else the contact cache's contact with that uid (then
   // kept as a row). False when neither knows it; `user` is then unchanged.
+  // The contact cache is the UI thread's: other threads use GetStoredUser.
   bool GetUser(int64_t uid, WuzoUser* user);
+  // The row of `uid` only. False when there is none; `user` is then
+  // unchanged. Any thread.
+  bool GetStoredUser(int64_t uid, WuzoUser* user);
 
   // Fills `user` from the row `statement` stands on. An avatar that does
   // not decode is logged and left empty.

@@ -17,44 +17,20 @@
 namespace layout {
 namespace {
 
-class Page : public views::View {
- public:
-  explicit Page(bool* deleted = nullptr) : deleted_(deleted) {}
-  ~Page() override {
-    if (deleted_) *deleted_ = true;
-  }
-
- private:
-  bool* deleted_;
-};
-
-class ModalViewTest : public testing::Test {
+class ModalViewTest : public PageStackTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    window_ = std::make_unique<PageStackTestWindow>();
-    RunPendingWork(&loop_);
-    nav_ = window_->navigation();
-    bottom_ = new Page;
+    PageStackTest::SetUp();
+    bottom_ = new RecordingPage;
     nav_->PushView(bottom_, false);
-  }
-  void TearDown() override {
-    StopViewAnimation();
-    window_.reset();
-    RunPendingWork(&loop_);
-    platform::UseRealClock();
   }
 
   // Runs `inside` as soon as the nested run has started, from a window
   // message, as a page's button handler would.
   void WhenRunning(std::function<void()> inside) { runner_.Post(std::move(inside)); }
 
-  IdleMessageLoop loop_;
   WindowMessageRunner runner_;
-  std::unique_ptr<PageStackTestWindow> window_;
-  NavigationView* nav_ = nullptr;
-  Page* bottom_ = nullptr;
+  RecordingPage* bottom_ = nullptr;
 };
 
 TEST_F(ModalViewTest, ReturnsTheRunsCodeAndLeavesTheViewDetachedAndAlive) {
@@ -69,7 +45,7 @@ TEST_F(ModalViewTest, ReturnsTheRunsCodeAndLeavesTheViewDetachedAndAlive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool deleted = false;
-    auto* page = new Page(&deleted);
+    auto* page = new RecordingPage(&deleted);
     bool was_top = false;
     WhenRunning([&] {
       was_top = nav_->GetTopView() == page;
@@ -98,8 +74,8 @@ TEST_F(ModalViewTest, AModalPageThatLeftPagesAboveItselfIsStillDetached) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool modal_deleted = false;
-    auto* modal = new Page(&modal_deleted);
-    auto* above = new Page;
+    auto* modal = new RecordingPage(&modal_deleted);
+    auto* above = new RecordingPage;
     WhenRunning([&] {
       base::MessageLoop::current()->QuitWithResult(7);
       ASSERT_TRUE(nav_->PushView(above, c.slide));
@@ -121,8 +97,8 @@ TEST_F(ModalViewTest, AModalPageThatLeftPagesAboveItselfIsStillDetached) {
 }
 
 TEST_F(ModalViewTest, ModalRunsNestAndEachEndsItsOwn) {
-  auto* outer = new Page;
-  auto* inner = new Page;
+  auto* outer = new RecordingPage;
+  auto* inner = new RecordingPage;
   int inner_result = 0;
   WhenRunning([&] {
     WhenRunning([] { base::MessageLoop::current()->QuitWithResult(2); });
@@ -138,7 +114,7 @@ TEST_F(ModalViewTest, ModalRunsNestAndEachEndsItsOwn) {
 }
 
 TEST_F(ModalViewTest, WithoutAPageStackNothingRuns) {
-  Page page;
+  RecordingPage page;
   EXPECT_EQ(-1, RunViewModal(nullptr, &page));
   EXPECT_EQ(-1, RunViewModal(nav_, nullptr));
   EXPECT_EQ(nullptr, page.GetParent());

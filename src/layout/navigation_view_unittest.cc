@@ -18,18 +18,6 @@
 namespace layout {
 namespace {
 
-// A page that records its deletion.
-class Page : public views::View {
- public:
-  explicit Page(bool* deleted = nullptr) : deleted_(deleted) {}
-  ~Page() override {
-    if (deleted_) *deleted_ = true;
-  }
-
- private:
-  bool* deleted_;
-};
-
 class Clicks : public views::ButtonListener {
  public:
   void ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) override {
@@ -38,24 +26,13 @@ class Clicks : public views::ButtonListener {
   int count = 0;
 };
 
-class NavigationViewTest : public testing::Test {
+class NavigationViewTest : public PageStackTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    window_ = std::make_unique<PageStackTestWindow>();
-    RunPendingWork(&loop_);
-    nav_ = window_->navigation();
+    PageStackTest::SetUp();
     w_ = nav_->width();
     h_ = nav_->height();
     ASSERT_GT(w_, 0);
-  }
-  void TearDown() override {
-    // The animator outlives every test: no run may reach into the next one.
-    StopViewAnimation();
-    window_.reset();
-    RunPendingWork(&loop_);
-    platform::UseRealClock();
   }
 
   // Moves virtual time by `ms` and shows one frame of the running slide.
@@ -71,9 +48,6 @@ class NavigationViewTest : public testing::Test {
     RunPendingWork(&loop_);
   }
 
-  base::MessageLoopForUI loop_;
-  std::unique_ptr<PageStackTestWindow> window_;
-  NavigationView* nav_ = nullptr;
   // The page stack's size: the whole screen.
   int w_ = 0;
   int h_ = 0;
@@ -84,12 +58,12 @@ TEST_F(NavigationViewTest, PushAndPopWithoutSlideAreImmediate) {
     bool animate_wish;
     bool delete_view;
   } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
-  auto* bottom = new Page;
+  auto* bottom = new RecordingPage;
   ASSERT_TRUE(nav_->PushView(bottom, false));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.animate_wish << c.delete_view);
     bool deleted = false;
-    auto* page = new Page(&deleted);
+    auto* page = new RecordingPage(&deleted);
     ASSERT_TRUE(nav_->PushView(page, false));
     EXPECT_EQ(page, nav_->GetTopView());
     EXPECT_EQ(gfx::Rect(0, 0, w_, h_), page->GetBounds());
@@ -106,11 +80,11 @@ TEST_F(NavigationViewTest, PushAndPopWithoutSlideAreImmediate) {
 }
 
 TEST_F(NavigationViewTest, SlideInAndOutMoveBothPagesAndBlockInputMeanwhile) {
-  auto* bottom = new Page;
+  auto* bottom = new RecordingPage;
   nav_->PushView(bottom, false);
   Clicks clicks;
   bool deleted = false;
-  auto* page = new Page(&deleted);
+  auto* page = new RecordingPage(&deleted);
   auto* button = new views::TextButton(&clicks, u"OK");
   button->SetBounds(0, 0, w_, 40);
   page->AddChildView(button);
@@ -156,12 +130,12 @@ TEST_F(NavigationViewTest, SlideInAndOutMoveBothPagesAndBlockInputMeanwhile) {
 }
 
 TEST_F(NavigationViewTest, ASlideDuringASlideIsRefusedAndLeavesTheStackAlone) {
-  auto* bottom = new Page;
+  auto* bottom = new RecordingPage;
   nav_->PushView(bottom, false);
-  auto* sliding = new Page;
+  auto* sliding = new RecordingPage;
   ASSERT_TRUE(nav_->PushView(sliding, true));
   bool deleted = false;
-  auto* refused = new Page(&deleted);
+  auto* refused = new RecordingPage(&deleted);
   // The caller keeps a refused page.
   EXPECT_FALSE(nav_->PushView(refused, true));
   EXPECT_FALSE(deleted);
@@ -175,7 +149,7 @@ TEST_F(NavigationViewTest, ASlideDuringASlideIsRefusedAndLeavesTheStackAlone) {
   EXPECT_FALSE(IsViewAnimationRunning());
   bool sliding_deleted = false;
   // Now it leaves, still with the slide its push recorded.
-  auto* probe = new Page(&sliding_deleted);
+  auto* probe = new RecordingPage(&sliding_deleted);
   sliding->AddChildView(probe);
   nav_->PopView(sliding, false, false);
   EXPECT_TRUE(IsViewAnimationRunning());
@@ -187,19 +161,19 @@ TEST_F(NavigationViewTest, ASlideDuringASlideIsRefusedAndLeavesTheStackAlone) {
 TEST_F(NavigationViewTest, ASlideWithoutANeighbourPageFallsBackToAnImmediateChange) {
   // Nothing to cover: the first page comes at once.
   bool deleted = false;
-  auto* only = new Page(&deleted);
+  auto* only = new RecordingPage(&deleted);
   ASSERT_TRUE(nav_->PushView(only, true));
   EXPECT_FALSE(IsViewAnimationRunning());
   EXPECT_EQ(gfx::Rect(0, 0, w_, h_), only->GetBounds());
   // A page pushed with the slide whose page below went away leaves at once.
-  auto* top = new Page;
+  auto* top = new RecordingPage;
   ASSERT_TRUE(nav_->PushView(top, true));
   StepBy(300);
   nav_->DetachView(only);
   delete only;
   EXPECT_TRUE(deleted);
   bool top_deleted = false;
-  top->AddChildView(new Page(&top_deleted));
+  top->AddChildView(new RecordingPage(&top_deleted));
   nav_->PopView(top, true, true);
   EXPECT_FALSE(IsViewAnimationRunning());
   EXPECT_TRUE(top_deleted);
@@ -208,9 +182,9 @@ TEST_F(NavigationViewTest, ASlideWithoutANeighbourPageFallsBackToAnImmediateChan
 
 TEST_F(NavigationViewTest, APlainChildPopsAtOnceAndPopOfANonTopPageDoesNothing) {
   // The main window adds its first page as a plain child, without a push.
-  auto* first = new Page;
+  auto* first = new RecordingPage;
   nav_->AddChildView(first);
-  auto* second = new Page;
+  auto* second = new RecordingPage;
   nav_->PushView(second, true);
   StepBy(300);
   nav_->PopView(first, false, true);
@@ -225,9 +199,9 @@ TEST_F(NavigationViewTest, APlainChildPopsAtOnceAndPopOfANonTopPageDoesNothing) 
 }
 
 TEST_F(NavigationViewTest, LayoutBringsBackUncoveredPagesAndKeepsSlidOutOnesAside) {
-  auto* a = new Page;
-  auto* b = new Page;
-  auto* c = new Page;
+  auto* a = new RecordingPage;
+  auto* b = new RecordingPage;
+  auto* c = new RecordingPage;
   nav_->PushView(a, false);
   nav_->PushView(b, true);
   StepBy(300);
@@ -242,13 +216,13 @@ TEST_F(NavigationViewTest, LayoutBringsBackUncoveredPagesAndKeepsSlidOutOnesAsid
 }
 
 TEST_F(NavigationViewTest, StoppingASlideSnapsToTheEndAndRunsTheCompletion) {
-  auto* bottom = new Page;
+  auto* bottom = new RecordingPage;
   nav_->PushView(bottom, false);
-  auto* page = new Page;
+  auto* page = new RecordingPage;
   nav_->PushView(page, true);
   StepBy(300);
   bool deleted = false;
-  page->AddChildView(new Page(&deleted));
+  page->AddChildView(new RecordingPage(&deleted));
   nav_->PopView(page, false, false);
   StepBy(100);
   EXPECT_FALSE(deleted);

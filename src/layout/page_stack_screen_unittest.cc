@@ -2,11 +2,8 @@
 // caught half-way, and the task overlay with its loading image over a page.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_canvas.h"
@@ -14,6 +11,7 @@
 #include "layout/idle_message_loop.h"
 #include "layout/loading_view.h"
 #include "layout/page_stack_test_window.h"
+#include "layout/screen_test_util.h"
 #include "layout/task_progress_view.h"
 #include "layout/themed_image.h"
 #include "layout/view_animator.h"
@@ -124,22 +122,6 @@ WUZO_CHILD_MAIN(page_stack_screens) {
   return 0;
 }
 
-SkBitmap ReadPng(const std::string& data) {
-  SkBitmap bitmap;
-  gfx::PNGCodec::Decode(reinterpret_cast<const unsigned char*>(data.data()), data.size(), &bitmap);
-  return bitmap;
-}
-
-// Within 8 per channel (the screen is RGB565).
-bool Near(uint32_t pixel, SkColor color) {
-  for (int shift : {0, 8, 16}) {
-    int a = (pixel >> shift) & 0xFF;
-    int b = (color >> shift) & 0xFF;
-    if (a - b > 8 || b - a > 8) return false;
-  }
-  return true;
-}
-
 // `over` with alpha `alpha` drawn on the opaque `under`.
 SkColor Blend(SkColor over, int alpha, SkColor under) {
   SkColor out = 0xFF000000;
@@ -152,29 +134,28 @@ SkColor Blend(SkColor over, int alpha, SkColor under) {
 }
 
 TEST(PageStackScreenTest, HalfWayThroughASlideAndTheTaskOverlay) {
-  struct Case {
-    const char* screen;
-    int width, height, scale;
-  } cases[] = {{"240x320", 240, 320, 1}, {"480x800", 480, 800, 2}};
-  for (const Case& c : cases) {
+  for (const ScreenCase& c : kScreenCases) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder folder;
     ASSERT_TRUE(folder.valid());
     ASSERT_EQ(0, wuzo_testing::RunChild("page_stack_screens", {folder.Native()},
                                         {{"WUZO_SCREEN", c.screen}}));
     const int w = c.width, h = c.height;
-    SkBitmap slide = ReadPng(folder.Read("slide.png"));
+    SkBitmap slide;
+    ASSERT_TRUE(ReadSavedScreen(folder, "slide.png", std::string("slide_") + c.screen + ".png", &slide));
     ASSERT_EQ(w, slide.width());
     ASSERT_EQ(h, slide.height());
     // The old page's right half on the left, the new page's left half on
     // the right.
-    EXPECT_TRUE(Near(*slide.getAddr32(w / 4, h - 10), kPageAColour));
-    EXPECT_TRUE(Near(*slide.getAddr32(3 * w / 4, h - 10), kPageBColour));
+    EXPECT_TRUE(NearColour(*slide.getAddr32(w / 4, h - 10), kPageAColour));
+    EXPECT_TRUE(NearColour(*slide.getAddr32(3 * w / 4, h - 10), kPageBColour));
 
-    SkBitmap loading = ReadPng(folder.Read("loading.png"));
+    SkBitmap loading;
+    ASSERT_TRUE(
+        ReadSavedScreen(folder, "loading.png", std::string("loading_") + c.screen + ".png", &loading));
     ASSERT_EQ(w, loading.width());
     // The grey veil over the whole page, the image's bars in the middle.
-    EXPECT_TRUE(Near(*loading.getAddr32(2, h - 3), Blend(0xFF7F7F7F, 0x7F, kPageBColour)));
+    EXPECT_TRUE(NearColour(*loading.getAddr32(2, h - 3), Blend(0xFF7F7F7F, 0x7F, kPageBColour)));
     int bright = 0;
     const int reach = 14 * c.scale;
     for (int y = h / 2 - reach; y <= h / 2 + reach; ++y) {
@@ -183,12 +164,6 @@ TEST(PageStackScreenTest, HalfWayThroughASlideAndTheTaskOverlay) {
       }
     }
     EXPECT_GT(bright, 20 * c.scale * c.scale);
-    if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
-      for (const char* name : {"slide", "loading"}) {
-        std::string copy = std::string(keep) + "/" + name + "_" + c.screen + ".png";
-        std::ofstream(copy, std::ios::binary) << folder.Read(std::string(name) + ".png");
-      }
-    }
   }
 }
 

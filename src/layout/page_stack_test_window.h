@@ -8,10 +8,16 @@
 #include <functional>
 #include <memory>
 
+#include <gtest/gtest.h>
+
+#include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/test_tasks.h"
+#include "layout/idle_message_loop.h"
 #include "layout/navigation_host.h"
 #include "layout/navigation_view.h"
+#include "layout/view_animator.h"
+#include "platform/kernel/clock.h"
 #include "views/fill_layout.h"
 #include "views/screen_metrics.h"
 #include "views/window/non_client_view.h"
@@ -19,6 +25,18 @@
 #include "views/window/window_win.h"
 
 namespace layout {
+
+// A page that records its deletion.
+class RecordingPage : public views::View {
+ public:
+  explicit RecordingPage(bool* deleted = nullptr) : deleted_(deleted) {}
+  ~RecordingPage() override {
+    if (deleted_) *deleted_ = true;
+  }
+
+ private:
+  bool* deleted_;
+};
 
 class PageStackContents : public views::View, public NavigationHost {
  public:
@@ -111,6 +129,30 @@ inline void RunPendingWork(base::MessageLoop* loop) {
   loop->PostTask(FROM_HERE, new base::QuitTask);
   loop->Run();
 }
+
+// A fixture with the page stack window on the UI thread's idle loop, under
+// the virtual clock.
+class PageStackTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureResourceBundleForTesting();
+    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
+    window_ = std::make_unique<PageStackTestWindow>();
+    RunPendingWork(&loop_);
+    nav_ = window_->navigation();
+  }
+  void TearDown() override {
+    // The animator outlives every test: no run may reach into the next one.
+    StopViewAnimation();
+    window_.reset();
+    RunPendingWork(&loop_);
+    platform::UseRealClock();
+  }
+
+  IdleMessageLoop loop_;
+  std::unique_ptr<PageStackTestWindow> window_;
+  NavigationView* nav_ = nullptr;
+};
 
 }  // namespace layout
 

@@ -60,19 +60,28 @@ class TaskProgressViewTest : public testing::Test {
     RunPendingWork(&loop_);
   }
 
+  // A task that writes result_ and records its deletion in deleted_; with
+  // `wait_for_go` it first waits for go_.
+  ResultTask* NewTask(bool wait_for_go) {
+    result_ = 0;
+    deleted_ = false;
+    auto* task = new ResultTask(&result_, &deleted_);
+    if (wait_for_go) task->go = &go_;
+    return task;
+  }
+
   IdleMessageLoop loop_;
   WindowMessageRunner runner_;
   std::unique_ptr<PageStackTestWindow> window_;
   NavigationView* nav_ = nullptr;
   views::View* host_ = nullptr;
+  int result_ = 0;
+  bool deleted_ = false;
+  base::WaitableEvent go_{true, false};
 };
 
 TEST_F(TaskProgressViewTest, RunsTheTaskOnItsOwnThreadBehindTheOverlay) {
-  int result = 0;
-  bool deleted = false;
-  base::WaitableEvent go(true, false);
-  auto* task = new ResultTask(&result, &deleted);
-  task->go = &go;
+  ResultTask* task = NewTask(true);
   TaskProgressView overlay(task, host_);
   // The overlay is parsed from its layout: a loading view in the middle.
   ASSERT_EQ(1, overlay.GetChildViewCount());
@@ -83,22 +92,20 @@ TEST_F(TaskProgressViewTest, RunsTheTaskOnItsOwnThreadBehindTheOverlay) {
     overlay_on_top = nav_->GetTopView() == &overlay;
     task_thread = task->ran_on.load();
     EXPECT_EQ(gfx::Rect(0, 0, nav_->width(), nav_->height()), overlay.GetBounds());
-    go.Signal();
+    go_.Signal();
   });
   EXPECT_TRUE(overlay.Run());
   EXPECT_TRUE(overlay_on_top);
-  EXPECT_EQ(42, result);
+  EXPECT_EQ(42, result_);
   EXPECT_NE(GetCurrentThreadId(), static_cast<DWORD>(task_thread));
   // Joined and deleted before Run returned.
-  EXPECT_TRUE(deleted);
+  EXPECT_TRUE(deleted_);
   EXPECT_EQ(nullptr, overlay.GetParent());
   EXPECT_EQ(host_, nav_->GetTopView());
 }
 
 TEST_F(TaskProgressViewTest, ATaskThatEndsBeforeTheOverlaysRunStillEndsIt) {
-  int result = 0;
-  bool deleted = false;
-  auto* task = new ResultTask(&result, &deleted);
+  ResultTask* task = NewTask(false);
   TaskProgressView overlay(task, host_);
   // Pushing the overlay comes after the thread's start and before the run:
   // the task is over by the time the run begins.
@@ -109,16 +116,12 @@ TEST_F(TaskProgressViewTest, ATaskThatEndsBeforeTheOverlaysRunStillEndsIt) {
   EXPECT_TRUE(overlay.Run());
   window_->contents()->on_page_added = nullptr;
   EXPECT_TRUE(finished_first);
-  EXPECT_EQ(42, result);
-  EXPECT_TRUE(deleted);
+  EXPECT_EQ(42, result_);
+  EXPECT_TRUE(deleted_);
 }
 
 TEST_F(TaskProgressViewTest, AWorkerEndingUnderAModalPageEndsTheOverlayOnlyAfterIt) {
-  int result = 0;
-  bool deleted = false;
-  base::WaitableEvent go(true, false);
-  auto* task = new ResultTask(&result, &deleted);
-  task->go = &go;
+  ResultTask* task = NewTask(true);
   TaskProgressView overlay(task, host_);
   // A page opened over the overlay (as from a timer or a window message)
   // waits until the worker has ended and been joined, then quits with 5.
@@ -136,14 +139,14 @@ TEST_F(TaskProgressViewTest, AWorkerEndingUnderAModalPageEndsTheOverlayOnlyAfter
 
    private:
     bool* joined_;
-  } quit_when_joined(&deleted);
+  } quit_when_joined(&deleted_);
   loop_.AddIdleHandler(&quit_when_joined);
   int page_result = 0;
   runner_.Post([&] {
     views::View page;
     runner_.Post([&] {
       quit_when_joined.armed = true;
-      go.Signal();
+      go_.Signal();
     });
     page_result = RunViewModal(nav_, &page);
   });
@@ -151,8 +154,8 @@ TEST_F(TaskProgressViewTest, AWorkerEndingUnderAModalPageEndsTheOverlayOnlyAfter
   loop_.RemoveIdleHandler(&quit_when_joined);
   // The page's run ended with its own code, not with the worker's quit.
   EXPECT_EQ(5, page_result);
-  EXPECT_EQ(42, result);
-  EXPECT_TRUE(deleted);
+  EXPECT_EQ(42, result_);
+  EXPECT_TRUE(deleted_);
   EXPECT_EQ(host_, nav_->GetTopView());
 }
 
@@ -168,12 +171,8 @@ INT_PTR CALLBACK WaitingDialogProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 }
 
 TEST_F(TaskProgressViewTest, AWorkerEndingUnderAPlatformDialogEndsTheOverlayAfterIt) {
-  int result = 0;
-  bool deleted = false;
-  base::WaitableEvent go(true, false);
-  auto* task = new ResultTask(&result, &deleted);
-  task->go = &go;
-  g_go = &go;
+  ResultTask* task = NewTask(true);
+  g_go = &go_;
   g_done = &task->done;
   TaskProgressView overlay(task, host_);
   INT_PTR dialog_result = 0;
@@ -183,8 +182,8 @@ TEST_F(TaskProgressViewTest, AWorkerEndingUnderAPlatformDialogEndsTheOverlayAfte
   });
   EXPECT_TRUE(overlay.Run());
   EXPECT_EQ(1, dialog_result);
-  EXPECT_EQ(42, result);
-  EXPECT_TRUE(deleted);
+  EXPECT_EQ(42, result_);
+  EXPECT_TRUE(deleted_);
 }
 
 TEST_F(TaskProgressViewTest, WithoutAHostOrAPageStackTheTaskNeverRuns) {
@@ -197,18 +196,16 @@ TEST_F(TaskProgressViewTest, WithoutAHostOrAPageStackTheTaskNeverRuns) {
   } cases[] = {{"no host", nullptr}, {"window without a page stack", outside}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    int result = 0;
-    bool deleted = false;
-    auto* task = new ResultTask(&result, &deleted);
+    ResultTask* task = NewTask(false);
     {
       TaskProgressView overlay(task, c.host);
       EXPECT_FALSE(overlay.Run());
       EXPECT_EQ(0u, static_cast<DWORD>(task->ran_on));
-      EXPECT_FALSE(deleted);
+      EXPECT_FALSE(deleted_);
       EXPECT_EQ(host_, nav_->GetTopView());
     }
-    EXPECT_TRUE(deleted);
-    EXPECT_EQ(0, result);
+    EXPECT_TRUE(deleted_);
+    EXPECT_EQ(0, result_);
   }
 }
 

@@ -143,4 +143,14 @@ StyledTextParser* FeedPatternSet() { return &GetFeedSet()->parser; }
 
 MentionParser* FeedMentionParser() { return GetFeedSet()->mention; }
 
+StyledTextParser* ChatPatternSet() {
+  static StyledTextParser* set = [] {
+    auto* parser = new StyledTextParser;
+    parser->AddElementParser(std::make_unique<LinkParser>());
+    parser->AddElementParser(std::make_unique<EmoticonParser>());
+    return parser;
+  }();
+  return set;
+}
+
 }  // namespace layout

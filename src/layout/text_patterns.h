@@ -89,6 +89,9 @@ class MentionParser : public ElementParser {
 StyledTextParser* FeedPatternSet();
 // The feed set's mention parser.
 MentionParser* FeedMentionParser();
+// The chat's set: the feed's without mentions. Made at the first call and
+// kept for the life of the process; UI thread.
+StyledTextParser* ChatPatternSet();
 
 }  // namespace layout
 

@@ -7,6 +7,7 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/wuzo_user_manager.h"
 #include "msg/msg_pump.h"
 #include "platform/kernel/thread.h"
 
@@ -180,6 +181,21 @@ void MsgManager::SplitConversationId(const std::u16string& conversation_id,
       uids->push_back(WideStringToInt64Value(conversation_id.substr(start, comma - start)));
     start = comma + 1;
   }
+}
+
+bool MsgManager::GetConversationTitle(const std::u16string& conversation_id,
+                                      std::u16string* title) {
+  if (!title) return false;
+  std::vector<int64_t> uids;
+  SplitConversationId(conversation_id, &uids);
+  if (uids.size() != 1) {
+    *title = u"群发(" + Int64ToWString(static_cast<int64_t>(uids.size())) + u")";
+    return true;
+  }
+  WuzoUser user;
+  title->clear();
+  if (WuzoUserManager().GetUser(uids[0], &user)) *title = user.realname;
+  return true;
 }
 
 void MsgManager::ReadChatMessageRow(sql::Statement& statement, ChatMessage* message) {

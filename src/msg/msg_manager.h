@@ -91,6 +91,10 @@ class MsgManager : public MsgPumpObserver {
   static void SplitConversationId(const std::u16string& conversation_id,
                                   std::vector<int64_t>* uids);
   static void ReadChatMessageRow(sql::Statement& statement, ChatMessage* message);
+  // The title a conversation shows in the message list: the peer's name
+  // from the user cache (empty when it knows none), or "群发(n)" for any
+  // other number of uids. False only for a null `title`.
+  static bool GetConversationTitle(const std::u16string& conversation_id, std::u16string* title);
 
   // MsgPumpObserver: stores messages, applies read receipts.
   void OnMessage(const ChatMessage& message) override;

@@ -7,6 +7,7 @@
 #include "base/json/json_reader.h"
 #include "base/logging.h"
 #include "base/message_loop.h"
+#include "contact/contact.h"
 #include "base/string_number_conversions.h"
 #include "base/thread.h"
 #include "base/utf_string_conversions.h"
@@ -124,7 +125,9 @@ std::u16string MsgManager::ImportHistory(const std::string& body) {
     DictionaryValue* element = nullptr;
     if (!list->GetDictionary(i, &element)) continue;
     ChatMessage message;
-    if (!MsgPump::ParseMessage(*element, &message)) return std::u16string();
+    std::vector<WuzoUser> users;
+    if (!MsgPump::ParseMessage(*element, &message, &users)) return std::u16string();
+    MsgPump::RefreshUsers(users);
     MsgPump::QueueMediaDownload(message);
     AddMessage(message);
     if (UnreadCount(*element) > 0) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "contact/wuzo_user_manager.h"
 #include "gtest/gtest.h"
 #include "msg/msg_test_support.h"
 
@@ -179,6 +180,25 @@ TEST_F(MsgManagerTest, LastMessagesHoldOnePerConversation) {
   ASSERT_TRUE(store_.GetLastMessages(&last));
   ASSERT_EQ(1u, last.size());
   EXPECT_EQ(u"c", last.front().id);
+}
+
+TEST_F(MsgManagerTest, TitlesAreThePeersCachedNameOrTheRecipientCount) {
+  WuzoUser peer;
+  peer.uid = 12;
+  peer.realname = u"张三";
+  ASSERT_TRUE(WuzoUserManager().SaveUser(peer));
+  const struct {
+    const char16_t* id;
+    const char16_t* title;
+  } cases[] = {
+      {u"12", u"张三"}, {u"77", u""}, {u"12,34,56", u"群发(3)"}, {u"", u"群发(0)"},
+  };
+  for (const auto& c : cases) {
+    std::u16string title = u"before";
+    EXPECT_TRUE(MsgManager::GetConversationTitle(c.id, &title));
+    EXPECT_EQ(c.title, title) << WideToUTF8(c.id);
+  }
+  EXPECT_FALSE(MsgManager::GetConversationTitle(u"12", nullptr));
 }
 
 TEST(SplitConversationIdTest, SkipsEmptyPieces) {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/observer_list.h"
 #include "msg/chat_message.h"
@@ -46,6 +47,7 @@ class DictionaryValue;
 class MsgManager;
 class MsgPumpThread;
 class SendMessageTask;
+struct WuzoUser;
 
 namespace base {
 template <typename Type>
@@ -146,11 +148,18 @@ class MsgPump {
   bool DispatchDelivery(MsgPumpDelivery* delivery);
 
   // Body parsers and writers (pure; any thread).
-  // A message object into `message`; false when it is not one.
-  static bool ParseMessage(const DictionaryValue& data, ChatMessage* message);
-  // ParseMessage, then the picture or voice clip fetched into the cache at
-  // once on this thread; a message object without "timestamp" keeps both
-  // times 0.
+  // A message object into `message`; false when it is not one. `users`,
+  // when given, gets the users the body introduces (name and avatar URL):
+  // a peer's message its sender, the owner's own message its receivers.
+  static bool ParseMessage(const DictionaryValue& data, ChatMessage* message,
+                           std::vector<WuzoUser>* users = nullptr);
+  // UI thread: keeps each user in the user cache when the cache does not
+  // know the uid, has another avatar URL or no avatar image, and then
+  // queues the download of the avatar.
+  static void RefreshUsers(const std::vector<WuzoUser>& users);
+  // ParseMessage and the refresh of its users, then the picture or voice
+  // clip fetched into the cache, all at once on this thread (avatars too);
+  // a message object without "timestamp" keeps both times 0.
   static bool ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* message);
   // UI thread: queues the download of the message's picture or voice clip
   // unless its local file (for a clip, the ".wav") exists.

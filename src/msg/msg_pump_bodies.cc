@@ -18,6 +18,7 @@
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "contact/my_namecard.h"
+#include "contact/wuzo_user_manager.h"
 #include "msg/media/amr_wav.h"
 #include "msg/media/download_queue.h"
 #include "msg/media/media_file.h"
@@ -95,7 +96,39 @@ std::string Write(const Value& value) {
 
 }  // namespace
 
-bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
+namespace {
+
+// The user an object of "sender" or "receiver" names.
+WuzoUser BodyUser(const DictionaryValue& person, int64_t uid) {
+  WuzoUser user;
+  user.uid = uid;
+  person.GetWideString(u"name", &user.realname);
+  person.GetWideString(u"avatar", &user.avatar_url);
+  return user;
+}
+
+// Whether the cached entry of `user.uid` is to be replaced by `user`; the
+// cached entry is looked up with `lookup` (GetUser or GetStoredUser).
+bool NeedsRefresh(const WuzoUser& user, bool (WuzoUserManager::*lookup)(int64_t, WuzoUser*)) {
+  WuzoUser cached;
+  WuzoUserManager users;
+  return !(users.*lookup)(user.uid, &cached) || cached.avatar_url != user.avatar_url ||
+         cached.avatar.isNull() || cached.avatar.empty();
+}
+
+}  // namespace
+
+void MsgPump::RefreshUsers(const std::vector<WuzoUser>& users) {
+  for (WuzoUser user : users) {
+    if (!NeedsRefresh(user, &WuzoUserManager::GetUser)) continue;
+    WuzoUserManager().SaveUser(user);
+    if (!user.avatar_url.empty())
+      DownloadQueue::GetInstance()->QueueDownload(user.avatar_url, DownloadQueue::kAvatar);
+  }
+}
+
+bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message,
+                           std::vector<WuzoUser>* users) {
   const int64_t owner = LoginService::GetInstance()->user_id();
   if (!data.GetWideString(u"id", &message->id)) return false;
 
@@ -104,7 +137,10 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
   message->sender_id = ReadNumberAt(*sender, u"id");
   sender->GetWideString(u"name", &message->name);
   const bool own = message->sender_id == owner;
-  if (!own) message->conversation_id = UTF8ToWide(Int64ToString(message->sender_id));
+  if (!own) {
+    message->conversation_id = UTF8ToWide(Int64ToString(message->sender_id));
+    if (users) users->push_back(BodyUser(*sender, message->sender_id));
+  }
 
   ListValue* receivers = nullptr;
   if (!data.GetList(u"receiver", &receivers)) return false;
@@ -114,8 +150,10 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
     if (!receivers->GetDictionary(i, &receiver)) return false;
     std::u16string name;
     receiver->GetWideString(u"name", &name);
-    ids.push_back(UTF8ToWide(Int64ToString(ReadNumberAt(*receiver, u"id"))));
+    const int64_t uid = ReadNumberAt(*receiver, u"id");
+    ids.push_back(UTF8ToWide(Int64ToString(uid)));
     names.push_back(name);
+    if (own && users) users->push_back(BodyUser(*receiver, uid));
   }
   if (own) {
     if (ids.empty()) return false;
@@ -169,7 +207,14 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message) {
 }
 
 bool MsgPump::ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* message) {
-  if (!ParseMessage(data, message)) return false;
+  std::vector<WuzoUser> users;
+  if (!ParseMessage(data, message, &users)) return false;
+  // Not on the UI thread: only the user cache's own rows are looked at.
+  for (WuzoUser& user : users) {
+    if (!NeedsRefresh(user, &WuzoUserManager::GetStoredUser)) continue;
+    FetchAvatar(user.avatar_url, &user.avatar);
+    WuzoUserManager().SaveUser(user);
+  }
   Value* timestamp = nullptr;
   if (!data.GetByKey(u"timestamp", &timestamp)) message->time_send = message->time_receive = 0;
   if (message->file_type == CHAT_FILE_PICTURE || message->file_type == CHAT_FILE_VOICE)
@@ -238,7 +283,8 @@ bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
     DictionaryValue* data = nullptr;
     if (!envelope->GetDictionary(u"data", &data)) return false;
     ChatMessage message;
-    if (!ParseMessage(*data, &message)) return false;
+    std::vector<WuzoUser> users;
+    if (!ParseMessage(*data, &message, &users)) return false;
     // Only the broker knows who published: it lets each user publish only
     // under keys that start with that user's uid.
     if (message.sender_id != key_sender) {
@@ -246,6 +292,7 @@ bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
                    << " published by " << key_sender;
       return false;
     }
+    RefreshUsers(users);
     QueueMediaDownload(message);
     if (!store_->AddMessage(message)) {
       delivery->done = false;
@@ -294,12 +341,14 @@ std::string MsgPump::BuildMessageBody(const ChatMessage& message) {
   data->SetWideString(u"sender.avatar", card.avatar_url_);
   auto* receivers = new ListValue;
   for (int64_t uid : uids) {
-    // Names and avatars of receivers are the user cache's; without it they
-    // go empty, as for a user the cache does not know.
+    // Names and avatars of receivers are the user cache's rows (this is the
+    // pump thread); a user without one goes with both empty.
+    WuzoUser user;
+    WuzoUserManager().GetStoredUser(uid, &user);
     auto* receiver = new DictionaryValue;
     receiver->SetInteger64(u"id", uid);
-    receiver->SetString(u"name", std::string());
-    receiver->SetString(u"avatar", std::string());
+    receiver->SetWideString(u"name", user.realname);
+    receiver->SetWideString(u"avatar", user.avatar_url);
     receivers->Append(receiver);
   }
   data->Set(u"receiver", receivers);

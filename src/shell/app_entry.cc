@@ -12,6 +12,8 @@
 #include "base/command_line.h"
 #include "base/logging.h"
 #include "client/profile.h"
+#include "contact/local_sync.h"
+#include "contact/remote_sync.h"
 #include "layout/idle_message_loop.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
@@ -138,16 +140,12 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
   return 0;
 }
 
-int RemoteSyncProcessMain(int argc, const char16_t* const* /*argv*/) {
-  // The remote synchronisation process comes with the contact work; until
-  // then the mode ends at once, reporting that it did nothing.
-  LOG(ERROR) << "sync mode is not available (" << argc << " arguments)";
-  return 1;
+int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {
+  return contact::RemoteSyncProcessMain(argc, argv);
 }
 
-int LocalSyncProcessMain(int argc, const char16_t* const* /*argv*/) {
-  LOG(ERROR) << "local_sync mode is not available (" << argc << " arguments)";
-  return 1;
+int LocalSyncProcessMain(int argc, const char16_t* const* argv) {
+  return contact::LocalSyncProcessMain(argc, argv);
 }
 
 }  // namespace shell

@@ -119,8 +119,8 @@ WUZO_CHILD_MAIN(running_instance_modes) {
       {{u"settings", u"x"}, 0, true},
       {{u"update"}, 1, false},
       {{u"update", u"a"}, 1, false},
-      {{u"sync", u"12"}, 1, false},
-      {{u"local_sync", u"12"}, 1, false},
+      {{u"sync"}, 0, false},
+      {{u"local_sync", u"12"}, 0, false},
   };
   int index = 0;
   for (const auto& c : cases) {

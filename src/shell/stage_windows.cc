@@ -9,6 +9,7 @@
 #include "base/logging.h"
 #include "base/message_loop.h"
 #include "client/profile.h"
+#include "contact/local_sync.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
 #include "platform/user/message.h"
@@ -229,14 +230,7 @@ void SetFirstRunDone() {
 }
 
 void StartFirstRunWork() {
-  // The import of the phone's contacts comes with the contact work; until
-  // then the first run reports an empty import at once, so the stage ends.
-  views::Window* top = views::GetCurrentTopWindow();
-  if (!top)
-    return;
-  HWND hwnd = top->GetNativeWindow();
-  PostMessageW(hwnd, kMsgLocalSyncStarted, 0, 0);
-  PostMessageW(hwnd, kMsgLocalSyncFinished, 0, 0);
+  contact::StartLocalSyncThread();
 }
 
 }  // namespace shell

@@ -16,8 +16,16 @@ fake_service::FakeServiceOptions SignedInServiceTest::ServiceOptions() {
 }
 
 void SignedInServiceTest::SetUp() {
+  SetUpSignedIn(kConsumerKey, kConsumerSecret);
+}
+
+void SignedInServiceTest::SetUpSignedIn(const std::string& consumer_key,
+                                        const std::string& consumer_secret) {
   ASSERT_TRUE(ResetFolder());
-  service_ = std::make_unique<fake_service::FakeService>(ServiceOptions());
+  fake_service::FakeServiceOptions options;
+  options.consumer_key = consumer_key;
+  options.consumer_secret = consumer_secret;
+  service_ = std::make_unique<fake_service::FakeService>(options);
   ASSERT_TRUE(service_->Start());
   fake_service::Account owner;
   owner.mobile = "13800000001";
@@ -27,7 +35,7 @@ void SignedInServiceTest::SetUp() {
   service_->AddAccount(owner);
 
   at_exit_ = std::make_unique<base::AtExitManager>();
-  ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
+  ConfigureClient(consumer_key.c_str(), consumer_secret.c_str(), service_->ServerUrl(), "");
   SaveLogin(u"owner-token", u"owner-secret");
   ASSERT_EQ(LoginService::LOGIN_RESTORED, LoginService::GetInstance()->login_state());
 }

@@ -25,6 +25,9 @@ class SignedInServiceTest : public ProgramFolderTest {
 
  protected:
   void SetUp() override;
+  // SetUp with the service checking signatures of another consumer, which
+  // this process then signs with too.
+  void SetUpSignedIn(const std::string& consumer_key, const std::string& consumer_secret);
   // Ends the singletons and the service, and fails the test when the
   // service found a request it would refuse.
   void TearDown() override;

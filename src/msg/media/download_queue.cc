@@ -10,6 +10,8 @@
 #include "base/thread.h"
 #include "client/login_service.h"
 #include "contact/image_manager.h"
+#include "contact/wuzo_user_manager.h"
+#include "gfx_kit/sk_image_decoder.h"
 #include "msg/media/amr_wav.h"
 #include "msg/media/media_file.h"
 #include "platform/kernel/thread.h"
@@ -32,16 +34,40 @@ class DownloadWorker : public base::Thread {
   const int32_t kind_;
 };
 
+namespace {
+
+// The bytes at `url`, an http or https URL, of at most the media limit.
+bool FetchMediaBytes(const std::u16string& url, std::vector<uint8_t>* bytes) {
+  if (!IsFetchableMediaUrl(url) || !DownloadImageData(url, nullptr, bytes)) return false;
+  if (bytes->size() > kMaxMediaDownloadBytes) {
+    LOG(WARNING) << "dropped a download of " << bytes->size() << " bytes";
+    return false;
+  }
+  return !bytes->empty();
+}
+
+}  // namespace
+
+bool FetchAvatar(const std::u16string& url, SkBitmap* avatar) {
+  std::vector<uint8_t> bytes;
+  SkBitmap decoded;
+  if (!FetchMediaBytes(url, &bytes) ||
+      !SkImageDecoder::DecodeMemory(bytes.data(), bytes.size(), &decoded))
+    return false;
+  *avatar = decoded;
+  return true;
+}
+
 bool FetchMediaFile(const std::u16string& url, int32_t kind) {
+  if (kind == DownloadQueue::kAvatar) {
+    SkBitmap avatar;
+    return FetchAvatar(url, &avatar) && WuzoUserManager().SetAvatarForUrl(url, avatar);
+  }
   if (kind != DownloadQueue::kPicture && kind != DownloadQueue::kVoice) return false;
   const std::u16string path = CacheFilePathForUrl(url);
   if (path.empty()) return false;
   std::vector<uint8_t> bytes;
-  if (!DownloadImageData(url, nullptr, &bytes)) return false;
-  if (bytes.size() > kMaxMediaDownloadBytes) {
-    LOG(WARNING) << "dropped a download of " << bytes.size() << " bytes";
-    return false;
-  }
+  if (!FetchMediaBytes(url, &bytes)) return false;
   if (!WriteBytesToFile(path, bytes)) return false;
   if (kind == DownloadQueue::kPicture) return true;
   std::string amr;

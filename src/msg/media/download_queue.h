@@ -24,15 +24,21 @@ struct DefaultSingletonTraits;
 }
 
 class DownloadWorker;
+class SkBitmap;
 
 // Posted to the UI thread after each download; wParam 0, lParam 0.
 const UINT kMsgDownloadFinished = 0x807E;
 
 // Fetches `url` (kind 1 picture, 2 voice clip) into its cache file on the
-// calling thread. Only http and https URLs are fetched, at most
+// calling thread, or (kind 0) an avatar into every user-cache row with that
+// avatar URL. Only http and https URLs are fetched, at most
 // kMaxMediaDownloadBytes; an empty or failed download writes nothing.
-// True when the file (for a voice clip, the ".wav") was written.
+// True when the file (for a voice clip, the ".wav") or the avatar was
+// written.
 bool FetchMediaFile(const std::u16string& url, int32_t kind);
+// Fetches and decodes the avatar picture at `url` on the calling thread,
+// under the same rules; false, with `*avatar` untouched, when it cannot.
+bool FetchAvatar(const std::u16string& url, SkBitmap* avatar);
 
 class DownloadQueue {
  public:

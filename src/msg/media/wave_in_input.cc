@@ -100,6 +100,14 @@ void WaveInInput::Stop() {
 
 void WaveInInput::Close() {
   if (!wavein_) return;
+  // A stop that timed out leaves the device holding our buffers, and a
+  // device with buffers refuses to close; it is reset first so that it can
+  // never fill a buffer of a stream that is gone.
+  const State state = state_.load();
+  if (state == kStateRecording || state == kStateStopping) {
+    state_ = kStateStopped;
+    waveInReset(wavein_);
+  }
   MMRESULT result = waveInClose(wavein_);
   if (result != MMSYSERR_NOERROR) {
     if (sink_) sink_->OnError(this, static_cast<int32_t>(result));

@@ -63,7 +63,8 @@ class WaveInInput {
   // then resets the device. A time-out reaches the sink and leaves the
   // stream stopping.
   void Stop();
-  // With an open device: closes it and frees the buffers.
+  // With an open device: closes it and frees the buffers; a device still
+  // recording (or whose stop timed out) is reset first.
   void Close();
 
   State state() const { return state_.load(); }

@@ -244,4 +244,24 @@ TEST_F(WaveInInputTest, StopTimesOutWhileNoBufferCompletes) {
   EXPECT_EQ(WaveInInput::kStateClosed, stream.state());
 }
 
+TEST_F(WaveInInputTest, AStreamWhoseStopTimedOutStillClosesAndHearsNothingAfterwards) {
+  RecordingSink sink;
+  {
+    WaveInInput stream(ChatRecording(), 3, WAVE_MAPPER);
+    ASSERT_TRUE(stream.Open());
+    WriteMicFile("stalled", "");
+    stream.Start(&sink);
+    stream.Stop();
+    ASSERT_EQ(WaveInInput::kStateStopping, stream.state());
+    // The microphone never comes back: the device still holds the ring.
+    stream.Close();
+    EXPECT_EQ(WaveInInput::kStateClosed, stream.state());
+  }
+  const int buffers = sink.buffers();
+  std::remove((mic_ + "/stalled").c_str());
+  Sleep(500);
+  EXPECT_EQ(buffers, sink.buffers());
+  EXPECT_EQ(1, sink.closes());
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/kernel/process.h"
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,27 @@ class ProcessObject : public platform::KernelObject {
   DWORD exit_code_ = STILL_ACTIVE;
   bool terminated_ = false;
   DWORD terminate_code_ = 0;
+};
+
+// A process opened by id. A pidfd follows that very process, so a reused id
+// never signals it; it becomes readable when the process ends.
+class OpenedProcessObject : public platform::KernelObject {
+ public:
+  explicit OpenedProcessObject(int pidfd) : pidfd_(pidfd) {}
+  ~OpenedProcessObject() override { close(pidfd_); }
+
+  bool IsSignaledLocked() const override {
+    if (!ended_) {
+      pollfd ready{pidfd_, POLLIN, 0};
+      ended_ = poll(&ready, 1, 0) > 0;
+    }
+    return ended_;
+  }
+  bool IsExternalLocked() const override { return !IsSignaledLocked(); }
+
+ private:
+  const int pidfd_;
+  mutable bool ended_ = false;
 };
 
 // Waits for the child on a thread of its own. The child is marked ended
@@ -149,6 +172,17 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBU
   info->dwProcessId = static_cast<DWORD>(pid);
   info->dwThreadId = static_cast<DWORD>(pid);
   return TRUE;
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
+  const int pidfd = process_id == 0 || process_id > 0x7FFFFFFFu
+                        ? -1
+                        : static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(process_id), 0));
+  if (pidfd < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  return platform::RegisterHandle(std::make_shared<OpenedProcessObject>(pidfd));
 }
 
 BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exit_code) {

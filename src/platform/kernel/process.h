@@ -44,6 +44,16 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line,
                     DWORD creation_flags, LPVOID environment, LPCWSTR current_directory,
                     LPSTARTUPINFOW startup_info, LPPROCESS_INFORMATION info);
 
+// Access to a process opened by id.
+#define SYNCHRONIZE 0x00100000L
+
+// A handle to the running process `process_id` (any process of this user,
+// also one this process did not start), for waiting on its end: it is
+// signalled when the process has ended. Only waits take it. Null with
+// ERROR_INVALID_PARAMETER when no such process runs. The other parameters
+// are ignored.
+HANDLE OpenProcess(DWORD desired_access, BOOL inherit_handle, DWORD process_id);
+
 // STILL_ACTIVE (thread.h) while the process runs, then its exit code.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
 

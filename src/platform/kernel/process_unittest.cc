@@ -103,4 +103,29 @@ TEST(ProcessTest, TerminatedProcessSignalsWithTheGivenCode) {
   CloseHandle(info.hThread);
 }
 
+TEST(ProcessTest, AProcessOpenedByIdSignalsWhenItEnds) {
+  const std::u16string probe = platform::PlatformPath(ProbeFolder() + "/argv_probe");
+  std::u16string line = u"pause";
+  PROCESS_INFORMATION info = {};
+  ASSERT_TRUE(CreateProcessW(probe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, nullptr, &info));
+  HANDLE opened = OpenProcess(SYNCHRONIZE, FALSE, info.dwProcessId);
+  ASSERT_NE(nullptr, opened);
+  EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(opened, 0));
+  EXPECT_TRUE(TerminateProcess(info.hProcess, 9));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(opened, INFINITE));
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(opened, 0));
+  CloseHandle(opened);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+}
+
+TEST(ProcessTest, OpeningAnIdThatNamesNoProcessFails) {
+  for (DWORD id : {0u, 0xFFFFFFFFu}) {
+    SetLastError(0);
+    EXPECT_EQ(nullptr, OpenProcess(SYNCHRONIZE, FALSE, id)) << id;
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError()) << id;
+  }
+}
+
 }  // namespace

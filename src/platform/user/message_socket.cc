@@ -62,6 +62,7 @@ enum Op : uint32_t {
   kForeground = 6,
   kIsWindow = 7,
   kClassName = 8,   // the answer's payload: the class name in UTF-16 units
+  kOwnerIds = 9,    // the answer: process id in the low half, thread id in the high half
 };
 
 bool RunsOnWindowThread(uint32_t op) {
@@ -396,6 +397,14 @@ void Serve(int fd) {
       resp.result = ServesWindow(hwnd) ? 1 : 0;
       resp.ok = 1;
       break;
+    case kOwnerIds:
+      if (ServesWindow(hwnd)) {
+        DWORD thread_id = GetWindowThreadProcessId(hwnd, nullptr);
+        resp.result = static_cast<int64_t>((static_cast<uint64_t>(thread_id) << 32) |
+                                           static_cast<uint32_t>(getpid()));
+        resp.ok = thread_id != 0;
+      }
+      break;
     case kClassName: {
       char16_t name[257];
       int length = ServesWindow(hwnd) ? GetClassNameW(hwnd, name, 257) : 0;
@@ -648,6 +657,17 @@ bool RemoteClassName(HWND hwnd, std::u16string* name) {
   Response resp{};
   return Succeeded(Exchange(BlockOf(hwnd), RequestFor(kClassName, hwnd), nullptr, &resp, name),
                    resp);
+}
+
+DWORD RemoteOwnerIds(HWND hwnd, DWORD* process_id) {
+  Response resp{};
+  if (!Succeeded(Exchange(BlockOf(hwnd), RequestFor(kOwnerIds, hwnd), nullptr, &resp, nullptr),
+                 resp)) {
+    return 0;
+  }
+  const uint64_t ids = static_cast<uint64_t>(resp.result);
+  if (process_id) *process_id = static_cast<DWORD>(ids & 0xFFFFFFFFu);
+  return static_cast<DWORD>(ids >> 32);
 }
 
 HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name) {

@@ -1,7 +1,7 @@
 // Two real processes of one program folder: the second finds the first's
-// window by class and title, sends it a block of data and posts it a message,
-// brings it to the front; a stopped or hung peer holds nobody up; messages
-// with pointers in them do not cross.
+// window by class and title, learns its process, sends it a block of data
+// and posts it a message, brings it to the front; a stopped or hung peer
+// holds nobody up; messages with pointers in them do not cross.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -55,6 +55,11 @@ WUZO_CHILD_MAIN(find_and_post) {
   HWND peer = FindWindowW(cls.c_str(), title.c_str());
   if (!peer) return 11;
   if (FindWindowW(cls.c_str(), u"another title")) return 12;
+  DWORD owner_process = 0;
+  if (!GetWindowThreadProcessId(peer, &owner_process) ||
+      owner_process != static_cast<DWORD>(getppid())) {
+    return 16;
+  }
   // A window of our own, so that this process is a window owner too.
   RegisterPeerClass(u"WuzoPeerChild");
   HWND own = CreateWindowExW(0, u"WuzoPeerChild", nullptr, 0, 0, 0, 1, 1, nullptr, nullptr,

@@ -205,6 +205,8 @@ bool RemoteShowWindow(HWND hwnd, int command, BOOL* was_visible);
 bool RemoteSetForeground(HWND hwnd);
 bool RemoteIsWindow(HWND hwnd);
 bool RemoteClassName(HWND hwnd, std::u16string* name);
+// The owning thread's id, and the process's id into `process_id`; 0 on failure.
+DWORD RemoteOwnerIds(HWND hwnd, DWORD* process_id);
 void EnsureServerStarted();
 
 // Focus, capture and activation repair when a window goes away or hides.

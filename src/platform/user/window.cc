@@ -666,6 +666,8 @@ HWND GetWindow(HWND hwnd, UINT command) {
 HWND GetDesktopWindow() { return platform::kDesktop; }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD process_id) {
+  if (!platform::IsLocalHandle(hwnd))
+    return platform::RemoteOwnerIds(hwnd, process_id);
   WaitGuard lock(platform::WaitLock());
   Window* w = platform::FindWindowLocked(hwnd);
   if (!w) return 0;

@@ -1,0 +1,284 @@
+#include "contact/local_sync.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "app/app_paths.h"
+#include "app/sql/transaction.h"
+#include "base/at_exit.h"
+#include "base/logging.h"
+#include "base/time_ticker.h"
+#include "client/login_service.h"
+#include "client/profile.h"
+#include "contact/contact_change_notifier.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/poom_manager.h"
+#include "contact/sync_messages.h"
+#include "contact/sync_process.h"
+#include "platform/kernel/format_message.h"
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/thread.h"
+#include "platform/kernel/wait.h"
+#include "platform/phone/contact_database.h"
+#include "platform/storage/file_io.h"
+#include "platform/user/message.h"
+#include "utils/memory_diagnostics.h"
+#include "views/screen_metrics.h"
+#include "views/window/window.h"
+
+namespace contact {
+
+namespace {
+
+// Shares of the bar: the local list, the phone's records, the deletions.
+const double kListShare = 5.0;
+const double kRecordShare = 80.0;
+const double kDeleteShare = 15.0;
+// Leaves the user-interface thread room between two contacts.
+const DWORD kPauseMs = 10;
+
+void Post(HWND window, UINT message, WPARAM w_param, LPARAM l_param) {
+  if (window) PostMessageW(window, message, w_param, l_param);
+}
+
+void PostProgress(HWND window, double progress) {
+  Post(window, kMsgLocalSyncProgress, static_cast<WPARAM>(progress), 0);
+}
+
+void PostFailure(HWND window) {
+  Post(window, kMsgLocalSyncFinished, 1, 0);
+}
+
+bool SameKind(const ContactData& a, const ContactData& b) {
+  return a.property == b.property || (IsImProperty(a.property) && IsImProperty(b.property));
+}
+
+// `stored` with what the phone now holds in place of its phone-held parts.
+// An item the phone shows unchanged keeps the stored property and label
+// (the phone reports every account as one protocol, for one).
+void TakePhoneChange(const ContactWithData& phone, ContactWithData* stored) {
+  stored->first_name_ = phone.first_name_;
+  stored->middle_name_ = phone.middle_name_;
+  stored->last_name_ = phone.last_name_;
+  stored->nick_name_ = phone.nick_name_;
+  stored->ringtone_ = phone.ringtone_;
+  stored->organization_ = phone.organization_;
+  stored->department_ = phone.department_;
+  stored->job_title_ = phone.job_title_;
+  stored->note_ = phone.note_;
+  stored->birthday_ = phone.birthday_;
+  stored->phone_crc_ = phone.phone_crc_;
+
+  ContactWithData numbered;
+  std::vector<ContactData> was_on_phone;
+  for (const ContactData& item : stored->data_) {
+    if (item.poom_related)
+      was_on_phone.push_back(item);
+    else
+      numbered.data_.push_back(item);
+  }
+  const size_t kept = numbered.data_.size();
+  for (ContactData item : phone.data_) {
+    auto same = std::find_if(was_on_phone.begin(), was_on_phone.end(), [&item](const ContactData& old) {
+      return old.value == item.value && SameKind(old, item);
+    });
+    if (same != was_on_phone.end()) {
+      item.property = same->property;
+      item.label = same->label;
+      was_on_phone.erase(same);
+    }
+    item.poom_related = 1;
+    numbered.AddData(item);
+  }
+  // Only the phone's items are written; the row's other items stay.
+  stored->data_.assign(numbered.data_.begin() + kept, numbered.data_.end());
+  stored->avatar_changed_ = false;
+  stored->avatar_url_changed_ = false;
+  stored->original_avatar_changed_ = false;
+}
+
+// One pass over the phone's records inside the caller's transaction.
+// False when a record cannot be read.
+class LocalPass {
+ public:
+  LocalPass(HWND window, std::vector<PhoneLink> links)
+      : window_(window), links_(std::move(links)), store_(true, true) {}
+
+  bool ReadRecords(HANDLE database, int count, double* progress);
+  void MarkMissingDeleted(double* progress);
+
+  int CountPhoneContacts() { return poom_.CountContacts(); }
+  int added() const { return added_; }
+  int updated() const { return updated_; }
+  int deleted() const { return deleted_; }
+
+ private:
+  void Apply(ContactWithData* phone);
+
+  const HWND window_;
+  const std::vector<PhoneLink> links_;
+  ContactManagerSqlite store_;
+  PoomManager poom_;
+  std::set<int64_t> seen_;
+  int added_ = 0;
+  int updated_ = 0;
+  int deleted_ = 0;
+};
+
+bool LocalPass::ReadRecords(HANDLE database, int count, double* progress) {
+  // The phone's count can be wrong (0 with records present): the bar then
+  // stops short of the records' share rather than dividing by it.
+  const double step = count > 0 ? kRecordShare / count : 0.0;
+  const double ceiling = kListShare + kRecordShare;
+  for (;;) {
+    WORD properties = 0;
+    LPBYTE buffer = nullptr;
+    if (!CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &properties, nullptr, &buffer, nullptr,
+                             nullptr)) {
+      if (buffer) LocalFree(buffer);
+      return GetLastError() == ERROR_NO_MORE_ITEMS;
+    }
+    ContactWithData phone;
+    poom_.ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), properties, &phone);
+    LocalFree(buffer);
+    Apply(&phone);
+    *progress = std::min(*progress + step, ceiling);
+    PostProgress(window_, *progress);
+    Sleep(kPauseMs);
+  }
+}
+
+void LocalPass::Apply(ContactWithData* phone) {
+  phone->ComputePhoneCrc();
+  seen_.insert(phone->phone_cid_);
+  auto link = std::lower_bound(
+      links_.begin(), links_.end(), phone->phone_cid_,
+      [](const PhoneLink& entry, int64_t phone_cid) { return entry.phone_cid < phone_cid; });
+  if (link == links_.end() || link->phone_cid != phone->phone_cid_) {
+    if (store_.InsertContactRow(phone, false, false)) ++added_;
+    return;
+  }
+  if (link->phone_crc == phone->phone_crc_) return;
+  ContactWithData stored;
+  if (!store_.GetContactById(link->contact_id, &stored)) return;
+  TakePhoneChange(*phone, &stored);
+  if (store_.UpdateContactRow(&stored, false, true)) ++updated_;
+}
+
+void LocalPass::MarkMissingDeleted(double* progress) {
+  const double step = links_.empty() ? 0.0 : kDeleteShare / links_.size();
+  for (const PhoneLink& link : links_) {
+    if (!seen_.count(link.phone_cid)) {
+      ContactWithData gone;
+      if (store_.GetContactById(link.contact_id, &gone) && store_.DeleteContactRow(&gone, false))
+        ++deleted_;
+    }
+    *progress += step;
+    PostProgress(window_, *progress);
+    Sleep(kPauseMs);
+  }
+}
+
+// The run without the busy bit: what LocalSyncMain does between its ends.
+void RunLocalSync(HWND window) {
+  double progress = 0.0;
+  Post(window, kMsgLocalSyncStarted, 0, 0);
+  PostProgress(window, progress);
+  if (window) utils::LogMemoryStatus();
+
+  std::vector<PhoneLink> links;
+  TimeTicker::Start();
+  const bool listed = ContactManagerSqlite(false, true).GetPhoneLinks(&links);
+  TimeTicker::Stop(__FILE__, __LINE__, "Refresh - GetContactListForRefresh");
+  if (!listed) {
+    PostFailure(window);
+    return;
+  }
+  progress = kListShare;
+  PostProgress(window, progress);
+
+  TimeTicker::Start();
+  CEGUID volume;
+  if (!CeMountDBVolEx(&volume, u"\\pim.vol", nullptr, OPEN_EXISTING)) {
+    TimeTicker::Stop(__FILE__, __LINE__, "refresh edb()");
+    PostFailure(window);
+    return;
+  }
+  HANDLE database = CeOpenDatabaseInDB(&volume, nullptr, nullptr, u"Contacts DataBase", nullptr,
+                                       CEDB_AUTOINCREMENT, nullptr);
+  if (database == INVALID_HANDLE_VALUE) {
+    CeUnmountDBVol(&volume);
+    TimeTicker::Stop(__FILE__, __LINE__, "refresh edb()");
+    PostFailure(window);
+    return;
+  }
+
+  LocalPass pass(window, std::move(links));
+  const int count = pass.CountPhoneContacts();
+  DWORD index = 0;
+  CeSeekDatabaseEx(database, CEDB_SEEK_BEGINNING, 0, 0, &index);
+  bool done = false;
+  {
+    sql::Transaction transaction(Profile::GetInstance()->GetContactDatabase());
+    transaction.Begin();
+    ScopedChangeNotifier notifier(window);
+    // A failed read leaves the transaction to roll back with the guard.
+    if (pass.ReadRecords(database, count, &progress)) {
+      pass.MarkMissingDeleted(&progress);
+      done = transaction.Commit();
+    }
+  }
+  CloseHandle(database);
+  CeUnmountDBVol(&volume);
+  TimeTicker::Stop(__FILE__, __LINE__, "refresh edb()");
+  if (!done) {
+    PostFailure(window);
+    return;
+  }
+  LOG(INFO) << "add_poom=" << 0 << " add_wuzo=" << pass.added() << " del_wuzo=" << pass.deleted()
+            << " update_wuzo=" << pass.updated();
+  PostProgress(window, 100);
+  Post(window, kMsgLocalSyncFinished, 0, pass.added() + pass.updated() + pass.deleted());
+  if (window) utils::LogMemoryStatus();
+}
+
+DWORD WINAPI LocalSyncThreadProc(LPVOID parameter) {
+  LocalSyncMain(static_cast<HWND>(parameter));
+  return 0;
+}
+
+}  // namespace
+
+void LocalSyncMain(HWND window) {
+  RunLocalSync(window);
+  LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, false);
+}
+
+bool StartLocalSyncThread() {
+  LoginService* login = LoginService::GetInstance();
+  login->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
+  views::Window* top = views::GetCurrentTopWindow();
+  HWND window = top ? top->GetNativeWindow() : nullptr;
+  HANDLE thread = CreateThread(nullptr, 0, LocalSyncThreadProc, window, 0, nullptr);
+  if (!thread) {
+    login->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, false);
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
+}
+
+int LocalSyncProcessMain(int argc, const char16_t* const* argv) {
+  if (!TakeSyncProcessLock()) return 0;
+  // This system has no COM to initialise: the phone store needs nothing set
+  // up in the process.
+  base::AtExitManager exit_manager;
+  app::RegisterAppPathProvider();
+  if (argc >= 2) LocalSyncMain(WindowFromArgument(argv[1]));
+  return 0;
+}
+
+}  // namespace contact

@@ -1,0 +1,426 @@
+// The chat screen over a real chat store: its rows and time lines, how the
+// pump's notices change the listed messages, its commands, and the screen
+// itself drawn on the headless screen of both sizes in a child process.
+#include "msg/ui/conversation_view.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/resource_bundle_test_util.h"
+#include "base/message_loop.h"
+#include "base/string_number_conversions.h"
+#include "base/time.h"
+#include "base/utf_string_conversions.h"
+#include "client/theme_pack_test_util.h"
+#include "fake_service/reply.h"
+#include "gtest/gtest.h"
+#include "layout/idle_message_loop.h"
+#include "layout/m_list_view.h"
+#include "layout/page_stack_test_window.h"
+#include "layout/screen_test_util.h"
+#include "msg/msg_manager.h"
+#include "msg/msg_test_support.h"
+#include "platform/display/screen.h"
+#include "platform/kernel/program_folder.h"
+#include "platform/windows.h"
+#include "testing/child_process.h"
+#include "views/background.h"
+#include "views/controls/button/text_button.h"
+#include "views/fill_layout.h"
+#include "views/focus/focus_manager.h"
+#include "views/controls/textfield/textfield.h"
+#include "platform/shell/sip.h"
+#include "views/screen_metrics.h"
+
+namespace {
+
+constexpr int64_t kOwner = 100;
+constexpr int64_t kPeer = 200;
+const char16_t kPeerText[] = u"200";
+// 2026-03-01 09:30 local time is far enough from any edge of a day.
+int64_t BaseTime() {
+  base::Time::Exploded when = {2026, 3, 0, 1, 9, 30, 0, 0};
+  return base::Time::FromExploded(true, when).ToInternalValue();
+}
+constexpr int64_t kMinute = 60 * 1000000LL;
+
+ChatMessage Message(const std::u16string& id, int64_t sender, int32_t state, int64_t time,
+                    const std::u16string& text) {
+  ChatMessage message;
+  message.id = id;
+  message.conversation_id = kPeerText;
+  message.sender_id = sender;
+  message.state = state;
+  message.time_send = time;
+  message.time_receive = time;
+  message.content = text;
+  return message;
+}
+
+class HostRecorder : public ConversationView::Host {
+ public:
+  void HideOperationMenu() override { ++hidden; }
+  int hidden = 0;
+};
+
+class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
+ protected:
+  void SetUp() override {
+    msg_testing::Owner owner;
+    owner.uid = kOwner;
+    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
+    EnsureResourceBundleForTesting();
+    loop_ = std::make_unique<layout::IdleMessageLoop>();
+  }
+  void TearDown() override {
+    view_.reset();
+    loop_.reset();
+    LoggedInPhoneTest::TearDown();
+  }
+
+  // Stores `messages` and opens the screen on the newest page, as the
+  // portal page does.
+  void Open(const std::vector<ChatMessage>& messages) {
+    MsgManager store;
+    for (ChatMessage message : messages) ASSERT_TRUE(store.AddMessage(message));
+    ChatMessageList page;
+    ASSERT_TRUE(store.GetMessages(kPeerText, 0, &page));
+    view_ = std::make_unique<ConversationView>(kPeerText, page, &host_, false);
+    view_->SetBounds(0, 0, 240, 300);
+    view_->Layout();
+  }
+
+  std::vector<int32_t> States() const {
+    std::vector<int32_t> states;
+    for (const ChatMessage& message : view_->messages()) states.push_back(message.state);
+    return states;
+  }
+
+  void Press(const std::u16string& id) {
+    views::TextButton button(nullptr, u"");
+    button.SetStringId(id);
+    view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  }
+
+  std::unique_ptr<layout::IdleMessageLoop> loop_;
+  HostRecorder host_;
+  std::unique_ptr<ConversationView> view_;
+};
+
+TEST(ConversationTimeTextTest, ATimeLineShowsWhenSixWholeMinutesLieBetweenRows) {
+  const struct {
+    int64_t gap;
+    bool shown;
+  } cases[] = {
+      {0, false},
+      {5 * kMinute, false},
+      {6 * kMinute - 1, false},
+      {6 * kMinute, true},
+      {-6 * kMinute, true},  // an older message listed below keeps its line too
+      {90 * kMinute, true},
+  };
+  const ChatMessage above = Message(u"a", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap);
+    ChatMessage row = above;
+    row.time_send += c.gap;
+    EXPECT_EQ(c.shown, !ConversationView::TimeTextFor(row, &above).empty());
+  }
+  EXPECT_EQ(u"2026-03-01 09:30", ConversationView::TimeTextFor(above, nullptr));
+}
+
+TEST_F(ConversationViewTest, RowsListTheOldestFirstWithTheirTimeLines) {
+  // Sent 5 minutes apart, then 6: three rows, two time lines.
+  ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
+                                Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 5 * kMinute,
+                                        u"two"),
+                                Message(u"m3", kPeer, CHAT_STATE_RECEIVED,
+                                        BaseTime() + 11 * kMinute, u"three")}));
+  ASSERT_EQ(3, view_->GetCount());
+  EXPECT_EQ(u"m3", view_->messages().front().id);
+  EXPECT_EQ(nullptr, view_->GetItemView(3));
+  std::vector<std::u16string> lines;
+  const ChatMessage* above = nullptr;
+  for (auto it = view_->messages().rbegin(); it != view_->messages().rend(); ++it) {
+    lines.push_back(ConversationView::TimeTextFor(*it, above));
+    above = &*it;
+  }
+  EXPECT_EQ((std::vector<std::u16string>{u"2026-03-01 09:30", u"", u"2026-03-01 09:41"}), lines);
+}
+
+TEST_F(ConversationViewTest, PumpNoticesChangeOnlyThisConversationsRows) {
+  ASSERT_NO_FATAL_FAILURE(Open({Message(u"sending", kOwner, CHAT_STATE_SENDING, BaseTime(), u"a"),
+                                Message(u"sent", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"b"),
+                                Message(u"failed", kOwner, CHAT_STATE_SENDING, BaseTime() + 2,
+                                        u"c")}));
+  // Newest first: failed, sent, sending.
+  view_->OnSendTimeout(u"failed");
+  EXPECT_EQ((std::vector<int32_t>{4, 2, 3}), States());
+
+  ChatMessage other = Message(u"x", 300, CHAT_STATE_RECEIVED, BaseTime(), u"elsewhere");
+  other.conversation_id = u"300";
+  view_->OnMessage(other);
+  EXPECT_EQ(3, view_->GetCount());
+
+  // The echo of the waiting message makes it sent, without a second row.
+  view_->OnMessage(Message(u"sending", kOwner, CHAT_STATE_RECEIVED, BaseTime(), u"a"));
+  EXPECT_EQ((std::vector<int32_t>{4, 2, 2}), States());
+
+  // A peer's message that reuses an id of the owner's is a row of its own.
+  view_->OnMessage(Message(u"sent", kPeer, CHAT_STATE_RECEIVED, BaseTime() + 3, u"hi"));
+  EXPECT_EQ((std::vector<int32_t>{1, 4, 2, 2}), States());
+
+  // A delivery receipt changes nothing; a read receipt reads every sent row.
+  RogerReceipt receipt;
+  receipt.peer = kPeerText;
+  receipt.state = CHAT_STATE_RECEIVED;
+  view_->OnReceipt(receipt);
+  EXPECT_EQ((std::vector<int32_t>{1, 4, 2, 2}), States());
+  receipt.state = CHAT_STATE_READ;
+  view_->OnReceipt(receipt);
+  EXPECT_EQ((std::vector<int32_t>{1, 4, 5, 5}), States());
+
+  // A read row stays read whatever late notice comes for it.
+  view_->OnMessage(Message(u"sent", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"b"));
+  EXPECT_EQ((std::vector<int32_t>{1, 4, 5, 5}), States());
+}
+
+TEST_F(ConversationViewTest, OkSendsTheTypedTextAndAnEmptyInputSendsNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  Press(u"ok");
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, host_.hidden);
+  EXPECT_EQ(0, RowCount());
+
+  Press(u"emo_im_smile");
+  EXPECT_EQ(1, host_.hidden);
+  Press(u"ok");
+  ASSERT_EQ(1, view_->GetCount());
+  EXPECT_EQ(u"[微笑]", view_->messages().front().content);
+  EXPECT_EQ(kOwner, view_->messages().front().sender_id);
+  EXPECT_EQ(1, RowCount());
+  EXPECT_EQ(2, host_.hidden);
+}
+
+// What the file-open dialog stand-in "chooses" next; empty: a cancel.
+void ChooseFile(const std::string& path) {
+  std::ofstream(platform::DeviceFolder("files") + "/choice") << path;
+}
+
+TEST_F(ConversationViewTest, AttachmentSendsTheChosenFileOnlyWhenItIsAPicture) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  platform::ScopedTestFolder files;
+  files.Write("a.png", theme_testing::MakePng(8, 6));
+  files.Write("b.jpg", "not a picture");
+  const struct {
+    std::string choice;
+    bool sent;
+  } cases[] = {{"", false}, {files.Native("b.jpg"), false}, {files.Native("a.png"), true}};
+  int hidden = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    ChooseFile(c.choice);
+    const int before = view_->GetCount();
+    Press(u"attachment");
+    EXPECT_EQ(++hidden, host_.hidden);
+    ASSERT_EQ(before + (c.sent ? 1 : 0), view_->GetCount());
+    if (!c.sent) continue;
+    EXPECT_EQ(CHAT_FILE_PICTURE, view_->messages().front().file_type);
+    EXPECT_EQ(files.Wide("a.png"), view_->messages().front().file_path);
+    EXPECT_EQ(1, RowCount());
+  }
+  std::filesystem::remove_all(platform::DeviceFolder("files"));
+}
+
+TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
+  std::vector<ChatMessage> messages;
+  for (int i = 0; i < MsgManager::kPageSize + 3; ++i) {
+    messages.push_back(Message(u"m" + Int64ToWString(i), kPeer, CHAT_STATE_RECEIVED,
+                               BaseTime() + i * kMinute, u"text"));
+  }
+  ASSERT_NO_FATAL_FAILURE(Open(messages));
+  ASSERT_EQ(MsgManager::kPageSize, view_->GetCount());
+  view_->OnScrollStopped(layout::DragViewListener::kStoppedElsewhere);
+  ASSERT_EQ(MsgManager::kPageSize, view_->GetCount());
+  view_->OnScrollStopped(layout::DragViewListener::kStoppedAtTop);
+  ASSERT_EQ(MsgManager::kPageSize + 3, view_->GetCount());
+  EXPECT_EQ(u"m0", view_->messages().back().id);
+  EXPECT_EQ(u"m12", view_->messages().front().id);
+}
+
+views::Textfield* FindTextfield(views::View* view) {
+  if (auto* field = dynamic_cast<views::Textfield*>(view)) return field;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Textfield* found = FindTextfield(view->GetChildViewAt(i))) return found;
+  return nullptr;
+}
+
+// A page of the service's copy of a conversation with kPeer, newest first.
+nlohmann::json ServicePage(int64_t owner) {
+  nlohmann::json page = nlohmann::json::array();
+  for (int i = 3; i >= 1; --i) {
+    page.push_back({{"id", "s" + std::to_string(i)},
+                    {"sender", {{"id", kPeer}, {"name", "Peer"}}},
+                    {"receiver", {{{"id", owner}, {"name", "Owner"}}}},
+                    {"content", {{"text", "from the service " + std::to_string(i)}}},
+                    {"timestamp", 1300000000000LL + i * 60000},
+                    {"status", {{"sms_send", 1}}}});
+  }
+  return page;
+}
+
+// The screen in a window's page stack, so that the refresh's progress
+// overlay has a stack to cover.
+class ConversationWindowTest : public msg_testing::ServicePhoneTest {
+ protected:
+  void SetUp() override {
+    msg_testing::Owner owner;
+    owner.uid = kOwner;
+    ASSERT_NO_FATAL_FAILURE(LogInWithService(owner));
+    EnsureResourceBundleForTesting();
+    window_ = std::make_unique<layout::PageStackTestWindow>();
+    layout::RunPendingWork(&loop_);
+  }
+  void TearDown() override {
+    window_.reset();
+    layout::RunPendingWork(&loop_);
+    ServicePhoneTest::TearDown();
+  }
+
+  ConversationView* Open(bool several) {
+    ChatMessage local = Message(u"local", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"local");
+    MsgManager().AddMessage(local);
+    ChatMessageList page;
+    MsgManager().GetMessages(kPeerText, 0, &page);
+    auto* view = new ConversationView(kPeerText, page, &host_, several);
+    window_->navigation()->PushView(view, false);
+    layout::RunPendingWork(&loop_);
+    return view;
+  }
+
+  layout::IdleMessageLoop loop_;
+  HostRecorder host_;
+  std::unique_ptr<layout::PageStackTestWindow> window_;
+};
+
+TEST_F(ConversationWindowTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTheBottom) {
+  service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(200, ServicePage(kOwner))});
+  ConversationView* view = Open(false);
+  views::TextButton button(nullptr, u"");
+  button.SetStringId(u"refresh");
+  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  ASSERT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
+  std::vector<std::u16string> ids;
+  for (const ChatMessage& message : view->messages()) ids.push_back(message.id);
+  EXPECT_EQ((std::vector<std::u16string>{u"s3", u"s2", u"s1"}), ids);
+  EXPECT_EQ(1, host_.hidden);
+  EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheFocus) {
+  ConversationView* view = Open(false);
+  const gfx::Rect before = view->GetBounds();
+  views::TextButton button(nullptr, u"");
+  button.SetStringId(u"show_text");
+  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  views::Textfield* input = FindTextfield(view);
+  ASSERT_NE(nullptr, input);
+  input->RequestFocus();
+  layout::RunPendingWork(&loop_);
+  SIPINFO sip = {};
+  sip.cbSize = sizeof(sip);
+  ASSERT_TRUE(SipGetInfo(&sip));
+  const int keyboard = sip.rcSipRect.bottom - sip.rcSipRect.top;
+  ASSERT_GT(keyboard, 0);
+  EXPECT_EQ(before.width(), view->width());
+  EXPECT_EQ(before.y(), view->y());
+  // The keyboard and the empty menu bar under it.
+  EXPECT_LE(view->height(), before.height() - keyboard);
+  // "show_text" hid the host's menu, and so did the focus.
+  EXPECT_EQ(2, host_.hidden);
+
+  if (views::FocusManager* focus = view->GetFocusManager()) focus->ClearFocus();
+  layout::RunPendingWork(&loop_);
+  EXPECT_EQ(before, view->GetBounds());
+}
+
+TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
+  service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(500, {})});
+  for (bool several : {false, true}) {
+    SCOPED_TRACE(several);
+    ConversationView* view = Open(several);
+    views::TextButton button(nullptr, u"");
+    button.SetStringId(u"refresh");
+    view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    ASSERT_EQ(1, view->GetCount());
+    EXPECT_EQ(u"local", view->messages().front().id);
+  }
+  // Only the one-peer screen asked, and its failure left the menu alone.
+  EXPECT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
+  EXPECT_EQ(1, host_.hidden);
+}
+
+// The screen on the headless screen, in a full-screen window's page stack.
+// argv: output folder.
+WUZO_CHILD_MAIN(conversation_screen) {
+  if (argc < 2) return 2;
+  const std::string out = argv[1];
+  views::InitScreenMetrics();
+  EnsureResourceBundleForTesting();
+  base::AtExitManager at_exit;
+  base::MessageLoopForUI loop;
+  msg_testing::Owner owner;
+  owner.uid = kOwner;
+  if (!msg_testing::SignIn(owner, "", 0)) return 3;
+  MsgManager store;
+  std::vector<ChatMessage> messages = {
+      Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"你好，今天下午有空吗？"),
+      Message(u"m2", kOwner, CHAT_STATE_READ, BaseTime() + 2 * kMinute, u"有空，三点见"),
+      Message(u"m3", kOwner, CHAT_STATE_SENT, BaseTime() + 9 * kMinute, u"[微笑]"),
+      Message(u"m4", kOwner, CHAT_STATE_FAILED, BaseTime() + 10 * kMinute, u"在哪里？")};
+  for (ChatMessage& message : messages)
+    if (!store.AddMessage(message)) return 4;
+  ChatMessageList page;
+  store.GetMessages(kPeerText, 0, &page);
+  layout::PageStackTestWindow window;
+  // The screen paints nothing of its own: the embedding page's background
+  // shows through, as on the portal page.
+  auto* page_view = new views::View;
+  page_view->SetBackground(views::Background::CreateSolidBackground(0xFFE0E8EB));
+  page_view->SetLayoutManager(new views::FillLayout);
+  page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
+  window.navigation()->PushView(page_view, false);
+  layout::RunPendingWork(&loop);
+  const std::string size =
+      std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight());
+  platform::RunUntilIdle();
+  if (!platform::SaveScreenPng(out + "/conversation-" + size + ".png")) return 5;
+  return 0;
+}
+
+class ConversationScreenTest : public wuzo_testing::ProgramFolderTest {};
+
+TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
+  for (const layout::ScreenCase& screen : layout::kScreenCases) {
+    SCOPED_TRACE(screen.screen);
+    // Each size starts from a fresh phone.
+    ASSERT_TRUE(ResetFolder());
+    std::error_code error;
+    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
+    ASSERT_FALSE(error) << error.message();
+    platform::ScopedTestFolder out;
+    ASSERT_EQ(0, wuzo_testing::RunChild("conversation_screen", {out.Native()},
+                                        {{"WUZO_SCREEN", screen.screen},
+                                         {"WUZO_PROGRAM_DIR", Folder()}}));
+    SkBitmap shot;
+    const std::string name = std::string("conversation-") + screen.screen + ".png";
+    ASSERT_TRUE(layout::ReadSavedScreen(out, name, name, &shot));
+    EXPECT_EQ(screen.width, shot.width());
+    EXPECT_EQ(screen.height, shot.height());
+  }
+}
+
+}  // namespace
