@@ -103,14 +103,18 @@ LRESULT WindowImpl::OnWndProc(UINT message, WPARAM w_param, LPARAM l_param) {
   return result;
 }
 
+void WindowImpl::BindNativeWindow(HWND window) {
+  win_util::SetWindowUserData(window, this);
+  hwnd_ = window;
+}
+
 // static
 LRESULT CALLBACK WindowImpl::WndProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
   if (message == WM_CREATE) {
     const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(l_param);
     WindowImpl* window = static_cast<WindowImpl*>(cs->lpCreateParams);
     DCHECK(window);
-    win_util::SetWindowUserData(hwnd, window);
-    window->hwnd_ = hwnd;
+    window->BindNativeWindow(hwnd);
   }
   WindowImpl* window = static_cast<WindowImpl*>(win_util::GetWindowUserData(hwnd));
   if (!window) return 0;

@@ -42,6 +42,11 @@ class WindowImpl {
 
   HWND hwnd() const { return hwnd_; }
 
+  // The window procedure of every window made here. A dialog procedure that
+  // hosts a WindowImpl (bound with BindNativeWindow) passes its messages on
+  // to it.
+  static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param);
+
   void set_window_style(DWORD style) { window_style_ = style; }
   DWORD window_style() const { return window_style_; }
   void set_window_ex_style(DWORD style) { window_ex_style_ = style; }
@@ -54,8 +59,12 @@ class WindowImpl {
   // DefWindowProcW.
   virtual LRESULT OnWndProc(UINT message, WPARAM w_param, LPARAM l_param);
 
+  // Binds `window`, made elsewhere (a modal dialog), to this object as Init
+  // binds the windows it makes: the object in its user data, its handle in
+  // hwnd().
+  void BindNativeWindow(HWND window);
+
  private:
-  static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM w_param, LPARAM l_param);
 
   // The class name for this window's class style, registering it if needed.
   std::u16string GetWindowClassName();

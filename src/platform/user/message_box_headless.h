@@ -7,6 +7,7 @@
 #include "platform/win_types.h"
 
 #define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
 #define MB_ICONHAND 0x00000010u
 #define MB_ICONSTOP MB_ICONHAND
 #define MB_TOPMOST 0x00040000u

@@ -69,6 +69,10 @@ WidgetWin::~WidgetWin() {
 void WidgetWin::Init(HWND parent, const gfx::Rect& bounds) {
   GetRootView();
   app::WindowImpl::Init(parent, bounds);
+  SetUpNativeWindow();
+}
+
+void WidgetWin::SetUpNativeWindow() {
   opaque_ = true;
   default_theme_provider_ = std::make_unique<DefaultThemeProvider>();
   MarkWindowForWheelReroute(hwnd());
@@ -605,8 +609,11 @@ WidgetWin* GetWidgetWinFromWindow(HWND window) {
   static const std::u16string kClassPrefix = u"Wuzo_WidgetWin_";
   WCHAR class_name[64] = {};
   GetClassNameW(window, class_name, 64);
-  if (std::u16string(class_name).compare(0, kClassPrefix.size(), kClassPrefix) != 0)
-    return nullptr;
+  if (std::u16string(class_name).compare(0, kClassPrefix.size(), kClassPrefix) != 0) {
+    // A dialog's window is of the dialog class; its widget names itself in
+    // the widget property.
+    return dynamic_cast<WidgetWin*>(GetWidgetFromNativeView(window));
+  }
   return static_cast<WidgetWin*>(
       static_cast<app::WindowImpl*>(win_util::GetWindowUserData(window)));
 }

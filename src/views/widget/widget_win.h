@@ -129,6 +129,11 @@ class WidgetWin : public app::WindowImpl,
   virtual bool ReleaseCaptureOnMouseReleased() { return true; }
   virtual RootView* CreateRootView();
 
+  // The set-up Init gives a native window right after creating it (theme
+  // provider, focus and tooltip managers, root view property, loop
+  // observer); for windows whose native window is made elsewhere (dialogs).
+  void SetUpNativeWindow();
+
   void SetMsgHandled(bool handled) { msg_handled_ = handled; }
   bool IsMsgHandled() const { return msg_handled_; }
 
