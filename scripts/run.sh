@@ -2,45 +2,131 @@
 # Sets up and runs wuzo on this machine: installs what is missing, builds,
 # prepares a program folder (the three databases and the theme pack) and
 # starts the program in it.
+#
+# By default the program runs against a demo on this machine: a local demo
+# service (demo accounts, their address books) and a private RabbitMQ broker,
+# both started for the run and stopped after it, and a scripted second phone
+# (小明, 13800000002) that answers every message. Log in as 13800000001 with
+# the password demo1234, synchronise the contacts and chat with 小明.
+#
 #   WUZO_PROGRAM_DIR  the program folder, one phone (default: run/ in the repository)
 #   WUZO_DISPLAY=sdl  show the screen in a desktop window (the default when $DISPLAY is set)
 #   WUZO_SCREEN=WxH   the phone's screen size (default 480x800)
-#   WUZO_RUN_SECONDS  how long the run lasts (default 30)
+#   WUZO_RUN_SECONDS  how long the run lasts (default 300 in a window, 30 headless)
+#   WUZO_DEMO=0       no demo: the program keeps the folder's own settings
+#   WUZO_DEMO_PEER=0  no scripted phone; then run a second phone yourself:
+#   scripts/run.sh --second-phone
+#                     while a first run goes on: a second program folder
+#                     ($WUZO_SECOND_PROGRAM_DIR, default run2/), signed in as 小明,
+#                     on the first run's demo service and broker
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
 say() { echo "run.sh: $*"; }
 
-say "installing missing packages"
-bash "$root/scripts/install-deps.sh"
-say "building in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+second=""
+if [ "${1:-}" = "--second-phone" ]; then second=1; fi
+
+if [ -z "$second" ]; then
+  say "installing missing packages"
+  bash "$root/scripts/install-deps.sh"
+  say "building in $build"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --parallel "$(nproc)"
+fi
 
 folder=${WUZO_PROGRAM_DIR:-$root/run}
+# The first run leaves where its demo service and broker are in its folder.
+demo_state=$folder/demo.env
+[ -n "$second" ] && folder=${WUZO_SECOND_PROGRAM_DIR:-$root/run2}
+seed=$root/tests/demo/demo_seed.json
+demo_tool=$build/tests/demo/wuzo_demo
 say "preparing the program folder $folder (databases, theme pack)"
 mkdir -p "$folder"
 "$build/src/tools/wuzo_install_db" "$folder"
 [ -e "$folder/theme.zip" ] || cp "$build/resources/theme.zip" "$folder/theme.zip"
+
+service_pid=""
+peer_pid=""
+peer_folder=""
+# Stops what the demo started; every step runs whatever the others did.
+cleanup() {
+  set +e
+  for pid in $peer_pid $service_pid; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  stop_test_broker
+  rm -f "$demo_state"
+  [ -n "$peer_folder" ] && rm -rf "$peer_folder"
+  return 0
+}
+
+if [ -n "$second" ]; then
+  [ -r "$demo_state" ] || { say "no demo runs: start scripts/run.sh first (with WUZO_DEMO_PEER=0)"; exit 1; }
+  # shellcheck disable=SC1090
+  source "$demo_state"
+  "$demo_tool" folder --folder="$folder" --server="$DEMO_SERVER_URL" --mq-host="$DEMO_MQ_HOST" \
+    --mq-port="$DEMO_MQ_PORT" --seed="$seed" --sign-in=13800000002
+  say "the second phone is 小明 (13800000002)"
+elif [ "${WUZO_DEMO:-1}" != 0 ]; then
+  source "$root/tests/broker/test_broker.sh"
+  trap cleanup EXIT
+  start_test_broker "$build"
+  if [ -z "${WUZO_BROKER_PORT:-}" ]; then
+    say "no RabbitMQ broker: the demo runs without chat"
+  fi
+  service_out=$(mktemp /tmp/wuzo_demo_service.XXXXXX)
+  "$demo_tool" service --seed="$seed" >"$service_out" &
+  service_pid=$!
+  server_url=""
+  for _ in $(seq 100); do
+    server_url=$(sed -n 's/.*"server_url":"\([^"]*\)".*/\1/p' "$service_out")
+    [ -n "$server_url" ] && break
+    kill -0 "$service_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  rm -f "$service_out"
+  [ -n "$server_url" ] || { say "the demo service did not start"; exit 1; }
+  "$demo_tool" folder --folder="$folder" --server="$server_url" \
+    --mq-host="${WUZO_BROKER_HOST:-}" --mq-port="${WUZO_BROKER_PORT:-0}"
+  printf 'DEMO_SERVER_URL=%q\nDEMO_MQ_HOST=%q\nDEMO_MQ_PORT=%q\n' "$server_url" \
+    "${WUZO_BROKER_HOST:-}" "${WUZO_BROKER_PORT:-0}" >"$demo_state"
+  say "demo service at $server_url; log in as 13800000001 with the password demo1234"
+  if [ "${WUZO_DEMO_PEER:-1}" != 0 ] && [ -n "${WUZO_BROKER_PORT:-}" ]; then
+    peer_folder=$(mktemp -d /tmp/wuzo_demo_peer.XXXXXX)
+    "$build/src/tools/wuzo_install_db" "$peer_folder" >/dev/null
+    "$demo_tool" folder --folder="$peer_folder" --server="$server_url" \
+      --mq-host="$WUZO_BROKER_HOST" --mq-port="$WUZO_BROKER_PORT" --seed="$seed" \
+      --sign-in=13800000002
+    "$demo_tool" peer --folder="$peer_folder" &
+    peer_pid=$!
+    say "小明 (13800000002) is a scripted phone that answers every message"
+  fi
+fi
+
 export WUZO_PROGRAM_DIR="$folder"
 if [ -n "${DISPLAY:-}" ]; then export WUZO_DISPLAY=${WUZO_DISPLAY:-sdl}; fi
 
-seconds=${WUZO_RUN_SECONDS:-30}
 screen=${WUZO_SCREEN:-480x800}
 png="$folder/screen.png"
 if [ "${WUZO_DISPLAY:-}" = sdl ]; then
+  seconds=${WUZO_RUN_SECONDS:-300}
   say "showing the $screen phone screen in a desktop window on ${DISPLAY:-the desktop} for $seconds seconds" \
       "(the mouse is the pen); the last screen goes to $png"
 else
+  seconds=${WUZO_RUN_SECONDS:-30}
   say "running headless on a $screen phone screen for $seconds seconds" \
       "(no desktop: set DISPLAY to see it in a window); the screen then goes to $png"
 fi
 
 # The program itself, from its start-up: the splash (for the partner
 # channel), the first-run window on the first start, then the main window.
-if WUZO_RUN_SECONDS="$seconds" WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo"; then
+status=0
+WUZO_RUN_SECONDS="$seconds" WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo" || status=$?
+if [ "$status" = 0 ]; then
   say "done; screen saved to $png"
 else
-  say "the run failed (exit code $?)"
+  say "the run failed (exit code $status)"
   exit 1
 fi

@@ -48,10 +48,6 @@ void PostProgress(HWND window, double progress) {
   Post(window, kMsgLocalSyncProgress, static_cast<WPARAM>(progress), 0);
 }
 
-void PostFailure(HWND window) {
-  Post(window, kMsgLocalSyncFinished, 1, 0);
-}
-
 bool SameKind(const ContactData& a, const ContactData& b) {
   return a.property == b.property || (IsImProperty(a.property) && IsImProperty(b.property));
 }
@@ -182,8 +178,9 @@ void LocalPass::MarkMissingDeleted(double* progress) {
   }
 }
 
-// The run without the busy bit: what LocalSyncMain does between its ends.
-void RunLocalSync(HWND window) {
+// The run up to its end's message: false when it failed, else true with
+// the number of contacts changed.
+bool RunLocalSync(HWND window, int* changed) {
   double progress = 0.0;
   Post(window, kMsgLocalSyncStarted, 0, 0);
   PostProgress(window, progress);
@@ -194,8 +191,7 @@ void RunLocalSync(HWND window) {
   const bool listed = ContactManagerSqlite(false, true).GetPhoneLinks(&links);
   TimeTicker::Stop(__FILE__, __LINE__, "Refresh - GetContactListForRefresh");
   if (!listed) {
-    PostFailure(window);
-    return;
+    return false;
   }
   progress = kListShare;
   PostProgress(window, progress);
@@ -204,16 +200,14 @@ void RunLocalSync(HWND window) {
   CEGUID volume;
   if (!CeMountDBVolEx(&volume, u"\\pim.vol", nullptr, OPEN_EXISTING)) {
     TimeTicker::Stop(__FILE__, __LINE__, "refresh edb()");
-    PostFailure(window);
-    return;
+    return false;
   }
   HANDLE database = CeOpenDatabaseInDB(&volume, nullptr, nullptr, u"Contacts DataBase", nullptr,
                                        CEDB_AUTOINCREMENT, nullptr);
   if (database == INVALID_HANDLE_VALUE) {
     CeUnmountDBVol(&volume);
     TimeTicker::Stop(__FILE__, __LINE__, "refresh edb()");
-    PostFailure(window);
-    return;
+    return false;
   }
 
   LocalPass pass(window, std::move(links));
@@ -234,15 +228,12 @@ void RunLocalSync(HWND window) {
   CloseHandle(database);
   CeUnmountDBVol(&volume);
   TimeTicker::Stop(__FILE__, __LINE__, "refresh edb()");
-  if (!done) {
-    PostFailure(window);
-    return;
-  }
+  if (!done) return false;
   LOG(INFO) << "add_poom=" << 0 << " add_wuzo=" << pass.added() << " del_wuzo=" << pass.deleted()
             << " update_wuzo=" << pass.updated();
-  PostProgress(window, 100);
-  Post(window, kMsgLocalSyncFinished, 0, pass.added() + pass.updated() + pass.deleted());
   if (window) utils::LogMemoryStatus();
+  *changed = pass.added() + pass.updated() + pass.deleted();
+  return true;
 }
 
 DWORD WINAPI LocalSyncThreadProc(LPVOID parameter) {
@@ -253,8 +244,13 @@ DWORD WINAPI LocalSyncThreadProc(LPVOID parameter) {
 }  // namespace
 
 void LocalSyncMain(HWND window) {
-  RunLocalSync(window);
+  int changed = 0;
+  const bool synced = RunLocalSync(window, &changed);
+  // The bit is clear and nothing is left to do once the window hears of the
+  // end, so its handler may start the next run at once.
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, false);
+  if (synced) PostProgress(window, 100);
+  Post(window, kMsgLocalSyncFinished, synced ? 0 : 1, changed);
 }
 
 bool StartLocalSyncThread() {

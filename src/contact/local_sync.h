@@ -20,8 +20,9 @@
 
 namespace contact {
 
-// Runs one synchronisation on the calling thread, then clears the login
-// service's local-synchronisation busy bit.
+// Runs one synchronisation on the calling thread. The login service's
+// local-synchronisation busy bit is cleared before kMsgLocalSyncFinished,
+// which is the last thing the run does.
 void LocalSyncMain(HWND window);
 
 // Sets the busy bit and starts LocalSyncMain on a detached thread for the

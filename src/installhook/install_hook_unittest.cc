@@ -3,10 +3,14 @@
 // "install" mode and starts the companion service; removal closes the
 // service and deletes exactly the program's run-time files and folders.
 #include <dlfcn.h>
+#include <signal.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -234,6 +238,64 @@ TEST_F(InstallHookTest, TheInstallerInstallsAndRemovesTheProgramAroundTheHook) {
   for (const char* gone : {"wuzo", "wuzo_service", "debug.log", "cache"})
     EXPECT_FALSE(Exists(gone)) << gone;
   EXPECT_TRUE(Exists("wuzo.db"));
+}
+
+// Waits until a process has a window in program folder `folder`: its socket
+// appears in the folder's run folder. False when none came in time.
+bool WaitForWindowOwnerIn(const std::string& folder, int timeout_ms) {
+  const std::string run = folder + "/device/run";
+  fs::create_directories(run);
+  int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  inotify_add_watch(watch, run.c_str(), IN_MOVED_TO | IN_CREATE);
+  auto has_socket = [&] {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(run, error))
+      if (entry.path().extension() == ".sock") return true;
+    return false;
+  };
+  bool found = has_socket();
+  pollfd ready{watch, POLLIN, 0};
+  while (!found && poll(&ready, 1, timeout_ms) > 0) {
+    char events[4096];
+    while (read(watch, events, sizeof(events)) > 0) {
+    }
+    found = has_socket();
+  }
+  close(watch);
+  return found;
+}
+
+// The processes that run the program at `path`.
+std::vector<pid_t> Running(const std::string& path) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    std::error_code unreadable;
+    if (fs::read_symlink(entry.path() / "exe", unreadable) == path)
+      found.push_back(static_cast<pid_t>(std::atoi(entry.path().filename().c_str())));
+  }
+  return found;
+}
+bool Runs(const std::string& path) { return !Running(path).empty(); }
+
+// Ends what a failed test left running from `path`.
+struct EndLeftovers {
+  ~EndLeftovers() {
+    for (pid_t pid : Running(path)) kill(pid, SIGKILL);
+  }
+  std::string path;
+};
+
+TEST_F(InstallHookTest, TheInstallerTakesItsFolderForThePhonesProgramFolder) {
+  platform::ScopedTestFolder phone;
+  const std::string service = phone.Native("wuzo_service");
+  EndLeftovers leftovers{service};
+  ASSERT_EQ(0, RunInstaller({"install", phone.Native(), WUZO_PROGRAM, WUZO_SERVICE}));
+  ASSERT_TRUE(WaitForWindowOwnerIn(phone.Native(), kStartMs));
+  EXPECT_TRUE(Runs(service));
+  ASSERT_EQ(0, RunInstaller({"uninstall", phone.Native(), WUZO_PROGRAM, WUZO_SERVICE}));
+  EXPECT_FALSE(Runs(service));
+  EXPECT_FALSE(phone.Exists("wuzo_service"));
 }
 
 TEST_F(InstallHookTest, AnInstallationWhoseProgramFailsIsRemovedAgain) {

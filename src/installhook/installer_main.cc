@@ -9,6 +9,7 @@
 // Exit code 0 when the installation or removal was done, 1 when not, 2 on
 // bad use.
 #include <dlfcn.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
   const fs::path folder = native;
   const std::u16string dir = platform::PlatformPath(native);
   std::vector<fs::path> files(argv + 3, argv + argc);
+  // The installation folder is the phone's program folder: the hook finds
+  // the companion service there, and the programs it starts run there.
+  setenv("WUZO_PROGRAM_DIR", native.c_str(), 1);
   Hook hook;
   if (!LoadHook(&hook)) return 1;
   return action == "install" ? Install(hook, folder, dir, files)

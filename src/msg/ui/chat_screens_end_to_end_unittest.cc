@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "msg/msg_test_support.h"
 #include "msg/ui/conversation_view.h"
 #include "msg/ui/message_view.h"
+#include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "testing/child_process.h"
@@ -243,6 +245,10 @@ WUZO_CHILD_MAIN(chat_screen_phone) {
   return result;
 }
 
+// The state labels' colours appear nowhere else on the chat screen.
+constexpr SkColor kSentColour = 0xFF56B60A;
+constexpr SkColor kReadColour = 0xFFE19910;
+
 class ChatScreensEndToEndTest : public msg_testing::ServicePhoneTest {
  protected:
   void SetUp() override {
@@ -308,11 +314,19 @@ TEST_F(ChatScreensEndToEndTest, ATypedMessageShowsOnThePeersScreenAndItsReadRece
         {{"WUZO_PROGRAM_DIR", alice_folder.Native()}, {"WUZO_SCREEN", screen.screen}});
     EXPECT_EQ(0, WaitPhone(alice_pid));
     EXPECT_EQ(0, WaitPhone(bob_pid));
+    std::map<std::string, SkBitmap> shots;
     for (const char* name : {"alice_typed", "alice_sent", "alice_read", "bob_list", "bob_chat"}) {
-      SkBitmap shot;
       const std::string file = std::string(name) + "-" + screen.screen + ".png";
-      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &shot)) << file;
+      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &shots[name])) << file;
     }
+    // Alice's bubble is labelled sent, then read.
+    EXPECT_TRUE(msg_ui_testing::ShowsColour(shots["alice_sent"], kSentColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["alice_sent"], kReadColour));
+    EXPECT_TRUE(msg_ui_testing::ShowsColour(shots["alice_read"], kReadColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["alice_read"], kSentColour));
+    // A peer's bubble carries no label.
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["bob_chat"], kSentColour));
+    EXPECT_FALSE(msg_ui_testing::ShowsColour(shots["bob_chat"], kReadColour));
   }
 }
 

@@ -22,11 +22,16 @@
 #include "msg/media/download_queue.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
+#include "msg/ui/chat_bubble_view.h"
+#include "msg/ui/photo_view.h"
+#include "msg/ui/voice_playback.h"
+#include "msg/ui/voice_recorder.h"
 #include "platform/shell/picture_dialogs.h"
 #include "platform/shell/sip.h"
 #include "platform/user/message.h"
 #include "platform/windows.h"
 #include "tweet/emoticon_table.h"
+#include "views/border.h"
 #include "views/controls/image_view.h"
 #include "views/controls/label.h"
 #include "views/controls/textfield/native_textfield_wce.h"
@@ -115,71 +120,8 @@ std::u16string BuildLayout() {
          u"</root>";
 }
 
-// One row of the list until the chat bubble takes its place: the time line,
-// then the text on the owner's or the peer's side with the sending state.
-class ConversationRowView : public views::View {
- public:
-  void Fill(const ChatMessage& message, const std::u16string& time_text) {
-    message_ = message;
-    time_text_ = time_text;
-  }
-
-  int GetHeightForWidth(int /*width*/) override {
-    int height = Font().GetHeight() + views::ScaleForScreen(12);
-    if (!time_text_.empty()) height += Font().GetHeight() + views::ScaleForScreen(3);
-    return height;
-  }
-
-  void Paint(gfx::Canvas* canvas) override {
-    const gfx::Font& font = Font();
-    int top = views::ScaleForScreen(3);
-    if (!time_text_.empty()) {
-      canvas->DrawStringWithFlags(time_text_, font, 0xFF9C9D9D, 0, top, width(), font.GetHeight(),
-                                  gfx::Canvas::TEXT_ALIGN_CENTER);
-      top += font.GetHeight() + views::ScaleForScreen(3);
-    }
-    const bool mine = message_.conversation_id != Int64ToWString(message_.sender_id);
-    std::u16string text = message_.content;
-    if (text.empty()) text = Placeholder(message_.file_type);
-    const int pad = views::ScaleForScreen(6);
-    const int box_width = width() * 2 / 3;
-    const int box_x = mine ? width() - box_width - pad : pad;
-    const int box_height = font.GetHeight() + views::ScaleForScreen(6);
-    canvas->FillRectInt(mine ? 0xFFFFFFFF : 0xFFFFF3B0, box_x, top, box_width, box_height);
-    canvas->DrawStringInt(text, font, 0xFF000000, box_x + pad, top, box_width - 2 * pad,
-                          box_height);
-    if (mine && !StateText().empty()) {
-      canvas->DrawStringWithFlags(StateText(), font, 0xFF56B60A, 0, top, box_x - pad, box_height,
-                                  gfx::Canvas::TEXT_ALIGN_RIGHT);
-    }
-  }
-
- private:
-  static const gfx::Font& Font() {
-    static const gfx::Font font = gfx::Font().DeriveFontBySize(0);
-    return font;
-  }
-  static std::u16string Placeholder(int32_t type) {
-    switch (type) {
-      case CHAT_FILE_PICTURE: return u"[图片]";
-      case CHAT_FILE_VOICE: return u"[语音]";
-      case CHAT_FILE_NAMECARD: return u"[名片]";
-      default: return std::u16string();
-    }
-  }
-  std::u16string StateText() const {
-    switch (message_.state) {
-      case CHAT_STATE_SENT: return u"已发送";
-      case CHAT_STATE_SENDING: return u"发送中";
-      case CHAT_STATE_FAILED: return u"发送失败";
-      case CHAT_STATE_READ: return u"已读";
-      default: return std::u16string();
-    }
-  }
-
-  ChatMessage message_;
-  std::u16string time_text_;
-};
+// The message box with OK and Cancel.
+constexpr UINT kOkCancel = 1;
 
 base::MessageLoopForUI* UiLoop() {
   return base::MessageLoopForUI::current();
@@ -214,6 +156,7 @@ ConversationView::ConversationView(const std::u16string& conversation_id,
                                    const ChatMessageList& messages, Host* host,
                                    bool several_recipients)
     : host_(host),
+      playback_(std::make_unique<VoicePlayback>()),
       manager_(std::make_unique<MsgManager>()),
       messages_(messages),
       conversation_id_(conversation_id),
@@ -236,8 +179,11 @@ ConversationView::ConversationView(const std::u16string& conversation_id,
   record_audio_ = static_cast<layout::LongPressButton*>(parser.GetViewById("record_audio"));
 
   input_->SetController(this);
+  textfield_background_->SetBorder(views::Border::CreateRoundedBorder());
   list_->set_provider(this);
   record_audio_->set_long_press_listener(this);
+  recorder_ = std::make_unique<VoiceRecorder>(conversation_id_, this);
+  recorder_->Attach(this, record_audio_, recording_, recording_state_);
 
   peer_uid_ = WideStringToInt64Value(conversation_id_);
   pump_ = MsgPump::GetInstance();
@@ -252,21 +198,17 @@ ConversationView::~ConversationView() {
     pump_->RemoveObserver(this);
     UiLoop()->RemoveObserver(this);
   }
-  // The rows still showing go with the list; the pool frees the spare ones.
+  // A clip being finished is waited for while the screen is whole; the
+  // bubbles go before the playback mark they may hold.
+  recorder_.reset();
+  RemoveAllChildViews(true);
 }
 
 std::u16string ConversationView::TimeTextFor(const ChatMessage& message,
                                              const ChatMessage* above) {
-  if (above) {
-    const int64_t gap_us = std::llabs(message.time_send - above->time_send);
-    if (gap_us / (60 * 1000000LL) < kTimeGapMinutes) return std::u16string();
-  }
-  base::Time::Exploded when;
-  base::Time::FromInternalValue(message.time_send).Explode(true, &when);
-  char text[40];
-  snprintf(text, sizeof(text), "%d-%02d-%02d %02d:%02d", when.year, when.month, when.day_of_month,
-           when.hour, when.minute);
-  return UTF8ToWide(text);
+  if (above && !ChatBubbleView::NeedsTimeText(message.time_send, above->time_send))
+    return std::u16string();
+  return ChatBubbleView::FormatTimeText(message.time_send);
 }
 
 void ConversationView::SendMyCard() {
@@ -334,6 +276,7 @@ void ConversationView::ShowBar(bool text_bar) {
 
 void ConversationView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   if (!list_) return;
+  playback_->EndWait();
   if (views::FocusManager* focus = GetFocusManager()) focus->ClearFocus();
   if (RefuseConversation()) return;
   const std::u16string id = sender->GetStringId();
@@ -352,7 +295,7 @@ void ConversationView::ButtonPressed(views::Button* sender, const views::Event& 
   } else if (InsertEmoticon(id)) {
   } else if (id == u"record_audio") {
   } else if (id == u"photograph") {
-    return;
+    if (!Photograph()) return;
   } else if (id == u"refresh") {
     ShowBar(false);
     input_->SetText(std::u16string());
@@ -408,6 +351,47 @@ bool ConversationView::SendChosenPicture() {
   return true;
 }
 
+bool ConversationView::Photograph() {
+  pending_picture_.clear();
+  const base::Time started = base::Time::Now();
+  const FilePath cache = Profile::GetInstance()->GetDataDir().Append(u"cache");
+  if (!file_util::PathExists(cache)) file_util::CreateDirectory(cache);
+  std::u16string id;
+  MsgPump::NewMessageId(&id);
+  const std::u16string name = id + u"_photo.jpg";
+  const std::u16string folder = cache.ToWString();
+  SHCAMERACAPTURE capture = {};
+  capture.cbSize = sizeof(capture);
+  capture.pszInitialDir = folder.c_str();
+  capture.pszDefaultFileName = name.c_str();
+  capture.StillQuality = CAMERACAPTURE_STILLQUALITY_DEFAULT;
+  capture.VideoTypes = CAMERACAPTURE_VIDEOTYPE_ALL;
+  capture.Mode = CAMERACAPTURE_MODE_STILL;
+  const HRESULT result = SHCameraCapture(&capture);
+  if (IsFullScreen()) SHFullScreen(OwnerWindow(), SHFS_HIDETASKBAR);
+  if (result != S_OK) {
+    LOG(INFO) << "camera capture fail";
+    return false;
+  }
+  FilePath photo = cache.Append(name);
+  if (!file_util::PathExists(photo) && !FindNewPhoto(cache, started, &photo)) {
+    LOG(ERROR) << "camera capture file does't exist";
+    return false;
+  }
+  if (DecodesAsPicture(photo.ToWString())) {
+    pending_picture_ = photo.ToWString();
+    Layout();
+    SchedulePaint();
+    if (IsFullScreen())
+      SHFullScreen(OwnerWindow(), SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+  }
+  if (!pending_picture_.empty()) {
+    if (!PassGuestNameCheck()) return false;
+    Send(std::u16string(), CHAT_FILE_PICTURE, pending_picture_);
+  }
+  return true;
+}
+
 bool ConversationView::RefreshFromService() {
   ChatMessageList fetched;
   bool ok = false;
@@ -424,7 +408,7 @@ bool ConversationView::RefreshFromService() {
 }
 
 bool ConversationView::DeleteConversation() {
-  if (Ask(u"确定删除所有消息？", 1) != IDOK) return false;
+  if (Ask(u"确定删除所有消息？", kOkCancel) != IDOK) return false;
   manager_->DeleteConversation(conversation_id_);
   messages_.clear();
   list_->ResetScroll();
@@ -471,10 +455,10 @@ const ChatMessage* ConversationView::MessageAtRow(int row) const {
 views::View* ConversationView::GetItemView(int index) {
   const ChatMessage* message = MessageAtRow(index);
   if (!message) return nullptr;
-  auto* row = static_cast<ConversationRowView*>(pool_.Take());
-  if (!row) row = new ConversationRowView;
-  row->Fill(*message, TimeTextFor(*message, MessageAtRow(index - 1)));
-  return row;
+  auto* bubble = static_cast<ChatBubbleView*>(pool_.Take());
+  if (!bubble) bubble = new ChatBubbleView;
+  bubble->SetMessage(*message, TimeTextFor(*message, MessageAtRow(index - 1)), this);
+  return bubble;
 }
 
 void ConversationView::ReleaseItemView(views::View* view) {
@@ -578,6 +562,31 @@ void ConversationView::OnSendTimeout(const std::u16string& message_id) {
   SchedulePaint();
 }
 
-void ConversationView::Pressed(layout::LongPressButton* /*button*/) {}
+void ConversationView::Pressed(layout::LongPressButton* /*button*/) {
+  recorder_->StartRecording();
+}
 
-void ConversationView::Released(layout::LongPressButton* /*button*/, bool /*canceled*/) {}
+void ConversationView::Released(layout::LongPressButton* /*button*/, bool /*canceled*/) {
+  recorder_->StopRecording();
+}
+
+VoicePlayback* ConversationView::GetVoicePlayback() {
+  return playback_.get();
+}
+
+bool ConversationView::ConfirmResend() {
+  if (views::FocusManager* focus = GetFocusManager()) focus->ClearFocus();
+  return Ask(u"重发?", kOkCancel) == IDOK;
+}
+
+bool ConversationView::CheckGuestName() {
+  return PassGuestNameCheck();
+}
+
+void ConversationView::SendVoiceMessage(const std::u16string& amr_path) {
+  Send(std::u16string(), CHAT_FILE_VOICE, amr_path);
+}
+
+void ConversationView::ShowRecordingMessage(const std::u16string& text) {
+  Ask(text, MB_OK);
+}

@@ -22,12 +22,15 @@
 #include "layout/long_press_button.h"
 #include "layout/m_list_item_provider.h"
 #include "msg/chat_message.h"
+#include "msg/ui/chat_bubble_view.h"
+#include "msg/ui/voice_recorder.h"
 #include "views/controls/button/button.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/view.h"
 
 class MsgManager;
 class MsgPump;
+class VoicePlayback;
 
 // Posted to the UI thread when a conversation's stored messages changed as a
 // whole (deleted, or reloaded from the service); the message list rebuilds
@@ -50,7 +53,9 @@ class ConversationView : public views::View,
                          public layout::DragViewListener,
                          public base::MessagePumpWin::Observer,
                          public MsgPumpObserver,
-                         public layout::LongPressListener {
+                         public layout::LongPressListener,
+                         public ChatBubbleHost,
+                         public VoiceRecorderDelegate {
  public:
   // What the screen asks of the page that embeds it.
   class Host {
@@ -126,6 +131,15 @@ class ConversationView : public views::View,
   void Pressed(layout::LongPressButton* button) override;
   void Released(layout::LongPressButton* button, bool canceled) override;
 
+  // ChatBubbleHost: the screen's playback mark; "重发?" asked.
+  VoicePlayback* GetVoicePlayback() override;
+  bool ConfirmResend() override;
+
+  // VoiceRecorderDelegate.
+  bool CheckGuestName() override;
+  void SendVoiceMessage(const std::u16string& amr_path) override;
+  void ShowRecordingMessage(const std::u16string& text) override;
+
   // views::View: the children paint; the screen itself paints nothing.
   void Paint(gfx::Canvas* /*canvas*/) override {}
   void DidChangeBounds(const gfx::Rect& previous, const gfx::Rect& current) override;
@@ -157,6 +171,7 @@ class ConversationView : public views::View,
   // stays as it is).
   bool InsertEmoticon(const std::u16string& id);
   bool SendChosenPicture();
+  bool Photograph();
   bool RefreshFromService();
   bool DeleteConversation();
   // The ChatMessage of list row `row` (0 the oldest), or null.
@@ -175,6 +190,9 @@ class ConversationView : public views::View,
   layout::LongPressButton* record_audio_ = nullptr;
 
   std::u16string pending_picture_;
+  // Declared before the pool: spare bubbles may hold the mark.
+  std::unique_ptr<VoicePlayback> playback_;
+  std::unique_ptr<VoiceRecorder> recorder_;
   layout::ItemViewPool pool_;
   MsgPump* pump_ = nullptr;
   std::unique_ptr<MsgManager> manager_;

@@ -23,8 +23,11 @@
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
+#include "platform/storage/file_name_mapping.h"
 #include "platform/windows.h"
 #include "testing/child_process.h"
 #include "views/background.h"
@@ -235,6 +238,49 @@ TEST_F(ConversationViewTest, AttachmentSendsTheChosenFileOnlyWhenItIsAPicture) {
   std::filesystem::remove_all(platform::DeviceFolder("files"));
 }
 
+void CameraFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(platform::DeviceFolder("camera") + "/" + name, std::ios::binary) << bytes;
+}
+
+TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
+  ASSERT_NO_FATAL_FAILURE(Open({}));
+  std::filesystem::remove_all(platform::DeviceFolder("camera"));
+  // No view: the capture fails and the host's menu stays.
+  Press(u"photograph");
+  EXPECT_EQ(0, view_->GetCount());
+  EXPECT_EQ(0, host_.hidden);
+
+  CameraFile("view.jpg", theme_testing::MakePng(8, 8));
+  Press(u"photograph");
+  ASSERT_EQ(1, view_->GetCount());
+  EXPECT_EQ(CHAT_FILE_PICTURE, view_->messages().front().file_type);
+  const std::u16string first = view_->messages().front().file_path;
+  EXPECT_NE(std::u16string::npos, first.find(u"_photo.jpg"));
+  EXPECT_EQ(1, host_.hidden);
+
+  // A camera that names its own files: the new file of the cache folder.
+  // The phone's clock stands before any file's time, so that the file
+  // system's coarse stamps cannot make the new file look older.
+  CameraFile("save_as", "IMG_0001.jpg");
+  std::string cache;
+  ASSERT_TRUE(platform::NativePath(first.substr(0, first.rfind(u'\\')).c_str(), &cache));
+  std::filesystem::remove_all(cache);
+  platform::UseVirtualClock(1000, FILETIME{});
+  Press(u"photograph");
+  platform::UseRealClock();
+  ASSERT_EQ(2, view_->GetCount());
+  const std::u16string second = view_->messages().front().file_path;
+  EXPECT_EQ(u"IMG_0001.jpg", second.substr(second.rfind(u'\\') + 1));
+
+  // A picture that does not decode is not sent.
+  CameraFile("view.jpg", "not a picture");
+  std::filesystem::remove(platform::DeviceFolder("camera") + "/save_as");
+  Press(u"photograph");
+  EXPECT_EQ(2, view_->GetCount());
+  EXPECT_EQ(3, host_.hidden);
+  std::filesystem::remove_all(platform::DeviceFolder("camera"));
+}
+
 TEST_F(ConversationViewTest, ScrollingToTheTopBringsTheOlderPageAbove) {
   std::vector<ChatMessage> messages;
   for (int i = 0; i < MsgManager::kPageSize + 3; ++i) {
@@ -394,33 +440,18 @@ WUZO_CHILD_MAIN(conversation_screen) {
   page_view->AddChildView(new ConversationView(kPeerText, page, nullptr, false));
   window.navigation()->PushView(page_view, false);
   layout::RunPendingWork(&loop);
-  const std::string size =
-      std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight());
-  platform::RunUntilIdle();
-  if (!platform::SaveScreenPng(out + "/conversation-" + size + ".png")) return 5;
-  return 0;
+  return msg_ui_testing::SaveScreen(out, "conversation") ? 0 : 5;
 }
 
-class ConversationScreenTest : public wuzo_testing::ProgramFolderTest {};
+class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
-  for (const layout::ScreenCase& screen : layout::kScreenCases) {
-    SCOPED_TRACE(screen.screen);
-    // Each size starts from a fresh phone.
-    ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
-    platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("conversation_screen", {out.Native()},
-                                        {{"WUZO_SCREEN", screen.screen},
-                                         {"WUZO_PROGRAM_DIR", Folder()}}));
-    SkBitmap shot;
-    const std::string name = std::string("conversation-") + screen.screen + ".png";
-    ASSERT_TRUE(layout::ReadSavedScreen(out, name, name, &shot));
-    EXPECT_EQ(screen.width, shot.width());
-    EXPECT_EQ(screen.height, shot.height());
-  }
+  ExpectScreens("conversation_screen", "conversation",
+                [](const layout::ScreenCase&, const SkBitmap& shot) {
+                  // The labels of the read, sent and failed messages.
+                  for (SkColor label : {0xFFE19910u, 0xFF56B60Au, 0xFFDF5C5Au})
+                    EXPECT_TRUE(msg_ui_testing::ShowsColour(shot, label)) << std::hex << label;
+                });
 }
 
 }  // namespace

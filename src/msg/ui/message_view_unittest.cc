@@ -23,6 +23,7 @@
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
 #include "msg/ui/conversation_view.h"
+#include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
@@ -222,6 +223,27 @@ TEST_F(MessageViewTest, NewMessagesMoveTheirRowUpMarkItAndRingForOthersOnly) {
   EXPECT_EQ(u"8", view_->open_conversation_id());
 }
 
+TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne) {
+  MakeView();
+  view_->LoadConversations();
+  WaitForHistory();
+  ConversationRow open;
+  open.conversation_id = u"8";
+  view_->OpenConversation(open);
+  const int64_t now = base::Time::Now().ToInternalValue();
+  for (ChatMessage message : {Message(u"a", u"7", 7, u"x", now), Message(u"b", u"8", 8, u"y", now),
+                              Message(u"c", u"9", 9, u"z", now)}) {
+    ASSERT_TRUE(MsgManager().AddMessage(message));
+  }
+  Profile::GetInstance()->SetUnreadId(u"7,8");
+  PostThreadMessageW(GetCurrentThreadId(), kMsgHistoryFetched, 0, 0);
+  layout::RunPendingWork(loop_.get());
+  EXPECT_EQ((std::vector<std::u16string>{u"9", u"8", u"7"}), RowIds());
+  EXPECT_TRUE(view_->IsUnread(u"7"));
+  EXPECT_FALSE(view_->IsUnread(u"8"));
+  EXPECT_FALSE(view_->IsUnread(u"9"));
+}
+
 TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
   const int64_t now = base::Time::Now().ToInternalValue();
   MsgManager store;
@@ -283,35 +305,20 @@ WUZO_CHILD_MAIN(message_list_screen) {
   if (!MsgManager().AddMessage(hello)) return 5;
   page->OnMessage(hello);
   layout::RunPendingWork(&loop);
-  const std::string size =
-      std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight());
-  platform::RunUntilIdle();
-  if (!platform::SaveScreenPng(out + "/message_list-" + size + ".png")) return 7;
-  return 0;
+  return msg_ui_testing::SaveScreen(out, "message_list") ? 0 : 7;
 }
 
-class MessageListScreenTest : public wuzo_testing::ProgramFolderTest {};
+class MessageListScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(MessageListScreenTest, ThePageIsDrawnOnBothScreenSizes) {
-  for (const layout::ScreenCase& screen : layout::kScreenCases) {
-    SCOPED_TRACE(screen.screen);
-    // Each size starts from a fresh phone.
-    ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
-    platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("message_list_screen", {out.Native()},
-                                        {{"WUZO_SCREEN", screen.screen},
-                                         {"WUZO_PROGRAM_DIR", Folder()}}));
-    SkBitmap shot;
-    const std::string name = std::string("message_list-") + screen.screen + ".png";
-    ASSERT_TRUE(layout::ReadSavedScreen(out, name, name, &shot));
-    // The unread row (the first under the assistant) is tinted.
-    // Below the title bar and the guest's upgrade bar, in the second row.
-    const int y = screen.scale * (30 + 30 + 47 + 10);
-    EXPECT_TRUE(layout::NearColour(*shot.getAddr32(screen.width - 4, y), 0xFFFFEFD6));
-  }
+  ExpectScreens("message_list_screen", "message_list",
+                [](const layout::ScreenCase& screen, const SkBitmap& shot) {
+                  // The unread row, the first under the assistant's, below the
+                  // title bar and the guest's upgrade bar, is tinted.
+                  const int y = screen.scale * (30 + 30 + 47 + 10);
+                  EXPECT_TRUE(
+                      layout::NearColour(*shot.getAddr32(screen.width - 4, y), 0xFFFFEFD6));
+                });
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "demo/demo_phone.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <utility>
+
+#include "base/at_exit.h"
+#include "base/message_loop.h"
+#include "base/task.h"
+#include "base/utf_string_conversions.h"
+#include "client/login_service.h"
+#include "client/profile.h"
+#include "demo/demo_seed.h"
+#include "msg/chat_message.h"
+#include "msg/msg_pump.h"
+#include "tools/database_install.h"
+
+namespace demo {
+
+namespace {
+
+int Fail(const std::string& why, int code) {
+  fprintf(stderr, "wuzo_demo: %s\n", why.c_str());
+  return code;
+}
+
+// Writes a login of `account` that the login service restores at start.
+bool SignIn(const nlohmann::json& account) {
+  Profile* profile = Profile::GetInstance();
+  profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
+  profile->SetInt64(profile_key::WUZO_USERID, account.value("uid", int64_t{0}));
+  profile->SetString(profile_key::WUZO_REALNAME, UTF8ToWide(account.value("name", "")));
+  profile->SetString(profile_key::WUZO_QUEUE_NAME, UTF8ToWide(account.value("qname", "")));
+  return profile->SetProtectedString(profile_key::WUZO_TOKEN,
+                                     UTF8ToWide(account.value("oauth_token", ""))) &&
+         profile->SetProtectedString(profile_key::WUZO_TOKEN_SECRET,
+                                     UTF8ToWide(account.value("oauth_token_secret", "")));
+}
+
+// Answers text messages of others, one task per answer so that sending
+// never runs inside the pump's notification.
+class Answerer : public MsgPumpObserver {
+ public:
+  explicit Answerer(int64_t own_uid) : own_uid_(own_uid) {}
+
+  void OnMessage(const ChatMessage& message) override {
+    if (!message.is_new || message.sender_id == own_uid_ || message.file_type != CHAT_FILE_TEXT)
+      return;
+    pending_.emplace_back(UTF8ToWide(std::to_string(message.sender_id)),
+                          u"收到：" + message.content);
+    base::MessageLoop::current()->PostTask(FROM_HERE, new SendTask(this));
+  }
+  void OnReceipt(const RogerReceipt&) override {}
+  void OnAboutMe(const int32_t&) override {}
+  void OnSendTimeout(const std::u16string&) override {}
+
+ private:
+  class SendTask : public base::Task {
+   public:
+    explicit SendTask(Answerer* answerer) : answerer_(answerer) {}
+    void Run() override { answerer_->SendOne(); }
+
+   private:
+    Answerer* answerer_;
+  };
+
+  void SendOne() {
+    if (pending_.empty()) return;
+    auto [to, text] = std::move(pending_.front());
+    pending_.pop_front();
+    std::u16string id;
+    MsgPump::NewMessageId(&id);
+    MsgPump::GetInstance()->SendMessage(to, text, CHAT_FILE_TEXT, u"", id);
+  }
+
+  const int64_t own_uid_;
+  std::deque<std::pair<std::u16string, std::u16string>> pending_;
+};
+
+}  // namespace
+
+int PrepareFolder(const FolderOptions& options) {
+  setenv("WUZO_PROGRAM_DIR", options.folder.c_str(), 1);
+  if (!tools::InstallDatabases(options.folder, nullptr))
+    return Fail("no databases in " + options.folder, 1);
+  base::AtExitManager at_exit;
+  Profile* profile = Profile::GetInstance();
+  profile->SetString(profile_key::WUZO_SERVER_URL, UTF8ToWide(options.server_url));
+  if (!options.mq_host.empty()) {
+    profile->SetString(profile_key::WUZO_MQ_HOST, UTF8ToWide(options.mq_host));
+    profile->SetInt(profile_key::WUZO_MQ_PORT, options.mq_port);
+  }
+  if (options.sign_in.empty()) return 0;
+  nlohmann::json seed;
+  std::string error;
+  if (!ReadSeed(options.seed_path, &seed, &error)) return Fail(error, 2);
+  const nlohmann::json* account = FindAccount(seed, options.sign_in);
+  if (!account) return Fail("no demo account " + options.sign_in, 2);
+  return SignIn(*account) ? 0 : Fail("the login could not be stored", 1);
+}
+
+int RunPeer(const std::string& folder) {
+  setenv("WUZO_PROGRAM_DIR", folder.c_str(), 1);
+  base::AtExitManager at_exit;
+  base::MessageLoopForUI loop;
+  LoginService* login = LoginService::GetInstance();
+  if (login->login_state() == LoginService::LOGOUT) return Fail(folder + " is not signed in", 2);
+  Answerer answerer(login->user_id());
+  MsgPump* pump = MsgPump::GetInstance();
+  pump->AddObserver(&answerer);
+  if (!pump->Start()) return Fail("the messaging pump did not start", 1);
+  printf("wuzo_demo: the phone of %s answers its messages\n",
+         WideToUTF8(Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME)).c_str());
+  fflush(stdout);
+  loop.Run();
+  return 0;
+}
+
+}  // namespace demo

@@ -1,0 +1,32 @@
+// The demo's phones: a program folder made ready for the demo service and
+// broker, and the scripted second phone that answers every text message.
+#ifndef DEMO_DEMO_PHONE_H_
+#define DEMO_DEMO_PHONE_H_
+
+#include <string>
+
+namespace demo {
+
+struct FolderOptions {
+  std::string folder;      // the program folder (one phone)
+  std::string server_url;  // the demo service
+  std::string mq_host;     // the broker; empty: left as it is
+  int mq_port = 0;
+  std::string seed_path;
+  // The mobile number of a seed account to sign the phone in as (a login
+  // restored at start, as after an earlier run); empty: not signed in.
+  std::string sign_in;
+};
+
+// Installs the databases and writes the settings. Returns the exit code.
+// REQUIRES: no other use of the program folder in this process before.
+int PrepareFolder(const FolderOptions& options);
+
+// Runs the scripted phone of `folder` (prepared and signed in): it answers
+// each text message it receives with "收到：" and the text, until killed.
+// Returns the exit code when it cannot start.
+int RunPeer(const std::string& folder);
+
+}  // namespace demo
+
+#endif  // DEMO_DEMO_PHONE_H_

@@ -1,0 +1,18 @@
+// The demo service: the fake service with the demo accounts, their address
+// books, the feed and message-history endpoints, signing with the program's
+// own consumer. Its accounts are also given to the private broker's log-in
+// checks ($WUZO_BROKER_AUTH_URL, when set).
+#ifndef DEMO_DEMO_SERVICE_H_
+#define DEMO_DEMO_SERVICE_H_
+
+#include <string>
+
+namespace demo {
+
+// Serves on 127.0.0.1 (a free port) until SIGINT or SIGTERM, after printing
+// {"server_url": ..., "port": N} on one line. Returns the exit code.
+int RunService(const std::string& seed_path);
+
+}  // namespace demo
+
+#endif  // DEMO_DEMO_SERVICE_H_
