@@ -16,6 +16,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
 #include "client/login_service.h"
+#include "client/profile.h"
 #include "layout/idle_message_loop.h"
 #include "layout/navigation_view.h"
 #include "layout/page_stack_test_window.h"
@@ -84,6 +85,10 @@ class PageChild {
     }
     if (main_window) {
       main_window_ = shell::CreateMainWindow();
+      // Full screen with its own status bar, as the program shows it when
+      // the profile says so; the message boxes follow the same setting.
+      Profile::SetFullScreen(1);
+      main_window_->SetFullscreen(true);
       main_window_->Show();
       views::SetCurrentTopWindow(main_window_);
       navigation_ = static_cast<shell::MainContentsView*>(
