@@ -9,14 +9,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
 #include "layout/navigation_view.h"
 #include "layout/page_stack_test_window.h"
@@ -26,10 +29,12 @@
 #include "platform/user/input.h"
 #include "shell/stage_windows.h"
 #include "shell/wuzo_window.h"
+#include "testing/child_process.h"
 #include "testing/client_setup.h"
 #include "testing/signed_in_service_test.h"
 #include "views/background.h"
 #include "views/controls/button/button.h"
+#include "platform/storage/file_test_support.h"
 #include "views/screen_metrics.h"
 #include "views/window/client_view.h"
 
@@ -155,8 +160,9 @@ class PageChild {
   layout::NavigationView* navigation_ = nullptr;
 };
 
-// The parent side: copies a saved screen to $WUZO_KEEP_SCREEN_PNG, when set,
-// for looking at.
+// The parent side.
+
+// Copies a saved screen to $WUZO_KEEP_SCREEN_PNG, when set, for looking at.
 inline void KeepScreen(const std::string& png, const std::string& prefix) {
   const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG");
   if (!keep) return;
@@ -164,6 +170,41 @@ inline void KeepScreen(const std::string& png, const std::string& prefix) {
   std::filesystem::copy_file(
       png, std::string(keep) + "/" + prefix + std::filesystem::path(png).filename().string(),
       std::filesystem::copy_options::overwrite_existing, error);
+}
+
+// Puts the default theme pack into the program folder `folder`.
+inline testing::AssertionResult InstallThemePack(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::copy_file(WUZO_THEME_PACK_PATH, folder + "/theme.zip",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return testing::AssertionFailure() << error.message();
+  return testing::AssertionSuccess();
+}
+
+// Runs child `name` with `args` (the first one the output folder `out`) on
+// a `screen` of program folder `folder`; returns the lines of the facts it
+// wrote to `out`/facts.txt.
+inline std::vector<std::string> RunPageChild(const std::string& name,
+                                             const std::vector<std::string>& args,
+                                             const char* screen, const std::string& folder,
+                                             const platform::ScopedTestFolder& out) {
+  EXPECT_EQ(0, wuzo_testing::RunChild(name, args,
+                                      {{"WUZO_SCREEN", screen}, {"WUZO_PROGRAM_DIR", folder}}))
+      << name;
+  std::ifstream in(out.Native("facts.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Expects `out` to hold "<name>-<screen>.png" for each name, and keeps them.
+inline void ExpectScreens(const platform::ScopedTestFolder& out,
+                          const std::vector<std::string>& names, const char* screen) {
+  for (const std::string& name : names) {
+    const std::string png = out.Native(name + "-" + screen + ".png");
+    EXPECT_TRUE(std::filesystem::exists(png)) << name;
+    KeepScreen(png, "");
+  }
 }
 
 }  // namespace shell_testing

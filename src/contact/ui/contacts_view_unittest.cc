@@ -136,9 +136,7 @@ class ContactsPageTest : public wuzo_testing::SignedInServiceTest {
   void SetUp() override {
     SignedInServiceTest::SetUp();
     if (HasFatalFailure()) return;
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
     endpoints_.Install(service_.get());
     endpoints_.AddUser("13912345678", 9001);
     const struct {
@@ -160,12 +158,8 @@ class ContactsPageTest : public wuzo_testing::SignedInServiceTest {
 
   std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
                                const platform::ScopedTestFolder& out) {
-    EXPECT_EQ(0, wuzo_testing::RunChild("contacts_page", {out.Native(), service_->ServerUrl(), script},
-                                        {{"WUZO_SCREEN", c.screen}, {"WUZO_PROGRAM_DIR", Folder()}}));
-    std::ifstream in(out.Native("facts.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return shell_testing::RunPageChild("contacts_page", {out.Native(), service_->ServerUrl(), script},
+                                       c.screen, Folder(), out);
   }
 
   fake_service::ContactEndpoints endpoints_;
@@ -186,11 +180,7 @@ TEST_F(ContactsPageTest, SearchShareAndPortalsOnBothScreens) {
         "portal 0",
     };
     EXPECT_EQ(expected, Run("look", c, out));
-    for (const char* name : {"contacts", "contacts_search", "contacts_sheet"}) {
-      const std::string png = out.Native(std::string(name) + "-" + c.screen + ".png");
-      EXPECT_TRUE(std::filesystem::exists(png)) << name;
-      shell_testing::KeepScreen(png, "");
-    }
+    shell_testing::ExpectScreens(out, {"contacts", "contacts_search", "contacts_sheet"}, c.screen);
   }
 }
 

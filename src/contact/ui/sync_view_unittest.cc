@@ -84,9 +84,7 @@ class SyncPageTest : public wuzo_testing::SignedInServiceTest {
   void SetUp() override {
     SignedInServiceTest::SetUp();
     if (HasFatalFailure()) return;
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
     endpoints_.Install(service_.get());
     ContactWithData contact = contact_testing::Person(u"李", u"四", u"13912345678");
     ASSERT_GT(ContactManagerSqlite(false, true).AddContact(&contact), 0);
@@ -94,19 +92,8 @@ class SyncPageTest : public wuzo_testing::SignedInServiceTest {
 
   std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
                                const platform::ScopedTestFolder& out) {
-    EXPECT_EQ(0, wuzo_testing::RunChild("sync_page", {out.Native(), service_->ServerUrl(), script},
-                                        {{"WUZO_SCREEN", c.screen}, {"WUZO_PROGRAM_DIR", Folder()}}));
-    std::ifstream in(out.Native("facts.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-
-  static void Keep(const platform::ScopedTestFolder& out, const std::string& name,
-                   const layout::ScreenCase& c) {
-    const std::string png = out.Native(name + "-" + c.screen + ".png");
-    EXPECT_TRUE(std::filesystem::exists(png)) << name;
-    shell_testing::KeepScreen(png, "");
+    return shell_testing::RunPageChild("sync_page", {out.Native(), service_->ServerUrl(), script},
+                                       c.screen, Folder(), out);
   }
 
   fake_service::ContactEndpoints endpoints_;
@@ -121,8 +108,7 @@ TEST_F(SyncPageTest, TheOverlayNamesEachStageAndMovesTheBar) {
         "4 同步群联系人... 50", "5 下载头像... 70",     "6 下载原头像... 90",
         "0 下载原头像... 95",   "7 下载原头像... 100"};
     EXPECT_EQ(expected, Run("overlay", c, out));
-    Keep(out, "sync", c);
-    Keep(out, "sync_overlay", c);
+    shell_testing::ExpectScreens(out, {"sync", "sync_overlay"}, c.screen);
   }
 }
 
@@ -131,7 +117,7 @@ TEST_F(SyncPageTest, ASynchronisationEndsWithItsResultAndClosesThePage) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder out;
     EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page gone"}), Run("sync", c, out));
-    Keep(out, "sync_sync", c);
+    shell_testing::ExpectScreens(out, {"sync_sync"}, c.screen);
   }
   // The local contact went up.
   EXPECT_FALSE(service_->RequestsTo("contact/create_batch.json").empty());

@@ -111,9 +111,7 @@ class PortalTest : public wuzo_testing::SignedInServiceTest {
   void SetUp() override {
     SignedInServiceTest::SetUp();
     if (HasFatalFailure()) return;
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
     // The owner's uid, as a login saves it.
     Profile::GetInstance()->SetInt64(profile_key::WUZO_USERID, kOwnerUid);
     // Two messages of the conversation with 9001 and one of the group.
@@ -142,12 +140,8 @@ class PortalTest : public wuzo_testing::SignedInServiceTest {
 
   std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
                                const platform::ScopedTestFolder& out) {
-    EXPECT_EQ(0, wuzo_testing::RunChild("portal_page", {out.Native(), service_->ServerUrl(), script},
-                                        {{"WUZO_SCREEN", c.screen}, {"WUZO_PROGRAM_DIR", Folder()}}));
-    std::ifstream in(out.Native("facts.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return shell_testing::RunPageChild("portal_page", {out.Native(), service_->ServerUrl(), script},
+                                       c.screen, Folder(), out);
   }
 };
 
@@ -170,22 +164,15 @@ TEST_F(PortalTest, OnePersonAndSeveralRecipientsOnBothScreens) {
       SCOPED_TRACE(std::string(c.screen) + " " + test.script);
       platform::ScopedTestFolder out;
       EXPECT_EQ(test.facts, Run(test.script, c, out));
-      for (const std::string& name : test.screens) {
-        const std::string png = out.Native(name + "-" + c.screen + ".png");
-        EXPECT_TRUE(std::filesystem::exists(png)) << name;
-        shell_testing::KeepScreen(png, "");
-      }
+      shell_testing::ExpectScreens(out, test.screens, c.screen);
     }
   }
 }
 
 TEST_F(PortalTest, SendingTheCardRefusesTheOwnerAndNonUsers) {
   platform::ScopedTestFolder out;
-  ASSERT_EQ(0, wuzo_testing::RunChild("portal_send_card", {out.Native(), service_->ServerUrl()},
-                                      {{"WUZO_SCREEN", "240x320"}, {"WUZO_PROGRAM_DIR", Folder()}}));
-  std::ifstream in(out.Native("facts.txt"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = shell_testing::RunPageChild(
+      "portal_send_card", {out.Native(), service_->ServerUrl()}, "240x320", Folder(), out);
   EXPECT_EQ((std::vector<std::string>{"该联系人不是WUZO用户，无法发送名片", "不能给自己发送名片"}), lines);
 }
 

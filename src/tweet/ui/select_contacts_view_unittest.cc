@@ -118,9 +118,7 @@ class ChooserTest : public wuzo_testing::SignedInServiceTest {
   void SetUp() override {
     SignedInServiceTest::SetUp();
     if (HasFatalFailure()) return;
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
     endpoints_.Install(service_.get());
     endpoints_.AddUser("13912345678", 9001);
     Add(u"张", u"三", u"13800000003", 501);
@@ -139,12 +137,8 @@ class ChooserTest : public wuzo_testing::SignedInServiceTest {
 
   std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
                                const platform::ScopedTestFolder& out) {
-    EXPECT_EQ(0, wuzo_testing::RunChild("chooser_page", {out.Native(), service_->ServerUrl(), script},
-                                        {{"WUZO_SCREEN", c.screen}, {"WUZO_PROGRAM_DIR", Folder()}}));
-    std::ifstream in(out.Native("facts.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return shell_testing::RunPageChild("chooser_page", {out.Native(), service_->ServerUrl(), script},
+                                       c.screen, Folder(), out);
   }
 
   fake_service::ContactEndpoints endpoints_;
@@ -167,11 +161,7 @@ TEST_F(ChooserTest, TicksSearchAndResolveOnBothScreens) {
         "pages 1",
     };
     EXPECT_EQ(expected, Run("pick", c, out));
-    for (const char* name : {"chooser", "chooser_ticked", "chooser_search", "chooser_box"}) {
-      const std::string png = out.Native(std::string(name) + "-" + c.screen + ".png");
-      EXPECT_TRUE(std::filesystem::exists(png)) << name;
-      shell_testing::KeepScreen(png, "");
-    }
+    shell_testing::ExpectScreens(out, {"chooser", "chooser_ticked", "chooser_search", "chooser_box"}, c.screen);
   }
 }
 
