@@ -19,10 +19,15 @@
 #include "base/at_exit.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/contact_test_util.h"
+#include "fake_service/contact_endpoints.h"
 #include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
+#include "layout/list_view.h"
 #include "layout/navigation_view.h"
 #include "layout/page_stack_test_window.h"
+#include "layout/screen_test_util.h"
 #include "layout/view_animator.h"
 #include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
@@ -71,6 +76,24 @@ class AnimationEndWatch : public layout::IdleHandler {
  private:
   const DWORD start_ = GetTickCount();
 };
+
+// Taps the row of `list` that shows `name`, a third of the way across (clear
+// of a suffix list's right-hand end); false when no row shows it.
+inline bool TapListRow(layout::ListView* list, const std::u16string& name) {
+  std::vector<layout::ContactListItem> rows;
+  list->model()->GetItems(0, list->model()->GetCount(), &rows);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].display_name != name) continue;
+    gfx::Point point(list->width() / 3,
+                     static_cast<int>(i) * list->row_height() + list->row_height() / 2);
+    views::View::ConvertPointToScreen(list, &point);
+    platform::InjectPen(platform::PenAction::kDown, {point.x(), point.y()});
+    platform::InjectPen(platform::PenAction::kUp, {point.x(), point.y()});
+    platform::RunUntilIdle();
+    return true;
+  }
+  return false;
+}
 
 // The child side. `server_url` is the parent's fake service; empty leaves
 // the client unconfigured. With `main_window` the pages go on the program's
@@ -206,6 +229,42 @@ inline void ExpectScreens(const platform::ScopedTestFolder& out,
     KeepScreen(png, "");
   }
 }
+
+// The parent side of a page test: a signed-in phone (its program folder
+// and the fake service) with the default theme pack and the service's
+// contact paths, and the run of the page's child on one screen.
+class PageTest : public wuzo_testing::SignedInServiceTest {
+ protected:
+  // `child` is the child entry Run starts.
+  explicit PageTest(const char* child) : child_(child) {}
+
+  void SetUp() override {
+    SignedInServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(InstallThemePack(Folder()));
+    endpoints_.Install(service_.get());
+  }
+
+  // A contact row with one mobile number (none when empty) and `uid`.
+  static void AddContact(const char16_t* last, const char16_t* first, const char16_t* mobile,
+                         int64_t uid) {
+    ContactWithData contact = contact_testing::Person(last, first, mobile);
+    contact.uid_ = uid;
+    ASSERT_GT(contact::ContactManagerSqlite(false, true).AddContact(&contact), 0);
+  }
+
+  // The child run with (out, the service's URL, `script`) on `c`'s screen.
+  std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
+                               const platform::ScopedTestFolder& out) {
+    return RunPageChild(child_, {out.Native(), service_->ServerUrl(), script}, c.screen, Folder(),
+                        out);
+  }
+
+  fake_service::ContactEndpoints endpoints_;
+
+ private:
+  const char* child_;
+};
 
 }  // namespace shell_testing
 

@@ -42,20 +42,7 @@ std::string Rows(ContactsView* page) {
 
 // Taps the row named `name`; false when it does not show.
 bool TapRow(ContactsView* page, const std::u16string& name) {
-  layout::SuffixListView* list = page->list();
-  std::vector<layout::ContactListItem> rows;
-  list->model()->GetItems(0, list->model()->GetCount(), &rows);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].display_name != name) continue;
-    gfx::Point point(list->width() / 3,
-                     static_cast<int>(i) * list->row_height() + list->row_height() / 2);
-    views::View::ConvertPointToScreen(list, &point);
-    platform::InjectPen(platform::PenAction::kDown, {point.x(), point.y()});
-    platform::InjectPen(platform::PenAction::kUp, {point.x(), point.y()});
-    platform::RunUntilIdle();
-    return true;
-  }
-  return false;
+  return shell_testing::TapListRow(page->list(), name);
 }
 
 std::string TopPage(shell_testing::PageChild* child) {
@@ -131,13 +118,13 @@ WUZO_CHILD_MAIN(contacts_page) {
   return 0;
 }
 
-class ContactsPageTest : public wuzo_testing::SignedInServiceTest {
+class ContactsPageTest : public shell_testing::PageTest {
  protected:
+  ContactsPageTest() : PageTest("contacts_page") {}
+
   void SetUp() override {
-    SignedInServiceTest::SetUp();
+    PageTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
-    endpoints_.Install(service_.get());
     endpoints_.AddUser("13912345678", 9001);
     const struct {
       const char16_t* last;
@@ -149,20 +136,8 @@ class ContactsPageTest : public wuzo_testing::SignedInServiceTest {
                      {u"王", u"五", u"13700000005", 0},
                      {u"赵", u"六", u"13600000006", 0},
                      {u"钱", u"七", u"13500000007", 0}};
-    for (const auto& c : kContacts) {
-      ContactWithData contact = contact_testing::Person(c.last, c.first, c.mobile);
-      contact.uid_ = c.uid;
-      ASSERT_GT(ContactManagerSqlite(false, true).AddContact(&contact), 0);
-    }
+    for (const auto& c : kContacts) AddContact(c.last, c.first, c.mobile, c.uid);
   }
-
-  std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
-                               const platform::ScopedTestFolder& out) {
-    return shell_testing::RunPageChild("contacts_page", {out.Native(), service_->ServerUrl(), script},
-                                       c.screen, Folder(), out);
-  }
-
-  fake_service::ContactEndpoints endpoints_;
 };
 
 TEST_F(ContactsPageTest, SearchShareAndPortalsOnBothScreens) {

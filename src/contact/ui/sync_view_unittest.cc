@@ -79,24 +79,15 @@ WUZO_CHILD_MAIN(sync_page) {
   return 0;
 }
 
-class SyncPageTest : public wuzo_testing::SignedInServiceTest {
+class SyncPageTest : public shell_testing::PageTest {
  protected:
+  SyncPageTest() : PageTest("sync_page") {}
+
   void SetUp() override {
-    SignedInServiceTest::SetUp();
+    PageTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
-    endpoints_.Install(service_.get());
-    ContactWithData contact = contact_testing::Person(u"李", u"四", u"13912345678");
-    ASSERT_GT(ContactManagerSqlite(false, true).AddContact(&contact), 0);
+    AddContact(u"李", u"四", u"13912345678", 0);
   }
-
-  std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
-                               const platform::ScopedTestFolder& out) {
-    return shell_testing::RunPageChild("sync_page", {out.Native(), service_->ServerUrl(), script},
-                                       c.screen, Folder(), out);
-  }
-
-  fake_service::ContactEndpoints endpoints_;
 };
 
 TEST_F(SyncPageTest, TheOverlayNamesEachStageAndMovesTheBar) {

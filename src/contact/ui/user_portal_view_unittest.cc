@@ -106,12 +106,13 @@ WUZO_CHILD_MAIN(portal_page) {
   return 0;
 }
 
-class PortalTest : public wuzo_testing::SignedInServiceTest {
+class PortalTest : public shell_testing::PageTest {
  protected:
+  PortalTest() : PageTest("portal_page") {}
+
   void SetUp() override {
-    SignedInServiceTest::SetUp();
+    PageTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
     // The owner's uid, as a login saves it.
     Profile::GetInstance()->SetInt64(profile_key::WUZO_USERID, kOwnerUid);
     // Two messages of the conversation with 9001 and one of the group.
@@ -136,12 +137,6 @@ class PortalTest : public wuzo_testing::SignedInServiceTest {
       message.state = CHAT_STATE_RECEIVED;
       ASSERT_TRUE(store.AddMessage(message));
     }
-  }
-
-  std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
-                               const platform::ScopedTestFolder& out) {
-    return shell_testing::RunPageChild("portal_page", {out.Native(), service_->ServerUrl(), script},
-                                       c.screen, Folder(), out);
   }
 };
 

@@ -44,22 +44,9 @@ class Opener : public views::View, public SelectContactsListener {
   std::vector<std::string> calls;
 };
 
-// Taps the row of the contact named `name`; false when it does not show.
+// Taps the row named `name`; false when it does not show.
 bool TapRow(SelectContactsView* page, const std::u16string& name) {
-  layout::MultiChoiceListView* list = page->list();
-  std::vector<layout::ContactListItem> rows;
-  list->model()->GetItems(0, list->model()->GetCount(), &rows);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].display_name != name) continue;
-    gfx::Point point(list->width() / 2,
-                     static_cast<int>(i) * list->row_height() + list->row_height() / 2);
-    views::View::ConvertPointToScreen(list, &point);
-    platform::InjectPen(platform::PenAction::kDown, {point.x(), point.y()});
-    platform::InjectPen(platform::PenAction::kUp, {point.x(), point.y()});
-    platform::RunUntilIdle();
-    return true;
-  }
-  return false;
+  return shell_testing::TapListRow(page->list(), name);
 }
 
 std::string Title(SelectContactsView* page) {
@@ -113,35 +100,20 @@ WUZO_CHILD_MAIN(chooser_page) {
   return 0;
 }
 
-class ChooserTest : public wuzo_testing::SignedInServiceTest {
+class ChooserTest : public shell_testing::PageTest {
  protected:
+  ChooserTest() : PageTest("chooser_page") {}
+
   void SetUp() override {
-    SignedInServiceTest::SetUp();
+    PageTest::SetUp();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
-    endpoints_.Install(service_.get());
     endpoints_.AddUser("13912345678", 9001);
-    Add(u"张", u"三", u"13800000003", 501);
-    Add(u"李", u"四", u"13912345678", 0);
-    Add(u"王", u"五", u"13700000005", 0);
-    Add(u"赵", u"六", u"13600000006", 0);
-    Add(u"钱", u"七", u"13500000007", 0);
+    AddContact(u"张", u"三", u"13800000003", 501);
+    AddContact(u"李", u"四", u"13912345678", 0);
+    AddContact(u"王", u"五", u"13700000005", 0);
+    AddContact(u"赵", u"六", u"13600000006", 0);
+    AddContact(u"钱", u"七", u"13500000007", 0);
   }
-
-  static void Add(const char16_t* last, const char16_t* first, const char16_t* mobile,
-                  int64_t uid) {
-    ContactWithData contact = contact_testing::Person(last, first, mobile);
-    contact.uid_ = uid;
-    ASSERT_GT(contact::ContactManagerSqlite(false, true).AddContact(&contact), 0);
-  }
-
-  std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
-                               const platform::ScopedTestFolder& out) {
-    return shell_testing::RunPageChild("chooser_page", {out.Native(), service_->ServerUrl(), script},
-                                       c.screen, Folder(), out);
-  }
-
-  fake_service::ContactEndpoints endpoints_;
 };
 
 TEST_F(ChooserTest, TicksSearchAndResolveOnBothScreens) {
