@@ -1,5 +1,6 @@
 #include "shell/login_gate_pages.h"
 
+#include "contact/ui/sync_view.h"
 #include "msg/ui/message_view.h"
 #include "shell/account_upgrade_views.h"
 #include "shell/login_view.h"
@@ -13,7 +14,7 @@ LoginGatePages DefaultPages() {
   LoginGatePages pages;
   pages.create_login_page = [] { return new LoginView; };
   pages.create_complete_profile_page = [] { return new CompleteProfileView; };
-  pages.create_sync_page = [] { return new views::View; };
+  pages.create_sync_page = [] { return new contact::SyncView; };
   pages.create_message_page = [] { return new MessageView; };
   pages.start_local_sync_once = [](views::View* page) {
     static_cast<MessageView*>(page)->StartLocalSyncOnce();

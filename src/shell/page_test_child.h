@@ -17,6 +17,8 @@
 
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
+#include "base/message_loop.h"
+#include "base/test_tasks.h"
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "contact/contact_manager_sqlite.h"
@@ -32,6 +34,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
+#include "shell/login_gate_pages.h"
 #include "shell/stage_windows.h"
 #include "shell/wuzo_window.h"
 #include "testing/child_process.h"
@@ -95,6 +98,17 @@ inline bool TapListRow(layout::ListView* list, const std::u16string& name) {
   return false;
 }
 
+// The main page's login page in a page child: it ends its run as soon as it
+// is shown, as a user who leaves it does, so a logout cannot hold the child
+// in a login form nobody fills in.
+class LeftLoginPage : public views::View {
+ public:
+  void ViewHierarchyChanged(bool is_add, views::View*, views::View* child) override {
+    if (is_add && child == this)
+      base::MessageLoop::current()->PostTask(FROM_HERE, new base::QuitTask);
+  }
+};
+
 // The child side. `server_url` is the parent's fake service; empty leaves
 // the client unconfigured. With `main_window` the pages go on the program's
 // own main window (the one synchronisations report to) instead of a plain
@@ -112,6 +126,12 @@ class PageChild {
       LoginService::GetInstance();
     }
     if (main_window) {
+      // The main page's gate neither waits on a login form nor starts the
+      // phone contacts' import, which would hold the busy bit the pages
+      // under test refuse on.
+      shell::LoginGatePages& pages = shell::CurrentLoginGatePages();
+      pages.create_login_page = [] { return new LeftLoginPage; };
+      pages.start_local_sync_once = [](views::View*) {};
       main_window_ = shell::CreateMainWindow();
       // Full screen with its own status bar, as the program shows it when
       // the profile says so; the message boxes follow the same setting.
