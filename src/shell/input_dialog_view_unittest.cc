@@ -178,7 +178,20 @@ WUZO_CHILD_MAIN(name_dialog) {
     driver.Add(tap(u"cancel"));
   }
 
-  const INT_PTR result = RunInputDialog(child.hwnd());
+  // Opened from a window message inside the UI loop's run, as a page's
+  // button handler opens it.
+  INT_PTR result = 0;
+  bool opened = false;
+  std::unique_ptr<shell_testing::TickWindow> opener;
+  opener = std::make_unique<shell_testing::TickWindow>([&] {
+    opener->Stop();
+    if (opened) return;
+    opened = true;
+    result = RunInputDialog(child.hwnd());
+    base::MessageLoop::current()->Quit();
+  });
+  opener->Start();
+  child.loop()->Run();
   // The UI loop, not a bare dispatch, must see the card's thread message.
   layout::RunPendingWork(child.loop());
   child.Settle();
