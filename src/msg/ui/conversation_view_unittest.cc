@@ -423,6 +423,13 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   EXPECT_EQ(1, host_.hidden);
 }
 
+// The name dialog in front, or null.
+shell::InputDialogView* NameDialogInFront() {
+  auto* window =
+      dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
+  return window ? shell_testing::FindView<shell::InputDialogView>(window->GetRootView()) : nullptr;
+}
+
 // A guest without a name: a send first asks for one with the name dialog.
 class GuestNameTest : public ConversationWindowTest {
  protected:
@@ -439,10 +446,7 @@ class GuestNameTest : public ConversationWindowTest {
   void AnswerNameDialog(const char16_t* name, bool* asked) {
     *asked = false;
     runner_.Post([name, asked] {
-      auto* window = dynamic_cast<shell::MessageBoxWindow*>(
-          views::GetWidgetWinFromWindow(GetForegroundWindow()));
-      auto* dialog =
-          window ? shell_testing::FindView<shell::InputDialogView>(window->GetRootView()) : nullptr;
+      shell::InputDialogView* dialog = NameDialogInFront();
       if (!dialog) return;
       *asked = true;
       if (name) dialog->input()->SetText(name);
@@ -537,10 +541,7 @@ WUZO_CHILD_MAIN(conversation_screen) {
   layout::WindowMessageRunner runner;
   bool dialog_saved = false;
   runner.Post([&] {
-    auto* window = dynamic_cast<shell::MessageBoxWindow*>(
-        views::GetWidgetWinFromWindow(GetForegroundWindow()));
-    auto* dialog =
-        window ? shell_testing::FindView<shell::InputDialogView>(window->GetRootView()) : nullptr;
+    shell::InputDialogView* dialog = NameDialogInFront();
     if (!dialog) return;
     platform::RunUntilIdle();
     dialog_saved = child.Save(argv[1], "conversation_name_dialog");
