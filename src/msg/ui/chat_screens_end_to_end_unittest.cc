@@ -35,6 +35,7 @@
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "shell/page_test_child.h"
+#include "shell/page_test_util.h"
 #include "testing/child_process.h"
 #include "tools/database_install.h"
 #include "views/background.h"
@@ -151,7 +152,7 @@ int RunAlice(const PhoneArgs& args) {
   if (!show_text) return Fail(args.role, "no show_text", 5);
   shell_testing::Tap(show_text);
   phone.Settle();
-  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(chat);
+  views::Textfield* input = shell_testing::FindView<views::Textfield>(chat);
   if (!input) return Fail(args.role, "no input", 5);
   shell_testing::Tap(input);
   phone.Settle();
@@ -185,7 +186,7 @@ int RunBob(const PhoneArgs& args) {
   // Alice has seen her message sent; now bob opens the conversation.
   if (!phone.WaitFor([&] { return phone.Raised("alice_saw_sent"); }))
     return Fail(args.role, "alice never saw her message sent", 11);
-  auto* rows = msg_ui_testing::FindView<layout::MListView>(list);
+  auto* rows = shell_testing::FindView<layout::MListView>(list);
   if (!rows || rows->GetChildViewCount() < 2) return Fail(args.role, "no row for alice", 12);
   shell_testing::Tap(rows->GetChildViewAt(1));
   phone.FinishAnimations();

@@ -15,6 +15,8 @@
 #include "base/time.h"
 #include "base/utf_string_conversions.h"
 #include "client/theme_pack_test_util.h"
+#include "client/login_service.h"
+#include "fake_service/contact_endpoints.h"
 #include "fake_service/reply.h"
 #include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
@@ -23,6 +25,7 @@
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/chat_screen_test.h"
 #include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
@@ -30,8 +33,12 @@
 #include "platform/storage/file_name_mapping.h"
 #include "platform/user/input.h"
 #include "platform/windows.h"
+#include "shell/input_dialog_view.h"
+#include "shell/message_box_answerer.h"
+#include "shell/message_box_window.h"
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
+#include "shell/page_test_util.h"
 #include "views/controls/label.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget_win.h"
@@ -46,7 +53,8 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+// The owner the fixtures sign in as.
+const int64_t kOwner = msg_testing::Owner().uid;
 constexpr int64_t kPeer = 200;
 const char16_t kPeerText[] = u"200";
 // 2026-03-01 09:30 local time is far enough from any edge of a day.
@@ -75,21 +83,15 @@ class HostRecorder : public ConversationView::Host {
   int hidden = 0;
 };
 
-class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
+// The chat screen with a host that counts how often its menu was hidden.
+template <class Phone>
+class ConversationTest : public msg_ui_testing::ScreenTest<Phone, ConversationView> {
  protected:
-  void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
-    EnsureResourceBundleForTesting();
-    loop_ = std::make_unique<layout::IdleMessageLoop>();
-  }
-  void TearDown() override {
-    view_.reset();
-    loop_.reset();
-    LoggedInPhoneTest::TearDown();
-  }
+  HostRecorder host_;
+};
 
+class ConversationViewTest : public ConversationTest<msg_testing::LoggedInPhoneTest> {
+ protected:
   // Stores `messages` and opens the screen on the newest page, as the
   // portal page does.
   void Open(const std::vector<ChatMessage>& messages) {
@@ -108,15 +110,7 @@ class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
     return states;
   }
 
-  void Press(const std::u16string& id) {
-    views::TextButton button(nullptr, u"");
-    button.SetStringId(id);
-    view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  }
-
-  std::unique_ptr<layout::IdleMessageLoop> loop_;
-  HostRecorder host_;
-  std::unique_ptr<ConversationView> view_;
+  void Press(const std::u16string& id) { msg_ui_testing::Press(view_.get(), id); }
 };
 
 TEST(ConversationTimeTextTest, ATimeLineShowsWhenSixWholeMinutesLieBetweenRows) {
@@ -290,19 +284,17 @@ TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
 TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
   ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
                                 Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
-  layout::WindowMessageRunner runner;
-  std::u16string asked;
-  msg_ui_testing::AnswerNextBox(&runner, "cancel", &asked);
+  shell_testing::MessageBoxAnswerer answerer;
+  answerer.Answer("cancel");
   Press(u"delete");
-  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(std::vector<std::u16string>{u"确定删除所有消息？"}, answerer.texts());
   EXPECT_EQ(2, view_->GetCount());
   EXPECT_EQ(2, RowCount());
   EXPECT_EQ(0, host_.hidden);
 
-  asked.clear();
-  msg_ui_testing::AnswerNextBox(&runner, "ok", &asked);
+  answerer.Answer("ok");
   Press(u"delete");
-  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(std::vector<std::u16string>(2, u"确定删除所有消息？"), answerer.texts());
   EXPECT_EQ(0, view_->GetCount());
   EXPECT_EQ(0, RowCount());
   EXPECT_EQ(1, host_.hidden);
@@ -317,16 +309,13 @@ TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
     const char16_t* conversation;
     const char16_t* told;
   } cases[] = {{u"", u"该用户不合法，不能进行相关操作"}, {u"100", u"不能对自己进行相关操作"}};
-  layout::WindowMessageRunner runner;
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUTF8(c.conversation));
     ConversationView view(c.conversation, ChatMessageList(), &host_, false);
-    std::u16string told;
-    msg_ui_testing::AnswerNextBox(&runner, "ok2", &told);
-    views::TextButton button(nullptr, u"");
-    button.SetStringId(u"show_text");
-    view.ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-    EXPECT_EQ(c.told, told);
+    shell_testing::MessageBoxAnswerer answerer;
+    answerer.Answer("ok");
+    msg_ui_testing::Press(&view, u"show_text");
+    EXPECT_EQ(std::vector<std::u16string>{c.told}, answerer.texts());
     EXPECT_EQ(0, host_.hidden);
   }
 }
@@ -363,20 +352,12 @@ nlohmann::json ServicePage(int64_t owner) {
 
 // The screen in a window's page stack, so that the refresh's progress
 // overlay has a stack to cover.
-class ConversationWindowTest : public msg_testing::ServicePhoneTest {
+class ConversationWindowTest : public ConversationTest<msg_testing::ServicePhoneTest> {
  protected:
   void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogInWithService(owner));
-    EnsureResourceBundleForTesting();
-    window_ = std::make_unique<layout::PageStackTestWindow>();
-    layout::RunPendingWork(&loop_);
-  }
-  void TearDown() override {
-    window_.reset();
-    layout::RunPendingWork(&loop_);
-    ServicePhoneTest::TearDown();
+    ConversationTest::SetUp();
+    if (HasFatalFailure()) return;
+    MakeWindow();
   }
 
   ConversationView* Open(bool several) {
@@ -385,22 +366,16 @@ class ConversationWindowTest : public msg_testing::ServicePhoneTest {
     ChatMessageList page;
     MsgManager().GetMessages(kPeerText, 0, &page);
     auto* view = new ConversationView(kPeerText, page, &host_, several);
-    window_->navigation()->PushView(view, false);
-    layout::RunPendingWork(&loop_);
+    navigation()->PushView(view, false);
+    Settle();
     return view;
   }
-
-  layout::IdleMessageLoop loop_;
-  HostRecorder host_;
-  std::unique_ptr<layout::PageStackTestWindow> window_;
 };
 
 TEST_F(ConversationWindowTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTheBottom) {
   service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(200, ServicePage(kOwner))});
   ConversationView* view = Open(false);
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(u"refresh");
-  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  msg_ui_testing::Press(view, u"refresh");
   ASSERT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
   std::vector<std::u16string> ids;
   for (const ChatMessage& message : view->messages()) ids.push_back(message.id);
@@ -412,13 +387,11 @@ TEST_F(ConversationWindowTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTh
 TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheFocus) {
   ConversationView* view = Open(false);
   const gfx::Rect before = view->GetBounds();
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(u"show_text");
-  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(view);
+  msg_ui_testing::Press(view, u"show_text");
+  views::Textfield* input = shell_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   input->RequestFocus();
-  layout::RunPendingWork(&loop_);
+  Settle();
   SIPINFO sip = {};
   sip.cbSize = sizeof(sip);
   ASSERT_TRUE(SipGetInfo(&sip));
@@ -432,7 +405,7 @@ TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheF
   EXPECT_EQ(2, host_.hidden);
 
   if (views::FocusManager* focus = view->GetFocusManager()) focus->ClearFocus();
-  layout::RunPendingWork(&loop_);
+  Settle();
   EXPECT_EQ(before, view->GetBounds());
 }
 
@@ -441,15 +414,79 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   for (bool several : {false, true}) {
     SCOPED_TRACE(several);
     ConversationView* view = Open(several);
-    views::TextButton button(nullptr, u"");
-    button.SetStringId(u"refresh");
-    view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    msg_ui_testing::Press(view, u"refresh");
     ASSERT_EQ(1, view->GetCount());
     EXPECT_EQ(u"local", view->messages().front().id);
   }
   // Only the one-peer screen asked, and its failure left the menu alone.
   EXPECT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
   EXPECT_EQ(1, host_.hidden);
+}
+
+// The name dialog in front, or null.
+shell::InputDialogView* NameDialogInFront() {
+  auto* window =
+      dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
+  return window ? shell_testing::FindView<shell::InputDialogView>(window->GetRootView()) : nullptr;
+}
+
+// A guest without a name: a send first asks for one with the name dialog.
+class GuestNameTest : public ConversationWindowTest {
+ protected:
+  void SetUp() override {
+    ConversationWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    endpoints_.Install(service_.get());
+    LoginService::GetInstance()->SetRealName(u"");
+  }
+
+  // Queues the answer to the name dialog the next command may open: the
+  // name `name` saved, or the dialog cancelled (null). Sets `*asked` when
+  // a dialog opened.
+  void AnswerNameDialog(const char16_t* name, bool* asked) {
+    *asked = false;
+    runner_.Post([name, asked] {
+      shell::InputDialogView* dialog = NameDialogInFront();
+      if (!dialog) return;
+      *asked = true;
+      if (name) dialog->input()->SetText(name);
+      msg_ui_testing::Press(dialog, name ? u"ok" : u"cancel");
+    });
+  }
+
+  fake_service::ContactEndpoints endpoints_;
+  layout::WindowMessageRunner runner_;
+};
+
+TEST_F(GuestNameTest, ASendWaitsForTheNameAndACancelledDialogAbandonsIt) {
+  ConversationView* view = Open(false);
+  msg_ui_testing::Press(view, u"show_text");
+  views::Textfield* input = shell_testing::FindView<views::Textfield>(view);
+  ASSERT_NE(nullptr, input);
+  const struct {
+    const char16_t* name;  // typed into the dialog; null cancels it
+    bool asked;
+    bool sent;
+  } cases[] = {
+      {nullptr, true, false},
+      {u"王五", true, true},
+      {nullptr, false, true},  // named now: nothing is asked
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name ? WideToUTF8(c.name) : "cancel");
+    const int before = view->GetCount();
+    input->SetText(u"你好");
+    bool asked = false;
+    AnswerNameDialog(c.name, &asked);
+    msg_ui_testing::Press(view, u"ok");
+    Settle();
+    EXPECT_EQ(c.asked, asked);
+    EXPECT_EQ(before + (c.sent ? 1 : 0), view->GetCount());
+    // An abandoned send keeps the typed text.
+    EXPECT_EQ(c.sent ? u"" : u"你好", input->text());
+  }
+  EXPECT_EQ(u"王五", LoginService::GetInstance()->GetRealName());
+  EXPECT_EQ("王五", endpoints_.CardUpdate(kOwner).value("name", ""));
 }
 
 // The visible label under `view` that shows `text`, or null.
@@ -467,9 +504,7 @@ views::Label* FindLabel(views::View* view, const std::u16string& text) {
 WUZO_CHILD_MAIN(conversation_screen) {
   if (argc < 2) return 2;
   shell_testing::PageChild child("");
-  msg_testing::Owner owner;
-  owner.uid = kOwner;
-  if (!msg_testing::SignIn(owner, "", 0)) return 3;
+  if (!msg_testing::SignIn(msg_testing::Owner(), "", 0)) return 3;
   MsgManager store;
   std::vector<ChatMessage> messages = {
       Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"你好，今天下午有空吗？"),
@@ -496,6 +531,28 @@ WUZO_CHILD_MAIN(conversation_screen) {
     shell_testing::Tap(button);
   }
   if (!child.Save(argv[1], "conversation_emoticons")) return 5;
+
+  // A guest without a name sends: the name dialog comes over the screen.
+  shell_testing::Tap(shell_testing::FindButton(view, u"emo_im"));
+  auto* input = shell_testing::FindView<views::Textfield>(view);
+  if (!input) return 6;
+  input->SetText(u"明天见");
+  LoginService::GetInstance()->SetRealName(u"");
+  layout::WindowMessageRunner runner;
+  bool dialog_saved = false;
+  runner.Post([&] {
+    shell::InputDialogView* dialog = NameDialogInFront();
+    if (!dialog) return;
+    platform::RunUntilIdle();
+    dialog_saved = child.Save(argv[1], "conversation_name_dialog");
+    msg_ui_testing::Press(dialog, u"cancel");
+  });
+  // Pressed from here, the dialog's own loop is the first to run the answer.
+  msg_ui_testing::Press(view, u"ok");
+  child.Settle();
+  if (!dialog_saved) return 9;
+  if (view->GetCount() != 4 || input->text() != u"明天见") return 10;
+  LoginService::GetInstance()->SetRealName(msg_testing::Owner().real_name);
 
   // Hold to talk, on the virtual clock so that the seconds pass at once:
   // the overlay after two ticks, then the voice bubble once released.
@@ -535,8 +592,8 @@ class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
   ExpectScreens("conversation_screen",
-                {"conversation", "conversation_emoticons", "conversation_recording",
-                 "conversation_voice"},
+                {"conversation", "conversation_emoticons", "conversation_name_dialog",
+                 "conversation_recording", "conversation_voice"},
                 [](const layout::ScreenCase&, const std::string& name, const SkBitmap& shot) {
                   if (name != "conversation") return;
                   // The labels of the read, sent and failed messages.

@@ -109,9 +109,6 @@ class MessageView : public layout::DragTrackingView,
 
   // MsgPumpObserver: only newly stored messages change the rows.
   void OnMessage(const ChatMessage& message) override;
-  void OnReceipt(const RogerReceipt& /*receipt*/) override {}
-  void OnAboutMe(const int32_t& /*count*/) override {}
-  void OnSendTimeout(const std::u16string& /*message_id*/) override {}
 
   // wuzo::SelectContactsListener: the chooser's contacts become the open
   // conversation; a contact without a uid is looked up first.

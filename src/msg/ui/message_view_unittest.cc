@@ -27,10 +27,12 @@
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/chat_screen_test.h"
 #include "msg/ui/conversation_view.h"
 #include "msg/ui/screen_child_test.h"
 #include "shell/account_messages.h"
 #include "shell/account_upgrade_views.h"
+#include "shell/message_box_answerer.h"
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
 #include "shell/setting_view.h"
@@ -48,7 +50,8 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+// The owner the fixtures sign in as.
+const int64_t kOwner = msg_testing::Owner().uid;
 constexpr int64_t kMinute = 60 * 1000000LL;
 
 base::Time At(int year, int month, int day, int hour, int minute) {
@@ -108,23 +111,16 @@ TEST(MessageRowTextTest, TimesShowTheHourOnlyOnTodaysMonthAndDay) {
   EXPECT_EQ(u"", MessageView::TimeText(ChatMessage(), now));
 }
 
-class MessageViewTest : public msg_testing::ServicePhoneTest {
+class MessageViewTest
+    : public msg_ui_testing::ScreenTest<msg_testing::ServicePhoneTest, MessageView> {
  protected:
   void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogInWithService(owner));
-    EnsureResourceBundleForTesting();
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* sub : {"sound", "led"}) std::filesystem::remove_all(platform::DeviceFolder(sub));
-  }
-  void TearDown() override {
-    view_.reset();
-    loop_.reset();
-    ServicePhoneTest::TearDown();
   }
 
   void MakeView() {
-    loop_ = std::make_unique<layout::IdleMessageLoop>();
     view_ = std::make_unique<MessageView>();
     view_->SetBounds(0, 0, 240, 300);
     view_->Layout();
@@ -138,10 +134,10 @@ class MessageViewTest : public msg_testing::ServicePhoneTest {
 
   // Runs the loop until the history fetch the page started has ended.
   void WaitForHistory() {
-    ASSERT_TRUE(msg_testing::RunLoopUntil(loop_.get(), [] {
+    ASSERT_TRUE(msg_testing::RunLoopUntil(&loop_, [] {
       return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
     }));
-    layout::RunPendingWork(loop_.get());
+    Settle();
   }
 
   static int Lines(const char* sub) {
@@ -150,9 +146,6 @@ class MessageViewTest : public msg_testing::ServicePhoneTest {
     for (std::string line; std::getline(in, line);) ++lines;
     return lines;
   }
-
-  std::unique_ptr<layout::IdleMessageLoop> loop_;
-  std::unique_ptr<MessageView> view_;
 };
 
 TEST_F(MessageViewTest, AnEmptyStoreShowsOnlyTheAssistantRow) {
@@ -252,7 +245,7 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
   }
   Profile::GetInstance()->SetUnreadId(u"7,8");
   PostThreadMessageW(GetCurrentThreadId(), kMsgHistoryFetched, 0, 0);
-  layout::RunPendingWork(loop_.get());
+  Settle();
   EXPECT_EQ((std::vector<std::u16string>{u"9", u"8", u"7"}), RowIds());
   EXPECT_TRUE(view_->IsUnread(u"7"));
   EXPECT_FALSE(view_->IsUnread(u"8"));
@@ -261,15 +254,12 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
 
 TEST_F(MessageViewTest, NoNewConversationWhileTheLocalSynchronisationRuns) {
   MakeView();
-  layout::WindowMessageRunner runner;
-  std::u16string told;
-  msg_ui_testing::AnswerNextBox(&runner, "ok2", &told);
+  shell_testing::MessageBoxAnswerer answerer;
+  answerer.Answer("ok");
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(u"conversation");
-  view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  msg_ui_testing::Press(view_.get(), u"conversation");
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, false);
-  EXPECT_EQ(u"正在本地同步", told);
+  EXPECT_EQ(std::vector<std::u16string>{u"正在本地同步"}, answerer.texts());
 }
 
 TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
@@ -286,21 +276,14 @@ TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
   ChatMessage other = Message(u"b", u"9", 9, u"new", now + 1);
   ASSERT_TRUE(store.AddMessage(other));
   PostThreadMessageW(GetCurrentThreadId(), kMsgMessageListChanged, 0, 0);
-  layout::RunPendingWork(loop_.get());
+  Settle();
   EXPECT_EQ((std::vector<std::u16string>{u"9", u"7"}), RowIds());
 
   LoginService::GetInstance()->Logout();
-  layout::RunPendingWork(loop_.get());
+  Settle();
   EXPECT_FALSE(view_->loaded());
   EXPECT_EQ(1, view_->GetCount());
   EXPECT_TRUE(view_->open_conversation_id().empty());
-}
-
-// A press of the button `id` of `listener`'s page.
-void Press(views::ButtonListener* listener, const char16_t* id) {
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(id);
-  listener->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
 }
 
 // The page on a page stack, as the main page shows it: what it opens goes on
@@ -312,8 +295,7 @@ class MessageViewOnStackTest : public MessageViewTest {
     if (HasFatalFailure()) return;
     contact::ContactManager::ResetCacheForTesting();
     endpoints_.Install(service_.get());
-    loop_ = std::make_unique<layout::IdleMessageLoop>();
-    window_ = std::make_unique<layout::PageStackTestWindow>();
+    MakeWindow();
     page_ = new MessageView;
     navigation()->PushView(page_, false);
     Settle();
@@ -325,15 +307,13 @@ class MessageViewOnStackTest : public MessageViewTest {
     MessageViewTest::TearDown();
   }
 
-  layout::NavigationView* navigation() const { return window_->navigation(); }
   views::View* Top() const { return navigation()->GetTopView(); }
-  void Settle() { layout::RunPendingWork(loop_.get()); }
   void FinishAnimations() {
     if (layout::IsViewAnimationRunning()) {
       shell_testing::AnimationEndWatch watch;
-      loop_->AddIdleHandler(&watch);
-      loop_->Run();
-      loop_->RemoveIdleHandler(&watch);
+      loop_.AddIdleHandler(&watch);
+      loop_.Run();
+      loop_.RemoveIdleHandler(&watch);
     }
     Settle();
   }
@@ -353,7 +333,6 @@ class MessageViewOnStackTest : public MessageViewTest {
   }
 
   fake_service::ContactEndpoints endpoints_;
-  std::unique_ptr<layout::PageStackTestWindow> window_;
   MessageView* page_ = nullptr;
 };
 
@@ -386,7 +365,7 @@ TEST_F(MessageViewOnStackTest, ATappedRowOpensItsPortalWhoseBackClosesTheConvers
       EXPECT_EQ(c.recipients, static_cast<views::TextButton*>(portal->show_all())->text());
     EXPECT_EQ(c.conversation, page_->open_conversation_id());
     FinishAnimations();
-    Press(portal, u"back");
+    msg_ui_testing::Press(portal, u"back");
     EXPECT_TRUE(page_->open_conversation_id().empty());
     FinishAnimations();
     EXPECT_EQ(page_, Top());
@@ -420,7 +399,7 @@ TEST_F(MessageViewOnStackTest, ChosenContactsBecomeTheOpenConversation) {
   EXPECT_EQ(u"发给：张三,王五", static_cast<views::TextButton*>(portal->show_all())->text());
   EXPECT_EQ(u"7,55", page_->open_conversation_id());
   FinishAnimations();
-  Press(portal, u"back");
+  msg_ui_testing::Press(portal, u"back");
   EXPECT_TRUE(page_->open_conversation_id().empty());
 }
 
@@ -440,7 +419,7 @@ TEST_F(MessageViewOnStackTest, TheTopBarOpensTheChooserTheSettingsAndTheUpgrade)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUTF8(c.id));
-    Press(page_, c.id);
+    msg_ui_testing::Press(page_, c.id);
     Settle();
     EXPECT_TRUE(c.opened(Top()));
     EXPECT_EQ(c.upgrading, !!(login->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST));
@@ -450,7 +429,7 @@ TEST_F(MessageViewOnStackTest, TheTopBarOpensTheChooserTheSettingsAndTheUpgrade)
   // Logged out, no new conversation starts.
   login->Logout();
   Settle();
-  Press(page_, u"conversation");
+  msg_ui_testing::Press(page_, u"conversation");
   EXPECT_EQ(page_, Top());
 }
 
@@ -471,9 +450,7 @@ TEST_F(MessageViewOnStackTest, ACompletedProfileHidesTheUpgradeBar) {
 WUZO_CHILD_MAIN(message_list_screen) {
   if (argc < 2) return 2;
   shell_testing::PageChild child("");
-  msg_testing::Owner owner;
-  owner.uid = kOwner;
-  if (!msg_testing::SignIn(owner, "127.0.0.1", 1)) return 3;
+  if (!msg_testing::SignIn(msg_testing::Owner(), "127.0.0.1", 1)) return 3;
   for (auto [uid, name] : {std::pair<int64_t, const char16_t*>{7, u"张三"}, {8, u"李四"}}) {
     WuzoUser user;
     user.uid = uid;
