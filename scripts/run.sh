@@ -99,7 +99,7 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     "$demo_tool" folder --folder="$peer_folder" --server="$server_url" \
       --mq-host="$WUZO_BROKER_HOST" --mq-port="$WUZO_BROKER_PORT" --seed="$seed" \
       --sign-in=13800000002
-    "$demo_tool" peer --folder="$peer_folder" &
+    "$demo_tool" peer --folder="$peer_folder" --greet=20001 &
     peer_pid=$!
     say "小明 (13800000002) is a scripted phone that answers every message"
   fi

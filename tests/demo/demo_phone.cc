@@ -102,7 +102,7 @@ int PrepareFolder(const FolderOptions& options) {
   return SignIn(*account) ? 0 : Fail("the login could not be stored", 1);
 }
 
-int RunPeer(const std::string& folder) {
+int RunPeer(const std::string& folder, const std::string& greet) {
   setenv("WUZO_PROGRAM_DIR", folder.c_str(), 1);
   base::AtExitManager at_exit;
   base::MessageLoopForUI loop;
@@ -112,8 +112,15 @@ int RunPeer(const std::string& folder) {
   MsgPump* pump = MsgPump::GetInstance();
   pump->AddObserver(&answerer);
   if (!pump->Start()) return Fail("the messaging pump did not start", 1);
+  const std::u16string name = Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME);
+  if (!greet.empty()) {
+    std::u16string id;
+    MsgPump::NewMessageId(&id);
+    pump->SendMessage(UTF8ToWide(greet), u"你好，我是" + name + u"。发条消息给我吧！",
+                      CHAT_FILE_TEXT, u"", id);
+  }
   printf("wuzo_demo: the phone of %s answers its messages\n",
-         WideToUTF8(Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME)).c_str());
+         WideToUTF8(name).c_str());
   fflush(stdout);
   loop.Run();
   return 0;

@@ -41,6 +41,7 @@ constexpr int kStartMs = 30000;
 constexpr int kRunMs = 60000;
 constexpr char16_t kMobile[] = u"13800000001";
 constexpr char16_t kPassword[] = u"demo1234";
+constexpr char16_t kPeerUid[] = u"20002";
 
 // The shown text fields of `page`, in layout order.
 std::vector<views::Textfield*> ShownTextfields(views::View* view) {
@@ -151,6 +152,18 @@ void AddNewcomerSteps(Driver* driver) {
     if (!driver->Save("message_list")) return driver->Fail("cannot save");
     return Result::kDone;
   });
+  // 小明 has said hello: his conversation is on the list, marked unread.
+  driver->Add("greeting", [driver] {
+    auto* list = demo::FindShown<MessageView>(Driver::ForegroundRoot());
+    if (!list || !list->IsUnread(kPeerUid)) return Result::kWait;
+    const ConversationRow* row = nullptr;
+    for (const ConversationRow& each : list->rows())
+      if (each.conversation_id == kPeerUid) row = &each;
+    if (!row) return Result::kWait;
+    if (!driver->Save("greeting")) return driver->Fail("cannot save");
+    if (row->title != u"小明") return driver->Fail("the row is titled " + WideToUTF8(row->title));
+    return Result::kDone;
+  });
 }
 
 WUZO_CHILD_MAIN(newcomer_phone) {
@@ -215,12 +228,22 @@ TEST(NewcomerRunTest, TheDemoAccountLogsInOnTheLoginPageAndSynchronisesItsContac
     demo::DemoProcess prepare({"folder", "--folder=" + phone.Native(), "--server=" + server_url,
                                "--mq-host=" + host, "--mq-port=" + port});
     ASSERT_EQ(0, prepare.Wait());
+    // 小明, a fresh start for each run: he says hello once.
+    platform::ScopedTestFolder peer_folder;
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(peer_folder));
+    demo::DemoProcess prepare_peer({"folder", "--folder=" + peer_folder.Native(),
+                                    "--server=" + server_url, "--mq-host=" + host,
+                                    "--mq-port=" + port, "--seed=" + SeedPath(),
+                                    "--sign-in=13800000002"});
+    ASSERT_EQ(0, prepare_peer.Wait());
+    demo::DemoProcess peer({"peer", "--folder=" + peer_folder.Native(), "--greet=20001"});
+    ASSERT_NE(std::string::npos, peer.ReadLine(kStartMs).find("answers"));
     const int pid = wuzo_testing::SpawnChild(
         "newcomer_phone", {out.Native()},
         {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
     EXPECT_EQ(0, WaitRun(pid));
     EXPECT_EQ(4, CountContacts(phone));
-    for (const char* name : {"login", "login_form", "sync", "sync_result", "message_list"}) {
+    for (const char* name : {"login", "login_form", "sync", "sync_result", "message_list", "greeting"}) {
       const std::string file = std::string(name) + "-" + screen.screen + ".png";
       SkBitmap shot;
       EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
