@@ -144,7 +144,8 @@ void Driver::Tick() {
   }
   std::string failure;
   if (result == Result::kDone) {
-    fprintf(stderr, "demo driver: %s\n", step.name.c_str());
+    fprintf(stderr, "demo driver: %s (after %u ms)\n", step.name.c_str(),
+            static_cast<unsigned>(GetTickCount() - step_start_));
     ++next_;
     step_start_ = GetTickCount();
   } else if (result == Result::kFailed) {
