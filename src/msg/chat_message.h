@@ -77,16 +77,18 @@ struct RogerReceipt {
   std::u16string message_id;
 };
 
-// Told of what the messaging pump brings, on the UI thread only.
+// Told of what the messaging pump brings, on the UI thread only. Every
+// observer takes the messages; the other notices are ignored unless it
+// overrides them.
 class MsgPumpObserver {
  public:
   // A message arrived, was sent, or changed state.
   virtual void OnMessage(const ChatMessage& message) = 0;
-  virtual void OnReceipt(const RogerReceipt& receipt) = 0;
+  virtual void OnReceipt(const RogerReceipt& /*receipt*/) {}
   // An "aboutme" notice with its number.
-  virtual void OnAboutMe(const int32_t& count) = 0;
+  virtual void OnAboutMe(const int32_t& /*count*/) {}
   // An outgoing message got no echo within its time.
-  virtual void OnSendTimeout(const std::u16string& message_id) = 0;
+  virtual void OnSendTimeout(const std::u16string& /*message_id*/) {}
 
  protected:
   ~MsgPumpObserver() = default;

@@ -11,6 +11,7 @@
 #include "layout/navigation_view.h"
 #include "msg/msg_manager.h"
 #include "msg/ui/group_send_view.h"
+#include "msg/ui/message_view.h"
 #include "shell/message_box.h"
 #include "views/background.h"
 #include "views/controls/button/text_button.h"
@@ -143,6 +144,8 @@ void UserPortalView::SetName(const std::u16string& name) {
 void UserPortalView::ButtonPressed(views::Button* sender, const views::Event& event) {
   const std::u16string id = sender->GetStringId();
   if (id == u"back") {
+    if (message_page_)
+      message_page_->ClearOpenConversation();
     if (layout::NavigationView* navigation = layout::FindNavigationView(this))
       navigation->PopView(this, true, true);
   } else if (id == u"action") {

@@ -19,6 +19,8 @@
 #include "views/controls/button/button.h"
 #include "views/view.h"
 
+class MessageView;
+
 namespace views {
 class Label;
 }
@@ -42,6 +44,10 @@ class UserPortalView : public views::View,
 
   // The title: the person's name or a fixed text.
   void SetName(const std::u16string& name);
+
+  // The message page that opened this page (not owned, may be null); "back"
+  // tells it the conversation is no longer open. It outlives the page.
+  void set_message_page(MessageView* page) { message_page_ = page; }
 
   ConversationView* chat() const { return chat_; }
   views::View* operation_menu() const { return operation_menu_; }
@@ -72,6 +78,7 @@ class UserPortalView : public views::View,
   views::Button* action_ = nullptr;
   views::Button* show_all_ = nullptr;
   ConversationView* chat_ = nullptr;
+  MessageView* message_page_ = nullptr;
   int64_t uid_ = 0;
   int64_t contact_id_ = 0;
   bool from_messages_ = false;

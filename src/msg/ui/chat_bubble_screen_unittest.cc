@@ -25,6 +25,7 @@
 #include "msg/media/wav_writer.h"
 #include "msg/ui/chat_bubble_view.h"
 #include "msg/ui/image_list_view.h"
+#include "msg/ui/screen_child_test.h"
 #include "msg/ui/voice_playback.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
@@ -32,7 +33,6 @@
 #include "platform/storage/file_name_mapping.h"
 #include "platform/user/input.h"
 #include "testing/child_process.h"
-#include "testing/program_folder_test.h"
 #include "views/background.h"
 #include "views/fill_layout.h"
 #include "views/screen_metrics.h"
@@ -223,37 +223,21 @@ WUZO_CHILD_MAIN(chat_bubble_screens) {
   return 0;
 }
 
-class ChatBubbleScreenTest : public wuzo_testing::ProgramFolderTest {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
-  }
-};
+class ChatBubbleScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ChatBubbleScreenTest, BubblesAndThePagerAreDrawnOnBothScreenSizes) {
-  for (const layout::ScreenCase& c : layout::kScreenCases) {
-    SCOPED_TRACE(c.screen);
-    platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("chat_bubble_screens", {out.Native()},
-                                        {{"WUZO_SCREEN", c.screen}, {"WUZO_PROGRAM_DIR", Folder()}}));
-    for (const char* name : {"bubbles", "bubbles-end", "pager", "pager-slider"}) {
-      SkBitmap screen;
-      const std::string file = std::string(name) + "-" + c.screen + ".png";
-      ASSERT_TRUE(layout::ReadSavedScreen(out, file, "chat_" + file, &screen)) << file;
-      EXPECT_EQ(c.width, screen.width());
-      EXPECT_EQ(c.height, screen.height());
-      if (std::string(name) != "bubbles") continue;
-      // The first row's avatar shows through its frame, left of the bubble.
-      int avatar_pixels = 0;
-      for (int y = 0; y < 60 * c.scale; ++y)
-        for (int x = 6 * c.scale; x < 41 * c.scale; ++x)
-          avatar_pixels += layout::NearColour(*screen.getAddr32(x, y), kPeerAvatarColor);
-      EXPECT_GT(avatar_pixels, 100 * c.scale * c.scale);
-    }
-  }
+  ExpectScreens(
+      "chat_bubble_screens", {"bubbles", "bubbles-end", "pager", "pager-slider"},
+      [](const layout::ScreenCase& c, const std::string& name, const SkBitmap& screen) {
+        if (name != "bubbles") return;
+        // The first row's avatar shows through its frame, left of the bubble.
+        int avatar_pixels = 0;
+        for (int y = 0; y < 60 * c.scale; ++y)
+          for (int x = 6 * c.scale; x < 41 * c.scale; ++x)
+            avatar_pixels += layout::NearColour(*screen.getAddr32(x, y), kPeerAvatarColor);
+        EXPECT_GT(avatar_pixels, 100 * c.scale * c.scale);
+      },
+      "chat_");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Two phones chatting on their screens through the real broker the test
 // script starts and the fake service: alice types a message on her chat
-// screen, it shows on bob's message list and chat screen, and bob's opening
-// it sends the read receipt that turns alice's "已发送" into "已读". Each
+// screen, it shows on bob's message list, bob taps its row and finds it in
+// the contact portal's chat, and his opening it sends the read receipt that
+// turns alice's "已发送" into "已读". Each
 // phone is a child process with its own program folder on a headless screen
 // of the size under test; both save what they show.
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
 #include "broker/test_broker.h"
+#include "contact/ui/user_portal_view.h"
 #include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
 #include "layout/m_list_view.h"
@@ -33,6 +35,7 @@
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "shell/page_test_child.h"
+#include "shell/page_test_util.h"
 #include "testing/child_process.h"
 #include "tools/database_install.h"
 #include "views/background.h"
@@ -111,6 +114,8 @@ class Phone {
 
   void Push(views::View* page) { child_.Push(page); }
   void Settle() { child_.Settle(); }
+  void FinishAnimations() { child_.FinishAnimations(); }
+  views::View* Top() const { return child_.navigation()->GetTopView(); }
   bool WaitFor(const std::function<bool()>& done) {
     return msg_testing::RunLoopUntil(child_.loop(), done, kPhoneWaitMs);
   }
@@ -147,7 +152,7 @@ int RunAlice(const PhoneArgs& args) {
   if (!show_text) return Fail(args.role, "no show_text", 5);
   shell_testing::Tap(show_text);
   phone.Settle();
-  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(chat);
+  views::Textfield* input = shell_testing::FindView<views::Textfield>(chat);
   if (!input) return Fail(args.role, "no input", 5);
   shell_testing::Tap(input);
   phone.Settle();
@@ -181,18 +186,26 @@ int RunBob(const PhoneArgs& args) {
   // Alice has seen her message sent; now bob opens the conversation.
   if (!phone.WaitFor([&] { return phone.Raised("alice_saw_sent"); }))
     return Fail(args.role, "alice never saw her message sent", 11);
-  auto* rows = msg_ui_testing::FindView<layout::MListView>(list);
+  auto* rows = shell_testing::FindView<layout::MListView>(list);
   if (!rows || rows->GetChildViewCount() < 2) return Fail(args.role, "no row for alice", 12);
   shell_testing::Tap(rows->GetChildViewAt(1));
-  phone.Settle();
+  phone.FinishAnimations();
   if (list->open_conversation_id() != alice || list->IsUnread(alice))
     return Fail(args.role, "the tap did not open alice's conversation", 13);
-  ConversationView* chat = phone.OpenChat();
-  if (chat->GetCount() != 1 || chat->messages().front().content != kTyped)
+  auto* portal = dynamic_cast<contact::UserPortalView*>(phone.Top());
+  if (!portal || !portal->chat()) return Fail(args.role, "the tap opened no portal", 13);
+  ConversationView* chat = portal->chat();
+  if (chat->conversation_id() != alice || chat->GetCount() != 1 ||
+      chat->messages().front().content != kTyped)
     return Fail(args.role, "the chat screen lacks alice's message", 14);
   if (!phone.Save("chat")) return Fail(args.role, "cannot save", 6);
   if (!phone.WaitFor([] { return MsgPump::GetInstance()->HasNoPendingTasks(); }))
     return Fail(args.role, "the read receipt never went", 15);
+  // Leaving the portal closes the conversation on the list.
+  shell_testing::Tap(shell_testing::FindButton(portal, u"back"));
+  phone.FinishAnimations();
+  if (phone.Top() != list || !list->open_conversation_id().empty())
+    return Fail(args.role, "back did not close alice's conversation", 17);
   phone.Raise("bob_done");
   if (!phone.WaitFor([&] { return phone.Raised("alice_done"); }))
     return Fail(args.role, "alice never finished", 16);

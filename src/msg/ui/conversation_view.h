@@ -121,7 +121,6 @@ class ConversationView : public views::View,
   // MsgPumpObserver.
   void OnMessage(const ChatMessage& message) override;
   void OnReceipt(const RogerReceipt& receipt) override;
-  void OnAboutMe(const int32_t& /*count*/) override {}
   void OnSendTimeout(const std::u16string& message_id) override;
 
   // layout::LongPressListener: hold to record a voice clip.

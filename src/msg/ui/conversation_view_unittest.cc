@@ -23,6 +23,7 @@
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/chat_screen_test.h"
 #include "msg/ui/screen_child_test.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
@@ -30,8 +31,10 @@
 #include "platform/storage/file_name_mapping.h"
 #include "platform/user/input.h"
 #include "platform/windows.h"
+#include "shell/message_box_answerer.h"
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
+#include "shell/page_test_util.h"
 #include "views/controls/label.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget_win.h"
@@ -46,7 +49,8 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+// The owner the fixtures sign in as.
+const int64_t kOwner = msg_testing::Owner().uid;
 constexpr int64_t kPeer = 200;
 const char16_t kPeerText[] = u"200";
 // 2026-03-01 09:30 local time is far enough from any edge of a day.
@@ -75,21 +79,15 @@ class HostRecorder : public ConversationView::Host {
   int hidden = 0;
 };
 
-class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
+// The chat screen with a host that counts how often its menu was hidden.
+template <class Phone>
+class ConversationTest : public msg_ui_testing::ScreenTest<Phone, ConversationView> {
  protected:
-  void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogIn(owner));
-    EnsureResourceBundleForTesting();
-    loop_ = std::make_unique<layout::IdleMessageLoop>();
-  }
-  void TearDown() override {
-    view_.reset();
-    loop_.reset();
-    LoggedInPhoneTest::TearDown();
-  }
+  HostRecorder host_;
+};
 
+class ConversationViewTest : public ConversationTest<msg_testing::LoggedInPhoneTest> {
+ protected:
   // Stores `messages` and opens the screen on the newest page, as the
   // portal page does.
   void Open(const std::vector<ChatMessage>& messages) {
@@ -108,15 +106,7 @@ class ConversationViewTest : public msg_testing::LoggedInPhoneTest {
     return states;
   }
 
-  void Press(const std::u16string& id) {
-    views::TextButton button(nullptr, u"");
-    button.SetStringId(id);
-    view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  }
-
-  std::unique_ptr<layout::IdleMessageLoop> loop_;
-  HostRecorder host_;
-  std::unique_ptr<ConversationView> view_;
+  void Press(const std::u16string& id) { msg_ui_testing::Press(view_.get(), id); }
 };
 
 TEST(ConversationTimeTextTest, ATimeLineShowsWhenSixWholeMinutesLieBetweenRows) {
@@ -290,19 +280,17 @@ TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
 TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
   ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
                                 Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
-  layout::WindowMessageRunner runner;
-  std::u16string asked;
-  msg_ui_testing::AnswerNextBox(&runner, "cancel", &asked);
+  shell_testing::MessageBoxAnswerer answerer;
+  answerer.Answer("cancel");
   Press(u"delete");
-  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(std::vector<std::u16string>{u"确定删除所有消息？"}, answerer.texts());
   EXPECT_EQ(2, view_->GetCount());
   EXPECT_EQ(2, RowCount());
   EXPECT_EQ(0, host_.hidden);
 
-  asked.clear();
-  msg_ui_testing::AnswerNextBox(&runner, "ok", &asked);
+  answerer.Answer("ok");
   Press(u"delete");
-  EXPECT_EQ(u"确定删除所有消息？", asked);
+  EXPECT_EQ(std::vector<std::u16string>(2, u"确定删除所有消息？"), answerer.texts());
   EXPECT_EQ(0, view_->GetCount());
   EXPECT_EQ(0, RowCount());
   EXPECT_EQ(1, host_.hidden);
@@ -317,16 +305,13 @@ TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
     const char16_t* conversation;
     const char16_t* told;
   } cases[] = {{u"", u"该用户不合法，不能进行相关操作"}, {u"100", u"不能对自己进行相关操作"}};
-  layout::WindowMessageRunner runner;
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUTF8(c.conversation));
     ConversationView view(c.conversation, ChatMessageList(), &host_, false);
-    std::u16string told;
-    msg_ui_testing::AnswerNextBox(&runner, "ok2", &told);
-    views::TextButton button(nullptr, u"");
-    button.SetStringId(u"show_text");
-    view.ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-    EXPECT_EQ(c.told, told);
+    shell_testing::MessageBoxAnswerer answerer;
+    answerer.Answer("ok");
+    msg_ui_testing::Press(&view, u"show_text");
+    EXPECT_EQ(std::vector<std::u16string>{c.told}, answerer.texts());
     EXPECT_EQ(0, host_.hidden);
   }
 }
@@ -363,20 +348,12 @@ nlohmann::json ServicePage(int64_t owner) {
 
 // The screen in a window's page stack, so that the refresh's progress
 // overlay has a stack to cover.
-class ConversationWindowTest : public msg_testing::ServicePhoneTest {
+class ConversationWindowTest : public ConversationTest<msg_testing::ServicePhoneTest> {
  protected:
   void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogInWithService(owner));
-    EnsureResourceBundleForTesting();
-    window_ = std::make_unique<layout::PageStackTestWindow>();
-    layout::RunPendingWork(&loop_);
-  }
-  void TearDown() override {
-    window_.reset();
-    layout::RunPendingWork(&loop_);
-    ServicePhoneTest::TearDown();
+    ConversationTest::SetUp();
+    if (HasFatalFailure()) return;
+    MakeWindow();
   }
 
   ConversationView* Open(bool several) {
@@ -385,22 +362,16 @@ class ConversationWindowTest : public msg_testing::ServicePhoneTest {
     ChatMessageList page;
     MsgManager().GetMessages(kPeerText, 0, &page);
     auto* view = new ConversationView(kPeerText, page, &host_, several);
-    window_->navigation()->PushView(view, false);
-    layout::RunPendingWork(&loop_);
+    navigation()->PushView(view, false);
+    Settle();
     return view;
   }
-
-  layout::IdleMessageLoop loop_;
-  HostRecorder host_;
-  std::unique_ptr<layout::PageStackTestWindow> window_;
 };
 
 TEST_F(ConversationWindowTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTheBottom) {
   service_->SetReplies("im/more/200.json", {fake_service::Reply::Json(200, ServicePage(kOwner))});
   ConversationView* view = Open(false);
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(u"refresh");
-  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  msg_ui_testing::Press(view, u"refresh");
   ASSERT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
   std::vector<std::u16string> ids;
   for (const ChatMessage& message : view->messages()) ids.push_back(message.id);
@@ -412,13 +383,11 @@ TEST_F(ConversationWindowTest, RefreshReplacesTheRowsByTheServicesPageNewestAtTh
 TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheFocus) {
   ConversationView* view = Open(false);
   const gfx::Rect before = view->GetBounds();
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(u"show_text");
-  view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
-  views::Textfield* input = msg_ui_testing::FindView<views::Textfield>(view);
+  msg_ui_testing::Press(view, u"show_text");
+  views::Textfield* input = shell_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   input->RequestFocus();
-  layout::RunPendingWork(&loop_);
+  Settle();
   SIPINFO sip = {};
   sip.cbSize = sizeof(sip);
   ASSERT_TRUE(SipGetInfo(&sip));
@@ -432,7 +401,7 @@ TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheF
   EXPECT_EQ(2, host_.hidden);
 
   if (views::FocusManager* focus = view->GetFocusManager()) focus->ClearFocus();
-  layout::RunPendingWork(&loop_);
+  Settle();
   EXPECT_EQ(before, view->GetBounds());
 }
 
@@ -441,9 +410,7 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   for (bool several : {false, true}) {
     SCOPED_TRACE(several);
     ConversationView* view = Open(several);
-    views::TextButton button(nullptr, u"");
-    button.SetStringId(u"refresh");
-    view->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+    msg_ui_testing::Press(view, u"refresh");
     ASSERT_EQ(1, view->GetCount());
     EXPECT_EQ(u"local", view->messages().front().id);
   }
@@ -467,9 +434,7 @@ views::Label* FindLabel(views::View* view, const std::u16string& text) {
 WUZO_CHILD_MAIN(conversation_screen) {
   if (argc < 2) return 2;
   shell_testing::PageChild child("");
-  msg_testing::Owner owner;
-  owner.uid = kOwner;
-  if (!msg_testing::SignIn(owner, "", 0)) return 3;
+  if (!msg_testing::SignIn(msg_testing::Owner(), "", 0)) return 3;
   MsgManager store;
   std::vector<ChatMessage> messages = {
       Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"你好，今天下午有空吗？"),

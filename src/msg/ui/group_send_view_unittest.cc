@@ -14,9 +14,9 @@
 #include "layout/m_list_view.h"
 #include "layout/screen_test_util.h"
 #include "msg/ui/recipient_item_view.h"
+#include "msg/ui/screen_child_test.h"
 #include "shell/page_test_child.h"
 #include "testing/child_process.h"
-#include "testing/program_folder_test.h"
 #include "views/controls/label.h"
 
 namespace {
@@ -72,12 +72,9 @@ WUZO_CHILD_MAIN(group_send_page) {
   return 0;
 }
 
-class GroupSendViewTest : public wuzo_testing::ProgramFolderTest {
+class GroupSendViewTest : public msg_ui_testing::ScreenChildTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(ResetFolder());
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
-  }
+  void SetUp() override { ASSERT_TRUE(FreshPhone()); }
 };
 
 TEST_F(GroupSendViewTest, RowsCountAndBackButtonOnBothScreens) {

@@ -13,16 +13,25 @@
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "client/zip_theme_provider.h"
+#include "contact/contact_manager.h"
 #include "contact/local_sync.h"
+#include "contact/uid_lookup.h"
+#include "contact/ui/user_portal_view.h"
 #include "contact/wuzo_user_manager.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
 #include "layout/m_list_view.h"
+#include "layout/modal_view.h"
+#include "layout/navigation_view.h"
 #include "msg/media/download_queue.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/ui/conversation_view.h"
+#include "shell/account_messages.h"
+#include "shell/account_upgrade_views.h"
 #include "shell/message_box.h"
+#include "shell/setting_view.h"
+#include "tweet/ui/select_contacts_view.h"
 #include "utils/device_services.h"
 #include "views/screen_metrics.h"
 #include "views/widget/widget.h"
@@ -274,14 +283,75 @@ std::u16string MessageView::TimeText(const ChatMessage& message, base::Time now)
   return UTF8ToWide(text);
 }
 
+void MessageView::MarkOpen(const std::u16string& conversation_id) {
+  unread_.erase(conversation_id);
+  open_conversation_id_ = conversation_id;
+  ReloadList();
+  SchedulePaint();
+}
+
+void MessageView::PushPage(views::View* page, bool animated) {
+  layout::NavigationView* navigation = layout::FindNavigationView(this);
+  if (!navigation) {
+    delete page;
+    return;
+  }
+  // A slide still running refuses the next one: the page then comes at once
+  // rather than the tap being lost.
+  if (!animated || !navigation->PushView(page, true)) navigation->PushView(page, false);
+}
+
+void MessageView::PushPortal(contact::UserPortalView* portal) {
+  portal->set_message_page(this);
+  PushPage(portal, true);
+}
+
 void MessageView::OpenConversation(const ConversationRow& row) {
-  unread_.erase(row.conversation_id);
-  open_conversation_id_ = row.conversation_id;
+  MarkOpen(row.conversation_id);
   std::vector<int64_t> uids;
   MsgManager::SplitConversationId(row.conversation_id, &uids);
   if (uids.size() == 1) pump_->PostReadReceipt(uids[0]);
-  ReloadList();
-  SchedulePaint();
+  if (!layout::FindNavigationView(this)) return;
+  contact::ContactManager contacts;
+  std::vector<ContactWithData> people;
+  for (int64_t uid : uids) {
+    ContactWithData person;
+    // A uid neither the contacts nor the user cache know still names the
+    // conversation.
+    if (!contacts.GetContactByUid(uid, &person)) person.uid_ = uid;
+    people.push_back(person);
+  }
+  contact::UserPortalView* portal;
+  if (people.size() == 1) {
+    portal = new contact::UserPortalView(people[0].uid_, people[0].contact_id_, true);
+    portal->SetName(row.title);
+  } else {
+    portal = contact::UserPortalView::CreateForRecipients(people);
+  }
+  PushPortal(portal);
+}
+
+void MessageView::OnContactChosen(const ContactWithData& contact) {
+  ContactWithData person = contact;
+  if (person.uid_ <= 0) {
+    contact::ContactManager manager;
+    contact::LookUpUid(&manager, &person);
+  }
+  auto* portal = new contact::UserPortalView(person.uid_, person.contact_id_, true);
+  portal->SetName(person.GetDisplayName());
+  MarkOpen(Int64ToWString(person.uid_));
+  PushPortal(portal);
+}
+
+void MessageView::OnContactsChosen(const std::vector<ContactWithData>& contacts) {
+  std::u16string conversation_id;
+  for (const ContactWithData& person : contacts) {
+    if (!conversation_id.empty()) conversation_id += u",";
+    conversation_id += Int64ToWString(person.uid_);
+  }
+  contact::UserPortalView* portal = contact::UserPortalView::CreateForRecipients(contacts);
+  MarkOpen(conversation_id);
+  PushPortal(portal);
 }
 
 void MessageView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
@@ -293,7 +363,14 @@ void MessageView::ButtonPressed(views::Button* sender, const views::Event& /*eve
       views::Widget* widget = GetWidget();
       shell::ShowMessageBox(widget ? widget->GetNativeView() : nullptr, u"正在本地同步",
                             std::u16string(), MB_OK);
+      return;
     }
+    PushPage(new wuzo::SelectContactsView(true, this), false);
+  } else if (id == u"setting_view") {
+    PushPage(new shell::SettingView, false);
+  } else if (id == u"be_formal_user") {
+    LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, true);
+    PushPage(new shell::RegisterMobileView, false);
   }
 }
 
@@ -368,6 +445,10 @@ void MessageView::WillProcessMessage(const MSG& msg) {
     case kMsgDownloadFinished:
       ReloadList();
       SchedulePaint();
+      break;
+    case shell::kMsgProfileCompleted:
+      be_formal_user_background_->SetVisible(false);
+      Layout();
       break;
     default:
       break;

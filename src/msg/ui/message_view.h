@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/message_pump_win.h"
 #include "layout/drag_tracking_view.h"
@@ -23,11 +24,15 @@
 #include "layout/item_view_pool.h"
 #include "layout/m_list_item_provider.h"
 #include "msg/chat_message.h"
+#include "tweet/select_contacts_listener.h"
 #include "views/controls/button/button.h"
 
 class MsgManager;
 class MsgPump;
 
+namespace contact {
+class UserPortalView;
+}
 namespace layout {
 class MListView;
 }
@@ -45,7 +50,8 @@ class MessageView : public layout::DragTrackingView,
                     public layout::MListItemProvider,
                     public layout::DragViewListener,
                     public base::MessagePumpWin::Observer,
-                    public MsgPumpObserver {
+                    public MsgPumpObserver,
+                    public wuzo::SelectContactsListener {
  public:
   static constexpr char16_t kAssistantTitle[] = u"WUZO小秘";
   // Shown for the assistant's conversation while it has no message.
@@ -75,7 +81,8 @@ class MessageView : public layout::DragTrackingView,
   bool loaded() const { return loaded_; }
 
   // A row's tap: clears its mark, sends the read receipt of a one-peer
-  // conversation and opens it.
+  // conversation and opens it in the contact portal page (when the page is
+  // on a page stack).
   void OpenConversation(const ConversationRow& row);
 
   // The preview line of a row: the text, else a mark of the message's kind.
@@ -102,9 +109,11 @@ class MessageView : public layout::DragTrackingView,
 
   // MsgPumpObserver: only newly stored messages change the rows.
   void OnMessage(const ChatMessage& message) override;
-  void OnReceipt(const RogerReceipt& /*receipt*/) override {}
-  void OnAboutMe(const int32_t& /*count*/) override {}
-  void OnSendTimeout(const std::u16string& /*message_id*/) override {}
+
+  // wuzo::SelectContactsListener: the chooser's contacts become the open
+  // conversation; a contact without a uid is looked up first.
+  void OnContactChosen(const ContactWithData& contact) override;
+  void OnContactsChosen(const std::vector<ContactWithData>& contacts) override;
 
   // layout::DragTrackingView: a tap in the middle of the title bar scrolls
   // back to the top.
@@ -120,6 +129,13 @@ class MessageView : public layout::DragTrackingView,
   void StartHistoryFetch();
   void ReloadList();
   void OnLoggedOut();
+  // Makes `conversation_id` the open conversation and clears its mark.
+  void MarkOpen(const std::u16string& conversation_id);
+  // Points `portal` back at this page and pushes it with the slide.
+  void PushPortal(contact::UserPortalView* portal);
+  // Pushes `page` on the page stack, with the slide when `animated` and
+  // none runs, else at once; deletes it when the page is on no stack.
+  void PushPage(views::View* page, bool animated);
 
   views::View* be_formal_user_background_ = nullptr;
   views::View* get_new_messages_view_ = nullptr;

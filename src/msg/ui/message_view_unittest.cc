@@ -15,17 +15,28 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/contact_manager.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/contact_test_util.h"
+#include "contact/ui/user_portal_view.h"
 #include "contact/wuzo_user_manager.h"
+#include "fake_service/contact_endpoints.h"
 #include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "msg/ui/chat_screen_test.h"
 #include "msg/ui/conversation_view.h"
 #include "msg/ui/screen_child_test.h"
+#include "shell/account_messages.h"
+#include "shell/account_upgrade_views.h"
+#include "shell/message_box_answerer.h"
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
+#include "shell/setting_view.h"
+#include "tweet/ui/select_contacts_view.h"
 #include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
 #include "views/widget/root_view.h"
@@ -39,7 +50,8 @@
 
 namespace {
 
-constexpr int64_t kOwner = 100;
+// The owner the fixtures sign in as.
+const int64_t kOwner = msg_testing::Owner().uid;
 constexpr int64_t kMinute = 60 * 1000000LL;
 
 base::Time At(int year, int month, int day, int hour, int minute) {
@@ -99,23 +111,16 @@ TEST(MessageRowTextTest, TimesShowTheHourOnlyOnTodaysMonthAndDay) {
   EXPECT_EQ(u"", MessageView::TimeText(ChatMessage(), now));
 }
 
-class MessageViewTest : public msg_testing::ServicePhoneTest {
+class MessageViewTest
+    : public msg_ui_testing::ScreenTest<msg_testing::ServicePhoneTest, MessageView> {
  protected:
   void SetUp() override {
-    msg_testing::Owner owner;
-    owner.uid = kOwner;
-    ASSERT_NO_FATAL_FAILURE(LogInWithService(owner));
-    EnsureResourceBundleForTesting();
+    ScreenTest::SetUp();
+    if (HasFatalFailure()) return;
     for (const char* sub : {"sound", "led"}) std::filesystem::remove_all(platform::DeviceFolder(sub));
-  }
-  void TearDown() override {
-    view_.reset();
-    loop_.reset();
-    ServicePhoneTest::TearDown();
   }
 
   void MakeView() {
-    loop_ = std::make_unique<layout::IdleMessageLoop>();
     view_ = std::make_unique<MessageView>();
     view_->SetBounds(0, 0, 240, 300);
     view_->Layout();
@@ -129,10 +134,10 @@ class MessageViewTest : public msg_testing::ServicePhoneTest {
 
   // Runs the loop until the history fetch the page started has ended.
   void WaitForHistory() {
-    ASSERT_TRUE(msg_testing::RunLoopUntil(loop_.get(), [] {
+    ASSERT_TRUE(msg_testing::RunLoopUntil(&loop_, [] {
       return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
     }));
-    layout::RunPendingWork(loop_.get());
+    Settle();
   }
 
   static int Lines(const char* sub) {
@@ -141,9 +146,6 @@ class MessageViewTest : public msg_testing::ServicePhoneTest {
     for (std::string line; std::getline(in, line);) ++lines;
     return lines;
   }
-
-  std::unique_ptr<layout::IdleMessageLoop> loop_;
-  std::unique_ptr<MessageView> view_;
 };
 
 TEST_F(MessageViewTest, AnEmptyStoreShowsOnlyTheAssistantRow) {
@@ -243,7 +245,7 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
   }
   Profile::GetInstance()->SetUnreadId(u"7,8");
   PostThreadMessageW(GetCurrentThreadId(), kMsgHistoryFetched, 0, 0);
-  layout::RunPendingWork(loop_.get());
+  Settle();
   EXPECT_EQ((std::vector<std::u16string>{u"9", u"8", u"7"}), RowIds());
   EXPECT_TRUE(view_->IsUnread(u"7"));
   EXPECT_FALSE(view_->IsUnread(u"8"));
@@ -252,15 +254,12 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
 
 TEST_F(MessageViewTest, NoNewConversationWhileTheLocalSynchronisationRuns) {
   MakeView();
-  layout::WindowMessageRunner runner;
-  std::u16string told;
-  msg_ui_testing::AnswerNextBox(&runner, "ok2", &told);
+  shell_testing::MessageBoxAnswerer answerer;
+  answerer.Answer("ok");
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
-  views::TextButton button(nullptr, u"");
-  button.SetStringId(u"conversation");
-  view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  msg_ui_testing::Press(view_.get(), u"conversation");
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, false);
-  EXPECT_EQ(u"正在本地同步", told);
+  EXPECT_EQ(std::vector<std::u16string>{u"正在本地同步"}, answerer.texts());
 }
 
 TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
@@ -277,14 +276,173 @@ TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
   ChatMessage other = Message(u"b", u"9", 9, u"new", now + 1);
   ASSERT_TRUE(store.AddMessage(other));
   PostThreadMessageW(GetCurrentThreadId(), kMsgMessageListChanged, 0, 0);
-  layout::RunPendingWork(loop_.get());
+  Settle();
   EXPECT_EQ((std::vector<std::u16string>{u"9", u"7"}), RowIds());
 
   LoginService::GetInstance()->Logout();
-  layout::RunPendingWork(loop_.get());
+  Settle();
   EXPECT_FALSE(view_->loaded());
   EXPECT_EQ(1, view_->GetCount());
   EXPECT_TRUE(view_->open_conversation_id().empty());
+}
+
+// The page on a page stack, as the main page shows it: what it opens goes on
+// that stack.
+class MessageViewOnStackTest : public MessageViewTest {
+ protected:
+  void SetUp() override {
+    MessageViewTest::SetUp();
+    if (HasFatalFailure()) return;
+    contact::ContactManager::ResetCacheForTesting();
+    endpoints_.Install(service_.get());
+    MakeWindow();
+    page_ = new MessageView;
+    navigation()->PushView(page_, false);
+    Settle();
+  }
+  void TearDown() override {
+    FinishAnimations();
+    window_.reset();
+    contact::ContactManager::ResetCacheForTesting();
+    MessageViewTest::TearDown();
+  }
+
+  views::View* Top() const { return navigation()->GetTopView(); }
+  void FinishAnimations() {
+    if (layout::IsViewAnimationRunning()) {
+      shell_testing::AnimationEndWatch watch;
+      loop_.AddIdleHandler(&watch);
+      loop_.Run();
+      loop_.RemoveIdleHandler(&watch);
+    }
+    Settle();
+  }
+  // Takes the top page off at once, back to the message page.
+  void PopTop() {
+    FinishAnimations();
+    navigation()->PopView(Top(), false, true);
+    FinishAnimations();
+    ASSERT_EQ(page_, Top());
+  }
+
+  static void SaveUser(int64_t uid, const char16_t* name) {
+    WuzoUser user;
+    user.uid = uid;
+    user.realname = name;
+    ASSERT_TRUE(WuzoUserManager().SaveUser(user));
+  }
+
+  fake_service::ContactEndpoints endpoints_;
+  MessageView* page_ = nullptr;
+};
+
+TEST_F(MessageViewOnStackTest, ATappedRowOpensItsPortalWhoseBackClosesTheConversation) {
+  SaveUser(7, u"张三");
+  SaveUser(8, u"李四");
+  const struct {
+    const char16_t* conversation;
+    int64_t uid;  // the portal's person; 0 for several recipients
+    const char16_t* recipients;  // the several recipients' line
+  } cases[] = {
+      {u"7", 7, nullptr},
+      {u"4242", 4242, nullptr},  // known neither as a contact nor as a user
+      {u"7,8", 0, u"发给：张三,李四"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.conversation));
+    ConversationRow row;
+    row.conversation_id = c.conversation;
+    row.title = u"标题";
+    page_->OpenConversation(row);
+    auto* portal = dynamic_cast<contact::UserPortalView*>(Top());
+    ASSERT_NE(nullptr, portal);
+    ASSERT_NE(nullptr, portal->chat());
+    EXPECT_EQ(c.conversation, portal->chat()->conversation_id());
+    EXPECT_TRUE(portal->chat()->IsVisible());
+    EXPECT_EQ(c.uid, portal->uid());
+    EXPECT_EQ(c.recipients != nullptr, portal->show_all()->IsVisible());
+    if (c.recipients)
+      EXPECT_EQ(c.recipients, static_cast<views::TextButton*>(portal->show_all())->text());
+    EXPECT_EQ(c.conversation, page_->open_conversation_id());
+    FinishAnimations();
+    msg_ui_testing::Press(portal, u"back");
+    EXPECT_TRUE(page_->open_conversation_id().empty());
+    FinishAnimations();
+    EXPECT_EQ(page_, Top());
+  }
+}
+
+TEST_F(MessageViewOnStackTest, ChosenContactsBecomeTheOpenConversation) {
+  // One contact has no uid yet: the service knows it by its number.
+  endpoints_.AddUser("13900000055", 55);
+  ContactWithData known = contact_testing::Person(u"张", u"三", u"13900000007");
+  known.uid_ = 7;
+  ContactWithData unknown = contact_testing::Person(u"王", u"五", u"13900000055");
+  contact::ContactManagerSqlite writer(false, true);
+  ASSERT_GT(writer.AddContact(&known), 0);
+  ASSERT_GT(writer.AddContact(&unknown), 0);
+
+  page_->OnContactChosen(unknown);
+  auto* portal = dynamic_cast<contact::UserPortalView*>(Top());
+  ASSERT_NE(nullptr, portal);
+  EXPECT_EQ(55, portal->uid());
+  EXPECT_EQ(u"55", portal->chat()->conversation_id());
+  EXPECT_EQ(u"55", page_->open_conversation_id());
+  ASSERT_NO_FATAL_FAILURE(PopTop());
+
+  ContactWithData reached = unknown;
+  reached.uid_ = 55;
+  page_->OnContactsChosen({known, reached});
+  portal = dynamic_cast<contact::UserPortalView*>(Top());
+  ASSERT_NE(nullptr, portal);
+  EXPECT_EQ(u"7,55", portal->chat()->conversation_id());
+  EXPECT_EQ(u"发给：张三,王五", static_cast<views::TextButton*>(portal->show_all())->text());
+  EXPECT_EQ(u"7,55", page_->open_conversation_id());
+  FinishAnimations();
+  msg_ui_testing::Press(portal, u"back");
+  EXPECT_TRUE(page_->open_conversation_id().empty());
+}
+
+TEST_F(MessageViewOnStackTest, TheTopBarOpensTheChooserTheSettingsAndTheUpgrade) {
+  LoginService* login = LoginService::GetInstance();
+  const struct {
+    const char16_t* id;
+    std::function<bool(views::View*)> opened;
+    bool upgrading;
+  } cases[] = {
+      {u"conversation", [](views::View* v) { return !!dynamic_cast<wuzo::SelectContactsView*>(v); },
+       false},
+      {u"setting_view", [](views::View* v) { return !!dynamic_cast<shell::SettingView*>(v); },
+       false},
+      {u"be_formal_user",
+       [](views::View* v) { return !!dynamic_cast<shell::RegisterMobileView*>(v); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.id));
+    msg_ui_testing::Press(page_, c.id);
+    Settle();
+    EXPECT_TRUE(c.opened(Top()));
+    EXPECT_EQ(c.upgrading, !!(login->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST));
+    ASSERT_NO_FATAL_FAILURE(PopTop());
+    login->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, false);
+  }
+  // Logged out, no new conversation starts.
+  login->Logout();
+  Settle();
+  msg_ui_testing::Press(page_, u"conversation");
+  EXPECT_EQ(page_, Top());
+}
+
+TEST_F(MessageViewOnStackTest, ACompletedProfileHidesTheUpgradeBar) {
+  page_->LoadConversations();
+  WaitForHistory();
+  views::Button* upgrade = shell_testing::FindButton(page_, u"be_formal_user");
+  ASSERT_NE(nullptr, upgrade);
+  views::View* bar = upgrade->GetParent();
+  EXPECT_TRUE(bar->IsVisible());
+  PostThreadMessageW(GetCurrentThreadId(), shell::kMsgProfileCompleted, 0, 0);
+  Settle();
+  EXPECT_FALSE(bar->IsVisible());
 }
 
 // The page on the headless screen, in a full-screen window's page stack,
@@ -292,9 +450,7 @@ TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {
 WUZO_CHILD_MAIN(message_list_screen) {
   if (argc < 2) return 2;
   shell_testing::PageChild child("");
-  msg_testing::Owner owner;
-  owner.uid = kOwner;
-  if (!msg_testing::SignIn(owner, "127.0.0.1", 1)) return 3;
+  if (!msg_testing::SignIn(msg_testing::Owner(), "127.0.0.1", 1)) return 3;
   for (auto [uid, name] : {std::pair<int64_t, const char16_t*>{7, u"张三"}, {8, u"李四"}}) {
     WuzoUser user;
     user.uid = uid;
