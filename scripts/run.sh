@@ -22,8 +22,8 @@
 #   scripts/run.sh --walk
 #                     the demo walked through by itself, as a newcomer does it:
 #                     the login, the sync page, 小明's hello on the message list,
-#                     on a fresh phone; each screen is saved in $WUZO_WALK_DIR
-#                     (default walk/)
+#                     a message to him and his answer, on a fresh phone; each
+#                     screen is saved in $WUZO_WALK_DIR (default walk/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "layout/view_animator.h"
 #include "platform/display/screen.h"
 #include "platform/shell/sip.h"
 #include "platform/user/input.h"
@@ -137,7 +138,9 @@ void Driver::Tick() {
   if (in_tick_ || next_ >= steps_.size()) return;
   in_tick_ = true;
   const Step& step = steps_[next_];
-  Result result = step.run();
+  // While a page slides in or out, what shows is neither page: a user
+  // waits for the slide to end.
+  Result result = layout::IsViewAnimationRunning() ? Result::kWait : step.run();
   if (result == Result::kWait && GetTickCount() - step_start_ > kStepLimitMs) {
     Save("stuck");
     result = Fail("its screen never came");

@@ -66,7 +66,7 @@ int WaitRun(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(NewcomerRunTest, TheDemoAccountLogsInOnTheLoginPageAndSynchronisesItsContacts) {
+TEST(NewcomerRunTest, TheDemoAccountLogsInSynchronisesAndChatsWithTheScriptedPhone) {
   REQUIRE_TEST_BROKER();
   demo::DemoProcess service({"service", "--seed=" + SeedPath()});
   const std::string server_url = service.ServerUrl(kStartMs);

@@ -9,6 +9,9 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "contact/ui/sync_view.h"
+#include "contact/ui/user_portal_view.h"
+#include "layout/m_list_view.h"
+#include "msg/ui/conversation_view.h"
 #include "demo/demo_driver.h"
 #include "msg/ui/message_view.h"
 #include "platform/user/input.h"
@@ -26,6 +29,13 @@ using Result = Driver::Result;
 constexpr char16_t kMobile[] = u"13800000001";
 constexpr char16_t kPassword[] = u"demo1234";
 constexpr char16_t kPeerUid[] = u"20002";
+constexpr char16_t kSaid[] = u"你好";
+
+// The chat of the contact portal on top, or null.
+ConversationView* ShownChat() {
+  auto* portal = FindShown<contact::UserPortalView>(Driver::ForegroundRoot());
+  return portal && portal->chat() && Driver::Shown(portal->chat()) ? portal->chat() : nullptr;
+}
 
 // The shown text fields of `page`, in layout order.
 std::vector<views::Textfield*> ShownTextfields(views::View* view) {
@@ -148,13 +158,79 @@ void AddSteps(Driver* driver) {
     if (row->title != u"小明") return driver->Fail("the row is titled " + WideToUTF8(row->title));
     return Result::kDone;
   });
+  // A tap on his row opens the conversation in his portal.
+  driver->Add("conversation tapped", [] {
+    auto* list = FindShown<MessageView>(Driver::ForegroundRoot());
+    auto* rows = list ? FindShown<layout::MListView>(list) : nullptr;
+    if (!rows) return Result::kWait;
+    int index = 1;  // the assistant's row heads the list
+    for (const ConversationRow& each : list->rows()) {
+      if (each.conversation_id == kPeerUid) break;
+      ++index;
+    }
+    if (index >= rows->GetChildViewCount()) return Result::kWait;
+    Driver::Tap(rows->GetChildViewAt(index));
+    return Result::kDone;
+  });
+  driver->Add("conversation", [driver] {
+    ConversationView* chat = ShownChat();
+    if (!chat || chat->messages().empty()) return Result::kWait;
+    if (!driver->Save("conversation")) return driver->Fail("cannot save");
+    // The chat starts on the voice button: the keyboard button brings the
+    // text field.
+    if (!FindShown<views::Textfield>(chat)) {
+      views::Button* show_text = ShownButton(chat, u"show_text");
+      if (!show_text) return driver->Fail("no way to type");
+      Driver::Tap(show_text);
+    }
+    return Result::kDone;
+  });
+  driver->Add("text field tapped", [] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    if (!input) return Result::kWait;
+    Driver::Tap(input);
+    return Result::kDone;
+  });
+  driver->Add("message typed", [] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    if (!input || !input->HasFocus()) return Result::kWait;
+    platform::InjectText(kSaid);
+    return Result::kDone;
+  });
+  driver->Add("message sent", [driver] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    views::Button* ok = chat ? ShownButton(chat, u"ok") : nullptr;
+    if (!input || input->text() != kSaid || !ok || Driver::CoveredByKeyboard(ok))
+      return Result::kWait;
+    if (!driver->Save("message_typed")) return driver->Fail("cannot save");
+    Driver::Tap(ok);
+    return Result::kDone;
+  });
+  // 小明 answers what he got.
+  driver->Add("answer", [driver] {
+    ConversationView* chat = ShownChat();
+    if (!chat) return Result::kWait;
+    bool sent = false;
+    bool answered = false;
+    for (const ChatMessage& message : chat->messages()) {
+      sent = sent || message.content == kSaid;
+      answered = answered || message.content == std::u16string(u"收到：") + kSaid;
+    }
+    if (!sent || !answered) return Result::kWait;
+    if (!driver->Save("answer")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
 }
 
 }  // namespace
 
 const std::vector<std::string>& NewcomerWalkScreens() {
-  static const std::vector<std::string> names = {"login", "login_form", "sync", "sync_result",
-                                                 "message_list", "greeting"};
+  static const std::vector<std::string> names = {
+      "login",    "login_form",   "sync",          "sync_result", "message_list",
+      "greeting", "conversation", "message_typed", "answer"};
   return names;
 }
 
