@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ bool SignIn(const nlohmann::json& account) {
   profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
   profile->SetInt64(profile_key::WUZO_USERID, account.value("uid", int64_t{0}));
   profile->SetString(profile_key::WUZO_REALNAME, UTF8ToWide(account.value("name", "")));
+  // As a login of the account leaves them: its mobile number as the user
+  // name and its status (a registered account's shows no upgrade offer).
+  profile->SetString(profile_key::WUZO_USERNAME, UTF8ToWide(account.value("mobile", "")));
+  profile->SetInt64(profile_key::WUZO_USER_STATUS,
+                    std::strtoll(account.value("status", "0").c_str(), nullptr, 10));
   profile->SetString(profile_key::WUZO_QUEUE_NAME, UTF8ToWide(account.value("qname", "")));
   return profile->SetProtectedString(profile_key::WUZO_TOKEN,
                                      UTF8ToWide(account.value("oauth_token", ""))) &&

@@ -103,6 +103,22 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
   EXPECT_EQ(4, count.ColumnInt64(0));
 }
 
+// A second phone starts signed in as its account, a registered one, as a
+// login of it on the login page leaves it.
+TEST_F(DemoTest, AFolderSignedInAsADemoAccountRestoresItsLogin) {
+  ASSERT_TRUE(ResetFolder());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=http://127.0.0.1:1/",
+                       "--seed=" + SeedPath(), "--sign-in=13800000002"});
+  ASSERT_EQ(0, prepare.Wait());
+  base::AtExitManager at_exit;
+  LoginService* login = LoginService::GetInstance();
+  EXPECT_EQ(LoginService::LOGIN_RESTORED, login->login_state());
+  EXPECT_EQ(kPeerUid, login->user_id());
+  EXPECT_EQ(3, login->user_status());
+  EXPECT_EQ(u"小明", Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME));
+  EXPECT_EQ(u"13800000002", Profile::GetInstance()->GetString(profile_key::WUZO_USERNAME));
+}
+
 TEST_F(DemoTest, TheScriptedPhoneAnswersTheDemoAccount) {
   REQUIRE_TEST_BROKER();
   DemoProcess service({"service", "--seed=" + SeedPath()});
