@@ -19,13 +19,24 @@
 #                     while a first run goes on: a second program folder
 #                     ($WUZO_SECOND_PROGRAM_DIR, default run2/), signed in as 小明,
 #                     on the first run's demo service and broker
+#   scripts/run.sh --walk
+#                     the demo walked through by itself, as a newcomer does it:
+#                     the login, the sync page, 小明's hello on the message list,
+#                     a message to him and his answer, on a fresh phone; each
+#                     screen is saved in $WUZO_WALK_DIR (default walk/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
 say() { echo "run.sh: $*"; }
 
 second=""
-if [ "${1:-}" = "--second-phone" ]; then second=1; fi
+walk=""
+case "${1:-}" in
+  --second-phone) second=1 ;;
+  --walk) walk=1 ;;
+  "") ;;
+  *) say "unknown argument $1 (use --second-phone or --walk)"; exit 2 ;;
+esac
 
 if [ -z "$second" ]; then
   say "installing missing packages"
@@ -36,6 +47,12 @@ if [ -z "$second" ]; then
 fi
 
 folder=${WUZO_PROGRAM_DIR:-$root/run}
+walk_folder=""
+if [ -n "$walk" ]; then
+  # The walk starts logged out, on a phone of its own that goes after it.
+  walk_folder=$(mktemp -d /tmp/wuzo_walk_phone.XXXXXX)
+  folder=$walk_folder
+fi
 # The first run leaves where its demo service and broker are in its folder.
 demo_state=$folder/demo.env
 [ -n "$second" ] && folder=${WUZO_SECOND_PROGRAM_DIR:-$root/run2}
@@ -59,6 +76,7 @@ cleanup() {
   stop_test_broker
   rm -f "$demo_state"
   [ -n "$peer_folder" ] && rm -rf "$peer_folder"
+  [ -n "$walk_folder" ] && rm -rf "$walk_folder"
   return 0
 }
 
@@ -74,6 +92,7 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
   trap cleanup EXIT
   start_test_broker "$build"
   if [ -z "${WUZO_BROKER_PORT:-}" ]; then
+    [ -n "$walk" ] && { say "the walk needs the RabbitMQ broker (rabbitmq-server)"; exit 1; }
     say "no RabbitMQ broker: the demo runs without chat"
   fi
   service_out=$(mktemp /tmp/wuzo_demo_service.XXXXXX)
@@ -99,8 +118,16 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     "$demo_tool" folder --folder="$peer_folder" --server="$server_url" \
       --mq-host="$WUZO_BROKER_HOST" --mq-port="$WUZO_BROKER_PORT" --seed="$seed" \
       --sign-in=13800000002
-    "$demo_tool" peer --folder="$peer_folder" &
+    peer_out=$(mktemp /tmp/wuzo_demo_peer_out.XXXXXX)
+    "$demo_tool" peer --folder="$peer_folder" --greet=20001 >"$peer_out" &
     peer_pid=$!
+    # His hello goes out once his phone is up.
+    for _ in $(seq 100); do
+      grep -q answers "$peer_out" && break
+      kill -0 "$peer_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    rm -f "$peer_out"
     say "小明 (13800000002) is a scripted phone that answers every message"
   fi
 fi
@@ -109,11 +136,27 @@ export WUZO_PROGRAM_DIR="$folder"
 if [ -n "${DISPLAY:-}" ]; then export WUZO_DISPLAY=${WUZO_DISPLAY:-sdl}; fi
 
 screen=${WUZO_SCREEN:-480x800}
+if [ -n "$walk" ]; then
+  walk_out=${WUZO_WALK_DIR:-$root/walk}
+  mkdir -p "$walk_out"
+  say "walking through the demo on a $screen phone screen; the screens go to $walk_out"
+  status=0
+  WUZO_SCREEN="$screen" "$build/tests/demo/wuzo_demo_walk" "$walk_out" || status=$?
+  if [ "$status" = 0 ]; then
+    say "done; the screens of the walk are in $walk_out:"
+    ls "$walk_out"
+  else
+    say "the walk failed (exit code $status); what it saw is in $walk_out"
+    exit 1
+  fi
+  exit 0
+fi
+
 png="$folder/screen.png"
 if [ "${WUZO_DISPLAY:-}" = sdl ]; then
   seconds=${WUZO_RUN_SECONDS:-300}
   say "showing the $screen phone screen in a desktop window on ${DISPLAY:-the desktop} for $seconds seconds" \
-      "(the mouse is the pen); the last screen goes to $png"
+      "(the mouse is the pen; Ctrl+C here ends it early); the last screen goes to $png"
 else
   seconds=${WUZO_RUN_SECONDS:-30}
   say "running headless on a $screen phone screen for $seconds seconds" \

@@ -29,6 +29,7 @@
 #include "shell/shell_messages.h"
 #include "shell/shell_names.h"
 #include "shell/stage_windows.h"
+#include "shell/text_pattern_sources.h"
 #include "shell/theme_unpack.h"
 #include "shell/update_check.h"
 #include "shell/wuzo_window.h"
@@ -131,6 +132,7 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
   CommandLine::Init();
   app::RegisterAppPathProvider();
   ResourceBundle::InitSharedInstance(u"en-US");
+  InstallTextPatternSources();
   LOG(INFO) << "\n\n\napp start\n\n\n";
   Profile* profile = Profile::GetInstance();
   const FilePath theme_path = profile->GetThemePackPath();

@@ -5,8 +5,9 @@
 //   wuzo_demo folder --folder=DIR --server=URL [--mq-host=H --mq-port=N]
 //                    [--seed=FILE --sign-in=MOBILE]
 //       prepares a program folder for the demo (demo_phone.h)
-//   wuzo_demo peer --folder=DIR
-//       the scripted second phone of a prepared, signed-in folder
+//   wuzo_demo peer --folder=DIR [--greet=UID]
+//       the scripted second phone of a prepared, signed-in folder; it says
+//       hello to the account UID first
 // Exit code 0 on success, 2 on bad use.
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ int Usage(const std::string& why) {
           "wuzo_demo: %s\nusage: wuzo_demo service --seed=FILE\n"
           "       wuzo_demo folder --folder=DIR --server=URL [--mq-host=H --mq-port=N]"
           " [--seed=FILE --sign-in=MOBILE]\n"
-          "       wuzo_demo peer --folder=DIR\n",
+          "       wuzo_demo peer --folder=DIR [--greet=UID]\n",
           why.c_str());
   return 2;
 }
@@ -42,13 +43,15 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   demo::FolderOptions options;
   std::string port;
+  std::string greet;
   for (int i = 2; i < argc; ++i) {
     if (TakeOption(argv[i], "--folder", &options.folder) ||
         TakeOption(argv[i], "--server", &options.server_url) ||
         TakeOption(argv[i], "--mq-host", &options.mq_host) ||
         TakeOption(argv[i], "--mq-port", &port) ||
         TakeOption(argv[i], "--seed", &options.seed_path) ||
-        TakeOption(argv[i], "--sign-in", &options.sign_in)) {
+        TakeOption(argv[i], "--sign-in", &options.sign_in) ||
+        TakeOption(argv[i], "--greet", &greet)) {
       continue;
     }
     return Usage(std::string("unknown argument ") + argv[i]);
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
   }
   if (command == "peer") {
     if (options.folder.empty()) return Usage("--folder is required");
-    return demo::RunPeer(options.folder);
+    return demo::RunPeer(options.folder, greet);
   }
   return Usage("unknown command " + command);
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <utility>
@@ -33,6 +34,11 @@ bool SignIn(const nlohmann::json& account) {
   profile->SetInt(profile_key::WUZO_AUTOLOGIN, 1);
   profile->SetInt64(profile_key::WUZO_USERID, account.value("uid", int64_t{0}));
   profile->SetString(profile_key::WUZO_REALNAME, UTF8ToWide(account.value("name", "")));
+  // As a login of the account leaves them: its mobile number as the user
+  // name and its status (a registered account's shows no upgrade offer).
+  profile->SetString(profile_key::WUZO_USERNAME, UTF8ToWide(account.value("mobile", "")));
+  profile->SetInt64(profile_key::WUZO_USER_STATUS,
+                    std::strtoll(account.value("status", "0").c_str(), nullptr, 10));
   profile->SetString(profile_key::WUZO_QUEUE_NAME, UTF8ToWide(account.value("qname", "")));
   return profile->SetProtectedString(profile_key::WUZO_TOKEN,
                                      UTF8ToWide(account.value("oauth_token", ""))) &&
@@ -102,7 +108,7 @@ int PrepareFolder(const FolderOptions& options) {
   return SignIn(*account) ? 0 : Fail("the login could not be stored", 1);
 }
 
-int RunPeer(const std::string& folder) {
+int RunPeer(const std::string& folder, const std::string& greet) {
   setenv("WUZO_PROGRAM_DIR", folder.c_str(), 1);
   base::AtExitManager at_exit;
   base::MessageLoopForUI loop;
@@ -112,8 +118,15 @@ int RunPeer(const std::string& folder) {
   MsgPump* pump = MsgPump::GetInstance();
   pump->AddObserver(&answerer);
   if (!pump->Start()) return Fail("the messaging pump did not start", 1);
+  const std::u16string name = Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME);
+  if (!greet.empty()) {
+    std::u16string id;
+    MsgPump::NewMessageId(&id);
+    pump->SendMessage(UTF8ToWide(greet), u"你好，我是" + name + u"。发条消息给我吧！",
+                      CHAT_FILE_TEXT, u"", id);
+  }
   printf("wuzo_demo: the phone of %s answers its messages\n",
-         WideToUTF8(Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME)).c_str());
+         WideToUTF8(name).c_str());
   fflush(stdout);
   loop.Run();
   return 0;

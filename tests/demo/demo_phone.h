@@ -24,8 +24,10 @@ int PrepareFolder(const FolderOptions& options);
 
 // Runs the scripted phone of `folder` (prepared and signed in): it answers
 // each text message it receives with "收到：" and the text, until killed.
-// Returns the exit code when it cannot start.
-int RunPeer(const std::string& folder);
+// With `greet` (a uid, decimal) it first says hello to that account, so the
+// account finds its conversation on the message list. Returns the exit code
+// when it cannot start.
+int RunPeer(const std::string& folder, const std::string& greet);
 
 }  // namespace demo
 

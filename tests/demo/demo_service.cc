@@ -6,6 +6,7 @@
 
 #include <httplib.h>
 
+#include "broker/test_broker.h"
 #include "demo/demo_seed.h"
 #include "fake_service/contact_endpoints.h"
 #include "fake_service/fake_service.h"
@@ -19,18 +20,31 @@ namespace demo {
 namespace {
 
 // Gives every account of the seed to the broker's log-in checks, so the
-// phones that log in as them may use the broker.
+// phones that log in as them may use the broker, and makes each account's
+// queue, as the service does at registration: a message to an account that
+// has not logged in yet waits there.
 bool RegisterWithBroker(const std::string& auth_url, const nlohmann::json& seed) {
   httplib::Client client(auth_url);
   for (const nlohmann::json& account : seed["accounts"]) {
-    nlohmann::json body = {{"token", account.value("oauth_token", "")},
-                           {"secret", account.value("oauth_token_secret", "")},
-                           {"uid", account.value("uid", int64_t{0})},
-                           {"qname", account.value("qname", "")}};
+    broker_testing::BrokerIdentity identity;
+    identity.token = account.value("oauth_token", "");
+    identity.secret = account.value("oauth_token_secret", "");
+    identity.uid = account.value("uid", int64_t{0});
+    identity.qname = account.value("qname", "");
+    nlohmann::json body = {{"token", identity.token},
+                           {"secret", identity.secret},
+                           {"uid", identity.uid},
+                           {"qname", identity.qname}};
     auto reply = client.Post("/accounts", body.dump(), "application/json");
     if (!reply || reply->status != 200) {
       fprintf(stderr, "wuzo_demo: the broker's auth service at %s refused an account\n",
               auth_url.c_str());
+      return false;
+    }
+    broker_testing::BrokerPeer queue_maker;
+    if (!queue_maker.Connect(identity.token, identity.secret) || !queue_maker.Bind(identity)) {
+      fprintf(stderr, "wuzo_demo: no queue for account %lld on the broker: %s\n",
+              static_cast<long long>(identity.uid), queue_maker.error().c_str());
       return false;
     }
   }

@@ -4,10 +4,7 @@
 // demo service registers its accounts with the test broker, a folder made
 // ready for the second demo account runs the scripted phone, and a message
 // from the first demo account to it is answered.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +14,7 @@
 
 #include "base/message_loop.h"
 #include "broker/test_broker.h"
+#include "demo/demo_process.h"
 #include "contact/sync_window_recorder.h"
 #include "gtest/gtest.h"
 #include "msg/msg_pump.h"
@@ -27,74 +25,12 @@
 #include "shell/program_arguments.h"
 #include "testing/test_source_dir.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int kStartMs = 30000;
 constexpr int kAnswerMs = 60000;
 constexpr int64_t kDemoUid = 20001;
 constexpr int64_t kPeerUid = 20002;
-
-// A demo tool process with its standard output on a pipe; killed (SIGTERM)
-// and reaped when it goes.
-class DemoProcess {
- public:
-  explicit DemoProcess(const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<std::string> all = {WUZO_DEMO_TOOL};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, WUZO_DEMO_TOOL, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    out_ = out[0];
-  }
-  ~DemoProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-
-  // The first line it writes within `timeout_ms`; empty when none came.
-  std::string ReadLine(int timeout_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    std::string line;
-    while (line.empty() || line.back() != '\n') {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - std::chrono::steady_clock::now());
-      pollfd ready{out_, POLLIN, 0};
-      char c;
-      if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-          read(out_, &c, 1) != 1) {
-        return std::string();
-      }
-      line.push_back(c);
-    }
-    return line;
-  }
-
-  // Its exit code once it ended by itself.
-  int Wait() {
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  bool started() const { return pid_ > 0; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-};
 
 std::string SeedPath() { return wuzo_testing::TestSourceDir() + "/tests/demo/demo_seed.json"; }
 
@@ -109,15 +45,12 @@ class Collector : public MsgPumpObserver {
   std::vector<std::u16string> answers;
 };
 
+using demo::DemoProcess;
+
 class DemoTest : public msg_testing::LoggedInPhoneTest {
  protected:
   // Starts the demo service; its URL, or empty.
-  static std::string StartService(DemoProcess* service) {
-    const std::string ready = service->ReadLine(kStartMs);
-    const size_t at = ready.find("\"server_url\":\"");
-    if (at == std::string::npos) return std::string();
-    return ready.substr(at + 14, ready.find('"', at + 14) - at - 14);
-  }
+  static std::string StartService(DemoProcess* service) { return service->ServerUrl(kStartMs); }
 };
 
 // Runs the program's "sync" mode for `recorder`'s window, serving what it
@@ -168,6 +101,22 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
       "SELECT count(*) FROM contact"));
   ASSERT_TRUE(count.Step());
   EXPECT_EQ(4, count.ColumnInt64(0));
+}
+
+// A second phone starts signed in as its account, a registered one, as a
+// login of it on the login page leaves it.
+TEST_F(DemoTest, AFolderSignedInAsADemoAccountRestoresItsLogin) {
+  ASSERT_TRUE(ResetFolder());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=http://127.0.0.1:1/",
+                       "--seed=" + SeedPath(), "--sign-in=13800000002"});
+  ASSERT_EQ(0, prepare.Wait());
+  base::AtExitManager at_exit;
+  LoginService* login = LoginService::GetInstance();
+  EXPECT_EQ(LoginService::LOGIN_RESTORED, login->login_state());
+  EXPECT_EQ(kPeerUid, login->user_id());
+  EXPECT_EQ(3, login->user_status());
+  EXPECT_EQ(u"小明", Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME));
+  EXPECT_EQ(u"13800000002", Profile::GetInstance()->GetString(profile_key::WUZO_USERNAME));
 }
 
 TEST_F(DemoTest, TheScriptedPhoneAnswersTheDemoAccount) {

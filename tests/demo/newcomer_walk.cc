@@ -1,0 +1,251 @@
+#include "demo/newcomer_walk.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/utf_string_conversions.h"
+#include "client/login_service.h"
+#include "contact/ui/sync_view.h"
+#include "contact/ui/user_portal_view.h"
+#include "layout/m_list_view.h"
+#include "msg/ui/conversation_view.h"
+#include "demo/demo_driver.h"
+#include "msg/ui/message_view.h"
+#include "platform/user/input.h"
+#include "shell/app_entry.h"
+#include "shell/login_view.h"
+#include "views/controls/button/button.h"
+#include "views/controls/textfield/textfield.h"
+
+namespace demo {
+
+namespace {
+
+using Result = Driver::Result;
+
+constexpr char16_t kMobile[] = u"13800000001";
+constexpr char16_t kPassword[] = u"demo1234";
+constexpr char16_t kPeerUid[] = u"20002";
+constexpr char16_t kSaid[] = u"你好";
+
+// The chat of the contact portal on top, or null.
+ConversationView* ShownChat() {
+  auto* portal = FindShown<contact::UserPortalView>(Driver::ForegroundRoot());
+  return portal && portal->chat() && Driver::Shown(portal->chat()) ? portal->chat() : nullptr;
+}
+
+// The shown text fields of `page`, in layout order.
+std::vector<views::Textfield*> ShownTextfields(views::View* view) {
+  std::vector<views::Textfield*> found;
+  if (!view || !view->IsVisible()) return found;
+  if (auto* field = dynamic_cast<views::Textfield*>(view)) {
+    if (Driver::Shown(field)) found.push_back(field);
+    return found;
+  }
+  for (int i = 0; i < view->GetChildViewCount(); ++i) {
+    std::vector<views::Textfield*> more = ShownTextfields(view->GetChildViewAt(i));
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  return found;
+}
+
+views::Button* ShownButton(views::View* view, const std::u16string& id) {
+  if (!view || !view->IsVisible()) return nullptr;
+  if (auto* button = dynamic_cast<views::Button*>(view))
+    if (button->GetStringId() == id) return Driver::Shown(button) ? button : nullptr;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Button* found = ShownButton(view->GetChildViewAt(i), id)) return found;
+  return nullptr;
+}
+
+// Types `text` into the `index`th text field of the login form: a tap gives
+// it the focus, the keys follow once it has it.
+void AddTyping(Driver* driver, const std::string& name, size_t index, const char16_t* text) {
+  driver->Add(name + " tapped", [index] {
+    std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
+    if (fields.size() <= index) return Result::kWait;
+    Driver::Tap(fields[index]);
+    return Result::kDone;
+  });
+  driver->Add(name + " typed", [index, text] {
+    std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
+    if (fields.size() <= index || !fields[index]->HasFocus()) return Result::kWait;
+    platform::InjectText(text);
+    return Result::kDone;
+  });
+  driver->Add(name + " shown", [index, text] {
+    std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
+    return fields.size() > index && fields[index]->text() == text ? Result::kDone : Result::kWait;
+  });
+}
+
+void AddSteps(Driver* driver) {
+  // The login page, as a logged-out program opens it.
+  driver->Add("login page", [driver] {
+    views::View* root = Driver::ForegroundRoot();
+    if (!FindShown<shell::LoginView>(root)) return Result::kWait;
+    views::Button* show_login = ShownButton(root, u"show_login");
+    if (!show_login) return Result::kWait;
+    if (!driver->Save("login")) return driver->Fail("cannot save");
+    Driver::Tap(show_login);
+    return Result::kDone;
+  });
+  AddTyping(driver, "mobile number", 0, kMobile);
+  AddTyping(driver, "password", 1, kPassword);
+  // On a small screen the keyboard covers the login button: a tap on the
+  // page's title takes the focus from the field and puts the keyboard away.
+  driver->Add("keyboard put away", [] {
+    views::Button* login = ShownButton(Driver::ForegroundRoot(), u"login");
+    if (!login) return Result::kWait;
+    if (!Driver::CoveredByKeyboard(login)) return Result::kDone;
+    views::Button* back = ShownButton(Driver::ForegroundRoot(), u"back");
+    if (!back) return Result::kWait;
+    gfx::Point title(back->GetParent()->width() / 2, back->GetParent()->height() / 2);
+    views::View::ConvertPointToScreen(back->GetParent(), &title);
+    Driver::TapAt(title.x(), title.y());
+    return Result::kWait;
+  });
+  driver->Add("login form sent", [driver] {
+    views::Button* login = ShownButton(Driver::ForegroundRoot(), u"login");
+    if (!login || Driver::CoveredByKeyboard(login)) return Result::kWait;
+    if (!driver->Save("login_form")) return driver->Fail("cannot save");
+    Driver::Tap(login);
+    return Result::kDone;
+  });
+  // The demo account is new to the phone: the sync page follows the login.
+  // It refuses while the phone's own contacts are read in, as a newcomer
+  // would find; the run waits for that first.
+  driver->Add("sync page", [driver] {
+    views::View* root = Driver::ForegroundRoot();
+    if (!FindShown<contact::SyncView>(root)) return Result::kWait;
+    if (LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC)
+      return Result::kWait;
+    views::Button* sync = ShownButton(root, u"sync");
+    if (!sync) return Result::kWait;
+    if (!driver->Save("sync")) return driver->Fail("cannot save");
+    Driver::Tap(sync);
+    return Result::kDone;
+  });
+  driver->Add("sync result", [driver] {
+    const std::u16string text = Driver::MessageBoxText();
+    if (text.empty()) return Result::kWait;
+    if (!driver->Save("sync_result")) return driver->Fail("cannot save");
+    if (text != u"同步成功") return driver->Fail("the sync ended with " + WideToUTF8(text));
+    Driver::AnswerMessageBox();
+    return Result::kDone;
+  });
+  driver->Add("message list", [driver] {
+    views::View* root = Driver::ForegroundRoot();
+    if (!Driver::MessageBoxText().empty() || FindShown<contact::SyncView>(root))
+      return Result::kWait;
+    auto* list = FindShown<MessageView>(root);
+    if (!list || !list->loaded()) return Result::kWait;
+    if (!driver->Save("message_list")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
+  // 小明 has said hello: his conversation is on the list, marked unread.
+  driver->Add("greeting", [driver] {
+    auto* list = FindShown<MessageView>(Driver::ForegroundRoot());
+    if (!list || !list->IsUnread(kPeerUid)) return Result::kWait;
+    const ConversationRow* row = nullptr;
+    for (const ConversationRow& each : list->rows())
+      if (each.conversation_id == kPeerUid) row = &each;
+    if (!row) return Result::kWait;
+    if (!driver->Save("greeting")) return driver->Fail("cannot save");
+    if (row->title != u"小明") return driver->Fail("the row is titled " + WideToUTF8(row->title));
+    return Result::kDone;
+  });
+  // A tap on his row opens the conversation in his portal.
+  driver->Add("conversation tapped", [] {
+    auto* list = FindShown<MessageView>(Driver::ForegroundRoot());
+    auto* rows = list ? FindShown<layout::MListView>(list) : nullptr;
+    if (!rows) return Result::kWait;
+    int index = 1;  // the assistant's row heads the list
+    for (const ConversationRow& each : list->rows()) {
+      if (each.conversation_id == kPeerUid) break;
+      ++index;
+    }
+    if (index >= rows->GetChildViewCount()) return Result::kWait;
+    Driver::Tap(rows->GetChildViewAt(index));
+    return Result::kDone;
+  });
+  driver->Add("conversation", [driver] {
+    ConversationView* chat = ShownChat();
+    if (!chat || chat->messages().empty()) return Result::kWait;
+    if (!driver->Save("conversation")) return driver->Fail("cannot save");
+    // The chat starts on the voice button: the keyboard button brings the
+    // text field.
+    if (!FindShown<views::Textfield>(chat)) {
+      views::Button* show_text = ShownButton(chat, u"show_text");
+      if (!show_text) return driver->Fail("no way to type");
+      Driver::Tap(show_text);
+    }
+    return Result::kDone;
+  });
+  driver->Add("text field tapped", [] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    if (!input) return Result::kWait;
+    Driver::Tap(input);
+    return Result::kDone;
+  });
+  driver->Add("message typed", [] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    if (!input || !input->HasFocus()) return Result::kWait;
+    platform::InjectText(kSaid);
+    return Result::kDone;
+  });
+  driver->Add("message sent", [driver] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    views::Button* ok = chat ? ShownButton(chat, u"ok") : nullptr;
+    if (!input || input->text() != kSaid || !ok || Driver::CoveredByKeyboard(ok))
+      return Result::kWait;
+    if (!driver->Save("message_typed")) return driver->Fail("cannot save");
+    Driver::Tap(ok);
+    return Result::kDone;
+  });
+  // 小明 answers what he got.
+  driver->Add("answer", [driver] {
+    ConversationView* chat = ShownChat();
+    if (!chat) return Result::kWait;
+    bool sent = false;
+    bool answered = false;
+    for (const ChatMessage& message : chat->messages()) {
+      sent = sent || message.content == kSaid;
+      answered = answered || message.content == std::u16string(u"收到：") + kSaid;
+    }
+    if (!sent || !answered) return Result::kWait;
+    if (!driver->Save("answer")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
+}
+
+}  // namespace
+
+const std::vector<std::string>& NewcomerWalkScreens() {
+  static const std::vector<std::string> names = {
+      "login",    "login_form",   "sync",          "sync_result", "message_list",
+      "greeting", "conversation", "message_typed", "answer"};
+  return names;
+}
+
+int RunNewcomerWalk(const std::string& out) {
+  Driver driver(out);
+  AddSteps(&driver);
+  driver.Start([](const std::string& failure) {
+    if (!failure.empty()) fprintf(stderr, "the newcomer's walk stopped at %s\n", failure.c_str());
+    fflush(stderr);
+    _exit(failure.empty() ? 0 : 3);
+  });
+  const char16_t* const args[] = {u"wuzo", nullptr};
+  shell::WuzoMain(1, args);
+  fprintf(stderr, "the program ended before the walk did\n");
+  return 4;
+}
+
+}  // namespace demo
