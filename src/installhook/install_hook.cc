@@ -77,20 +77,25 @@ void StartService(LPCWSTR install_dir) {
 bool CloseService() {
   HWND window = FindWindowW(kServiceClass, kServiceTitle);
   if (!window) return true;
+  // A busy service may not answer at once, neither who it is nor the close:
+  // each is asked again while the time allowed lasts.
+  const DWORD start = GetTickCount();
+  auto time_left = [start]() -> DWORD {
+    const DWORD spent = GetTickCount() - start;
+    return spent < kServiceEndMs ? kServiceEndMs - spent : 0;
+  };
   DWORD process_id = 0;
-  GetWindowThreadProcessId(window, &process_id);
+  while (!GetWindowThreadProcessId(window, &process_id) && GetLastError() == ERROR_TIMEOUT &&
+         time_left() > 0) {
+  }
   HANDLE process = process_id ? OpenProcess(SYNCHRONIZE, FALSE, process_id) : nullptr;
   // Only its own thread may destroy a window; the service destroys it on
-  // WM_CLOSE and then ends. A busy service may not take the message at
-  // once: it is offered again while the time allowed lasts.
-  const DWORD start = GetTickCount();
+  // WM_CLOSE and then ends.
   while (!PostMessageW(window, WM_CLOSE, 0, 0) && GetLastError() == ERROR_TIMEOUT &&
-         GetTickCount() - start < kServiceEndMs) {
+         time_left() > 0) {
   }
   if (!process) return true;
-  const DWORD spent = GetTickCount() - start;
-  const DWORD waited =
-      WaitForSingleObject(process, spent < kServiceEndMs ? kServiceEndMs - spent : 0);
+  const DWORD waited = WaitForSingleObject(process, time_left());
   CloseHandle(process);
   return waited != WAIT_TIMEOUT;
 }

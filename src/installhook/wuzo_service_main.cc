@@ -2,6 +2,9 @@
 // "wuzo_service" titled "service" so that the settings page and the
 // installer can find it, and it ends when that window is asked to close.
 // A second start while one runs ends at once: one service per phone.
+#include "platform/kernel/kernel_object.h"
+#include "platform/kernel/last_error.h"
+#include "platform/kernel/mutex.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -9,6 +12,9 @@ namespace {
 
 constexpr char16_t kServiceClass[] = u"wuzo_service";
 constexpr char16_t kServiceTitle[] = u"service";
+// Held while the service runs. Looking for the window instead would let two
+// services start together, or start beside one too busy to answer a find.
+constexpr char16_t kRunningName[] = u"wuzo_service.running";
 
 LRESULT CALLBACK ServiceProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -26,7 +32,12 @@ LRESULT CALLBACK ServiceProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 }  // namespace
 
 int main() {
-  if (FindWindowW(kServiceClass, kServiceTitle)) return 0;
+  HANDLE running = CreateMutexW(nullptr, FALSE, kRunningName);
+  if (!running) return 1;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(running);
+    return 0;
+  }
   WNDCLASSW wc{};
   wc.lpfnWndProc = ServiceProc;
   wc.lpszClassName = kServiceClass;
@@ -36,5 +47,6 @@ int main() {
   if (!window) return 1;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  CloseHandle(running);
   return static_cast<int>(msg.wParam);
 }

@@ -1,5 +1,7 @@
 // The companion service as a real process: findable by class and title, one
 // per program folder, and ended with exit code 0 by WM_CLOSE.
+#include <signal.h>
+
 #include <string>
 
 #include "gtest/gtest.h"
@@ -26,6 +28,7 @@ class ServiceProcess {
     started_ = CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
                               nullptr, nullptr, &info_) != FALSE;
   }
+  DWORD process_id() const { return info_.dwProcessId; }
   ~ServiceProcess() {
     if (!started_) return;
     if (WaitForSingleObject(info_.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(info_.hProcess, 9);
@@ -67,6 +70,24 @@ TEST(WuzoServiceTest, ASecondStartEndsAtOnceAndLeavesTheFirst) {
   ServiceProcess second;
   ASSERT_TRUE(second.started());
   EXPECT_EQ(0, second.EndedWith(kStartMs));
+  EXPECT_EQ(window, FindWindowW(kServiceClass, kServiceTitle));
+  EXPECT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
+  EXPECT_EQ(0, first.EndedWith(kStartMs));
+}
+
+// A service that cannot answer (stopped here, busy on a loaded phone) is
+// passed over by a find; a second start must still see it running.
+TEST(WuzoServiceTest, ASecondStartBesideAStoppedOneEndsAtOnce) {
+  ServiceProcess first;
+  ASSERT_TRUE(first.started());
+  HWND window = installhook_testing::WaitForWindow(kServiceClass, kServiceTitle, kStartMs);
+  ASSERT_NE(nullptr, window);
+  ASSERT_EQ(0, kill(static_cast<pid_t>(first.process_id()), SIGSTOP));
+  ServiceProcess second;
+  ASSERT_TRUE(second.started());
+  const long second_ended = second.EndedWith(kStartMs);
+  ASSERT_EQ(0, kill(static_cast<pid_t>(first.process_id()), SIGCONT));
+  EXPECT_EQ(0, second_ended);
   EXPECT_EQ(window, FindWindowW(kServiceClass, kServiceTitle));
   EXPECT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
   EXPECT_EQ(0, first.EndedWith(kStartMs));
