@@ -8,8 +8,10 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/contact_manager.h"
 #include "contact/image_manager.h"
-#include "contact/remote_sync.h"
+#include "contact/ui/sync_view.h"
+#include "contact/ui/user_portal_view.h"
 #include "layout/config_parser.h"
 #include "layout/navigation_view.h"
 #include "msg/msg_pump.h"
@@ -239,6 +241,8 @@ void SettingView::RunCommand(const std::u16string& id) {
     DownloadOriginalImages();
   } else if (id == u"set_favoriteview") {
     Push(new SetFavoriteView(profile->GetFavoriteViewId(), this), true);
+  } else if (id == u"feedback") {
+    OpenFeedback();
   } else if (id == u"net_select") {
     Push(new NetConfigView, true);
   } else if (id == u"flow_statistics") {
@@ -253,19 +257,25 @@ void SettingView::OpenUpgrade() {
 
 void SettingView::RunContactSync() {
   LoginService* service = LoginService::GetInstance();
-  if (service->login_state() == LoginService::LOGOUT) {
-    ShowPageMessage(this, u"还未登录");
-    return;
-  }
-  if (service->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC) {
+  // Logged out is told first (by the shared run below), then a local
+  // synchronisation that holds the contacts.
+  if (service->login_state() != LoginService::LOGOUT &&
+      (service->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC)) {
     ShowPageMessage(this, u"正在本地同步");
     return;
   }
-  if (!contact::StartRemoteSyncThread()) {
-    ShowPageMessage(this, u"正在同步或网络故障\n请稍候再试");
-    return;
-  }
-  // The synchronisation reports to the main window, which shows it.
+  contact::RunRemoteSyncFrom(this);
+}
+
+void SettingView::OpenFeedback() {
+  const int64_t uid = Profile::GetAssistantUid();
+  WuzoUser user;
+  // -2: the assistant is not one of the contacts.
+  const int64_t contact_id =
+      contact::ContactManager().GetWuzoUserByUid(uid, &user) ? user.contact_id : -2;
+  auto* portal = new contact::UserPortalView(uid, contact_id, true);
+  portal->SetName(u"WUZO小秘");
+  Push(portal, true);
 }
 
 void SettingView::LogOut() {

@@ -56,7 +56,10 @@ class SettingView : public views::View,
   void SetLoginLine(bool refresh);
   void LayOutGroup();
   void OpenUpgrade();
+  // The synchronisation behind its progress overlay, then its result.
   void RunContactSync();
+  // The assistant account's portal, for the user's feedback.
+  void OpenFeedback();
   void LogOut();
   void DownloadOriginalImages();
   // Pushes `page` on this page's stack; a refused slide pushes it at once.

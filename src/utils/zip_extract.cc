@@ -1,8 +1,10 @@
 #include "utils/zip_extract.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "base/file_util.h"
@@ -26,10 +28,21 @@ const unsigned kChunkSize = 8192;
 // Temporary names tried in a directory before an entry gives up.
 const int kTemporaryNameAttempts = 100;
 
-// One opened archive file, as minizip's file functions see it.
+// Bytes read ahead from an archive opened for reading. minizip reads its
+// headers a byte or a field at a time; unbuffered, each of those was a
+// system call, thousands for one look-up in a theme pack.
+const DWORD kReadAheadSize = 64 * 1024;
+
+// One opened archive file, as minizip's file functions see it. Reads of a
+// read-only archive go through `ahead`, which holds the file's bytes from
+// offset `ahead_start`; the handle's own position is then the end of them.
 struct OpenFile {
-  HANDLE handle;
-  int error;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  int error = 0;
+  bool read_only = false;
+  std::vector<unsigned char> ahead;
+  DWORD ahead_start = 0;
+  size_t ahead_used = 0;
 };
 
 voidpf ZCALLBACK OpenFileFunc(voidpf, const char* filename, int mode) {
@@ -37,7 +50,8 @@ voidpf ZCALLBACK OpenFileFunc(voidpf, const char* filename, int mode) {
   DWORD access = 0;
   DWORD share = 0;
   DWORD disposition = 0;
-  if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+  const bool read_only = (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ;
+  if (read_only) {
     access = GENERIC_READ;
     share = FILE_SHARE_READ;
     disposition = OPEN_EXISTING;
@@ -53,24 +67,69 @@ voidpf ZCALLBACK OpenFileFunc(voidpf, const char* filename, int mode) {
   std::u16string wide = UTF8ToWide(filename);
   HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  OpenFile* file = static_cast<OpenFile*>(std::malloc(sizeof(OpenFile)));
+  OpenFile* file = new (std::nothrow) OpenFile;
   if (!file) {
     CloseHandle(handle);
     return nullptr;
   }
   file->handle = handle;
-  file->error = 0;
+  file->read_only = read_only;
   return file;
+}
+
+// Drops the read-ahead bytes and puts the handle at the position minizip
+// sees; false when the handle cannot be moved there.
+bool DropReadAhead(OpenFile* file) {
+  if (file->ahead.empty()) return true;
+  const DWORD position = file->ahead_start + static_cast<DWORD>(file->ahead_used);
+  file->ahead.clear();
+  file->ahead_used = 0;
+  file->ahead_start = position;
+  return SetFilePointer(file->handle, static_cast<LONG>(position), nullptr, FILE_BEGIN) !=
+         INVALID_SET_FILE_POINTER;
 }
 
 uLong ZCALLBACK ReadFileFunc(voidpf, voidpf stream, void* buf, uLong size) {
   OpenFile* file = static_cast<OpenFile*>(stream);
-  DWORD read = 0;
-  if (!::ReadFile(file->handle, buf, static_cast<DWORD>(size), &read, nullptr)) {
-    file->error = 1;
-    return 0;
+  auto* out = static_cast<unsigned char*>(buf);
+  uLong done = 0;
+  while (file->read_only && done < size) {
+    if (file->ahead_used < file->ahead.size()) {
+      const size_t take = std::min<size_t>(size - done, file->ahead.size() - file->ahead_used);
+      std::memcpy(out + done, file->ahead.data() + file->ahead_used, take);
+      file->ahead_used += take;
+      done += static_cast<uLong>(take);
+      continue;
+    }
+    // A large read (a stored entry's data) goes straight into the caller's
+    // buffer.
+    if (size - done >= kReadAheadSize) break;
+    const DWORD start = file->ahead_start + static_cast<DWORD>(file->ahead.size());
+    file->ahead.resize(kReadAheadSize);
+    DWORD read = 0;
+    if (!::ReadFile(file->handle, file->ahead.data(), kReadAheadSize, &read, nullptr)) {
+      file->ahead.clear();
+      file->ahead_used = 0;
+      file->error = 1;
+      return done;
+    }
+    file->ahead.resize(read);
+    file->ahead_start = start;
+    file->ahead_used = 0;
+    if (read == 0) return done;
   }
-  return read;
+  if (done == size) return done;
+  if (!DropReadAhead(file)) {
+    file->error = 1;
+    return done;
+  }
+  DWORD read = 0;
+  if (!::ReadFile(file->handle, out + done, static_cast<DWORD>(size - done), &read, nullptr)) {
+    file->error = 1;
+    return done;
+  }
+  if (file->read_only) file->ahead_start += read;
+  return done + read;
 }
 
 uLong ZCALLBACK WriteFileFunc(voidpf, voidpf stream, const void* buf, uLong size) {
@@ -85,6 +144,7 @@ uLong ZCALLBACK WriteFileFunc(voidpf, voidpf stream, const void* buf, uLong size
 
 long ZCALLBACK TellFileFunc(voidpf, voidpf stream) {
   OpenFile* file = static_cast<OpenFile*>(stream);
+  if (!file->ahead.empty()) return static_cast<long>(file->ahead_start + file->ahead_used);
   DWORD position = SetFilePointer(file->handle, 0, nullptr, FILE_CURRENT);
   if (position == INVALID_SET_FILE_POINTER) {
     file->error = 1;
@@ -102,18 +162,35 @@ long ZCALLBACK SeekFileFunc(voidpf, voidpf stream, uLong offset, int origin) {
     case ZLIB_FILEFUNC_SEEK_END: method = FILE_END; break;
     default: return -1;
   }
-  if (SetFilePointer(file->handle, static_cast<LONG>(offset), nullptr, method) ==
-      INVALID_SET_FILE_POINTER) {
+  if (!file->ahead.empty() && method != FILE_END) {
+    // A move inside the bytes already read costs no system call.
+    const int64_t current = file->ahead_start + static_cast<int64_t>(file->ahead_used);
+    const int64_t target = method == FILE_BEGIN ? static_cast<int64_t>(static_cast<DWORD>(offset))
+                                                : current + static_cast<LONG>(offset);
+    if (target >= file->ahead_start &&
+        target <= file->ahead_start + static_cast<int64_t>(file->ahead.size())) {
+      file->ahead_used = static_cast<size_t>(target - file->ahead_start);
+      return 0;
+    }
+  }
+  if (!DropReadAhead(file)) {
     file->error = 1;
     return -1;
   }
+  const DWORD position =
+      SetFilePointer(file->handle, static_cast<LONG>(offset), nullptr, method);
+  if (position == INVALID_SET_FILE_POINTER) {
+    file->error = 1;
+    return -1;
+  }
+  file->ahead_start = position;
   return 0;
 }
 
 int ZCALLBACK CloseFileFunc(voidpf, voidpf stream) {
   OpenFile* file = static_cast<OpenFile*>(stream);
   int result = CloseHandle(file->handle) ? 0 : -1;
-  std::free(file);
+  delete file;
   return result;
 }
 

@@ -124,6 +124,45 @@ TEST_F(ZipExtractTest, ReadEntryIgnoresAsciiCase) {
   EXPECT_EQ(missing, "unchanged");
 }
 
+// Entries of many sizes, stored and packed, in an archive several times
+// the size of what is read ahead: each one reads back whole, in any order
+// (the look-ups seek back and forth across what was read ahead), and the
+// whole archive unpacks to the same bytes.
+TEST_F(ZipExtractTest, EveryEntryOfALargeArchiveReadsBackWhole) {
+  uint32_t seed = 12345;
+  auto noise = [&seed](size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+      seed = seed * 1103515245u + 12345u;
+      c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+  };
+  const size_t kSizes[] = {0, 1, 45, 4096, 65535, 65536, 65537, 200000, 3, 70000};
+  Entries stored, packed;
+  for (size_t i = 0; i < 40; ++i) {
+    const size_t size = kSizes[i % 10];
+    std::string name = "res-big/" + std::to_string(i) + ".bin";
+    // Half of them compress well, half are noise.
+    std::string bytes = i % 2 ? noise(size) : std::string(size, static_cast<char>('a' + i % 26));
+    stored.push_back({name, bytes});
+    packed.push_back({name, bytes});
+  }
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/stored.zip"), stored, 0));
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/packed.zip"), packed));
+  for (const char* zip : {"stored.zip", "packed.zip"}) {
+    SCOPED_TRACE(zip);
+    for (size_t i : {39, 0, 17, 38, 1, 20, 7, 7, 30}) {
+      std::string out;
+      ASSERT_TRUE(ReadZipEntry(Zip(zip), UTF8ToWide(stored[i].first), &out)) << i;
+      EXPECT_TRUE(out == stored[i].second) << i << ": " << out.size() << " bytes";
+    }
+    ASSERT_TRUE(UnzipToDirectory(Zip(zip), Dest()));
+    for (const auto& entry : stored)
+      EXPECT_TRUE(folder_.Read("in/deep/dest/" + entry.first) == entry.second) << entry.first;
+  }
+}
+
 TEST_F(ZipExtractTest, ADamagedEntryFailsItsChecksum) {
   ASSERT_TRUE(MakeZip(folder_.Native("zips/bad.zip"), {{"manifest.json", "CONTENT-TO-DAMAGE"}}, 0));
   std::string bytes = folder_.Read("zips/bad.zip");

@@ -1,0 +1,299 @@
+// The name dialog in a child process against the fake service, over the
+// settings page: a typed name reaches the owner's card at the service and
+// the settings page's login line; an empty name, a refused or failed save
+// and a card that cannot be read keep the dialog open with a box and change
+// nothing; cancelling ends it with IDCANCEL.
+#include "shell/input_dialog_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/message_pump_win.h"
+#include "base/utf_string_conversions.h"
+#include "client/login_service.h"
+#include "contact/my_namecard.h"
+#include "layout/modal_view.h"
+#include "layout/navigation_view.h"
+#include "layout/task_progress_view.h"
+#include "shell/account_messages.h"
+#include "shell/message_box_answerer.h"
+#include "shell/page_test_util.h"
+#include "shell/setting_view.h"
+
+namespace shell {
+namespace {
+
+using shell_testing::FindView;
+
+// Drives the dialog from a timer of the UI thread, which the dialog's loop
+// (and the overlay's nested run) dispatch: each step runs on a tick where
+// the dialog is in front, laid out and not covered by the loading overlay,
+// and is tried again on later ticks until it reports done.
+class DialogDriver {
+ public:
+  using Step = std::function<bool(InputDialogView*)>;
+
+  DialogDriver() {
+    WNDCLASSW wc{};
+    if (!GetClassInfoW(nullptr, kClass, &wc)) {
+      wc.lpfnWndProc = &WndProc;
+      wc.lpszClassName = kClass;
+      RegisterClassW(&wc);
+    }
+    hwnd_ = CreateWindowExW(0, kClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetTimer(hwnd_, 1, 5, nullptr);
+  }
+  ~DialogDriver() { DestroyWindow(hwnd_); }
+
+  void Add(Step step) { steps_.push_back(std::move(step)); }
+  bool done() const { return next_ == steps_.size(); }
+
+ private:
+  static constexpr char16_t kClass[] = u"WuzoNameDialogDriver";
+
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
+    if (message != WM_TIMER) return DefWindowProcW(hwnd, message, w_param, l_param);
+    auto* self = reinterpret_cast<DialogDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) self->Poll();
+    return 0;
+  }
+
+  void Poll() {
+    if (busy_ || done()) return;
+    auto* window =
+        dynamic_cast<MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
+    InputDialogView* dialog = window ? FindView<InputDialogView>(window->GetRootView()) : nullptr;
+    if (!dialog || dialog->width() == 0) return;
+    layout::NavigationView* stack = layout::FindNavigationView(dialog);
+    if (!stack || stack->GetTopView() != dialog) return;
+    busy_ = true;
+    if (steps_[next_](dialog)) ++next_;
+    busy_ = false;
+  }
+
+  HWND hwnd_ = nullptr;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  bool busy_ = false;
+};
+
+// Records whether the saved card's message reached the UI thread.
+class CardSavedWatch : public base::MessagePumpWin::Observer {
+ public:
+  void WillProcessMessage(const MSG& msg) override {
+    if (!msg.hwnd && msg.message == kMsgMyCardSaved) seen = true;
+  }
+  void DidProcessMessage(const MSG&) override {}
+  bool seen = false;
+};
+
+// Stands for the request in the picture of the busy dialog; never runs.
+class NoRequest : public base::Task {
+ public:
+  void Run() override {}
+};
+
+void Tap(views::View* view) {
+  shell_testing::TapView(view);
+}
+
+std::string Png(const std::string& out, const std::string& name) {
+  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
+         std::to_string(platform::ScreenHeight()) + ".png";
+}
+
+bool SaveScreen(const std::string& out, const std::string& name) {
+  platform::RunUntilIdle();
+  return platform::SaveScreenPng(Png(out, name));
+}
+
+// argv: out, server URL, script: "save" (types the name and saves it,
+// saving the screens), "empty" (OK with no name, then cancel), "refused"
+// (types the name, the save fails, then cancel), "cancel"; then the name to
+// type. Facts: the dialog's result, the boxes' texts, whether the real
+// name, the stored card and the settings page's line show the name, and
+// whether the card's message came.
+WUZO_CHILD_MAIN(name_dialog) {
+  if (argc < 4) return 2;
+  const std::string out = argv[1];
+  std::string script = argv[3];
+  std::u16string typed = u"王五";
+  if (const size_t colon = script.find(':'); colon != std::string::npos) {
+    typed = UTF8ToWide(script.substr(colon + 1));
+    script.resize(colon);
+  }
+  std::ofstream facts(out + "/facts.txt");
+  shell_testing::ScriptChild child(argv[2]);
+  auto* settings = new SettingView;
+  child.Push(settings);
+  const std::u16string line_before = settings->login_line();
+
+  shell_testing::MessageBoxAnswerer boxes;
+  CardSavedWatch watch;
+  base::MessageLoopForUI::current()->AddObserver(&watch);
+  DialogDriver driver;
+  // Taps the field; once it has the focus, types `text`.
+  const auto type = [&driver](const std::u16string& text) {
+    driver.Add([](InputDialogView* dialog) {
+      Tap(dialog->input());
+      return true;
+    });
+    return [text](InputDialogView* dialog) {
+      if (!dialog->input()->HasFocus()) return false;
+      platform::InjectText(text.c_str());
+      return true;
+    };
+  };
+  const auto tap = [](const char16_t* id) {
+    return [id](InputDialogView* dialog) {
+      Tap(shell_testing::FindButton(dialog, id));
+      return true;
+    };
+  };
+  // Waits until `count` boxes have been answered.
+  const auto boxes_seen = [&boxes](size_t count) {
+    return [&boxes, count](InputDialogView*) {
+      return boxes.texts().size() >= count && boxes.all_answered();
+    };
+  };
+
+  if (script == "save") {
+    driver.Add(type(typed));
+    driver.Add([&](InputDialogView* dialog) {
+      return dialog->input()->text() == typed && SaveScreen(out, "name_dialog");
+    });
+    driver.Add([&](InputDialogView* dialog) {
+      // How the dialog looks while its request runs: the keyboard has gone
+      // and the overlay covers the dialog.
+      if (views::FocusManager* focus = dialog->GetFocusManager()) focus->ClearFocus();
+      layout::NavigationView* stack = layout::FindNavigationView(dialog);
+      auto* overlay = new layout::TaskProgressView(new NoRequest, dialog);
+      overlay->SetParentOwned(false);
+      stack->PushView(overlay, false);
+      // Its paint waits for the UI loop, as it does while a request runs.
+      layout::RunPendingWork(base::MessageLoop::current());
+      const bool saved = SaveScreen(out, "name_dialog_busy");
+      stack->DetachView(overlay);
+      delete overlay;
+      return saved;
+    });
+    driver.Add(tap(u"ok"));
+  } else if (script == "empty") {
+    boxes.Answer("ok", Png(out, "name_dialog_empty"));
+    driver.Add(tap(u"ok"));
+    driver.Add(boxes_seen(1));
+    driver.Add(tap(u"cancel"));
+  } else if (script == "refused") {
+    boxes.Answer("ok");
+    driver.Add(type(typed));
+    driver.Add(tap(u"ok"));
+    driver.Add(boxes_seen(1));
+    driver.Add(tap(u"cancel"));
+  } else {
+    driver.Add(tap(u"cancel"));
+  }
+
+  const INT_PTR result = RunInputDialog(child.hwnd());
+  // The UI loop, not a bare dispatch, must see the card's thread message.
+  layout::RunPendingWork(child.loop());
+  child.Settle();
+  base::MessageLoopForUI::current()->RemoveObserver(&watch);
+
+  facts << "result " << result << "\n";
+  for (const std::u16string& text : boxes.texts()) facts << "box " << WideToUTF8(text) << "\n";
+  const auto shows = [&typed](const std::u16string& text) {
+    return text.find(typed) != std::u16string::npos ? "shows the name" : "without the name";
+  };
+  facts << "real name " << shows(LoginService::GetInstance()->GetRealName()) << "\n";
+  ContactWithData card;
+  contact::MyNamecard().LoadCard(&card);
+  facts << "card " << shows(card.GetDisplayName()) << "\n";
+  const std::u16string line = settings->login_line();
+  facts << "line " << (line == line_before ? "kept" : shows(line)) << "\n";
+  facts << "card message " << (watch.seen ? "yes" : "no") << "\n";
+  facts << "steps " << (driver.done() ? "done" : "left") << "\n";
+  return 0;
+}
+
+class NameDialogTest : public shell_testing::PageTest {
+ protected:
+  NameDialogTest() : PageTest("name_dialog") {}
+};
+
+TEST_F(NameDialogTest, ATypedNameIsSavedOnTheCardAndShown) {
+  const char* kNames[] = {"王五", "赵六"};
+  for (size_t i = 0; i < std::size(layout::kScreenCases); ++i) {
+    const layout::ScreenCase& c = layout::kScreenCases[i];
+    SCOPED_TRACE(c.screen);
+    const size_t reads = service_->RequestsTo("user/show.json").size();
+    const size_t saves = service_->RequestsTo("user/update.json").size();
+    platform::ScopedTestFolder out;
+    EXPECT_EQ((std::vector<std::string>{"result 1", "real name shows the name",
+                                        "card shows the name", "line shows the name",
+                                        "card message yes", "steps done"}),
+              Run(std::string("save:") + kNames[i], c, out));
+    shell_testing::ExpectScreens(out, {"name_dialog", "name_dialog_busy"}, c.screen);
+    // The card was read fresh, then sent with the new name.
+    EXPECT_EQ(1u, service_->RequestsTo("user/show.json").size() - reads);
+    EXPECT_EQ(1u, service_->RequestsTo("user/update.json").size() - saves);
+    EXPECT_EQ(kNames[i], endpoints_.CardUpdate(kOwnerUid).value("name", ""));
+  }
+}
+
+TEST_F(NameDialogTest, AnythingButASavedNameChangesNothing) {
+  const std::vector<std::string> kUnchanged = {"real name without the name",
+                                               "card without the name", "line kept",
+                                               "card message no", "steps done"};
+  const auto with = [&kUnchanged](std::vector<std::string> head) {
+    head.insert(head.end(), kUnchanged.begin(), kUnchanged.end());
+    return head;
+  };
+  const struct {
+    const char* name;
+    const char* script;
+    // The path whose replies are scripted, none when empty.
+    const char* path;
+    fake_service::Reply reply;
+    std::vector<std::string> facts;
+    size_t card_reads, card_saves;
+  } kCases[] = {
+      {"empty name", "empty", "", {}, with({"result 2", "box 姓名不能为空"}), 0, 0},
+      {"refused", "refused", "user/update.json", fake_service::Reply::Error("名字太长"),
+       with({"result 2", "box 名字太长"}), 1, 1},
+      {"failed", "refused", "user/update.json",
+       fake_service::Reply::Json(500, {{"error", "x"}}), with({"result 2", "box 提交失败"}), 1,
+       1},
+      {"card unreadable", "refused", "user/show.json",
+       fake_service::Reply::Json(500, {{"error", "x"}}), with({"result 2", "box 提交失败"}), 1,
+       0},
+      {"cancelled", "cancel", "", {}, with({"result 2"}), 0, 0},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.name);
+    if (*test.path) service_->SetReplies(test.path, {test.reply});
+    // The empty name's box is looked at on both screens.
+    const bool both = std::string(test.script) == "empty";
+    for (const layout::ScreenCase& c : layout::kScreenCases) {
+      SCOPED_TRACE(c.screen);
+      const size_t reads = service_->RequestsTo("user/show.json").size();
+      const size_t saves = service_->RequestsTo("user/update.json").size();
+      platform::ScopedTestFolder out;
+      EXPECT_EQ(test.facts, Run(test.script, c, out));
+      EXPECT_EQ(test.card_reads, service_->RequestsTo("user/show.json").size() - reads);
+      EXPECT_EQ(test.card_saves, service_->RequestsTo("user/update.json").size() - saves);
+      if (!both) break;
+      shell_testing::ExpectScreens(out, {"name_dialog_empty"}, c.screen);
+    }
+    if (*test.path) service_->SetReplies(test.path, {});
+  }
+  // No save reached the service.
+  EXPECT_TRUE(endpoints_.CardUpdate(kOwnerUid).is_null());
+}
+
+}  // namespace
+}  // namespace shell
