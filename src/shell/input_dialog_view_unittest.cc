@@ -37,32 +37,12 @@ class DialogDriver {
  public:
   using Step = std::function<bool(InputDialogView*)>;
 
-  DialogDriver() {
-    WNDCLASSW wc{};
-    if (!GetClassInfoW(nullptr, kClass, &wc)) {
-      wc.lpfnWndProc = &WndProc;
-      wc.lpszClassName = kClass;
-      RegisterClassW(&wc);
-    }
-    hwnd_ = CreateWindowExW(0, kClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetTimer(hwnd_, 1, 5, nullptr);
-  }
-  ~DialogDriver() { DestroyWindow(hwnd_); }
+  DialogDriver() : ticks_([this] { Poll(); }) { ticks_.Start(); }
 
   void Add(Step step) { steps_.push_back(std::move(step)); }
   bool done() const { return next_ == steps_.size(); }
 
  private:
-  static constexpr char16_t kClass[] = u"WuzoNameDialogDriver";
-
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
-    if (message != WM_TIMER) return DefWindowProcW(hwnd, message, w_param, l_param);
-    auto* self = reinterpret_cast<DialogDriver*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self) self->Poll();
-    return 0;
-  }
-
   void Poll() {
     if (busy_ || done()) return;
     auto* window =
@@ -76,7 +56,7 @@ class DialogDriver {
     busy_ = false;
   }
 
-  HWND hwnd_ = nullptr;
+  shell_testing::TickWindow ticks_;
   std::vector<Step> steps_;
   size_t next_ = 0;
   bool busy_ = false;
@@ -198,7 +178,20 @@ WUZO_CHILD_MAIN(name_dialog) {
     driver.Add(tap(u"cancel"));
   }
 
-  const INT_PTR result = RunInputDialog(child.hwnd());
+  // Opened from a window message inside the UI loop's run, as a page's
+  // button handler opens it.
+  INT_PTR result = 0;
+  bool opened = false;
+  std::unique_ptr<shell_testing::TickWindow> opener;
+  opener = std::make_unique<shell_testing::TickWindow>([&] {
+    opener->Stop();
+    if (opened) return;
+    opened = true;
+    result = RunInputDialog(child.hwnd());
+    base::MessageLoop::current()->Quit();
+  });
+  opener->Start();
+  child.loop()->Run();
   // The UI loop, not a bare dispatch, must see the card's thread message.
   layout::RunPendingWork(child.loop());
   child.Settle();

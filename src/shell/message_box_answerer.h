@@ -6,6 +6,7 @@
 #define WUZO_SHELL_MESSAGE_BOX_ANSWERER_H_
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,12 @@
 
 namespace shell_testing {
 
-class MessageBoxAnswerer {
+// A hidden window of the UI thread whose timer calls `tick` every few
+// milliseconds while it runs: any loop that dispatches window messages (a
+// modal dialog's, a nested run's) calls it.
+class TickWindow {
  public:
-  MessageBoxAnswerer() {
+  explicit TickWindow(std::function<void()> tick) : tick_(std::move(tick)) {
     WNDCLASSW wc{};
     if (!GetClassInfoW(nullptr, kClass, &wc)) {
       wc.lpfnWndProc = &WndProc;
@@ -33,7 +37,30 @@ class MessageBoxAnswerer {
     hwnd_ = CreateWindowExW(0, kClass, u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   }
-  ~MessageBoxAnswerer() { DestroyWindow(hwnd_); }
+  ~TickWindow() { DestroyWindow(hwnd_); }
+  TickWindow(const TickWindow&) = delete;
+  TickWindow& operator=(const TickWindow&) = delete;
+
+  void Start() { SetTimer(hwnd_, 1, 5, nullptr); }
+  void Stop() { KillTimer(hwnd_, 1); }
+
+ private:
+  static constexpr char16_t kClass[] = u"WuzoTestTickWindow";
+
+  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
+    if (message != WM_TIMER) return DefWindowProcW(hwnd, message, w_param, l_param);
+    auto* self = reinterpret_cast<TickWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self) self->tick_();
+    return 0;
+  }
+
+  const std::function<void()> tick_;
+  HWND hwnd_ = nullptr;
+};
+
+class MessageBoxAnswerer {
+ public:
+  MessageBoxAnswerer() : ticks_([this] { Poll(); }) {}
   MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
   MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
 
@@ -41,7 +68,7 @@ class MessageBoxAnswerer {
   // the screen is saved there first.
   void Answer(const std::string& button, const std::string& png = std::string()) {
     answers_.push_back({button, png});
-    SetTimer(hwnd_, 1, 5, nullptr);
+    ticks_.Start();
   }
 
   // The texts of the boxes answered so far, in order.
@@ -49,7 +76,6 @@ class MessageBoxAnswerer {
   bool all_answered() const { return answers_.empty(); }
 
  private:
-  static constexpr char16_t kClass[] = u"WuzoMessageBoxAnswerer";
   struct Pending {
     std::string button;
     std::string png;
@@ -69,13 +95,6 @@ class MessageBoxAnswerer {
     for (views::View* v = view; v; v = v->GetParent())
       if (!v->IsVisible()) return nullptr;
     return view;
-  }
-
-  static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
-    if (message != WM_TIMER) return DefWindowProcW(hwnd, message, w_param, l_param);
-    auto* self = reinterpret_cast<MessageBoxAnswerer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self) self->Poll();
-    return 0;
   }
 
   void Poll() {
@@ -102,14 +121,14 @@ class MessageBoxAnswerer {
       platform::SaveScreenPng(pending.png);
     }
     answers_.pop_front();
-    if (answers_.empty()) KillTimer(hwnd_, 1);
+    if (answers_.empty()) ticks_.Stop();
     gfx::Point centre(button->width() / 2, button->height() / 2);
     views::View::ConvertPointToScreen(button, &centre);
     platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
     platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
   }
 
-  HWND hwnd_ = nullptr;
+  TickWindow ticks_;
   std::deque<Pending> answers_;
   std::vector<std::u16string> texts_;
   shell::MessageBoxView* last_box_ = nullptr;

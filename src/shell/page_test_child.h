@@ -31,6 +31,7 @@
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
 #include "layout/view_animator.h"
+#include "msg/msg_test_support.h"
 #include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
@@ -186,6 +187,14 @@ class PageChild {
       loop_.RemoveIdleHandler(&watch);
     }
     Settle();
+  }
+  // Logs out once the main page's history fetch, started at the login, has
+  // ended: it would otherwise reach the service with the emptied token.
+  void LogOutAfterHistoryFetch() {
+    msg_testing::RunLoopUntil(&loop_, [] {
+      return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
+    });
+    LoginService::GetInstance()->Logout();
   }
   // Saves the screen as `out`/`name`-WxH.png.
   bool Save(const std::string& out, const std::string& name) {

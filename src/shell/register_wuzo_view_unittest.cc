@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fake_service/reply.h"
 #include "layout/modal_view.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/program_folder.h"
 #include "platform/phone/phone_sms.h"
 #include "shell/page_message.h"
 #include "shell/page_test_util.h"
@@ -48,8 +50,9 @@ bool DeliverCode(const std::u16string& text) {
   return platform::DeliverSms(sms);
 }
 
-// argv: out, server URL, mode: "auto" (code read from the SMS), "later"
-// (the verify-code page) or "recheck" (from that page back to step one).
+// argv: out, server URL, mode: "auto" (code read from the SMS), "no_sms"
+// (the inbox cannot be read), "later" (the verify-code page) or "recheck"
+// (from that page back to step one).
 WUZO_CHILD_MAIN(register_flow) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
@@ -104,6 +107,25 @@ WUZO_CHILD_MAIN(register_flow) {
     script.Check(16, [&] {
       return messages.back() == u"注册成功" && script.top() == base &&
              !LoginService::GetInstance()->waiting_verify_code();
+    });
+    return script.Run();
+  }
+  if (mode == "no_sms") {
+    // An inbox that cannot be read ends the wait for the code at once.
+    std::error_code ignored;
+    std::filesystem::create_directories(platform::DeviceFolder("sms") + "/inbox", ignored);
+    script.AnswerMessages(&messages, {{u"自动读取验证码失败,请在收到验证短信后激活",
+                                       "message-no-sms"}});
+    script.Add(run_registration);
+    script.WaitFor([&] { return dynamic_cast<RegisterWuzoView*>(script.top()) != nullptr; });
+    script.Type(0, kNumber);
+    script.Tap(u"register");
+    script.WaitFor([&] { return modal_done; });
+    // The registration page has gone; the code can be typed in later.
+    script.Check(17, [&] {
+      return messages ==
+                 std::vector<std::u16string>{u"自动读取验证码失败,请在收到验证短信后激活"} &&
+             script.top() == base && LoginService::GetInstance()->waiting_verify_code();
     });
     return script.Run();
   }
@@ -180,6 +202,12 @@ TEST_F(RegisterPageTest, TheCodeComesFromTheSmsAndActivatesTheAccount) {
   EXPECT_EQ("482913", create.value("verifycode", ""));
   EXPECT_EQ("王五", create.value("realname", ""));
   EXPECT_EQ(2, create.value("gender", 0));
+}
+
+TEST_F(RegisterPageTest, WithoutTheSmsTheCodeIsLeftForLater) {
+  RunOnBothScreens("no_sms");
+  EXPECT_EQ(2u, service_->RequestsTo("register/verifycode.json").size());
+  EXPECT_TRUE(service_->RequestsTo("register/create.json").empty());
 }
 
 TEST_F(RegisterPageTest, TheVerifyCodePageShowsARefusalAndActivatesOnTheNextTry) {

@@ -17,7 +17,6 @@
 #include "client/profile.h"
 #include "contact/ui/user_portal_view.h"
 #include "layout/screen_test_util.h"
-#include "msg/msg_test_support.h"
 #include "shell/message_box_answerer.h"
 #include "shell/page_test_child.h"
 #include "views/controls/label.h"
@@ -69,14 +68,7 @@ WUZO_CHILD_MAIN(settings_sync) {
 
   if (script == "busy")
     LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
-  if (script == "logged_out") {
-    // The main page's history fetch, started at the login, ends first: it
-    // would otherwise reach the service with the emptied token.
-    msg_testing::RunLoopUntil(child.loop(), [] {
-      return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
-    });
-    LoginService::GetInstance()->Logout();
-  }
+  if (script == "logged_out") child.LogOutAfterHistoryFetch();
   boxes.Answer("ok", Png(out, "settings_" + script));
   shell_testing::Tap(shell_testing::FindButton(page, u"sync"));
   child.FinishAnimations();

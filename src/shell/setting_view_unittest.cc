@@ -18,6 +18,9 @@
 #include "platform/kernel/wait.h"
 #include "shell/companion_service.h"
 #include "shell/page_test_util.h"
+#include "fake_service/gate.h"
+#include "msg/msg_pump.h"
+#include "tweet/comment_publish_deque.h"
 #include "tweet/record_publish_deque.h"
 
 namespace shell {
@@ -28,6 +31,17 @@ using shell_testing::PageScript;
 using shell_testing::ScriptChild;
 
 class BasePage : public views::View {};
+
+// A message task that holds the pump until `release` opens (at most a
+// minute, so a failed test cannot hold it for good).
+class HeldTask : public MsgPumpTask {
+ public:
+  explicit HeldTask(fake_service::Gate* release) : release_(release) {}
+  void Run(MsgPump*) override { release_->Wait(std::chrono::minutes(1)); }
+
+ private:
+  fake_service::Gate* release_;
+};
 
 // argv: out, server URL, mode: "page" (lines, switches, busy refusals and
 // the logout) or "queue" (a share still queued refuses the logout).
@@ -60,6 +74,29 @@ WUZO_CHILD_MAIN(settings_flow) {
              service->login_state() == LoginService::LOGIN_ONLINE && script.top() == page;
     });
     return script.Run();
+  }
+  if (mode == "comment" || mode == "message") {
+    // A comment that waits for its post, or a message the pump still
+    // holds: the logout is refused with what is still being sent.
+    fake_service::Gate release;
+    if (mode == "comment") {
+      script.Add([&] { return wuzo::CommentPublishDeque::GetInstance()->Add(7); });
+    } else {
+      script.Add([&] {
+        return MsgPump::GetInstance()->Start() &&
+               MsgPump::GetInstance()->PostTask(std::make_unique<HeldTask>(&release));
+      });
+    }
+    script.Tap(u"logout");
+    script.Check(31, [&] {
+      return messages == std::vector<std::u16string>{mode == "comment" ? u"正在发送评论"
+                                                                       : u"正在发送消息"} &&
+             service->login_state() == LoginService::LOGIN_ONLINE && script.top() == page;
+    });
+    const int result = script.Run();
+    release.Open();
+    MsgPump::GetInstance()->Stop();
+    return result;
   }
   script.Check(10, [&] {
     return page->login_line() == u"张三（点击升级为注册用户）" &&
@@ -162,6 +199,14 @@ TEST_F(SettingPageTest, LinesSwitchesAndTheLogoutRefusals) {
 TEST_F(SettingPageTest, AShareStillQueuedRefusesTheLogout) {
   platform::ScopedTestFolder out;
   EXPECT_EQ(0, RunPage("settings_flow", out.Native(), "240x320", {"queue"}));
+}
+
+TEST_F(SettingPageTest, ACommentOrAMessageStillBeingSentRefusesTheLogout) {
+  for (const char* mode : {"comment", "message"}) {
+    SCOPED_TRACE(mode);
+    platform::ScopedTestFolder out;
+    EXPECT_EQ(0, RunPage("settings_flow", out.Native(), "240x320", {mode}));
+  }
 }
 
 TEST_F(SettingPageTest, TheCompanionServiceStartsAndEndsWithTheSwitch) {

@@ -21,7 +21,6 @@
 #include "gtest/gtest.h"
 #include "layout/screen_test_util.h"
 #include "layout/progress_view.h"
-#include "msg/msg_test_support.h"
 #include "shell/message_box_answerer.h"
 #include "shell/page_test_child.h"
 #include "testing/child_process.h"
@@ -70,14 +69,7 @@ WUZO_CHILD_MAIN(sync_page) {
   } else {
     const bool back = script == "back_cancel" || script == "back_ok";
     if (script == "busy") LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
-    if (script == "logged_out") {
-      // The main page's history fetch, started at the login, ends first: it
-      // would otherwise reach the service with the emptied token.
-      msg_testing::RunLoopUntil(child.loop(), [] {
-        return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
-      });
-      LoginService::GetInstance()->Logout();
-    }
+    if (script == "logged_out") child.LogOutAfterHistoryFetch();
     boxes.Answer(script == "back_cancel" ? "cancel" : "ok", Png(out, "sync_" + script));
     shell_testing::Tap(shell_testing::FindButton(page, back ? u"back" : u"sync"));
   }

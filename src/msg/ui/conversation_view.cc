@@ -28,6 +28,7 @@
 #include "platform/shell/sip.h"
 #include "platform/user/message.h"
 #include "platform/windows.h"
+#include "shell/input_dialog_view.h"
 #include "shell/message_box.h"
 #include "tweet/emoticon_table.h"
 #include "views/border.h"
@@ -242,9 +243,8 @@ bool ConversationView::RefuseConversation() {
 bool ConversationView::PassGuestNameCheck() {
   LoginService* login = LoginService::GetInstance();
   if (login->user_status() == 3 || !login->GetRealName().empty()) return true;
-  // A guest without a name may not send until the name dialog can ask for it.
-  LOG(INFO) << "guest without a name";
-  return false;
+  // The peer sees the sender's name: a guest names themself first.
+  return shell::RunInputDialog(OwnerWindow()) == IDOK;
 }
 
 void ConversationView::Send(const std::u16string& text, int32_t type,

@@ -15,6 +15,8 @@
 #include "base/time.h"
 #include "base/utf_string_conversions.h"
 #include "client/theme_pack_test_util.h"
+#include "client/login_service.h"
+#include "fake_service/contact_endpoints.h"
 #include "fake_service/reply.h"
 #include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
@@ -31,7 +33,9 @@
 #include "platform/storage/file_name_mapping.h"
 #include "platform/user/input.h"
 #include "platform/windows.h"
+#include "shell/input_dialog_view.h"
 #include "shell/message_box_answerer.h"
+#include "shell/message_box_window.h"
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
 #include "shell/page_test_util.h"
@@ -419,6 +423,72 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   EXPECT_EQ(1, host_.hidden);
 }
 
+// The name dialog in front, or null.
+shell::InputDialogView* NameDialogInFront() {
+  auto* window =
+      dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
+  return window ? shell_testing::FindView<shell::InputDialogView>(window->GetRootView()) : nullptr;
+}
+
+// A guest without a name: a send first asks for one with the name dialog.
+class GuestNameTest : public ConversationWindowTest {
+ protected:
+  void SetUp() override {
+    ConversationWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    endpoints_.Install(service_.get());
+    LoginService::GetInstance()->SetRealName(u"");
+  }
+
+  // Queues the answer to the name dialog the next command may open: the
+  // name `name` saved, or the dialog cancelled (null). Sets `*asked` when
+  // a dialog opened.
+  void AnswerNameDialog(const char16_t* name, bool* asked) {
+    *asked = false;
+    runner_.Post([name, asked] {
+      shell::InputDialogView* dialog = NameDialogInFront();
+      if (!dialog) return;
+      *asked = true;
+      if (name) dialog->input()->SetText(name);
+      msg_ui_testing::Press(dialog, name ? u"ok" : u"cancel");
+    });
+  }
+
+  fake_service::ContactEndpoints endpoints_;
+  layout::WindowMessageRunner runner_;
+};
+
+TEST_F(GuestNameTest, ASendWaitsForTheNameAndACancelledDialogAbandonsIt) {
+  ConversationView* view = Open(false);
+  msg_ui_testing::Press(view, u"show_text");
+  views::Textfield* input = shell_testing::FindView<views::Textfield>(view);
+  ASSERT_NE(nullptr, input);
+  const struct {
+    const char16_t* name;  // typed into the dialog; null cancels it
+    bool asked;
+    bool sent;
+  } cases[] = {
+      {nullptr, true, false},
+      {u"王五", true, true},
+      {nullptr, false, true},  // named now: nothing is asked
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name ? WideToUTF8(c.name) : "cancel");
+    const int before = view->GetCount();
+    input->SetText(u"你好");
+    bool asked = false;
+    AnswerNameDialog(c.name, &asked);
+    msg_ui_testing::Press(view, u"ok");
+    Settle();
+    EXPECT_EQ(c.asked, asked);
+    EXPECT_EQ(before + (c.sent ? 1 : 0), view->GetCount());
+    // An abandoned send keeps the typed text.
+    EXPECT_EQ(c.sent ? u"" : u"你好", input->text());
+  }
+  EXPECT_EQ(u"王五", LoginService::GetInstance()->GetRealName());
+  EXPECT_EQ("王五", endpoints_.CardUpdate(kOwner).value("name", ""));
+}
+
 // The visible label under `view` that shows `text`, or null.
 views::Label* FindLabel(views::View* view, const std::u16string& text) {
   if (!view->IsVisible()) return nullptr;
@@ -462,6 +532,28 @@ WUZO_CHILD_MAIN(conversation_screen) {
   }
   if (!child.Save(argv[1], "conversation_emoticons")) return 5;
 
+  // A guest without a name sends: the name dialog comes over the screen.
+  shell_testing::Tap(shell_testing::FindButton(view, u"emo_im"));
+  auto* input = shell_testing::FindView<views::Textfield>(view);
+  if (!input) return 6;
+  input->SetText(u"明天见");
+  LoginService::GetInstance()->SetRealName(u"");
+  layout::WindowMessageRunner runner;
+  bool dialog_saved = false;
+  runner.Post([&] {
+    shell::InputDialogView* dialog = NameDialogInFront();
+    if (!dialog) return;
+    platform::RunUntilIdle();
+    dialog_saved = child.Save(argv[1], "conversation_name_dialog");
+    msg_ui_testing::Press(dialog, u"cancel");
+  });
+  // Pressed from here, the dialog's own loop is the first to run the answer.
+  msg_ui_testing::Press(view, u"ok");
+  child.Settle();
+  if (!dialog_saved) return 9;
+  if (view->GetCount() != 4 || input->text() != u"明天见") return 10;
+  LoginService::GetInstance()->SetRealName(msg_testing::Owner().real_name);
+
   // Hold to talk, on the virtual clock so that the seconds pass at once:
   // the overlay after two ticks, then the voice bubble once released.
   views::Button* show_audio = shell_testing::FindButton(view, u"show_audio");
@@ -500,8 +592,8 @@ class ConversationScreenTest : public msg_ui_testing::ScreenChildTest {};
 
 TEST_F(ConversationScreenTest, TheScreenIsDrawnOnBothScreenSizes) {
   ExpectScreens("conversation_screen",
-                {"conversation", "conversation_emoticons", "conversation_recording",
-                 "conversation_voice"},
+                {"conversation", "conversation_emoticons", "conversation_name_dialog",
+                 "conversation_recording", "conversation_voice"},
                 [](const layout::ScreenCase&, const std::string& name, const SkBitmap& shot) {
                   if (name != "conversation") return;
                   // The labels of the read, sent and failed messages.
