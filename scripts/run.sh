@@ -21,7 +21,7 @@
 #                     on the first run's demo service and broker
 #   scripts/run.sh --walk
 #                     the demo walked through by itself, as a newcomer does it:
-#                     the login, the sync page, 小明's hello on the message list,
+#                     the login, the sync page, the contacts, 小明's hello,
 #                     a message to him and his answer, on a fresh phone; each
 #                     screen is saved in $WUZO_WALK_DIR (default walk/)
 set -euo pipefail

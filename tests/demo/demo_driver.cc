@@ -25,7 +25,12 @@ constexpr char16_t kClass[] = u"WuzoDemoDriver";
 constexpr UINT kTickMs = 20;
 // A step whose screen has not come by then will not come: the screen as it
 // is is saved ("stuck-WxH.png") and the run fails, naming the step.
+// Sanitizer builds run several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr DWORD kStepLimitMs = 100000;
+#else
 constexpr DWORD kStepLimitMs = 25000;
+#endif
 
 }  // namespace
 

@@ -27,7 +27,12 @@
 namespace {
 
 constexpr int kStartMs = 30000;
+// A walk's time at one screen size; sanitizer builds run several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kRunMs = 180000;
+#else
 constexpr int kRunMs = 60000;
+#endif
 
 WUZO_CHILD_MAIN(newcomer_phone) {
   if (argc != 2) return 2;

@@ -12,6 +12,8 @@
 #include "contact/ui/user_portal_view.h"
 #include "layout/m_list_view.h"
 #include "msg/ui/conversation_view.h"
+#include "layout/multi_choice_list_view.h"
+#include "tweet/ui/select_contacts_view.h"
 #include "demo/demo_driver.h"
 #include "msg/ui/message_view.h"
 #include "platform/user/input.h"
@@ -146,6 +148,30 @@ void AddSteps(Driver* driver) {
     if (!driver->Save("message_list")) return driver->Fail("cannot save");
     return Result::kDone;
   });
+  // The new-conversation button opens the contact chooser: the synchronised
+  // contacts are there. Cancel goes back to the list.
+  driver->Add("contacts opened", [] {
+    auto* list = FindShown<MessageView>(Driver::ForegroundRoot());
+    views::Button* start = list ? ShownButton(list, u"conversation") : nullptr;
+    if (!start || (LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC))
+      return Result::kWait;
+    Driver::Tap(start);
+    return Result::kDone;
+  });
+  driver->Add("contacts", [driver] {
+    auto* chooser = FindShown<wuzo::SelectContactsView>(Driver::ForegroundRoot());
+    if (!chooser || !chooser->list() || !chooser->list()->model() ||
+        chooser->list()->model()->GetCount() == 0)
+      return Result::kWait;
+    if (chooser->list()->model()->GetCount() != 4)
+      return driver->Fail("the chooser lists " +
+                          std::to_string(chooser->list()->model()->GetCount()) + " contacts");
+    views::Button* cancel = ShownButton(chooser, u"cancel");
+    if (!cancel) return Result::kWait;
+    if (!driver->Save("contacts")) return driver->Fail("cannot save");
+    Driver::Tap(cancel);
+    return Result::kDone;
+  });
   // 小明 has said hello: his conversation is on the list, marked unread.
   driver->Add("greeting", [driver] {
     auto* list = FindShown<MessageView>(Driver::ForegroundRoot());
@@ -229,8 +255,8 @@ void AddSteps(Driver* driver) {
 
 const std::vector<std::string>& NewcomerWalkScreens() {
   static const std::vector<std::string> names = {
-      "login",    "login_form",   "sync",          "sync_result", "message_list",
-      "greeting", "conversation", "message_typed", "answer"};
+      "login",    "login_form",   "sync",         "sync_result",   "message_list",
+      "contacts", "greeting",     "conversation", "message_typed", "answer"};
   return names;
 }
 

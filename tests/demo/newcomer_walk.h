@@ -1,7 +1,8 @@
 // The newcomer's walk through the demo: the program's own entry runs with a
 // driver (demo_driver.h) that does what a newcomer does on the screen: log
 // in as the demo account on the login page, synchronise the contacts on the
-// sync page, find 小明's hello on the message list, open his conversation,
+// sync page, see the contacts in the chooser of a new conversation, find
+// 小明's hello on the message list, open his conversation,
 // type a message and see his answer. Each screen is saved on the way as
 // "<name>-WxH.png".
 #ifndef WUZO_TESTS_DEMO_NEWCOMER_WALK_H_
