@@ -85,13 +85,16 @@ std::vector<std::string> NamedImages() {
       "loading_logo", "logo", "dynamic", "topbar_bg", "topbar_ic_back", "topbar_ic_press",
       "topbar_ic_setting", "topbar_ic_new", "topbar_ic_clear", "bottom_bg", "bottom_msg",
       "bottom_msg_click", "bottombar_bg_normal", "bottombar_bg_press", "bottombar_cutline",
-      "login_bg", "searchbox_bg", "searchbox_ic", "contact_bar_bg", "ic_selected", "ic_normal",
-      "setting_synchronism", "item_bg_click", "item_bg_over"};
+      "login_bg", "searchbox_bg", "searchbox_ic", "contact_bar_bg", "ic_selected", "ic_normal", "selected",
+      "setting_synchronism", "item_bg_click", "item_bg_over", "topbar_ic_end",
+      "topbar_ic_refresh", "addcontact", "topbar_ic_send", "topbar_ic_more", "pop_camera",
+      "pop_picture", "pop_refresh", "pop_delete"};
   for (int bars = 1; bars <= 5; ++bars)
     names.push_back("signal" + std::to_string(bars));
   for (int level : {0, 10, 20, 40, 60, 80, 100})
     names.push_back("stat_sys_battery_" + std::to_string(level));
-  for (const char* prefix : {"btn_blue_", "btn_green_", "btn_red_", "contact_btn_white_"}) {
+  for (const char* prefix : {"btn_blue_", "btn_green_", "btn_red_", "contact_btn_white_",
+                             "pop_btn_", "topbar_btn_"}) {
     for (const char* suffix : kSuffixes) {
       names.push_back(std::string(prefix) + suffix);
       names.push_back(std::string(prefix) + suffix + "_click");

@@ -56,6 +56,8 @@ inline constexpr char16_t TRAFFIC_TODAY_SENT[] = u"TRAFFIC_TODAY_SENT";
 inline constexpr char16_t TRAFFIC_TODAY_RECEIVED[] = u"TRAFFIC_TODAY_RECEIVED";
 inline constexpr char16_t TRAFFIC_TOTAL_SENT[] = u"TRAFFIC_TOTAL_SENT";
 inline constexpr char16_t TRAFFIC_TOTAL_RECEIVED[] = u"TRAFFIC_TOTAL_RECEIVED";
+// The local date (YYYYMMDD) the today counters belong to.
+inline constexpr char16_t TRAFFIC_TODAY_DATE[] = u"TRAFFIC_TODAY_DATE";
 inline constexpr char16_t WUZO_USERID[] = u"WUZO_USERID";
 inline constexpr char16_t WUZO_USERNAME[] = u"WUZO_USERNAME";
 inline constexpr char16_t WUZO_REALNAME[] = u"WUZO_REALNAME";

@@ -15,6 +15,7 @@
 #include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
+#include "platform/kernel/clock.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
@@ -317,6 +318,43 @@ WUZO_CHILD_MAIN(profile_read_traffic) {
   return sent == 0 && received == 0 ? 0 : 3;
 }
 
+// Adds traffic on two days of a virtual clock and checks the four counters
+// after each step; the exit code names the failed step.
+WUZO_CHILD_MAIN(profile_add_traffic) {
+  base::AtExitManager exit_manager;
+  // 2026-03-01 23:59:00; the test runs the child with local time UTC.
+  const uint64_t kDay1 = 134168831400000000ull;
+  platform::UseVirtualClock(1000, FILETIME{static_cast<DWORD>(kDay1), static_cast<DWORD>(kDay1 >> 32)});
+  TrafficStatistics traffic;
+  struct Step {
+    int64_t advance_ms, sent, received;
+    double today_sent, today_received, total_sent, total_received;
+  } steps[] = {
+      {0, 100, 2000, 100, 2000, 100, 2000},
+      {0, 50, 7, 150, 2007, 150, 2007},
+      // A minute later it is the next day: today starts again.
+      {60000, 10, 20, 10, 20, 160, 2027},
+  };
+  int step = 0;
+  for (const Step& s : steps) {
+    ++step;
+    platform::AdvanceVirtualClock(s.advance_ms);
+    traffic.Add(s.sent, s.received);
+    double today_sent = -1, today_received = -1, total_sent = -1, total_received = -1;
+    traffic.GetToday(&today_sent, &today_received);
+    traffic.GetTotal(&total_sent, &total_received);
+    if (today_sent != s.today_sent || today_received != s.today_received ||
+        total_sent != s.total_sent || total_received != s.total_received)
+      return step;
+  }
+  // A day with no traffic yet reads 0 today, the totals stay.
+  platform::AdvanceVirtualClock(24 * 3600 * 1000);
+  double today_sent = -1, total_sent = -1;
+  traffic.GetToday(&today_sent, nullptr);
+  traffic.GetTotal(&total_sent, nullptr);
+  return today_sent == 0 && total_sent == 160 ? 0 : 10;
+}
+
 WUZO_CHILD_MAIN(profile_read_setting) {
   base::AtExitManager exit_manager;
   Profile::GetInstance()->GetString(profile_key::WUZO_RUNNED);
@@ -348,6 +386,12 @@ TEST_F(ProfileTest, TokenWrittenByOneProcessIsReadByAnother) {
 TEST_F(ProfileTest, TrafficCountersAreReadAndReset) {
   ASSERT_EQ(0, wuzo_testing::RunChild("profile_read_traffic", {}, {{"WUZO_PROGRAM_DIR", dir_}}));
   EXPECT_EQ("0", RawValue("TRAFFIC_TOTAL_RECEIVED"));
+}
+
+TEST_F(ProfileTest, TrafficAddsUpAndTodayStartsAgainOnANewDay) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("profile_add_traffic", {},
+                                      {{"WUZO_PROGRAM_DIR", dir_}, {"TZ", "UTC"}}));
+  EXPECT_EQ("160", RawValue("TRAFFIC_TOTAL_SENT"));
 }
 
 }  // namespace

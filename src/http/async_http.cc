@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -114,7 +115,29 @@ struct FileClose {
   void operator()(FILE* file) const { fclose(file); }
 };
 
+std::atomic<AsyncHttp::TrafficCounter> g_traffic_counter{nullptr};
+
+// Hands what `easy` moved to the traffic counter.
+void CountTraffic(CURL* easy) {
+  AsyncHttp::TrafficCounter counter = g_traffic_counter.load();
+  if (!counter) return;
+  curl_off_t body_sent = 0, body_received = 0;
+  long request_size = 0, header_size = 0;
+  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &body_sent);
+  curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body_received);
+  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_size);
+  curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header_size);
+  // The request's size holds the body too when curl sent both together.
+  const int64_t sent = request_size >= body_sent ? request_size : request_size + body_sent;
+  const int64_t received = body_received + header_size;
+  if (sent > 0 || received > 0) counter(sent, received);
+}
+
 }  // namespace
+
+void AsyncHttp::SetTrafficCounter(TrafficCounter counter) {
+  g_traffic_counter.store(counter);
+}
 
 void AsyncHttp::SetGatewayPrefix(const std::string& prefix) {
   std::lock_guard<std::mutex> hold(g_gateway_lock);
@@ -230,6 +253,7 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
     }
   }
   curl_multi_remove_handle(multi.get(), e);
+  CountTraffic(e);
   if (wait_failed) return false;
 
   // Ended: the transfer finished, well or not, other than by the time limit.

@@ -73,6 +73,12 @@ class AsyncHttp {
   static void SetGatewayPrefix(const std::string& prefix);
   static std::string GetGatewayPrefix();
 
+  // Told the bytes of every transfer that reached the server (headers
+  // included), on the requesting thread; null counts nothing. The program
+  // installs the traffic counters here.
+  typedef void (*TrafficCounter)(int64_t sent, int64_t received);
+  static void SetTrafficCounter(TrafficCounter counter);
+
  private:
   enum class Verb { kGet, kPost, kDownload };
 

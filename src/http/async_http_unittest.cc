@@ -401,3 +401,45 @@ TEST_F(HttpTest, SignedCallsRefuseATokenThatIsNotHeaderSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+int64_t g_counted_sent = 0;
+int64_t g_counted_received = 0;
+int g_counted_calls = 0;
+void CountInto(int64_t sent, int64_t received) {
+  g_counted_sent += sent;
+  g_counted_received += received;
+  ++g_counted_calls;
+}
+
+TEST_F(HttpTest, TheTrafficCounterHearsTheBytesEachTransferMoved) {
+  const std::string reply_body = Body(3000);
+  service_->SetReplies("upgrade.json", {Reply::Raw(200, reply_body)});
+  const std::string request_body(1000, 'x');
+  g_counted_sent = g_counted_received = 0;
+  g_counted_calls = 0;
+  AsyncHttp::SetTrafficCounter(&CountInto);
+  {
+    AsyncHttp http(Url("upgrade.json"), nullptr);
+    std::string response;
+    int status = 0;
+    ASSERT_TRUE(http.Post(request_body.data(), request_body.size(), &response, &status));
+  }
+  // A request to a port nobody listens on moved nothing and is not counted.
+  {
+    AsyncHttp closed(u"http://127.0.0.1:9/nothing", nullptr);
+    std::string response;
+    int status = 0;
+    EXPECT_FALSE(closed.Post("{}", 2, &response, &status));
+  }
+  AsyncHttp::SetTrafficCounter(nullptr);
+  EXPECT_EQ(1, g_counted_calls);
+  // Body plus request line and headers, body plus status line and headers.
+  EXPECT_GT(g_counted_sent, 1000);
+  EXPECT_LT(g_counted_sent, 1000 + 1024);
+  EXPECT_GT(g_counted_received, 3000);
+  EXPECT_LT(g_counted_received, 3000 + 1024);
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/process.h"
@@ -78,12 +79,18 @@ bool CloseService() {
   if (!window) return true;
   DWORD process_id = 0;
   GetWindowThreadProcessId(window, &process_id);
-  // Only its own thread may destroy a window; the service destroys it on
-  // WM_CLOSE and then ends.
-  PostMessageW(window, WM_CLOSE, 0, 0);
   HANDLE process = process_id ? OpenProcess(SYNCHRONIZE, FALSE, process_id) : nullptr;
+  // Only its own thread may destroy a window; the service destroys it on
+  // WM_CLOSE and then ends. A busy service may not take the message at
+  // once: it is offered again while the time allowed lasts.
+  const DWORD start = GetTickCount();
+  while (!PostMessageW(window, WM_CLOSE, 0, 0) && GetLastError() == ERROR_TIMEOUT &&
+         GetTickCount() - start < kServiceEndMs) {
+  }
   if (!process) return true;
-  const DWORD waited = WaitForSingleObject(process, kServiceEndMs);
+  const DWORD spent = GetTickCount() - start;
+  const DWORD waited =
+      WaitForSingleObject(process, spent < kServiceEndMs ? kServiceEndMs - spent : 0);
   CloseHandle(process);
   return waited != WAIT_TIMEOUT;
 }

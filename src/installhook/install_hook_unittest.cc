@@ -204,7 +204,10 @@ TEST_F(InstallHookTest, AServiceThatDoesNotEndCancelsTheRemoval) {
   Make("debug.log");
   EXPECT_EQ(kUninstallInitCancel, uninstall_init_(nullptr, Dir().c_str()));
   EXPECT_TRUE(Exists("debug.log"));
-  PostMessageW(window, kStopStubborn, 0, 0);
+  if (!installhook_testing::PostToOtherProcess(window, kStopStubborn)) {
+    ADD_FAILURE() << "the stubborn service could not be stopped";
+    kill(child, SIGKILL);
+  }
   EXPECT_EQ(0, wuzo_testing::WaitChild(child));
 }
 

@@ -13,6 +13,8 @@
 
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_test_support.h"
+#include "platform/kernel/last_error.h"
+#include "platform/user/message.h"
 #include "platform/user/window.h"
 
 namespace installhook_testing {
@@ -55,6 +57,17 @@ inline HWND WaitForWindow(const char16_t* class_name, const char16_t* title, int
   if (!found) found = FindWindowW(class_name, title);
   close(watch);
   return found;
+}
+
+// Posts `message` to the window of another process. That process answers
+// within a second or counts as busy, which a loaded machine can make it: the
+// post is then made again, a few times.
+inline bool PostToOtherProcess(HWND window, UINT message) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (PostMessageW(window, message, 0, 0)) return true;
+    if (GetLastError() != ERROR_TIMEOUT) return false;
+  }
+  return false;
 }
 
 }  // namespace installhook_testing

@@ -54,7 +54,7 @@ TEST(WuzoServiceTest, ItsWindowIsFoundAndCloseEndsIt) {
   HWND window = installhook_testing::WaitForWindow(kServiceClass, kServiceTitle, kStartMs);
   ASSERT_NE(nullptr, window);
   EXPECT_EQ(nullptr, FindWindowW(kServiceClass, u"another title"));
-  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
   EXPECT_EQ(0, service.EndedWith(kStartMs));
   EXPECT_EQ(nullptr, FindWindowW(kServiceClass, kServiceTitle));
 }
@@ -68,7 +68,7 @@ TEST(WuzoServiceTest, ASecondStartEndsAtOnceAndLeavesTheFirst) {
   ASSERT_TRUE(second.started());
   EXPECT_EQ(0, second.EndedWith(kStartMs));
   EXPECT_EQ(window, FindWindowW(kServiceClass, kServiceTitle));
-  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
   EXPECT_EQ(0, first.EndedWith(kStartMs));
 }
 

@@ -15,9 +15,11 @@
 #include "base/file_path.h"
 #include "base/path_service.h"
 #include "client/profile.h"
+#include "client/traffic_statistics.h"
 #include "contact/contact_manager.h"
 #include "contact/local_sync.h"
 #include "contact/remote_sync.h"
+#include "http/async_http.h"
 #include "layout/idle_message_loop.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
@@ -37,6 +39,13 @@
 namespace shell {
 
 namespace {
+
+// Every request of this process adds its bytes to the traffic counters.
+void CountTraffic() {
+  AsyncHttp::SetTrafficCounter([](int64_t sent, int64_t received) {
+    TrafficStatistics().Add(sent, received);
+  });
+}
 
 constexpr int kSingleInstanceTries = 25;
 constexpr long kFindWindowRetryNs = 100 * 1000 * 1000;
@@ -132,6 +141,7 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
     CleanupUpdateLeftovers(program);
 
   layout::IdleMessageLoop loop;
+  CountTraffic();
   const bool first_run = IsFirstRun();
   const std::u16string issuer = profile->GetIssuer();
   if (issuer == kSplashIssuer) {
@@ -155,10 +165,12 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
 }
 
 int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {
+  CountTraffic();
   return contact::RemoteSyncProcessMain(argc, argv);
 }
 
 int LocalSyncProcessMain(int argc, const char16_t* const* argv) {
+  CountTraffic();
   return contact::LocalSyncProcessMain(argc, argv);
 }
 

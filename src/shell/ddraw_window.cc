@@ -4,7 +4,6 @@
 #include "layout/view_animator.h"
 #include "platform/shell/shell.h"
 #include "platform/user/window.h"
-#include "shell/shell_messages.h"
 #include "shell/status_bar_frame_view.h"
 #include "views/window/non_client_view.h"
 
@@ -22,12 +21,8 @@ DDrawWindow::~DDrawWindow() = default;
 
 bool DDrawWindow::ProcessWindowMessage(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
                                        LRESULT& result, DWORD msg_map_id) {
-  if (message == kMsgSystemStateChanged) {
-    if (status_bar_)
-      status_bar_->Update(l_param);
-    result = 0;
+  if (HandleSystemStateMessage(status_bar_, message, l_param, &result))
     return true;
-  }
   return views::WindowWin::ProcessWindowMessage(window, message, w_param, l_param, result,
                                                 msg_map_id);
 }

@@ -1,9 +1,9 @@
 // The pages the main page's login gate opens, and the two calls it makes on
 // the message page. This is the one place that names them: each page's own
-// work replaces its default in login_gate_pages.cc. Until then a page ends
-// at once when it is run (it quits the nested run it is shown in), the
-// message page is an empty page, and the two calls do nothing. UI thread
-// only.
+// work replaces its default in login_gate_pages.cc. The login page and the
+// complete-profile page are the shell's own, the message page is the message
+// list (msg/ui/message_view.h), the sync page the contacts' synchronisation
+// page (contact/ui/sync_view.h). UI thread only.
 #ifndef WUZO_SHELL_LOGIN_GATE_PAGES_H_
 #define WUZO_SHELL_LOGIN_GATE_PAGES_H_
 

@@ -8,7 +8,6 @@
 #include "platform/user/dialog.h"
 #include "platform/user/window.h"
 #include "shell/message_box.h"
-#include "shell/shell_messages.h"
 #include "shell/status_bar_frame_view.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget.h"
@@ -92,12 +91,8 @@ void MessageBoxWindow::InitDialog(HWND dialog) {
 
 bool MessageBoxWindow::ProcessWindowMessage(HWND window, UINT message, WPARAM w_param,
                                             LPARAM l_param, LRESULT& result, DWORD msg_map_id) {
-  if (message == kMsgSystemStateChanged) {
-    if (status_bar_)
-      status_bar_->Update(l_param);
-    result = 0;
+  if (HandleSystemStateMessage(status_bar_, message, l_param, &result))
     return true;
-  }
   return views::WindowWin::ProcessWindowMessage(window, message, w_param, l_param, result,
                                                 msg_map_id);
 }

@@ -9,21 +9,42 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
+#include "base/message_loop.h"
+#include "base/test_tasks.h"
+#include "client/login_service.h"
+#include "client/profile.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/contact_test_util.h"
+#include "fake_service/contact_endpoints.h"
+#include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
+#include "layout/list_view.h"
 #include "layout/navigation_view.h"
 #include "layout/page_stack_test_window.h"
+#include "layout/screen_test_util.h"
+#include "layout/view_animator.h"
+#include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
+#include "shell/login_gate_pages.h"
+#include "shell/stage_windows.h"
+#include "shell/wuzo_window.h"
+#include "testing/child_process.h"
 #include "testing/client_setup.h"
 #include "testing/signed_in_service_test.h"
+#include "views/background.h"
 #include "views/controls/button/button.h"
+#include "platform/storage/file_test_support.h"
 #include "views/screen_metrics.h"
+#include "views/window/client_view.h"
 
 namespace shell_testing {
 
@@ -45,26 +66,103 @@ inline void Tap(views::View* view) {
   platform::RunUntilIdle();
 }
 
+// Quits the loop once no slide runs, or once five seconds have passed (the
+// slide's frame timer wakes the loop meanwhile).
+class AnimationEndWatch : public layout::IdleHandler {
+ public:
+  bool OnIdle() override {
+    if (!layout::IsViewAnimationRunning() || GetTickCount() - start_ > 5000)
+      base::MessageLoop::current()->Quit();
+    return false;
+  }
+
+ private:
+  const DWORD start_ = GetTickCount();
+};
+
+// Taps the row of `list` that shows `name`, a third of the way across (clear
+// of a suffix list's right-hand end); false when no row shows it.
+inline bool TapListRow(layout::ListView* list, const std::u16string& name) {
+  std::vector<layout::ContactListItem> rows;
+  list->model()->GetItems(0, list->model()->GetCount(), &rows);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].display_name != name) continue;
+    gfx::Point point(list->width() / 3,
+                     static_cast<int>(i) * list->row_height() + list->row_height() / 2);
+    views::View::ConvertPointToScreen(list, &point);
+    platform::InjectPen(platform::PenAction::kDown, {point.x(), point.y()});
+    platform::InjectPen(platform::PenAction::kUp, {point.x(), point.y()});
+    platform::RunUntilIdle();
+    return true;
+  }
+  return false;
+}
+
+// The main page's login page in a page child: it ends its run as soon as it
+// is shown, as a user who leaves it does, so a logout cannot hold the child
+// in a login form nobody fills in.
+class LeftLoginPage : public views::View {
+ public:
+  void ViewHierarchyChanged(bool is_add, views::View*, views::View* child) override {
+    if (is_add && child == this)
+      base::MessageLoop::current()->PostTask(FROM_HERE, new base::QuitTask);
+  }
+};
+
 // The child side. `server_url` is the parent's fake service; empty leaves
-// the client unconfigured.
+// the client unconfigured. With `main_window` the pages go on the program's
+// own main window (the one synchronisations report to) instead of a plain
+// window with a page stack.
 class PageChild {
  public:
-  explicit PageChild(const std::string& server_url) {
+  explicit PageChild(const std::string& server_url, bool main_window = false) {
     views::InitScreenMetrics();
     EnsureResourceBundleForTesting();
-    if (!server_url.empty())
+    if (!server_url.empty()) {
       wuzo_testing::ConfigureClient(wuzo_testing::SignedInServiceTest::kConsumerKey,
                                     wuzo_testing::SignedInServiceTest::kConsumerSecret,
                                     server_url, "");
-    window_ = std::make_unique<layout::PageStackTestWindow>();
+      // The saved login is restored on the UI thread, as at a program start.
+      LoginService::GetInstance();
+    }
+    if (main_window) {
+      // The main page's gate neither waits on a login form nor starts the
+      // phone contacts' import, which would hold the busy bit the pages
+      // under test refuse on.
+      shell::LoginGatePages& pages = shell::CurrentLoginGatePages();
+      pages.create_login_page = [] { return new LeftLoginPage; };
+      pages.start_local_sync_once = [](views::View*) {};
+      main_window_ = shell::CreateMainWindow();
+      // Full screen with its own status bar, as the program shows it when
+      // the profile says so; the message boxes follow the same setting.
+      Profile::SetFullScreen(1);
+      main_window_->SetFullscreen(true);
+      main_window_->Show();
+      views::SetCurrentTopWindow(main_window_);
+      navigation_ = static_cast<shell::MainContentsView*>(
+                        main_window_->GetClientView()->contents_view())->navigation_view();
+    } else {
+      window_ = std::make_unique<layout::PageStackTestWindow>();
+      // What the main window shows behind its pages.
+      window_->contents()->SetBackground(views::Background::CreateSolidBackground(0xFFF2F3F4));
+      navigation_ = window_->navigation();
+    }
+    platform::RunUntilIdle();
   }
   ~PageChild() {
     window_.reset();
+    if (main_window_) {
+      views::SetCurrentTopWindow(nullptr);
+      main_window_->CloseNow();
+    }
     platform::RunUntilIdle();
   }
 
-  layout::NavigationView* navigation() const { return window_->navigation(); }
-  layout::PageStackTestWindow* window() const { return window_.get(); }
+  layout::NavigationView* navigation() const { return navigation_; }
+  // The window whose native handle owns the pages' message boxes.
+  HWND hwnd() const {
+    return main_window_ ? main_window_->GetNativeWindow() : window_->hwnd();
+  }
   layout::IdleMessageLoop* loop() { return &loop_; }
 
   // Pushes `page` without the slide and runs until the screen is quiet.
@@ -78,6 +176,17 @@ class PageChild {
     layout::RunPendingWork(&loop_);
     platform::RunUntilIdle();
   }
+  // Runs the loop until the running slide, if any, has shown its last frame
+  // (at most about five seconds).
+  void FinishAnimations() {
+    if (layout::IsViewAnimationRunning()) {
+      AnimationEndWatch watch;
+      loop_.AddIdleHandler(&watch);
+      loop_.Run();
+      loop_.RemoveIdleHandler(&watch);
+    }
+    Settle();
+  }
   // Saves the screen as `out`/`name`-WxH.png.
   bool Save(const std::string& out, const std::string& name) {
     Settle();
@@ -90,10 +199,13 @@ class PageChild {
   base::AtExitManager at_exit_;
   layout::IdleMessageLoop loop_;
   std::unique_ptr<layout::PageStackTestWindow> window_;
+  shell::WuzoWindow* main_window_ = nullptr;
+  layout::NavigationView* navigation_ = nullptr;
 };
 
-// The parent side: copies a saved screen to $WUZO_KEEP_SCREEN_PNG, when set,
-// for looking at.
+// The parent side.
+
+// Copies a saved screen to $WUZO_KEEP_SCREEN_PNG, when set, for looking at.
 inline void KeepScreen(const std::string& png, const std::string& prefix) {
   const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG");
   if (!keep) return;
@@ -102,6 +214,77 @@ inline void KeepScreen(const std::string& png, const std::string& prefix) {
       png, std::string(keep) + "/" + prefix + std::filesystem::path(png).filename().string(),
       std::filesystem::copy_options::overwrite_existing, error);
 }
+
+// Puts the default theme pack into the program folder `folder`.
+inline testing::AssertionResult InstallThemePack(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::copy_file(WUZO_THEME_PACK_PATH, folder + "/theme.zip",
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) return testing::AssertionFailure() << error.message();
+  return testing::AssertionSuccess();
+}
+
+// Runs child `name` with `args` (the first one the output folder `out`) on
+// a `screen` of program folder `folder`; returns the lines of the facts it
+// wrote to `out`/facts.txt.
+inline std::vector<std::string> RunPageChild(const std::string& name,
+                                             const std::vector<std::string>& args,
+                                             const char* screen, const std::string& folder,
+                                             const platform::ScopedTestFolder& out) {
+  EXPECT_EQ(0, wuzo_testing::RunChild(name, args,
+                                      {{"WUZO_SCREEN", screen}, {"WUZO_PROGRAM_DIR", folder}}))
+      << name;
+  std::ifstream in(out.Native("facts.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Expects `out` to hold "<name>-<screen>.png" for each name, and keeps them.
+inline void ExpectScreens(const platform::ScopedTestFolder& out,
+                          const std::vector<std::string>& names, const char* screen) {
+  for (const std::string& name : names) {
+    const std::string png = out.Native(name + "-" + screen + ".png");
+    EXPECT_TRUE(std::filesystem::exists(png)) << name;
+    KeepScreen(png, "");
+  }
+}
+
+// The parent side of a page test: a signed-in phone (its program folder
+// and the fake service) with the default theme pack and the service's
+// contact paths, and the run of the page's child on one screen.
+class PageTest : public wuzo_testing::SignedInServiceTest {
+ protected:
+  // `child` is the child entry Run starts.
+  explicit PageTest(const char* child) : child_(child) {}
+
+  void SetUp() override {
+    SignedInServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(InstallThemePack(Folder()));
+    endpoints_.Install(service_.get());
+  }
+
+  // A contact row with one mobile number (none when empty) and `uid`.
+  static void AddContact(const char16_t* last, const char16_t* first, const char16_t* mobile,
+                         int64_t uid) {
+    ContactWithData contact = contact_testing::Person(last, first, mobile);
+    contact.uid_ = uid;
+    ASSERT_GT(contact::ContactManagerSqlite(false, true).AddContact(&contact), 0);
+  }
+
+  // The child run with (out, the service's URL, `script`) on `c`'s screen.
+  std::vector<std::string> Run(const std::string& script, const layout::ScreenCase& c,
+                               const platform::ScopedTestFolder& out) {
+    return RunPageChild(child_, {out.Native(), service_->ServerUrl(), script}, c.screen, Folder(),
+                        out);
+  }
+
+  fake_service::ContactEndpoints endpoints_;
+
+ private:
+  const char* child_;
+};
 
 }  // namespace shell_testing
 

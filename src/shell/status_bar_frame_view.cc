@@ -98,6 +98,16 @@ std::u16string BatteryImageForLevel(int level) {
   return u"stat_sys_battery_100";
 }
 
+bool HandleSystemStateMessage(StatusBarFrameView* bar, UINT message, LPARAM l_param,
+                              LRESULT* result) {
+  if (message != kMsgSystemStateChanged)
+    return false;
+  if (bar)
+    bar->Update(l_param);
+  *result = 0;
+  return true;
+}
+
 StatusBarFrameView::StatusBarFrameView(views::WindowWin* window) : NativeFrameView(window) {}
 
 StatusBarFrameView::~StatusBarFrameView() {

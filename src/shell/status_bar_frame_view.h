@@ -33,6 +33,14 @@ enum SystemStateBits : LPARAM {
   kStateAll = 255,
 };
 
+class StatusBarFrameView;
+
+// The system-state handling of every window the bar frames: true, with
+// `*result` 0, when `message` is kMsgSystemStateChanged, after `bar` (when
+// there is one) re-read the values its lParam names.
+bool HandleSystemStateMessage(StatusBarFrameView* bar, UINT message, LPARAM l_param,
+                              LRESULT* result);
+
 class StatusBarFrameView : public views::NativeFrameView {
  public:
   explicit StatusBarFrameView(views::WindowWin* window);

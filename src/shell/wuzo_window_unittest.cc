@@ -20,6 +20,7 @@
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "shell/login_gate_pages.h"
 #include "shell/shell_messages.h"
 #include "shell/stage_windows.h"
 #include "shell/status_bar_frame_view.h"
@@ -62,6 +63,12 @@ WUZO_CHILD_MAIN(main_window_notices) {
   // Synchronisations run for a signed-in user; logged out, the main page's
   // login gate would run the login page in these idle passes.
   wuzo_testing::SaveLogin(u"token", u"secret");
+  // The message page's import and load would start their own threads and
+  // messages; this test follows only the notices it sends itself.
+  LoginGatePages& pages = CurrentLoginGatePages();
+  pages.create_message_page = [] { return new views::View; };
+  pages.start_local_sync_once = [](views::View*) {};
+  pages.load_conversations = [](views::View*) {};
   WuzoWindow* window = CreateMainWindow();
   window->Show();
   HWND hwnd = window->GetNativeWindow();

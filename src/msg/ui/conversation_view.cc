@@ -1,20 +1,18 @@
 #include "msg/ui/conversation_view.h"
 
-#include <cstdlib>
 #include <string>
 
-#include "app/gfx/canvas.h"
-#include "app/gfx/font.h"
 #include "base/file_path.h"
 #include "base/file_util.h"
 #include "base/logging.h"
 #include "base/message_loop.h"
-#include "base/task.h"
 #include "base/string_number_conversions.h"
-#include "base/utf_string_conversions.h"
+#include "base/task.h"
 #include "base/time.h"
+#include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
 #include "layout/load_bitmap.h"
 #include "layout/m_list_view.h"
@@ -30,17 +28,15 @@
 #include "platform/shell/sip.h"
 #include "platform/user/message.h"
 #include "platform/windows.h"
+#include "shell/message_box.h"
 #include "tweet/emoticon_table.h"
 #include "views/border.h"
-#include "views/controls/image_view.h"
 #include "views/controls/label.h"
 #include "views/controls/textfield/native_textfield_wce.h"
 #include "views/focus/focus_manager.h"
 #include "views/screen_metrics.h"
-#include "shell/message_box.h"
 #include "views/widget/widget.h"
 #include "views/window/window.h"
-#include "gfx_kit/sk_bitmap.h"
 
 namespace {
 
@@ -166,7 +162,6 @@ ConversationView::ConversationView(const std::u16string& conversation_id,
     return;
   }
   recording_ = parser.GetViewById("recording");
-  sign_ = static_cast<views::ImageView*>(parser.GetViewById("sign"));
   recording_state_ = static_cast<views::Label*>(parser.GetViewById("recording_state"));
   input_ = static_cast<views::Textfield*>(parser.GetViewById("input"));
   list_ = static_cast<layout::MListView*>(parser.GetViewById("list"));

@@ -43,7 +43,6 @@ class MListView;
 
 namespace views {
 class Label;
-class ImageView;
 }
 
 class ConversationView : public views::View,
@@ -67,8 +66,6 @@ class ConversationView : public views::View,
     virtual ~Host() = default;
   };
 
-  // Messages apart by at least this many whole minutes each show their time.
-  static constexpr int kTimeGapMinutes = 6;
   // Kept above the newest row when the list scrolls to its end, before
   // scaling.
   static constexpr int kBottomReserve = 90;
@@ -94,7 +91,7 @@ class ConversationView : public views::View,
   // The messages shown, newest first.
   const ChatMessageList& messages() const { return messages_; }
   // The time line of a row: always for the top row, else only when its
-  // message lies kTimeGapMinutes or more from the row above it.
+  // message lies 6 whole minutes or more from the row above it.
   // "%d-%02d-%02d %02d:%02d" in local time; "" for no line.
   static std::u16string TimeTextFor(const ChatMessage& message, const ChatMessage* above);
 
@@ -179,7 +176,6 @@ class ConversationView : public views::View,
 
   Host* host_;
   views::View* recording_ = nullptr;
-  views::ImageView* sign_ = nullptr;
   views::Label* recording_state_ = nullptr;
   views::Textfield* input_ = nullptr;
   layout::MListView* list_ = nullptr;

@@ -287,26 +287,12 @@ TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
   std::filesystem::remove_all(platform::DeviceFolder("camera"));
 }
 
-// Answers the next message box with its button `button` ("ok", "ok2" or
-// "cancel") once the box's own loop runs, keeping the box's text.
-void AnswerNextBox(layout::WindowMessageRunner* runner, const std::string& button,
-                   std::u16string* text) {
-  runner->Post([button, text] {
-    views::WidgetWin* widget = views::GetWidgetWinFromWindow(GetForegroundWindow());
-    auto* box = widget ? msg_ui_testing::FindView<shell::MessageBoxView>(widget->GetRootView())
-                       : nullptr;
-    if (!box) return;
-    *text = static_cast<views::Label*>(box->GetViewByLayoutId("prompt"))->GetText();
-    shell_testing::Tap(box->GetViewByLayoutId(button));
-  });
-}
-
 TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
   ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
                                 Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
   layout::WindowMessageRunner runner;
   std::u16string asked;
-  AnswerNextBox(&runner, "cancel", &asked);
+  msg_ui_testing::AnswerNextBox(&runner, "cancel", &asked);
   Press(u"delete");
   EXPECT_EQ(u"确定删除所有消息？", asked);
   EXPECT_EQ(2, view_->GetCount());
@@ -314,7 +300,7 @@ TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
   EXPECT_EQ(0, host_.hidden);
 
   asked.clear();
-  AnswerNextBox(&runner, "ok", &asked);
+  msg_ui_testing::AnswerNextBox(&runner, "ok", &asked);
   Press(u"delete");
   EXPECT_EQ(u"确定删除所有消息？", asked);
   EXPECT_EQ(0, view_->GetCount());
@@ -336,7 +322,7 @@ TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
     SCOPED_TRACE(WideToUTF8(c.conversation));
     ConversationView view(c.conversation, ChatMessageList(), &host_, false);
     std::u16string told;
-    AnswerNextBox(&runner, "ok2", &told);
+    msg_ui_testing::AnswerNextBox(&runner, "ok2", &told);
     views::TextButton button(nullptr, u"");
     button.SetStringId(u"show_text");
     view.ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));

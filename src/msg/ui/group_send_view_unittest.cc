@@ -76,9 +76,7 @@ class GroupSendViewTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ResetFolder());
-    std::error_code error;
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Folder() + "/theme.zip", error);
-    ASSERT_FALSE(error) << error.message();
+    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
   }
 };
 
@@ -86,21 +84,14 @@ TEST_F(GroupSendViewTest, RowsCountAndBackButtonOnBothScreens) {
   for (const layout::ScreenCase& c : layout::kScreenCases) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder out;
-    ASSERT_EQ(0, wuzo_testing::RunChild("group_send_page", {out.Native()},
-                                        {{"WUZO_SCREEN", c.screen}, {"WUZO_PROGRAM_DIR", Folder()}}));
-    std::ifstream in(out.Native("facts.txt"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> lines =
+        shell_testing::RunPageChild("group_send_page", {out.Native()}, c.screen, Folder(), out);
     const std::string row = std::to_string(48 * c.scale);
     const std::vector<std::string> expected = {
         "共3个联系人",        "张三 1 " + row, "李四 0 " + row, "欧阳娜娜 1 " + row,
         "covered 3",          "tapped 1",      "共0个联系人 0"};
     EXPECT_EQ(expected, lines);
-    for (const char* name : {"group_send", "group_send_empty"}) {
-      const std::string png = out.Native(std::string(name) + "-" + c.screen + ".png");
-      EXPECT_TRUE(std::filesystem::exists(png)) << name;
-      shell_testing::KeepScreen(png, "");
-    }
+    shell_testing::ExpectScreens(out, {"group_send", "group_send_empty"}, c.screen);
   }
 }
 

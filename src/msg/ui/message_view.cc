@@ -22,8 +22,10 @@
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/ui/conversation_view.h"
+#include "shell/message_box.h"
 #include "utils/device_services.h"
 #include "views/screen_metrics.h"
+#include "views/widget/widget.h"
 
 namespace {
 
@@ -282,7 +284,18 @@ void MessageView::OpenConversation(const ConversationRow& row) {
   SchedulePaint();
 }
 
-void MessageView::ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) {}
+void MessageView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
+  const std::u16string id = sender->GetStringId();
+  if (id == u"conversation") {
+    if (!LoggedIn()) return;
+    // The chooser reads the contacts the local synchronisation is writing.
+    if (LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC) {
+      views::Widget* widget = GetWidget();
+      shell::ShowMessageBox(widget ? widget->GetNativeView() : nullptr, u"正在本地同步",
+                            std::u16string(), MB_OK);
+    }
+  }
+}
 
 int MessageView::GetCount() {
   return static_cast<int>(rows_.size()) + 1;

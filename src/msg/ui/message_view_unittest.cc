@@ -24,7 +24,12 @@
 #include "msg/msg_test_support.h"
 #include "msg/ui/conversation_view.h"
 #include "msg/ui/screen_child_test.h"
+#include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
+#include "views/controls/button/text_button.h"
+#include "views/controls/label.h"
+#include "views/widget/root_view.h"
+#include "views/widget/widget_win.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
@@ -243,6 +248,19 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
   EXPECT_TRUE(view_->IsUnread(u"7"));
   EXPECT_FALSE(view_->IsUnread(u"8"));
   EXPECT_FALSE(view_->IsUnread(u"9"));
+}
+
+TEST_F(MessageViewTest, NoNewConversationWhileTheLocalSynchronisationRuns) {
+  MakeView();
+  layout::WindowMessageRunner runner;
+  std::u16string told;
+  msg_ui_testing::AnswerNextBox(&runner, "ok2", &told);
+  LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
+  views::TextButton button(nullptr, u"");
+  button.SetStringId(u"conversation");
+  view_->ButtonPressed(&button, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
+  LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, false);
+  EXPECT_EQ(u"正在本地同步", told);
 }
 
 TEST_F(MessageViewTest, LoggingOutEmptiesThePageAndTheStoreRefillsIt) {

@@ -1,6 +1,7 @@
-// For the chat screens' picture tests: a screen built in a child process on
-// the headless screen of each size, from a fresh program folder with the
-// default theme pack, saved as "<name>-<W>x<H>.png" and read back here.
+// For the chat screens' tests: a screen built in a child process on the
+// headless screen of each size, from a fresh program folder with the default
+// theme pack, saved as "<name>-<W>x<H>.png" and read back here; finding views
+// and answering message boxes.
 #ifndef WUZO_MSG_UI_SCREEN_CHILD_TEST_H_
 #define WUZO_MSG_UI_SCREEN_CHILD_TEST_H_
 
@@ -14,7 +15,13 @@
 #include "gtest/gtest.h"
 #include "layout/screen_test_util.h"
 #include "testing/child_process.h"
+#include "layout/page_stack_test_window.h"
+#include "shell/message_box_view.h"
+#include "shell/page_test_child.h"
 #include "testing/program_folder_test.h"
+#include "views/controls/label.h"
+#include "views/widget/root_view.h"
+#include "views/widget/widget_win.h"
 #include "views/view.h"
 
 namespace msg_ui_testing {
@@ -34,6 +41,20 @@ inline bool ShowsColour(const SkBitmap& shot, SkColor colour) {
     for (int x = 0; x < shot.width(); ++x)
       if (layout::NearColour(*shot.getAddr32(x, y), colour)) return true;
   return false;
+}
+
+// Answers the next message box with its button `button` ("ok", "ok2" or
+// "cancel") once the box's own loop runs, keeping the box's text.
+inline void AnswerNextBox(layout::WindowMessageRunner* runner, const std::string& button,
+                          std::u16string* text) {
+  runner->Post([button, text] {
+    views::WidgetWin* widget = views::GetWidgetWinFromWindow(GetForegroundWindow());
+    auto* box = widget ? FindView<shell::MessageBoxView>(widget->GetRootView())
+                       : nullptr;
+    if (!box) return;
+    *text = static_cast<views::Label*>(box->GetViewByLayoutId("prompt"))->GetText();
+    shell_testing::Tap(box->GetViewByLayoutId(button));
+  });
 }
 
 class ScreenChildTest : public wuzo_testing::ProgramFolderTest {
