@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev
   libtinyxml-dev librabbitmq-dev libev-dev libopencore-amrnb-dev liboauth-dev

@@ -42,7 +42,9 @@ if [ -z "$second" ]; then
   say "installing missing packages"
   bash "$root/scripts/install-deps.sh"
   say "building in $build"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  generator=()
+  [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${WUZO_BUILD_TYPE:-Check}" >/dev/null
   cmake --build "$build" --parallel "$(nproc)"
 fi
 

@@ -12,7 +12,10 @@ jobs=$(nproc)
 
 bash "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# Ninja for a new build folder (an existing one keeps its generator).
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${WUZO_BUILD_TYPE:-Check}" \
       -DWUZO_SANITIZE="$([ "${WUZO_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
       -DWUZO_TSAN="$([ "${WUZO_TSAN:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$build" --parallel "$jobs"

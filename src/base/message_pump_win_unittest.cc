@@ -128,7 +128,7 @@ TEST_F(MessagePumpForUITest, QuitTakenByANestedRunEndsTheEnclosingRuns) {
   EXPECT_EQ(5u, msg.wParam);
 }
 
-class Observer : public base::MessagePumpWin::Observer {
+class LoggingObserver : public base::MessagePumpWin::Observer {
  public:
   void WillProcessMessage(const MSG& msg) override {
     if (msg.message == WM_APP) log += "will ";
@@ -154,7 +154,7 @@ class StopDispatcher : public base::MessagePumpDispatcher {
 };
 
 TEST_F(MessagePumpForUITest, ObserversSeeMessagesAndADispatcherMayEndTheRun) {
-  Observer observer;
+  LoggingObserver observer;
   pump()->AddObserver(&observer);
   StopDispatcher dispatcher;
   PostMessageW(hwnd_, WM_APP, 0, 0);

@@ -7,14 +7,14 @@
 
 namespace {
 
-class Observer {
+class Listener {
  public:
-  virtual ~Observer() = default;
+  virtual ~Listener() = default;
   virtual void Notify() = 0;
 };
 
 // Counts its notifications and runs an optional action each time.
-class Recorder : public Observer {
+class Recorder : public Listener {
  public:
   void Notify() override {
     ++count;
@@ -24,9 +24,9 @@ class Recorder : public Observer {
   std::function<void()> action;
 };
 
-using List = ObserverList<Observer>;
+using List = ObserverList<Listener>;
 
-void NotifyAll(List& list) { FOR_EACH_OBSERVER(Observer, list, Notify()); }
+void NotifyAll(List& list) { FOR_EACH_OBSERVER(Listener, list, Notify()); }
 
 TEST(ObserverListTest, NotifiesInOrderOfAdding) {
   List list;
@@ -101,7 +101,7 @@ TEST(ObserverListTest, NestedPassSweepsOnlyWhenTheOuterPassEnds) {
     {
       List::Iterator inner(list);
       list.RemoveObserver(&removed);
-      while (Observer* obs = inner.GetNext()) obs->Notify();
+      while (Listener* obs = inner.GetNext()) obs->Notify();
     }
     size_after_inner = list.size();
   };

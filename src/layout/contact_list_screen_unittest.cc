@@ -98,7 +98,7 @@ SkBitmap* ThemeImage(const std::u16string& name) {
   return &image;
 }
 
-class Screen : public views::View {};
+class ContactsTestScreen : public views::View {};
 
 // Builds the screen full-size, sets the model, scrolls to the middle and
 // drags 60 pixels up with the pen held. Writes argv[1]/state.txt: scroll
@@ -117,7 +117,7 @@ WUZO_CHILD_MAIN(contact_list_screen) {
   const int width = platform::ScreenWidth();
   const int height = platform::ScreenHeight();
   widget->Init(nullptr, gfx::Rect(0, 0, width, height));
-  auto* screen = new Screen;
+  auto* screen = new ContactsTestScreen;
   ConfigParser parser(screen);
   if (!parser.Parse(kLayout)) return 3;
   widget->SetContentsView(screen);

@@ -77,7 +77,7 @@ SkBitmap* StandInImage(const std::u16string& wide_name) {
   return &bitmap;
 }
 
-class Source : public CategoryListSource {
+class FullTestSource : public CategoryListSource {
  public:
   void GetCategories(std::vector<CategoryInfo>* categories) override {
     *categories = {{u"好友 Friends", 1, 2}, {u"同事 Work", 2, 1}};
@@ -92,7 +92,7 @@ class Source : public CategoryListSource {
   }
 };
 
-class Screen : public views::View, public views::ButtonListener {
+class FullTestScreen : public views::View, public views::ButtonListener {
  public:
   void ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) override {}
 };
@@ -120,7 +120,7 @@ void Fill(const ConfigParser& parser) {
   choices->AddItem(u"WLAN", true);
   choices->AddItem(u"GPRS", false);
   auto* categories = static_cast<CategoryListView*>(parser.GetViewById("categories"));
-  categories->SetSource(std::make_unique<Source>());
+  categories->SetSource(std::make_unique<FullTestSource>());
   categories->ReloadCategories();
   auto* fixed = static_cast<FixCategoryListView*>(parser.GetViewById("fixed"));
   for (const char16_t* name : {u"常用", u"其他"}) {
@@ -137,7 +137,7 @@ void Fill(const ConfigParser& parser) {
 const struct {
   const char* id;
   const char* element;
-} kIds[] = {{"tabs", "tabbar"},          {"version", "richlabel"},
+} kFullIds[] = {{"tabs", "tabbar"},          {"version", "richlabel"},
             {"form", "groupview"},       {"name", "textfield"},
             {"back", "imagebutton"},     {"halo", "halobutton"},
             {"talk", "longpressbutton"}, {"card", "doubletextbutton"},
@@ -163,7 +163,7 @@ WUZO_CHILD_MAIN(full_layout_screen) {
   auto* widget = new views::WidgetWin;
   widget->set_window_style(WS_POPUP | WS_VISIBLE);
   widget->Init(nullptr, gfx::Rect(0, 0, platform::ScreenWidth(), platform::ScreenHeight()));
-  auto* screen = new Screen;
+  auto* screen = new FullTestScreen;
   ConfigParser parser(screen);
   if (!parser.Parse(kFullLayout)) return 3;
   Fill(parser);
@@ -173,7 +173,7 @@ WUZO_CHILD_MAIN(full_layout_screen) {
   loop.PostTask(FROM_HERE, new base::QuitTask);
   loop.Run();
   std::ofstream missing(out + "/missing.txt");
-  for (const auto& entry : kIds) {
+  for (const auto& entry : kFullIds) {
     // Elements of the table must build their view.
     if (FindElement(entry.element) && !parser.GetViewById(entry.id)) missing << entry.id << "\n";
   }

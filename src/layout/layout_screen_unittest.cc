@@ -80,7 +80,7 @@ const char16_t kFixture[] =
     u"<view id=\"dot\" bound=\"2,2,6,6\" background=\"#ff4040\"/></button>"
     u"</root>";
 
-const char* const kIds[] = {"title", "bar",  "back",   "spacer", "go",   "search", "grid",
+const char* const kLayoutIds[] = {"title", "bar",  "back",   "spacer", "go",   "search", "grid",
                             "cell1", "cell2", "cell3", "cell4",  "card", "avatar", "name",
                             "note",  "ok",   "dot"};
 
@@ -116,7 +116,7 @@ class QuitTask : public base::Task {
   void Run() override { base::MessageLoop::current()->Quit(); }
 };
 
-class Screen : public views::View, public views::ButtonListener {
+class LayoutTestScreen : public views::View, public views::ButtonListener {
  public:
   void ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) override {}
 };
@@ -135,7 +135,7 @@ WUZO_CHILD_MAIN(layout_screen) {
   auto* widget = new views::WidgetWin;
   widget->set_window_style(WS_POPUP | WS_VISIBLE);
   widget->Init(nullptr, gfx::Rect(0, 0, platform::ScreenWidth(), platform::ScreenHeight()));
-  auto* screen = new Screen;
+  auto* screen = new LayoutTestScreen;
   ConfigParser parser(screen);
   if (!parser.Parse(kFixture)) return 3;
   widget->SetContentsView(screen);
@@ -145,7 +145,7 @@ WUZO_CHILD_MAIN(layout_screen) {
   loop.Run();
 
   std::ofstream rects(out + "/rects.txt");
-  for (const char* id : kIds) {
+  for (const char* id : kLayoutIds) {
     views::View* view = parser.GetViewById(id);
     if (!view) return 4;
     gfx::Point origin;

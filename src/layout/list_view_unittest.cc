@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint16_t kSeparator565 = 0x8C51;  // 0xFF888888
 
-class RecordingListener : public ListViewListener {
+class ListRecordingListener : public ListViewListener {
  public:
   void OnItemActivated(int64_t contact_id) override {
     log += "activated " + std::to_string(contact_id) + "; ";
@@ -107,7 +107,7 @@ TEST(ListViewTest, ArrowKeysMoveTheHighlightThroughThePaintedRows) {
       {1, ListView::kKeyReturn, false, "", -1, 47},
       {0, 'A', false, "", -1, 47},
   };
-  RecordingListener listener;
+  ListRecordingListener listener;
   RecordingList list;
   list.set_listener(&listener);
   list.SetBounds(0, 0, 240, 47 * 4);
@@ -128,7 +128,7 @@ TEST(ListViewTest, ArrowKeysMoveTheHighlightThroughThePaintedRows) {
 
 TEST(ListViewTest, EmptyListAndPenPress) {
   base::MessageLoopForUI loop;  // the press starts the highlight timer
-  RecordingListener listener;
+  ListRecordingListener listener;
   RecordingList list;
   list.set_listener(&listener);
   list.SetBounds(0, 0, 240, 200);
@@ -152,7 +152,7 @@ TEST(ListViewTest, TapsActivateTheRowUnderThePen) {
     const char* heard;
   } cases[] = {{0, "activated 1000; "}, {46, "activated 1000; "}, {47, "activated 1001; "},
                {140, "activated 1002; "}, {141, ""}};
-  RecordingListener listener;
+  ListRecordingListener listener;
   ListView list;
   list.set_listener(&listener);
   list.SetModel(new FakeListModel(3));
@@ -168,7 +168,7 @@ TEST(ListViewTest, SuffixTapsTellTheRightHandEnd) {
     int x;
     const char* heard;
   } cases[] = {{211, "tapped 1001 suffix; "}, {210, "tapped 1001; "}, {0, "tapped 1001; "}};
-  RecordingListener listener;
+  ListRecordingListener listener;
   SuffixListView list;
   list.SetBounds(0, 0, 240, 200);
   list.SetModel(new FakeListModel(3));

@@ -216,7 +216,7 @@ TEST(ItemViewPoolTest, KeepsUpToOneMoreThanItsMaximum) {
   EXPECT_EQ(nullptr, empty.Take());
 }
 
-class Owner : public views::View {};
+class MListOwner : public views::View {};
 
 class Listeners : public ListViewListener, public DragViewListener {
  public:
@@ -225,7 +225,7 @@ class Listeners : public ListViewListener, public DragViewListener {
 };
 
 TEST(ListElementsTest, BuildTheListsWithTheirListeners) {
-  Owner owner;
+  MListOwner owner;
   Listeners listeners;
   ConfigParser parser(&owner);
   parser.list_view_listener = &listeners;

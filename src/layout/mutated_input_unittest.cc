@@ -88,7 +88,7 @@ class Mutator {
   std::mt19937 random_;
 };
 
-class Owner : public views::View, public views::ButtonListener {
+class MutatedOwner : public views::View, public views::ButtonListener {
  public:
   void ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) override {}
 };
@@ -109,7 +109,7 @@ TEST_F(MutatedInputTest, MutatedLayoutsBuildOrAreRefused) {
   for (int i = 0; i < kLayouts; ++i) {
     std::u16string layout = mutator.Mutate(kFullLayout);
     SCOPED_TRACE(i);
-    Owner owner;
+    MutatedOwner owner;
     ConfigParser parser(&owner);
     if (!parser.Parse(layout)) continue;
     ++built;

@@ -34,7 +34,7 @@ SkBitmap* HasImages(const std::u16string& name) {
   return &image;
 }
 
-class Screen : public views::View,
+class WidgetsTestScreen : public views::View,
                public views::ButtonListener,
                public SliderListener,
                public GroupViewDelegate,
@@ -62,7 +62,7 @@ class WidgetElementsTest : public testing::Test {
 };
 
 TEST_F(WidgetElementsTest, EachElementBuildsItsWidget) {
-  Screen owner;
+  WidgetsTestScreen owner;
   ConfigParser parser(&owner);
   parser.slider_listener = &owner;
   ASSERT_TRUE(parser.Parse(
@@ -121,7 +121,7 @@ TEST_F(WidgetElementsTest, GroupViewsTakeCellsFromTheLayoutAndTheDelegate) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Screen owner;
+    WidgetsTestScreen owner;
     ConfigParser parser(&owner);
     if (c.delegate) parser.group_view_delegate = &owner;
     ASSERT_TRUE(parser.Parse(
@@ -141,7 +141,7 @@ TEST_F(WidgetElementsTest, GroupViewsTakeCellsFromTheLayoutAndTheDelegate) {
 }
 
 TEST_F(WidgetElementsTest, TabBarsTakeTheirItemsFontAndDelegate) {
-  Screen owner;
+  WidgetsTestScreen owner;
   ConfigParser parser(&owner);
   parser.tab_bar_delegate = &owner;
   ASSERT_TRUE(parser.Parse(

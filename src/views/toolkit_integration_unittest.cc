@@ -34,7 +34,7 @@
 namespace views {
 namespace {
 
-class QuitTask : public base::Task {
+class IntegrationQuitTask : public base::Task {
  public:
   void Run() override { base::MessageLoop::current()->Quit(); }
 };
@@ -75,7 +75,7 @@ WUZO_CHILD_MAIN(toolkit_screen) {
   base::MessageLoopForUI loop;
   auto run = [&loop] {
     platform::RunUntilIdle();
-    loop.PostTask(FROM_HERE, new QuitTask);
+    loop.PostTask(FROM_HERE, new IntegrationQuitTask);
     loop.Run();
   };
   const int width = platform::ScreenWidth();

@@ -7,8 +7,8 @@
 namespace fake_service {
 namespace {
 
-const char kConsumerKey[] = "0123456789abcdef0123456789abcdef012345678";
-const char kConsumerSecret[] = "00112233445566778899aabbccddeeff";
+const char kVerifierKey[] = "0123456789abcdef0123456789abcdef012345678";
+const char kVerifierSecret[] = "00112233445566778899aabbccddeeff";
 const char kUrl[] = "http://127.0.0.1:8080/api/contact.json?contact_group_id=all&info=0";
 
 std::string Hex(const std::string& bytes) {
@@ -23,7 +23,7 @@ std::string Hex(const std::string& bytes) {
 
 OAuthHeader VectorHeader() {
   OAuthHeader header;
-  header.consumer_key = kConsumerKey;
+  header.consumer_key = kVerifierKey;
   header.signature_method = "HMAC-SHA1";
   header.timestamp = "1700000000000";
   header.nonce = "AbC123xyz";
@@ -81,9 +81,9 @@ TEST(OAuthVerifierTest, KnownAnswerVector) {
       "26oauth_token%3Dtok%2Fen%2B1%26oauth_version%3D1.0",
       SignatureBaseString("GET", kUrl, header));
   EXPECT_EQ("00112233445566778899aabbccddeeff&s3cr%3Dt",
-            SigningKey(kConsumerSecret, "s3cr=t"));
+            SigningKey(kVerifierSecret, "s3cr=t"));
   EXPECT_EQ("sfl6M/A/LAl/0hsg0xwc2oD+EQQ=",
-            HmacSha1Base64(SigningKey(kConsumerSecret, "s3cr=t"),
+            HmacSha1Base64(SigningKey(kVerifierSecret, "s3cr=t"),
                            SignatureBaseString("GET", kUrl, header)));
   const std::string expected_header =
       "OAuth realm=\"\", "
@@ -93,9 +93,9 @@ TEST(OAuthVerifierTest, KnownAnswerVector) {
       "oauth_timestamp=\"1700000000000\", oauth_nonce=\"AbC123xyz\", "
       "oauth_token=\"tok/en+1\", oauth_version=\"1.0\"";
   EXPECT_EQ(expected_header, MakeAuthorizationHeader("GET", kUrl, header,
-                                                     kConsumerSecret, "s3cr=t"));
+                                                     kVerifierSecret, "s3cr=t"));
 
-  OAuthVerifier verifier(kConsumerKey, kConsumerSecret);
+  OAuthVerifier verifier(kVerifierKey, kVerifierSecret);
   std::string token, error;
   EXPECT_TRUE(verifier.Verify("GET", kUrl, expected_header, VectorLookup,
                               &token, &error))
@@ -105,7 +105,7 @@ TEST(OAuthVerifierTest, KnownAnswerVector) {
 
 TEST(OAuthVerifierTest, RefusesWhatWasNotSigned) {
   const std::string good = MakeAuthorizationHeader(
-      "GET", kUrl, VectorHeader(), kConsumerSecret, "s3cr=t");
+      "GET", kUrl, VectorHeader(), kVerifierSecret, "s3cr=t");
   auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string value = good;
     value.replace(value.find(from), from.size(), to);
@@ -148,7 +148,7 @@ TEST(OAuthVerifierTest, RefusesWhatWasNotSigned) {
       {"method name", "GET", kUrl, replaced("\"HMAC-SHA1\"", "\"PLAINTEXT\""),
        "signature method is not HMAC-SHA1"},
   };
-  OAuthVerifier verifier(kConsumerKey, kConsumerSecret);
+  OAuthVerifier verifier(kVerifierKey, kVerifierSecret);
   for (const Case& c : cases) {
     std::string token, error;
     EXPECT_FALSE(verifier.Verify(c.method, c.url, c.header, VectorLookup,
@@ -163,7 +163,7 @@ TEST(OAuthVerifierTest, ParsesOnlyTheClientsShape) {
   header.has_verifier = true;
   header.verifier = "v1";
   std::string value =
-      MakeAuthorizationHeader("GET", kUrl, header, kConsumerSecret, "s3cr=t");
+      MakeAuthorizationHeader("GET", kUrl, header, kVerifierSecret, "s3cr=t");
   OAuthHeader parsed;
   std::string error;
   ASSERT_TRUE(ParseOAuthHeader(value, &parsed, &error)) << error;
@@ -171,7 +171,7 @@ TEST(OAuthVerifierTest, ParsesOnlyTheClientsShape) {
   EXPECT_EQ("v1", parsed.verifier);
   EXPECT_EQ("tok/en+1", parsed.token);
   EXPECT_EQ("sfl6M/A/LAl/0hsg0xwc2oD+EQQ=",
-            HmacSha1Base64(SigningKey(kConsumerSecret, "s3cr=t"),
+            HmacSha1Base64(SigningKey(kVerifierSecret, "s3cr=t"),
                            SignatureBaseString("GET", kUrl, VectorHeader())));
 
   const char* const bad[] = {
@@ -203,13 +203,13 @@ TEST(OAuthVerifierTest, EmptyTokenIsStillSigned) {
   EXPECT_NE(std::string::npos, base.find("%26oauth_token%3D%26oauth_version"))
       << base;
   std::string value =
-      MakeAuthorizationHeader("GET", kUrl, header, kConsumerSecret, "");
+      MakeAuthorizationHeader("GET", kUrl, header, kVerifierSecret, "");
   EXPECT_NE(std::string::npos, value.find("oauth_token=\"\", ")) << value;
   auto empty_known = [](const std::string& token, std::string* secret) {
     secret->clear();
     return token.empty();
   };
-  OAuthVerifier verifier(kConsumerKey, kConsumerSecret);
+  OAuthVerifier verifier(kVerifierKey, kVerifierSecret);
   std::string token, error;
   EXPECT_TRUE(verifier.Verify("GET", kUrl, value, empty_known, &token, &error))
       << error;
@@ -230,8 +230,8 @@ TEST(OAuthVerifierTest, OnlyTwentyParametersAreSigned) {
   EXPECT_EQ(std::string::npos, base.find("pq%3D16")) << base;
 
   std::string value = MakeAuthorizationHeader("GET", url, VectorHeader(),
-                                              kConsumerSecret, "s3cr=t");
-  OAuthVerifier verifier(kConsumerKey, kConsumerSecret);
+                                              kVerifierSecret, "s3cr=t");
+  OAuthVerifier verifier(kVerifierKey, kVerifierSecret);
   std::string token, error;
   std::string unsigned_changed = url;
   unsigned_changed.replace(unsigned_changed.find("pq=16"), 5, "pq=99");

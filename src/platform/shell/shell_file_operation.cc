@@ -23,7 +23,7 @@ std::vector<std::u16string> SplitList(LPCWSTR list) {
   return items;
 }
 
-bool Exists(const std::string& path) {
+bool EntryExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
 }
@@ -46,7 +46,7 @@ DWORD Expand(const std::u16string& source, bool files_only, std::vector<std::str
   if (!platform::NativePath(source.c_str(), &native)) return GetLastError();
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   *wildcard = false;
-  if (Exists(native)) {
+  if (EntryExists(native)) {
     paths->push_back(native);
     return 0;
   }

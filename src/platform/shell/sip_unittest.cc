@@ -22,7 +22,7 @@
 
 namespace {
 
-bool SameRect(const RECT& a, const RECT& b) {
+bool SameKeyboardRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -36,20 +36,20 @@ WUZO_CHILD_MAIN(sip_rect) {
   info.cbSize = sizeof(info);
   // Reported before the keyboard was ever shown.
   if (!SipGetInfo(&info)) return 11;
-  if (!SameRect(expected, info.rcSipRect)) return 12;
+  if (!SameKeyboardRect(expected, info.rcSipRect)) return 12;
   if (info.fdwFlags & SIPF_ON) return 13;
   if (!SipShowIM(SIPF_ON)) return 14;
   info = SIPINFO{};
   info.cbSize = sizeof(info);
   if (!SipGetInfo(&info) || !(info.fdwFlags & SIPF_ON)) return 15;
-  if (!SameRect(expected, info.rcSipRect)) return 16;
+  if (!SameKeyboardRect(expected, info.rcSipRect)) return 16;
   if (info.rcVisibleDesktop.bottom != expected.top) return 17;
   // The panel is on the screen, over any application window.
   HWND hit = WindowFromPoint(POINT{expected.left + 1, expected.bottom - 1});
   if (!hit || !IsWindowVisible(hit)) return 18;
   RECT placed{};
   GetWindowRect(hit, &placed);
-  if (!SameRect(expected, placed)) return 19;
+  if (!SameKeyboardRect(expected, placed)) return 19;
   return 0;
 }
 
@@ -147,7 +147,7 @@ TEST_F(SipTest, ShowAndHideAreReportedAndOtherFlagsRefused) {
   ASSERT_TRUE(SipShowIM(SIPF_OFF));
   ASSERT_TRUE(SipGetInfo(&info));
   EXPECT_EQ(0u, info.fdwFlags & SIPF_ON);
-  EXPECT_TRUE(SameRect(up, info.rcSipRect));
+  EXPECT_TRUE(SameKeyboardRect(up, info.rcSipRect));
   EXPECT_EQ(nullptr, WindowFromPoint(POINT{up.left + 1, up.top + 1}));
 
   EXPECT_FALSE(SipShowIM(2));

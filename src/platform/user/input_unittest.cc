@@ -16,7 +16,7 @@ struct Seen {
   LPARAM lparam;
 };
 
-std::vector<Seen>* g_seen = nullptr;
+std::vector<Seen>* g_input_seen = nullptr;
 
 bool Interesting(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_KEYFIRST && m <= WM_KEYLAST) ||
@@ -25,14 +25,16 @@ bool Interesting(UINT m) {
 }
 
 LRESULT CALLBACK InputProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (g_seen && Interesting(message)) g_seen->push_back({hwnd, message, wparam, lparam});
+  if (g_input_seen && Interesting(message)) {
+    g_input_seen->push_back({hwnd, message, wparam, lparam});
+  }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_seen = &seen_;
+    g_input_seen = &seen_;
     for (int dbl = 0; dbl < 2; ++dbl) {
       WNDCLASSW wc{};
       wc.style = dbl ? CS_DBLCLKS : 0;
@@ -50,7 +52,7 @@ class InputTest : public ::testing::Test {
     ReleaseCapture();
     DestroyWindow(top_);
     Run();
-    g_seen = nullptr;
+    g_input_seen = nullptr;
     UnregisterClassW(u"WuzoInput", nullptr);
     UnregisterClassW(u"WuzoInputDbl", nullptr);
   }

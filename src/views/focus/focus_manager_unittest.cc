@@ -227,9 +227,10 @@ TEST_F(FocusManagerTest, SettingFocusCallsTheHooksInOrderAndOnlyOnChange) {
   EXPECT_EQ(widget_.GetNativeView(), GetFocus());
 }
 
-class Target : public AcceleratorTarget {
+class FocusTarget : public AcceleratorTarget {
  public:
-  Target(const char* name, bool answer, std::string* log) : name_(name), answer_(answer), log_(log) {}
+  FocusTarget(const char* name, bool answer, std::string* log)
+      : name_(name), answer_(answer), log_(log) {}
   bool AcceleratorPressed(const Accelerator&) override {
     *log_ += name_;
     return answer_;
@@ -243,8 +244,8 @@ class Target : public AcceleratorTarget {
 
 TEST_F(FocusManagerTest, TheNewestAcceleratorTargetIsAskedFirst) {
   std::string log;
-  Target first("1", true, &log);
-  Target second("2", false, &log);
+  FocusTarget first("1", true, &log);
+  FocusTarget second("2", false, &log);
   Accelerator ctrl_s('S', Event::EF_CONTROL_DOWN);
   fm()->RegisterAccelerator(ctrl_s, &first);
   fm()->RegisterAccelerator(ctrl_s, &second);

@@ -85,9 +85,9 @@ class ShellStyleWindow : public WindowWin {
 };
 
 // Takes the focus and every key release.
-class KeyView : public View {
+class OverrideKeyView : public View {
  public:
-  KeyView() { SetFocusable(true); }
+  OverrideKeyView() { SetFocusable(true); }
   bool OnKeyReleased(const KeyEvent& event) override {
     Note("view released " + std::to_string(event.GetKeyCode()));
     return true;
@@ -116,7 +116,7 @@ class WindowOverridesTest : public testing::Test {
     EnsureResourceBundleForTesting();
     platform::shell::ResetForTesting();
     g_notes = &notes_;
-    view_ = new KeyView;
+    view_ = new OverrideKeyView;
     view_->SetBackground(Background::CreateSolidBackground(0xFFFF0000));
     delegate_ = std::make_unique<NotingDelegate>(view_);
     window_ = new ShellStyleWindow(delegate_.get());
@@ -139,7 +139,7 @@ class WindowOverridesTest : public testing::Test {
 
   base::MessageLoopForUI loop_;
   std::vector<std::string> notes_;
-  KeyView* view_ = nullptr;
+  OverrideKeyView* view_ = nullptr;
   std::unique_ptr<NotingDelegate> delegate_;
   ShellStyleWindow* window_ = nullptr;
   HWND hwnd_ = nullptr;

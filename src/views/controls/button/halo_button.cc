@@ -9,7 +9,7 @@ namespace views {
 
 namespace {
 
-const int kIconTextSpacing = 5;
+const int kHaloIconTextSpacing = 5;
 
 gfx::Font FontOf(ResourceBundle::FontStyle style) {
   return ResourceBundle::GetSharedInstance().GetFont(style);
@@ -40,9 +40,11 @@ int HaloButton::TextX() const {
   gfx::Insets insets = GetInsets();
   int available_width = width() - insets.width();
   int content_width = text_size_.width();
-  if (icon_.width() > 0) content_width += icon_.width() + (text_.empty() ? 0 : kIconTextSpacing);
+  if (icon_.width() > 0) {
+    content_width += icon_.width() + (text_.empty() ? 0 : kHaloIconTextSpacing);
+  }
   int x = insets.left() + std::max((available_width - content_width) / 2, 0);
-  if (icon_.width() > 0) x += icon_.width() + kIconTextSpacing;
+  if (icon_.width() > 0) x += icon_.width() + kHaloIconTextSpacing;
   return x;
 }
 
@@ -55,7 +57,7 @@ void HaloButton::SetText(const std::u16string& text) {
     if (text_size_.width() > width() - insets.right() - TextX())
       font_ = FontOf(ResourceBundle::BaseFont);
   } else {
-    int start = insets.left() + (icon_.width() > 0 ? icon_.width() + kIconTextSpacing : 0);
+    int start = insets.left() + (icon_.width() > 0 ? icon_.width() + kHaloIconTextSpacing : 0);
     if (large.GetStringWidth(text_) <= width() - insets.right() - start) font_ = large;
   }
   text_size_ = gfx::Size(font_.GetStringWidth(text_), font_.GetHeight());
