@@ -7,6 +7,8 @@
 //
 // For a run on a desktop: $WUZO_RUN_SECONDS ends the run after that many
 // seconds, writing the screen to $WUZO_SCREEN_PNG first when it is set.
+// Closing the desktop window ends the run the same way, as switching the
+// phone off does.
 #include <time.h>
 #include <unistd.h>
 
@@ -18,16 +20,19 @@
 
 #include "base/utf_string_conversions.h"
 #include "platform/display/screen.h"
+#include "platform/display/sdl_display.h"
 #include "platform/kernel/command_line_source.h"
 #include "shell/app_entry.h"
 #include "shell/program_arguments.h"
 
 namespace {
 
+// Ends the process after `seconds`, on a thread of its own: the display's
+// thread, which reports a closed window, cannot stop the display itself.
 void EndRunAfter(int seconds, std::string png) {
   std::thread([seconds, png] {
     struct timespec wait {seconds, 0};
-    nanosleep(&wait, nullptr);
+    if (seconds > 0) nanosleep(&wait, nullptr);
     int code = 0;
     if (!png.empty() && !platform::SaveScreenPng(png))
       code = 1;
@@ -52,9 +57,10 @@ int main(int argc, char** argv) {
   for (const std::u16string& arg : wide)
     pointers.push_back(arg.c_str());
   pointers.push_back(nullptr);
-  if (const char* seconds = std::getenv("WUZO_RUN_SECONDS")) {
-    const char* png = std::getenv("WUZO_SCREEN_PNG");
-    EndRunAfter(std::max(1, std::atoi(seconds)), png ? png : "");
-  }
+  const char* png = std::getenv("WUZO_SCREEN_PNG");
+  const std::string png_path = png ? png : "";
+  if (const char* seconds = std::getenv("WUZO_RUN_SECONDS"))
+    EndRunAfter(std::max(1, std::atoi(seconds)), png_path);
+  platform::SetSdlWindowClosedHandler([png_path] { EndRunAfter(0, png_path); });
   return shell::WuzoMain(static_cast<int>(wide.size()), pointers.data());
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -28,6 +29,7 @@ struct Display {
   std::atomic<bool> stop{false};
   std::condition_variable frame_cv;
   uint64_t frames = 0;  // frames shown, under `lock`
+  std::function<void()> on_closed;  // under `lock`
 };
 
 Display& TheDisplay() {
@@ -108,9 +110,18 @@ void DeliverText(const char* text) {
 
 // `scale` is the window's magnification: mouse positions divided by it are
 // screen pixels.
-void HandleEvent(const SDL_Event& e, int scale, bool* pen_down) {
+void HandleEvent(Display* d, const SDL_Event& e, int scale, bool* pen_down) {
   ScreenInput in{ScreenInput::kPenMove};
   switch (e.type) {
+    case SDL_QUIT: {
+      std::function<void()> on_closed;
+      {
+        std::lock_guard<std::mutex> hold(d->lock);
+        on_closed = d->on_closed;
+      }
+      if (on_closed) on_closed();
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) return;
@@ -181,7 +192,7 @@ void Run(Display* d) {
     bool pen_down = false;
     while (!d->stop.load()) {
       SDL_Event e;
-      while (SDL_PollEvent(&e)) HandleEvent(e, scale, &pen_down);
+      while (SDL_PollEvent(&e)) HandleEvent(d, e, scale, &pen_down);
       ComposeScreen();
       {
         std::lock_guard<std::mutex> hold(ScreenLock());
@@ -225,6 +236,12 @@ bool StartSdlDisplay() {
   d.thread = std::thread(Run, &d);
   d.started_cv.wait(hold, [&] { return d.started; });
   return d.ok;
+}
+
+void SetSdlWindowClosedHandler(std::function<void()> handler) {
+  Display& d = TheDisplay();
+  std::lock_guard<std::mutex> hold(d.lock);
+  d.on_closed = std::move(handler);
 }
 
 void StopSdlDisplay() {

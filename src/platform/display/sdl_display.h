@@ -6,11 +6,18 @@
 #ifndef WUZO_PLATFORM_SDL_DISPLAY_H_
 #define WUZO_PLATFORM_SDL_DISPLAY_H_
 
+#include <functional>
+
 namespace platform {
 
 // Opens the window; false when SDL cannot (no desktop). Idempotent.
 bool StartSdlDisplay();
 void StopSdlDisplay();
+
+// Sets what runs, on the display's thread, when the user closes the desktop
+// window (null: the close is ignored). It must not stop the display itself:
+// that joins the thread it runs on.
+void SetSdlWindowClosedHandler(std::function<void()> handler);
 
 // Blocks until the display has shown a frame composed after this call;
 // false when no display runs.

@@ -186,6 +186,47 @@ WUZO_CHILD_MAIN(sdl_scaled_window) {
   return 0;
 }
 
+// Under the parent's X server: a window manager's close request (what its
+// close button sends) reaches the handler set for it, on the display's
+// thread, and the display keeps running until it is stopped.
+WUZO_CHILD_MAIN(sdl_closed_window) {
+  std::mutex lock;
+  std::condition_variable cv;
+  bool closed = false;
+  platform::SetSdlWindowClosedHandler([&] {
+    std::lock_guard<std::mutex> hold(lock);
+    closed = true;
+    cv.notify_all();
+  });
+  if (!platform::StartScreenDisplay()) return 11;
+  if (!platform::WaitForSdlFrame()) return 12;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return 13;
+  Window window = TheTopLevelWindow(x);
+  if (!window) return 14;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &e);
+  XFlush(x);
+  bool heard;
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    heard = cv.wait_for(hold, std::chrono::seconds(20), [&] { return closed; });
+  }
+  const bool still_showing = platform::WaitForSdlFrame();
+  platform::SetSdlWindowClosedHandler(nullptr);
+  platform::StopScreenDisplay();
+  XCloseDisplay(x);
+  if (!heard) return 15;
+  if (!still_showing) return 16;
+  return 0;
+}
+
 }  // namespace
 
 TEST(SdlDisplayTest, SmallScreensAreMagnifiedByAWholeFactorThatFitsTheDesktop) {
@@ -210,6 +251,15 @@ TEST(SdlDisplayTest, SmallScreenWindowIsMagnifiedAndThePenMappedBack) {
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   // The private X screen is 640x900: a 240x320 phone is shown twice its size.
   EXPECT_EQ(0, wuzo_testing::RunChild("sdl_scaled_window", {"2"},
+                                      {{"DISPLAY", server.display()},
+                                       {"WUZO_DISPLAY", "sdl"},
+                                       {"WUZO_SCREEN", "240x320"}}));
+}
+
+TEST(SdlDisplayTest, ClosingTheWindowCallsItsHandler) {
+  XServer server;
+  if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(0, wuzo_testing::RunChild("sdl_closed_window", {},
                                       {{"DISPLAY", server.display()},
                                        {"WUZO_DISPLAY", "sdl"},
                                        {"WUZO_SCREEN", "240x320"}}));
