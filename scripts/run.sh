@@ -158,7 +158,7 @@ png="$folder/screen.png"
 if [ "${WUZO_DISPLAY:-}" = sdl ]; then
   seconds=${WUZO_RUN_SECONDS:-300}
   say "showing the $screen phone screen in a desktop window on ${DISPLAY:-the desktop} for $seconds seconds" \
-      "(the mouse is the pen; Ctrl+C here ends it early); the last screen goes to $png"
+      "(the mouse is the pen; closing the window or Ctrl+C here ends it early); the last screen goes to $png"
 else
   seconds=${WUZO_RUN_SECONDS:-30}
   say "running headless on a $screen phone screen for $seconds seconds" \
