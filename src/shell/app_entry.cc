@@ -24,6 +24,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "shell/shell_messages.h"
@@ -92,6 +93,9 @@ int WuzoMain(int argc, const char16_t* const* argv) {
 int RunApp(int argc, const char16_t* const* argv) {
   if (CheckSingleInstance() != 0)
     return 0;
+  // The desktop display opens now, not at the first GetDC: pages paint
+  // through BeginPaint, which does not start it.
+  platform::InitScreen();
   try {
     AppMain(argc, argv);
   } catch (...) {

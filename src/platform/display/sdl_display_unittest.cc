@@ -15,6 +15,7 @@
 
 #include "platform/display/screen.h"
 #include "platform/display/screen_windows.h"
+#include "platform/display/x_server_test_util.h"
 #include "testing/child_process.h"
 
 // Xlib's macros (None, Status...) clash with other headers: it comes last.
@@ -29,38 +30,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-// A private X server (Xvfb) for the test's lifetime, or none when Xvfb is
-// not installed.
-class XServer {
- public:
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                          "640x900x24", "-nolisten",  "tcp",      nullptr};
-    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-      pid_ = 0;
-    close(fds[1]);
-    // Xvfb writes its display number once it accepts connections.
-    std::string number;
-    char c;
-    while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
+using platform_testing::XServer;
 
 // Whether an X pixel shows `rgb` (the 565 → 888 widening may differ by a few
 // steps per channel).

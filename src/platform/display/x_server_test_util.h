@@ -1,0 +1,55 @@
+// A private X server (Xvfb) for tests of desktop windows.
+#ifndef WUZO_PLATFORM_DISPLAY_X_SERVER_TEST_UTIL_H_
+#define WUZO_PLATFORM_DISPLAY_X_SERVER_TEST_UTIL_H_
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+extern char** environ;
+
+namespace platform_testing {
+
+// An Xvfb of 640x900 for the object's lifetime, or none (an empty display
+// name) when Xvfb is not installed.
+class XServer {
+ public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                          "640x900x24", "-nolisten",  "tcp",      nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = 0;
+    close(fds[1]);
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    char c;
+    while (pid_ && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // The display name (":N"), empty when no server runs.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+}  // namespace platform_testing
+
+#endif  // WUZO_PLATFORM_DISPLAY_X_SERVER_TEST_UTIL_H_
