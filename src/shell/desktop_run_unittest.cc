@@ -11,11 +11,10 @@
 
 #include "gtest/gtest.h"
 #include "shell/page_test_child.h"
-#include "platform/display/x_server_test_util.h"
 #include "testing/program_folder_test.h"
 
-// Xlib's macros (None, Status...) clash with other headers: it comes last.
-#include <X11/Xlib.h>
+// Brings in Xlib, whose macros clash with other headers: it comes last.
+#include "platform/display/x_server_test_util.h"
 
 namespace shell {
 namespace {
@@ -61,15 +60,7 @@ TEST_F(DesktopRunTest, TheWindowOpensAtTheStartAndClosingItEndsTheRun) {
     XNextEvent(x, &e);
     if (e.type == MapNotify) window = e.xmap.window;
   }
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window;
-  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, window, False, NoEventMask, &close);
-  XFlush(x);
+  platform_testing::RequestWindowClose(x, window);
 
   int status = 0;
   ASSERT_EQ(pid, waitpid(pid, &status, 0));

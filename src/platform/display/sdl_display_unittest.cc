@@ -15,11 +15,10 @@
 
 #include "platform/display/screen.h"
 #include "platform/display/screen_windows.h"
-#include "platform/display/x_server_test_util.h"
 #include "testing/child_process.h"
 
-// Xlib's macros (None, Status...) clash with other headers: it comes last.
-#include <X11/Xlib.h>
+// Brings in Xlib, whose macros clash with other headers: it comes last.
+#include "platform/display/x_server_test_util.h"
 #include <X11/Xutil.h>
 
 extern char** environ;
@@ -174,15 +173,7 @@ WUZO_CHILD_MAIN(sdl_closed_window) {
   if (!x) return 13;
   Window window = TheTopLevelWindow(x);
   if (!window) return 14;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, window, False, NoEventMask, &e);
-  XFlush(x);
+  platform_testing::RequestWindowClose(x, window);
   bool heard;
   {
     std::unique_lock<std::mutex> hold(lock);

@@ -1,4 +1,5 @@
-// A private X server (Xvfb) for tests of desktop windows.
+// A private X server (Xvfb) for tests of desktop windows, and what a window
+// manager sends them. Include it after every other header (Xlib).
 #ifndef WUZO_PLATFORM_DISPLAY_X_SERVER_TEST_UTIL_H_
 #define WUZO_PLATFORM_DISPLAY_X_SERVER_TEST_UTIL_H_
 
@@ -49,6 +50,27 @@ class XServer {
   pid_t pid_ = 0;
   std::string display_;
 };
+
+}  // namespace platform_testing
+
+// Xlib's macros (None, Status...) clash with other headers: include this
+// header after every other one.
+#include <X11/Xlib.h>
+
+namespace platform_testing {
+
+// Asks `window` to close as a window manager's close button does.
+inline void RequestWindowClose(Display* x, Window window) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &e);
+  XFlush(x);
+}
 
 }  // namespace platform_testing
 
