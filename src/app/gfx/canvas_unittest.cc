@@ -1,5 +1,7 @@
 #include "app/gfx/canvas.h"
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <string>
@@ -269,7 +271,8 @@ TEST_F(CanvasTest, TextReachesTheScreen) {
   canvas.getTopPlatformDevice().DrawToHDC(dc, 0, 0, nullptr);
   ReleaseDC(hwnd, dc);
 
-  std::string png = testing::TempDir() + "wuzo_canvas_text.png";
+  std::string png = testing::TempDir() + "wuzo_canvas_text_" +
+                      std::to_string(getpid()) + ".png";
   ASSERT_TRUE(platform::SaveScreenPng(png));
   struct stat info = {};
   ASSERT_EQ(0, stat(png.c_str(), &info));

@@ -1,5 +1,8 @@
 #include "views/widget/root_view.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,12 +80,15 @@ char ColorAt(const SkBitmap& screen, int x, int y) {
   return '?';
 }
 
-// Saves the screen as PNG and reads the file back.
+// Saves the screen as PNG and reads the file back. The file is the
+// process's own: the suite's tests run side by side.
 bool SaveAndReadScreen(SkBitmap* screen) {
-  const std::string path = testing::TempDir() + "views_root_view_screen.png";
+  const std::string path =
+      testing::TempDir() + "views_root_view_screen_" + std::to_string(getpid()) + ".png";
   if (!platform::SaveScreenPng(path)) return false;
   std::ifstream file(path, std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
   return gfx::PNGCodec::Decode(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                                screen);
 }

@@ -1,5 +1,7 @@
 #include "views/window/window_win.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -365,7 +367,8 @@ TEST_F(WindowWinTest, ScreenShowsLabelTextButtonsAndImageButton) {
   window->SetFullscreen(true);
   for (int i = 0; i < 3; ++i) buttons[i]->SetState(states[i]);
   RunPendingWork();
-  const std::string path = testing::TempDir() + "views_window_screen.png";
+  const std::string path = testing::TempDir() + "views_window_screen_" +
+                             std::to_string(getpid()) + ".png";
   ASSERT_TRUE(platform::SaveScreenPng(path));
   auto pixel = [](int x, int y) {
     std::lock_guard<std::mutex> lock(platform::ScreenLock());

@@ -1,5 +1,9 @@
 #include "views/controls/native/native_view_host.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "base/message_loop.h"
 #include "gtest/gtest.h"
 #include "platform/gdi/gdi_brush.h"
@@ -131,7 +135,8 @@ TEST_F(NativeViewHostTest, APartlyVisibleHostClipsItsWindowToTheVisiblePart) {
   EXPECT_EQ(40, box.bottom);
 
   platform::RunUntilIdle();
-  const std::string path = testing::TempDir() + "native_view_host_clip.png";
+  const std::string path = testing::TempDir() + "native_view_host_clip_" +
+                             std::to_string(getpid()) + ".png";
   ASSERT_TRUE(platform::SaveScreenPng(path));
   auto pixel = [](int x, int y) {
     std::lock_guard<std::mutex> lock(platform::ScreenLock());
