@@ -32,20 +32,9 @@ using shell_testing::PageScript;
 const GUID kOffice = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kMobile = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
 
-// Two destination networks, a connection always up.
-class TwoNetworks : public platform::ConnectionManagerBackend {
+// The stand-in's connection, with two destination networks.
+class TwoNetworks : public platform::StandInConnectionBackend {
  public:
-  bool IsReady() override { return true; }
-  bool QueryConnections(std::vector<Connection>* connections) override {
-    Connection up;
-    up.status = CONNMGR_STATUS_CONNECTED;
-    up.has_addresses = true;
-    connections->push_back(up);
-    return true;
-  }
-  HRESULT MapUrl(const std::u16string&, GUID*, DWORD*) override { return E_FAIL; }
-  HRESULT Connect(const CONNMGR_CONNECTIONINFO&, HANDLE*) override { return E_FAIL; }
-  HRESULT Release(HANDLE, LONG) override { return S_OK; }
   HRESULT Destination(int index, CONNMGR_DESTINATION_INFO* info) override {
     if (index > 1) return E_FAIL;
     *info = {};

@@ -6,26 +6,30 @@
 #include "platform/kernel/event.h"
 
 namespace platform {
+
+bool StandInConnectionBackend::IsReady() { return true; }
+
+bool StandInConnectionBackend::QueryConnections(std::vector<Connection>* connections) {
+  Connection up;
+  up.status = CONNMGR_STATUS_CONNECTED;
+  up.has_addresses = true;
+  connections->push_back(up);
+  return true;
+}
+
+HRESULT StandInConnectionBackend::MapUrl(const std::u16string&, GUID*, DWORD*) { return E_FAIL; }
+
+HRESULT StandInConnectionBackend::Connect(const CONNMGR_CONNECTIONINFO&, HANDLE*) {
+  return E_FAIL;
+}
+
+HRESULT StandInConnectionBackend::Release(HANDLE, LONG) { return S_OK; }
+
+HRESULT StandInConnectionBackend::Destination(int, CONNMGR_DESTINATION_INFO*) { return E_FAIL; }
+
 namespace {
 
-// Off the phone some connection is always up and nothing else is known.
-class StandInBackend : public ConnectionManagerBackend {
- public:
-  bool IsReady() override { return true; }
-  bool QueryConnections(std::vector<Connection>* connections) override {
-    Connection up;
-    up.status = CONNMGR_STATUS_CONNECTED;
-    up.has_addresses = true;
-    connections->push_back(up);
-    return true;
-  }
-  HRESULT MapUrl(const std::u16string&, GUID*, DWORD*) override { return E_FAIL; }
-  HRESULT Connect(const CONNMGR_CONNECTIONINFO&, HANDLE*) override { return E_FAIL; }
-  HRESULT Release(HANDLE, LONG) override { return S_OK; }
-  HRESULT Destination(int, CONNMGR_DESTINATION_INFO*) override { return E_FAIL; }
-};
-
-StandInBackend g_stand_in;
+StandInConnectionBackend g_stand_in;
 std::atomic<ConnectionManagerBackend*> g_backend{&g_stand_in};
 
 ConnectionManagerBackend* Backend() { return g_backend.load(std::memory_order_acquire); }

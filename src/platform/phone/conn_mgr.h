@@ -119,6 +119,19 @@ class ConnectionManagerBackend {
   virtual HRESULT Destination(int index, CONNMGR_DESTINATION_INFO* info) = 0;
 };
 
+// The stand-in off the phone: some connection is always up and nothing else
+// is known (no URL maps to a network, no destination is listed). Tests
+// derive from it to tell one thing more.
+class StandInConnectionBackend : public ConnectionManagerBackend {
+ public:
+  bool IsReady() override;
+  bool QueryConnections(std::vector<Connection>* connections) override;
+  HRESULT MapUrl(const std::u16string& url, GUID* network, DWORD* index) override;
+  HRESULT Connect(const CONNMGR_CONNECTIONINFO& info, HANDLE* connection) override;
+  HRESULT Release(HANDLE connection, LONG cache) override;
+  HRESULT Destination(int index, CONNMGR_DESTINATION_INFO* info) override;
+};
+
 // Installs `backend` (not owned; null restores the stand-in) and returns the
 // one it replaces. For tests, before the calls it should answer.
 ConnectionManagerBackend* SetConnectionManagerBackend(ConnectionManagerBackend* backend);
