@@ -62,8 +62,7 @@ HANDLE CeOpenDatabaseInDB(PCEGUID guid, HANDLE /*session*/, CEOID* /*oid*/, LPCW
   }
   auto database = std::make_shared<ContactDatabase>();
   database->auto_increment = (flags & CEDB_AUTOINCREMENT) != 0;
-  int count = 0;
-  if (!platform::PhoneContactCount(&count)) {
+  if (!platform::PhoneContactStoreOpens()) {
     SetLastError(ERROR_GEN_FAILURE);
     return INVALID_HANDLE_VALUE;
   }

@@ -226,6 +226,11 @@ bool PhoneContactBatch::Commit() {
   return committed;
 }
 
+bool PhoneContactStoreOpens() {
+  Held held;
+  return held.db() != nullptr;
+}
+
 bool PhoneContactIds(std::vector<int64_t>* ids) {
   ids->clear();
   Held held;

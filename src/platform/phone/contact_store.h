@@ -128,6 +128,7 @@ class PhoneContactBatch {
 };
 
 // The store's operations. False when the file cannot be opened or written.
+bool PhoneContactStoreOpens();
 bool PhoneContactIds(std::vector<int64_t>* ids);
 // The number of records, and of records whose id is below `id`.
 bool PhoneContactCount(int* count);
