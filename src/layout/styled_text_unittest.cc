@@ -235,6 +235,60 @@ TEST(StyledTextTest, RunsWrapAndMeasure) {
   }
 }
 
+// Counts the characters it is asked to measure.
+class CountingMeasure : public FixedMeasure {
+ public:
+  int FitCount(const char16_t* text, int count, int max_extent, int* extent) const override {
+    measured += count;
+    return FixedMeasure::FitCount(text, count, max_extent, extent);
+  }
+  mutable int64_t measured = 0;
+};
+
+std::u16string Repeat(const std::u16string& piece, int times) {
+  std::u16string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+int NonBlanks(const std::u16string& text) {
+  int count = 0;
+  for (char16_t c : text) count += c != u' ';
+  return count;
+}
+
+TEST(StyledTextTest, ALineMeasuresOnlyWhatCanFitOnIt) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int width;
+  } cases[] = {
+      {"words", Repeat(u"abcd efgh ", 5000), 200},
+      {"Chinese", Repeat(u"你好世界朋友", 8000), 200},
+      {"one long word", Repeat(u"x", 50000), 200},
+      {"wide lines", Repeat(u"ab ", 20000), 5000},
+      {"one character a line", Repeat(u"yz", 20000), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_refptr<StyledText> text(new StyledText);
+    StyledTextParser().Parse(c.text, text.get());
+    CountingMeasure measure;
+    int width = c.width, height = 0;
+    text->CalculateSize(measure, &width, &height);
+    const int64_t n = static_cast<int64_t>(c.text.size());
+    EXPECT_LE(measure.measured, 4 * n + 40 * (height / measure.LineHeight()));
+    // Nothing is lost on the way: every line is drawn, with all the text.
+    RecordingDrawer drawer;
+    text->Paint(measure, &drawer, 0, 0, c.width);
+    EXPECT_EQ(height / measure.LineHeight(), static_cast<int>(drawer.calls.size()));
+    int drawn = 0;
+    for (const std::string& call : drawer.calls)
+      drawn += NonBlanks(UTF8ToWide(call.substr(0, call.rfind('@'))));
+    EXPECT_EQ(NonBlanks(c.text), drawn);
+  }
+}
+
 TEST(StyledTextTest, PaintingStartsAtTheOrigin) {
   FixedMeasure measure;
   StyledTextParser parser;
