@@ -220,6 +220,27 @@ TEST(StyledTextTest, RunsWrapAndMeasure) {
        {"abcd@0,0", "[emo_im_smile]@0,12/12"}},
       {"a link run wraps like text", u"<a href=\"x\">abc def</a>", 50, 50, 24,
        {"abc@0,0", "def@0,12"}},
+      // Lines break where the platform's text drawing breaks them.
+      {"the blanks at a break are dropped", u"ab   cd ef", 50, 50, 24, {"ab@0,0", "cd ef@0,12"}},
+      {"blanks that start a paragraph stay", u"  ab", 100, 40, 12, {"  ab@0,0"}},
+      {"blanks past the edge at the end hang there", u"abcd   ", 40, 40, 12, {"abcd@0,0"}},
+      {"a blank after a link is dropped at the break", u"<a href=\"x\">abcd</a> ef", 40, 40,
+       24, {"abcd@0,0", "ef@0,12"}},
+      {"a closing mark stays with its character", u"你好世界。", 40, 40, 24,
+       {"你好世@0,0", "界。@0,12"}},
+      {"every closing mark", u"好的，几点？", 20, 20, 48,
+       {"好@0,0", "的，@0,12", "几@0,24", "点？@0,36"}},
+      {"and a Latin one", u"ab cd,", 50, 50, 24, {"ab@0,0", "cd,@0,12"}},
+      {"an opening mark stays with what follows", u"看了《书》", 30, 30, 24,
+       {"看了@0,0", "《书》@0,12"}},
+      {"a word too wide for any line is cut", u"ab abcdefgh", 50, 50, 36,
+       {"ab@0,0", "abcde@0,12", "fgh@0,24"}},
+      {"a word after an emoticon goes to the next line whole", u"[微笑]abcdef", 50, 50, 36,
+       {"[emo_im_smile]@0,0/12", "abcde@0,12", "f@0,24"}},
+      {"an emoticon goes down with the mark after it", u"hi[微笑]。", 40, 40, 24,
+       {"hi@0,0", "[emo_im_smile]@0,12/12", "。@12,12"}},
+      {"a link goes down with the mark after it", u"ab <a href=\"x\">cd</a>，", 50, 50, 24,
+       {"ab@0,0", "cd@0,12", "，@20,12"}},
   };
   FixedMeasure measure;
   StyledTextParser parser;
@@ -289,55 +310,6 @@ TEST(StyledTextTest, ALineMeasuresOnlyWhatCanFitOnIt) {
     for (const std::string& call : drawer.calls)
       drawn += NonBlanks(UTF8ToWide(call.substr(0, call.rfind('@'))));
     EXPECT_EQ(NonBlanks(c.text), drawn);
-  }
-}
-
-// The y of the last drawing in `calls` ("...@x,y" or "...@x,y/size").
-int LastY(const std::vector<std::string>& calls) {
-  const std::string& last = calls.back();
-  return std::stoi(last.substr(last.find(',', last.rfind('@')) + 1));
-}
-
-TEST(StyledTextTest, LinesBreakWhereThePlatformsTextBreaks) {
-  struct Case {
-    const char* what;
-    const char16_t* text;
-    int width;
-    std::vector<std::string> drawn;  // painted at (0, 0) within `width`
-  } cases[] = {
-      {"the blanks at a break are dropped", u"ab   cd ef", 50, {"ab@0,0", "cd ef@0,12"}},
-      {"blanks that start a paragraph stay", u"  ab", 100, {"  ab@0,0"}},
-      {"blanks past the edge at the end hang there", u"abcd   ", 40, {"abcd@0,0"}},
-      {"a blank after a link is dropped at the break", u"<a href=\"x\">abcd</a> ef", 40,
-       {"abcd@0,0", "ef@0,12"}},
-      {"a closing mark stays with its character", u"你好世界。", 40,
-       {"你好世@0,0", "界。@0,12"}},
-      {"every closing mark", u"好的，几点？", 20, {"好@0,0", "的，@0,12", "几@0,24", "点？@0,36"}},
-      {"and a Latin one", u"ab cd,", 50, {"ab@0,0", "cd,@0,12"}},
-      {"an opening mark stays with what follows", u"看了《书》", 30,
-       {"看了@0,0", "《书》@0,12"}},
-      {"a word too wide for any line is cut", u"ab abcdefgh", 50,
-       {"ab@0,0", "abcde@0,12", "fgh@0,24"}},
-      {"a word after an emoticon goes to the next line whole", u"[微笑]abcdef", 50,
-       {"[emo_im_smile]@0,0/12", "abcde@0,12", "f@0,24"}},
-      {"an emoticon goes down with the mark after it", u"hi[微笑]。", 40,
-       {"hi@0,0", "[emo_im_smile]@0,12/12", "。@12,12"}},
-      {"a link goes down with the mark after it", u"ab <a href=\"x\">cd</a>，", 50,
-       {"ab@0,0", "cd@0,12", "，@20,12"}},
-  };
-  FixedMeasure measure;
-  StyledTextParser parser;
-  MakeChatSet(&parser);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    scoped_refptr<StyledText> text(new StyledText);
-    parser.Parse(c.text, text.get());
-    RecordingDrawer drawer;
-    text->Paint(measure, &drawer, 0, 0, c.width);
-    EXPECT_EQ(c.drawn, drawer.calls);
-    int width = c.width, height = 0;
-    text->CalculateSize(measure, &width, &height);
-    EXPECT_EQ(LastY(c.drawn) + measure.LineHeight(), height);
   }
 }
 
