@@ -25,8 +25,8 @@ int FitPrefix(const TextMeasure& measure, const char16_t* text, int count, int m
     // A surrogate pair is measured whole.
     if (measured < count && platform::IsHighSurrogate(text[measured - 1])) ++measured;
     const int fit = measure.FitCount(text, measured, max_extent, extent);
-    // Characters have fixed widths, so what fits of a prefix that does not
-    // fit whole is what fits of the whole text.
+    // A character's width does not depend on what follows it, so what fits
+    // of a prefix that does not fit whole is what fits of the whole text.
     if (fit < measured || measured == count) return fit;
     chunk = measured * 2;
   }
