@@ -68,8 +68,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   // CPU seconds per iteration of each repetition of `name`, in the order
-  // they ran; empty when repetitions were reported as aggregates only.
-  std::vector<double> cpu_runs(const std::string& name) const {
+  // they ran; empty when only aggregates were reported.
+  std::vector<double> cpu_seconds_each(const std::string& name) const {
     std::vector<double> values;
     auto it = samples_.find(name);
     if (it == samples_.end()) return values;
@@ -120,6 +120,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   std::map<std::string, Samples> samples_;
 };
 
+struct Spread {
+  double min = 0;
+  double median = 0;
+  double max = 0;
+};
+
+// The smallest, middle and largest of `values` (zeros when empty).
+inline Spread SpreadOf(std::vector<double> values) {
+  Spread spread;
+  if (values.empty()) return spread;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  spread.min = values.front();
+  spread.max = values.back();
+  spread.median =
+      values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  return spread;
+}
+
 // The limit a frame's painting is measured against: copying the frame's
 // `bytes` once per iteration with memcpy.
 inline void CopyFrame(benchmark::State& state, size_t bytes) {
@@ -130,34 +149,6 @@ inline void CopyFrame(benchmark::State& state, size_t bytes) {
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
-}
-
-// The ratios of the CPU times of two benchmarks' repetitions taken in pairs
-// (the i-th of one with the i-th of the other).
-struct RatioSpread {
-  size_t pairs = 0;
-  double min = 0;
-  double median = 0;
-  double max = 0;
-};
-
-inline RatioSpread PairedCpuRatio(const SummaryReporter& report, const std::string& name,
-                                  const std::string& peer) {
-  const std::vector<double> mine = report.cpu_runs(name);
-  const std::vector<double> theirs = report.cpu_runs(peer);
-  std::vector<double> ratios;
-  for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) {
-    if (theirs[i] > 0) ratios.push_back(mine[i] / theirs[i]);
-  }
-  RatioSpread spread;
-  if (ratios.empty()) return spread;
-  std::sort(ratios.begin(), ratios.end());
-  spread.pairs = ratios.size();
-  spread.min = ratios.front();
-  spread.max = ratios.back();
-  const size_t middle = ratios.size() / 2;
-  spread.median = ratios.size() % 2 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2;
-  return spread;
 }
 
 // Prints the summary's last line: `name ratio` pairs separated by spaces, for

@@ -263,13 +263,19 @@ void PrintRatio(const bench::SummaryReporter& report) {
            kContacts, report.counter("RawInsert", "rows"), sync * 1e3, raw * 1e3, sync / raw);
     ratios.emplace_back("download_vs_raw_insert", sync / raw);
   }
-  const bench::RatioSpread phone =
-      bench::PairedCpuRatio(report, "FirstDownloadToPhone", "FirstDownload");
-  if (phone.pairs > 0) {
-    printf("%d contacts, CPU time of the download with the phone's store against the download "
-           "alone, %zu interleaved pairs: min %.2f, median %.2f, max %.2f (limit %.1f: %s)\n",
-           kContacts, phone.pairs, phone.min, phone.median, phone.max, kPhoneLimit,
-           phone.median <= kPhoneLimit ? "within" : "OVER");
+  // Each repetition with the phone's store against the download alone of
+  // the same turn.
+  const std::vector<double> to_phone = report.cpu_seconds_each("FirstDownloadToPhone");
+  const std::vector<double> alone = report.cpu_seconds_each("FirstDownload");
+  std::vector<double> pairs;
+  for (size_t i = 0; i < to_phone.size() && i < alone.size(); ++i) {
+    if (alone[i] > 0) pairs.push_back(to_phone[i] / alone[i]);
+  }
+  if (!pairs.empty()) {
+    const bench::Spread phone = bench::SpreadOf(pairs);
+    printf("%d contacts, CPU time of the download with the phone's store over the download "
+           "alone, %zu interleaved pairs: %.2f/%.2f/%.2f (min/median/max; limit %.1f)\n",
+           kContacts, pairs.size(), phone.min, phone.median, phone.max, kPhoneLimit);
     ratios.emplace_back("phone_vs_download_cpu", phone.median);
   }
   if (!ratios.empty()) bench::PrintRatioLine(ratios);
