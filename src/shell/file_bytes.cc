@@ -52,7 +52,7 @@ bool ReadFileBytes(const FilePath& path, std::string* out, uint64_t max_bytes, u
   return ok;
 }
 
-bool WriteFileBytes(const FilePath& path, const std::string& data, unsigned mode) {
+bool WriteFileBytes(const FilePath& path, std::string_view data, unsigned mode) {
   std::string native;
   if (!ToNative(path, &native))
     return false;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/file_path.h"
 
@@ -20,7 +21,7 @@ bool ReadFileBytes(const FilePath& path, std::string* out, uint64_t max_bytes,
 // Creates or empties the file at `path` with permission bits `mode` (an
 // executable's new version stays executable), writes `data` and flushes it
 // to the disk, so that a rename made afterwards never exposes a short file.
-bool WriteFileBytes(const FilePath& path, const std::string& data, unsigned mode = 0644);
+bool WriteFileBytes(const FilePath& path, std::string_view data, unsigned mode = 0644);
 
 }  // namespace shell
 
