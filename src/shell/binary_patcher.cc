@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "shell/file_bytes.h"
+#include "shell/sha256_hex.h"
 
 namespace shell {
 
@@ -197,7 +198,8 @@ bool PatchBytes(const std::string& old_data, const std::string& patch, PatchOutp
 }
 
 bool ApplyBinaryPatch(const FilePath& old_path, const FilePath& new_path,
-                      const FilePath& patch_path, std::string* error) {
+                      const FilePath& patch_path, const PatchDigests& expected,
+                      std::string* error) {
   std::string old_data, patch;
   PatchOutput new_data;
   unsigned mode = 0644;
@@ -209,8 +211,16 @@ bool ApplyBinaryPatch(const FilePath& old_path, const FilePath& new_path,
     *error = "Cannot read the patch\n";
     return false;
   }
+  if (!expected.old_sha256.empty() && !Sha256Matches(old_data, expected.old_sha256)) {
+    *error = "The old file is not the one the patch was made for\n";
+    return false;
+  }
   if (!PatchBytes(old_data, patch, &new_data, error))
     return false;
+  if (!expected.new_sha256.empty() && !Sha256Matches(new_data.bytes(), expected.new_sha256)) {
+    *error = "The patched file is not the one the patch promises\n";
+    return false;
+  }
   if (!WriteFileBytes(new_path, new_data.bytes(), mode)) {
     *error = "Cannot write the new file\n";
     return false;

@@ -58,11 +58,20 @@ class PatchOutput {
 bool PatchBytes(const std::string& old_data, const std::string& patch, PatchOutput* new_data,
                 std::string* error, uint64_t max_new_size = kMaxPatchedFileBytes);
 
+// The SHA-256 digests (lower-case hex) of the file a patch was made for and
+// of the file it makes; an empty one is not checked.
+struct PatchDigests {
+  std::string old_sha256;
+  std::string new_sha256;
+};
+
 // Reads the old file and the patch whole, rebuilds the new file and writes
-// it to `new_path` with the old file's permission bits. Returns false with
-// the reason in `error`; then nothing has been written to `new_path`.
+// it to `new_path` with the old file's permission bits. An old file or a
+// rebuilt one that does not match `expected` fails the call. Returns false
+// with the reason in `error`; then nothing has been written to `new_path`.
 bool ApplyBinaryPatch(const FilePath& old_path, const FilePath& new_path,
-                      const FilePath& patch_path, std::string* error);
+                      const FilePath& patch_path, const PatchDigests& expected,
+                      std::string* error);
 
 }  // namespace shell
 

@@ -169,7 +169,7 @@ TEST(BinaryPatcherTest, FilesArePatchedAndAFailureWritesNothing) {
                Assemble({{5, 0, 0}, {1 << 20, 0, 0}}, std::string((1 << 20) + 5, '\0'), "", 20));
   std::string error;
   ASSERT_TRUE(ApplyBinaryPatch(FilePath(folder.Wide("old")), FilePath(folder.Wide("new")),
-                               FilePath(folder.Wide("good.patch")), &error))
+                               FilePath(folder.Wide("good.patch")), {}, &error))
       << error;
   EXPECT_EQ("the new version, longer", folder.Read("new"));
   EXPECT_EQ("the old version", folder.Read("old"));
@@ -177,12 +177,12 @@ TEST(BinaryPatcherTest, FilesArePatchedAndAFailureWritesNothing) {
   for (const char* bad : {"bad.patch", "overrun.patch"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(ApplyBinaryPatch(FilePath(folder.Wide("old")), FilePath(folder.Wide("other")),
-                                  FilePath(folder.Wide(bad)), &error));
+                                  FilePath(folder.Wide(bad)), {}, &error));
     EXPECT_EQ(kCorruptPatch, error);
     EXPECT_FALSE(folder.Exists("other"));
   }
   EXPECT_FALSE(ApplyBinaryPatch(FilePath(folder.Wide("missing")), FilePath(folder.Wide("other")),
-                                FilePath(folder.Wide("good.patch")), &error));
+                                FilePath(folder.Wide("good.patch")), {}, &error));
   EXPECT_FALSE(folder.Exists("other"));
 }
 
