@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <iterator>
 #include <string>
 
 #include "fake_service/update_package.h"
@@ -39,9 +38,15 @@ class UpdateModeTest : public wuzo_testing::ProgramFolderTest {
   }
 
   static std::string Path(const std::string& name) { return Folder() + "/" + name; }
+  // The file's bytes, read at once (programs are read many times here, and a
+  // byte at a time is slow in a sanitizer build); empty when it is missing.
   static std::string Read(const std::string& name) {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(Path(name), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    in.seekg(0);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
 
   // Starts the clone in the update mode for "wuzo" and "updater.zip".
@@ -109,8 +114,8 @@ TEST_F(UpdateModeTest, AWrongArgumentCountEndsAtOnceWithCodeOne) {
 }
 
 // The update mode killed at each change of its install in turn, as a power
-// cut would: the real program's update mode ("clonewuzo", a copy of the
-// program) installs a package into a folder whose program is the test
+// cut would: the real program's update mode ("clonewuzo", here a link to
+// the program) installs a package into a folder whose program is the test
 // driver. After each kill the folder is started again, by the program or by
 // the same update once more; it is then wholly the old version or wholly
 // the new one, and its program starts.
@@ -138,13 +143,15 @@ class UpdateKillFixture : public UpdateModeTest {
   }
 
   // The folder as version 1 left it, with the downloaded package and the
-  // update page's copy of the program beside it (which a start of the
-  // program removes).
+  // update page's copy of the program beside it.
   void PutVersion1() {
     for (const char* name : {"other.bin", "locales", "readme.txt", "updater.zip", "updater",
                              "updater.old", "updater.journal", "debug.log"})
       std::filesystem::remove_all(Path(name));
     if (Read("wuzo") != program_) {
+      // The program started last may still be running: a new file, not
+      // one written over it.
+      std::filesystem::remove(Path("wuzo"));
       Write("wuzo", program_);
       std::filesystem::permissions(Path("wuzo"), std::filesystem::perms(0755));
     }
@@ -153,11 +160,10 @@ class UpdateKillFixture : public UpdateModeTest {
     Write("locales/en.txt", "english 1");
     Write("locales/old.txt", "dropped in version 2");
     Write("updater.zip", package_);
-    if (!std::filesystem::exists(Path("clonewuzo"))) {
-      std::error_code error;
-      std::filesystem::copy_file(WUZO_PROGRAM, Path("clonewuzo"), error);
-      EXPECT_FALSE(error) << error.message();
-    }
+    std::error_code error;
+    std::filesystem::remove(Path("clonewuzo"));
+    std::filesystem::create_symlink(WUZO_PROGRAM, Path("clonewuzo"), error);
+    EXPECT_FALSE(error) << error.message();
   }
 
   // "old" or "new" for a whole version without an update's files; anything
@@ -268,11 +274,13 @@ TEST_P(UpdateKillTest, EachKillLeavesAWholeVersionOnceStartedAgain) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, UpdateKillTest,
-                         testing::Values(KillRange{true, 1, 6}, KillRange{true, 7, 12},
-                                         KillRange{true, 13, 0}, KillRange{false, 1, 6},
-                                         KillRange{false, 7, 12}, KillRange{false, 13, 0}),
-                         KillRangeName);
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UpdateKillTest,
+    testing::Values(KillRange{true, 1, 4}, KillRange{true, 5, 8}, KillRange{true, 9, 12},
+                    KillRange{true, 13, 16}, KillRange{true, 17, 0}, KillRange{false, 1, 4},
+                    KillRange{false, 5, 8}, KillRange{false, 9, 12}, KillRange{false, 13, 16},
+                    KillRange{false, 17, 0}),
+    KillRangeName);
 
 // The start that undoes a killed install is itself killed at each of its
 // changes in turn; the start after it finishes the undoing.
@@ -315,7 +323,8 @@ TEST_P(UpdateUndoKillTest, AKillWhileUndoingIsUndoneByTheNextStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, UpdateUndoKillTest,
-                         testing::Values(std::make_pair(1, 5), std::make_pair(6, 0)));
+                         testing::Values(std::make_pair(1, 4), std::make_pair(5, 8),
+                                         std::make_pair(9, 0)));
 
 }  // namespace
 }  // namespace shell
