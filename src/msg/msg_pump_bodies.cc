@@ -271,7 +271,7 @@ void MsgPump::ExtractMessageId(const std::string& body, std::u16string* id) {
 }
 
 bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
-  if (delivery_hook_) delivery_hook_();
+  AtStep(STEP_DELIVERY_ARRIVED);
   // Whatever is dropped is acknowledged: it would only come back the same.
   delivery->done = true;
   const int64_t key_sender = KeySender(delivery->routing_key);
@@ -294,10 +294,17 @@ bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
     }
     RefreshUsers(users);
     QueueMediaDownload(message);
-    if (!store_->AddMessage(message)) {
+    if (!store_->CommitMessage(message)) {
       delivery->done = false;
+      AtStep(STEP_DELIVERY_REFUSED);
       return false;
     }
+    // A redelivery may follow a receipt that never went out.
+    if (MsgManager::OwesReceipt(message) && (message.is_new || delivery->redelivered)) {
+      delivery->receipt_peer = message.sender_id;
+      delivery->receipt_id = message.id;
+    }
+    AtStep(STEP_DELIVERY_STORED);
     FOR_EACH_OBSERVER(MsgPumpObserver, observers_, OnMessage(message));
     return true;
   }

@@ -285,7 +285,9 @@ WUZO_CHILD_MAIN(pump_phone) {
   const int64_t sender = atoll(argv[1]);
   const std::string id = argv[2];
   if (std::string(argv[3]) == "die")
-    MsgPump::GetInstance()->SetDeliveryHookForTesting([] { raise(SIGKILL); });
+    MsgPump::GetInstance()->SetStepHookForTesting([](MsgPump::Step step) {
+      if (step == MsgPump::STEP_DELIVERY_ARRIVED) raise(SIGKILL);
+    });
   if (!MsgPump::GetInstance()->Start()) return 3;
   bool stored = RunUntil([&] {
     return msg_testing::LoggedInPhoneTest::StoredState(sender, id) != 0;
