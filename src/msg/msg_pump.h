@@ -218,8 +218,8 @@ class MsgPump {
     STEP_RECEIPT_PUBLISHED,
     // Pump thread: an own message is about to be published.
     STEP_MESSAGE_PUBLISHING,
-    // Pump thread: the broker confirmed an own message, before the store
-    // hears of it.
+    // Pump thread: the broker confirmed an own message or brought it back
+    // (its echo, whichever came first), before the store hears of it.
     STEP_SEND_CONFIRMED,
   };
 

@@ -78,16 +78,17 @@ void MsgPumpThread::ArmSendTimer(const std::u16string& message_id, uint64_t numb
   CheckSendTimeouts();
 }
 
-void MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
-  if (message_id.empty()) return;
+bool MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
+  if (message_id.empty()) return false;
+  leftovers_.erase(std::remove(leftovers_.begin(), leftovers_.end(), message_id),
+                   leftovers_.end());
   for (auto it = pending_sends_.begin(); it != pending_sends_.end(); ++it) {
     if (it->message_id == message_id) {
       pending_sends_.erase(it);
-      break;
+      return true;
     }
   }
-  leftovers_.erase(std::remove(leftovers_.begin(), leftovers_.end(), message_id),
-                   leftovers_.end());
+  return false;
 }
 
 void MsgPumpThread::CheckSendTimeouts() {
@@ -268,7 +269,7 @@ void MsgPumpThread::CancelEchoedSend(const MsgPumpDelivery& delivery) {
   if (delivery.routing_key.compare(0, own.size(), own) != 0) return;
   std::u16string id;
   MsgPump::ExtractMessageId(delivery.body, &id);
-  CancelSendTimer(id);
+  if (CancelSendTimer(id)) owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
 }
 
 void MsgPumpThread::Disconnect() {

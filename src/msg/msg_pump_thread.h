@@ -51,8 +51,9 @@ class MsgPumpThread : public base::Thread {
   // connection (0: it was not published) and waits MsgPump::kSendTimeoutMs
   // for the broker's confirmation.
   void ArmSendTimer(const std::u16string& message_id, uint64_t number);
-  // Pump thread: the echo of `message_id` came; its wait ends.
-  void CancelSendTimer(const std::u16string& message_id);
+  // Pump thread: the echo of `message_id` came; its wait ends. True when
+  // it was waiting for its confirmation.
+  bool CancelSendTimer(const std::u16string& message_id);
 
  protected:
   void ThreadMain() override;
