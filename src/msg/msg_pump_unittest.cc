@@ -489,6 +489,8 @@ struct QueueCase {
   const char* durable;
 };
 
+void PrintTo(const QueueCase& queue_case, std::ostream* out) { *out << queue_case.name; }
+
 class OwnersQueueTest : public MsgPumpTest, public testing::WithParamInterface<QueueCase> {
  protected:
   void MakeOwnersQueue() override {
