@@ -67,6 +67,26 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return Median(name, [](const Sample& s) { return s.real_seconds; });
   }
 
+  // Smallest, median and largest CPU seconds per iteration over the
+  // repetitions of benchmark `name`; all 0 if it did not run.
+  struct Spread {
+    double min = 0;
+    double median = 0;
+    double max = 0;
+  };
+  Spread cpu_spread(const std::string& name) const {
+    Spread spread;
+    auto it = samples_.find(name);
+    if (it == samples_.end() || it->second.runs.empty()) return spread;
+    std::vector<double> values;
+    for (const Sample& sample : it->second.runs) values.push_back(sample.cpu_seconds);
+    std::sort(values.begin(), values.end());
+    spread.min = values.front();
+    spread.max = values.back();
+    spread.median = MedianOf(values);
+    return spread;
+  }
+
   // Median of counter `counter` of benchmark `name`; 0 if absent.
   double counter(const std::string& name, const std::string& counter) const {
     return Median(name, [&counter](const Sample& s) {
@@ -102,8 +122,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Sample& sample : it->second.runs) values.push_back(field(sample));
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    return MedianOf(values);
+  }
+
+  // REQUIRES: `sorted` is sorted and not empty.
+  static double MedianOf(const std::vector<double>& sorted) {
+    const size_t middle = sorted.size() / 2;
+    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
   }
 
   Summary summary_;

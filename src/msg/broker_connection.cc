@@ -14,8 +14,6 @@ namespace {
 // peer never holds the pump thread for long.
 constexpr int kTimeoutSeconds = 10;
 constexpr int kFrameMax = 131072;
-// Deliveries the broker sends ahead of their acknowledgement.
-constexpr uint16_t kPrefetch = 16;
 
 bool IsNormal(amqp_rpc_reply_t reply) { return reply.reply_type == AMQP_RESPONSE_NORMAL; }
 
@@ -247,8 +245,8 @@ bool BrokerConnection::ReadContent(size_t max_body, std::string* body, bool* kep
   return true;
 }
 
-bool BrokerConnection::Ack(uint64_t tag) {
-  if (amqp_basic_ack(connection_, 1, tag, 0) == AMQP_STATUS_OK) return true;
+bool BrokerConnection::Ack(uint64_t tag, bool multiple) {
+  if (amqp_basic_ack(connection_, 1, tag, multiple ? 1 : 0) == AMQP_STATUS_OK) return true;
   healthy_ = false;
   return false;
 }

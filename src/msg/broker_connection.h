@@ -80,7 +80,10 @@ class BrokerConnection {
   // Reads what comes next, waiting at most a few seconds for each frame.
   // Bodies above `max_body` bytes are drained and reported as READ_OVERSIZE.
   ReadResult Read(size_t max_body, Incoming* incoming);
-  bool Ack(uint64_t tag);
+  // Acknowledges the delivery `tag`, and with `multiple` every earlier one.
+  bool Ack(uint64_t tag, bool multiple = false);
+  // Deliveries the broker sends ahead of their acknowledgement.
+  static constexpr uint16_t kPrefetch = 64;
 
   // True when frames are already buffered in the library, so the socket
   // may not turn readable for them.

@@ -19,8 +19,12 @@ sql::Connection* MsgManager::Db() const {
 }
 
 void MsgManager::Prepare(const char* sql_text, sql::Statement* statement) const {
-  sql::Connection* db = Db();
-  if (db) statement->Assign(db->GetUniqueStatement(sql_text));
+  // A connection of the store's own is used by one thread: its statements
+  // are compiled once. The shared one's are not, being used by several.
+  if (db_)
+    statement->Assign(db_->GetCachedStatement(sql::StatementID(0, sql_text), sql_text));
+  else if (sql::Connection* shared = Db())
+    statement->Assign(shared->GetUniqueStatement(sql_text));
 }
 
 bool MsgManager::RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id) {
@@ -44,9 +48,12 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   message.is_new = false;
 
   if (message.state == CHAT_STATE_RECEIVED) {
-    // The echo of an own message that waits for it.
-    RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state=3;",
-              message.sender_id, message.id);
+    // The echo of an own message that waits for it (only the owner's rows
+    // are ever sending).
+    if (message.sender_id == LoginService::GetInstance()->user_id()) {
+      RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state=3;",
+                message.sender_id, message.id);
+    }
   } else {
     // Only forward: a late or replayed state never undoes a later one.
     sql::Statement update;
@@ -84,6 +91,11 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   if (Db()->GetLastChangeCount() > 0) {
     if (OwesReceipt(message)) RequestReceiveReceipt(message.sender_id, message);
     message.is_new = true;
+    // On a connection of its own nobody else inserts in between.
+    if (db_) {
+      message.rowid = static_cast<int32_t>(db_->GetLastInsertRowId());
+      return true;
+    }
   }
 
   sql::Statement rowid;
@@ -96,13 +108,9 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   return true;
 }
 
-bool MsgManager::CommitMessage(ChatMessage& message) {
+bool MsgManager::BeginOwnTransaction(sql::Transaction* transaction) {
   sql::Connection* db = Db();
-  // Inside a transaction somebody else opened, the message would be
-  // committed or rolled back with it, never on its own.
-  if (!db || !db->db() || !sqlite3_get_autocommit(db->db())) return false;
-  sql::Transaction transaction(db);
-  return transaction.Begin() && AddMessage(message) && transaction.Commit();
+  return db && db->db() && sqlite3_get_autocommit(db->db()) && transaction->Begin();
 }
 
 void MsgManager::RequestReceiveReceipt(int64_t sender_id, const ChatMessage& message) {

@@ -36,6 +36,7 @@ class HistoryThread;
 namespace sql {
 class Connection;
 class Statement;
+class Transaction;
 }
 
 class MsgManager : public MsgPumpObserver {
@@ -56,11 +57,13 @@ class MsgManager : public MsgPumpObserver {
   // Sets `is_new` and `rowid`. Returns true when the row exists afterwards;
   // false, writing nothing, for an empty or "0" conversation.
   bool AddMessage(ChatMessage& message);
-  // AddMessage in a transaction of its own; true only once that committed.
-  // False, having written nothing, when the store refuses the message (a
-  // locked or read-only database) or when a transaction is already open on
-  // the connection (the message's would not be its own).
-  bool CommitMessage(ChatMessage& message);
+  // Begins `transaction` (made on database()) as this store's own: false,
+  // beginning nothing, when a transaction is already open on the connection
+  // (what is written then would be committed or rolled back with somebody
+  // else's) or when the database refuses to begin.
+  bool BeginOwnTransaction(sql::Transaction* transaction);
+  // The connection the store works on.
+  sql::Connection* database() const { return Db(); }
   // Whether storing `message` owes its sender a "received" receipt: it is
   // another user's message as received.
   static bool OwesReceipt(const ChatMessage& message);

@@ -220,8 +220,8 @@ void MsgPump::SetStepHookForTesting(std::function<void(Step)> hook) {
 LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case kMsgPumpDelivery: {
-      auto* delivery = reinterpret_cast<MsgPumpDelivery*>(wparam);
-      reinterpret_cast<MsgPump*>(lparam)->DispatchDelivery(delivery);
+      auto* batch = reinterpret_cast<std::vector<MsgPumpDelivery>*>(wparam);
+      reinterpret_cast<MsgPump*>(lparam)->DispatchDeliveries(batch);
       return 0;
     }
     case kMsgPumpMessage: {

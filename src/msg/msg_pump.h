@@ -4,11 +4,12 @@
 // deliveries to the UI thread, the chat store (told of every message
 // before any other observer), and the observers the chat screens register.
 //
-// Deliveries: the pump thread reads one, sends it to the hidden window and
-// waits; the UI thread parses it and stores it in a transaction of its own
-// on a database connection of the pump's own (told to the observers after
-// that commit); the pump thread then publishes the "received" receipt it
-// owes and only then acknowledges it to the broker. A message therefore
+// Deliveries: the pump thread reads what the broker has sent (at most its
+// prefetch window), sends that batch to the hidden window and waits; the UI
+// thread parses it and stores it in one transaction of its own on a
+// database connection of the pump's own (told to the observers after that
+// commit); the pump thread then publishes the "received" receipts the
+// batch owes and only then acknowledges it to the broker. A message therefore
 // survives a client that dies in between: it comes again, is stored once,
 // and a redelivered message that was stored before gets its receipt again
 // (peers take a second one as the first). A delivery the store refuses is
@@ -74,7 +75,7 @@ inline constexpr char16_t kMqCaFileSetting[] = u"WUZO_MQ_CA_FILE";
 inline constexpr char kDefaultMqCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 
 // Sent by the pump thread to the hidden window.
-// wParam: the MsgPumpDelivery; lParam: the MsgPump.
+// wParam: the std::vector<MsgPumpDelivery> of a batch; lParam: the MsgPump.
 const UINT kMsgPumpDelivery = 0x8001;
 // wParam: 0; lParam: the MsgPump (the outgoing message changed).
 const UINT kMsgPumpMessage = 0x8002;
@@ -94,6 +95,9 @@ struct MsgPumpDelivery {
   // Set by the UI thread: true when the delivery was stored or dropped as
   // invalid (it may be acknowledged); false when it should come again.
   bool done = false;
+  // Set by the UI thread: the body was dropped (not a message, receipt or
+  // notice, or not from its publisher).
+  bool dropped = false;
   // Set by the UI thread: the "received" receipt storing it owes, to
   // `receipt_peer` (0: none) for `receipt_id`.
   int64_t receipt_peer = 0;
@@ -168,9 +172,13 @@ class MsgPump {
   bool PublishReceiveReceipt(int64_t peer_id, const std::u16string& message_id);
   bool PublishReadReceipt(int64_t peer_id);
 
-  // UI thread: parses one delivery, checks its sender against the routing
-  // key, stores and notifies; sets `done` unless the message could not be
-  // stored. False for a body that was dropped.
+  // UI thread: parses a batch of deliveries, checks each sender against its
+  // routing key, stores their messages and read receipts in one transaction
+  // of the store's own and, once it committed, tells the observers; sets
+  // `done` on each delivery unless what it brings could not be stored.
+  void DispatchDeliveries(std::vector<MsgPumpDelivery>* batch);
+  // DispatchDeliveries of one delivery; false when it was dropped or could
+  // not be stored.
   bool DispatchDelivery(MsgPumpDelivery* delivery);
 
   // Body parsers and writers (pure; any thread).
@@ -208,8 +216,8 @@ class MsgPump {
   enum Step {
     // UI thread: a delivery arrived, before anything is done with it.
     STEP_DELIVERY_ARRIVED,
-    // UI thread: a delivery's message is committed, before the observers
-    // hear of it and before it is acknowledged.
+    // UI thread: a delivery's message is committed (with its batch), before
+    // the observers hear of it and before it is acknowledged.
     STEP_DELIVERY_STORED,
     // UI thread: the store refused a delivery's message.
     STEP_DELIVERY_REFUSED,

@@ -203,10 +203,15 @@ void MsgPumpThread::Reconnect() {
 }
 
 void MsgPumpThread::ReadDeliveries() {
-  do {
+  // What the library holds is handed over together: one commit for the
+  // batch, then its receipts and one acknowledgement.
+  std::vector<MsgPumpDelivery> batch;
+  std::vector<uint64_t> tags;
+  for (;;) {
     BrokerConnection::Incoming incoming;
     switch (connection_->Read(MsgPump::kMaxBodySize, &incoming)) {
       case BrokerConnection::READ_FAILED:
+        // What was read and not acknowledged comes again.
         Disconnect();
         return;
       case BrokerConnection::READ_NOTHING:
@@ -222,44 +227,67 @@ void MsgPumpThread::ReadDeliveries() {
         break;
       case BrokerConnection::READ_OVERSIZE:
         LOG(WARNING) << "dropped a delivery larger than " << MsgPump::kMaxBodySize << " bytes";
-        if (!connection_->Ack(incoming.tag)) {
+        if (!HandOver(&batch, &tags) || !connection_->Ack(incoming.tag)) {
           Disconnect();
           return;
         }
         CountBacklog();
         break;
-      case BrokerConnection::READ_DELIVERY:
-        if (!HandOver(incoming)) {
-          Disconnect();
-          return;
-        }
-        CountBacklog();
+      case BrokerConnection::READ_DELIVERY: {
+        MsgPumpDelivery delivery;
+        delivery.routing_key = std::move(incoming.routing_key);
+        delivery.body = std::move(incoming.body);
+        delivery.redelivered = incoming.redelivered;
+        CancelEchoedSend(delivery);
+        batch.push_back(std::move(delivery));
+        tags.push_back(incoming.tag);
         break;
+      }
     }
-  } while (connection_ && connection_->HasBufferedData());
+    const bool more = connection_->HasBufferedData();
+    if (!more || batch.size() >= BrokerConnection::kPrefetch) {
+      if (!HandOver(&batch, &tags)) {
+        Disconnect();
+        return;
+      }
+    }
+    if (!more) break;
+  }
   // Handing deliveries over takes time too: a long backlog must not hold
   // the time-outs back.
   CheckSendTimeouts();
 }
 
-bool MsgPumpThread::HandOver(const BrokerConnection::Incoming& incoming) {
-  MsgPumpDelivery delivery;
-  delivery.routing_key = incoming.routing_key;
-  delivery.body = incoming.body;
-  delivery.redelivered = incoming.redelivered;
-  CancelEchoedSend(delivery);
-  SendMessageW(owner_->message_hwnd_, kMsgPumpDelivery, reinterpret_cast<WPARAM>(&delivery),
+bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<uint64_t>* tags) {
+  if (batch->empty()) return true;
+  SendMessageW(owner_->message_hwnd_, kMsgPumpDelivery, reinterpret_cast<WPARAM>(batch),
                reinterpret_cast<LPARAM>(owner_));
-  // Unacknowledged, it comes again with the next connection; the broker
-  // gives it to nobody else meanwhile, so that one is made at once.
-  if (!delivery.done) return false;
-  // On the one ordered stream, the broker has the receipt before the
+  // On the one ordered stream, the broker has the receipts before the
   // acknowledgement: a delivery acknowledged is a delivery confirmed.
-  if (delivery.receipt_peer != 0) {
-    owner_->PublishReceiveReceipt(delivery.receipt_peer, delivery.receipt_id);
-    owner_->AtStep(MsgPump::STEP_RECEIPT_PUBLISHED);
+  bool all_done = true;
+  for (const MsgPumpDelivery& delivery : *batch) {
+    if (!delivery.done) {
+      all_done = false;
+    } else if (delivery.receipt_peer != 0) {
+      owner_->PublishReceiveReceipt(delivery.receipt_peer, delivery.receipt_id);
+      owner_->AtStep(MsgPump::STEP_RECEIPT_PUBLISHED);
+    }
   }
-  return connection_->Ack(incoming.tag);
+  bool acked = true;
+  if (all_done) {
+    acked = connection_->Ack(tags->back(), true);
+  } else {
+    // Unacknowledged, a delivery comes again with the next connection; the
+    // broker gives it to nobody else meanwhile, so that one is made at once.
+    for (size_t i = 0; i < batch->size() && acked; ++i)
+      if ((*batch)[i].done) acked = connection_->Ack((*tags)[i]);
+  }
+  if (all_done) {
+    for (size_t i = 0; i < batch->size(); ++i) CountBacklog();
+  }
+  batch->clear();
+  tags->clear();
+  return all_done && acked;
 }
 
 void MsgPumpThread::CancelEchoedSend(const MsgPumpDelivery& delivery) {

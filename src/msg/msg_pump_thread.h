@@ -87,9 +87,10 @@ class MsgPumpThread : public base::Thread {
   // whose echo did not come fail.
   void CountBacklog();
   void FailLeftovers();
-  // Hands one delivery to the UI thread, then publishes the receipt it owes
-  // and acknowledges it. False when the connection is to be dropped.
-  bool HandOver(const BrokerConnection::Incoming& incoming);
+  // Hands the deliveries read (tagged `tags`) to the UI thread, then
+  // publishes the receipts they owe and acknowledges them, and empties both.
+  // False when the connection is to be dropped.
+  bool HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<uint64_t>* tags);
 
   // Connects, logs in and starts consuming when there is no connection.
   void Reconnect();

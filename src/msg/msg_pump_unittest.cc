@@ -459,12 +459,12 @@ TEST_F(MsgPumpTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
   constexpr int kBacklog = 300;
   for (int i = 0; i < kBacklog; ++i)
     ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
-  // The phone comes online to a full queue, and handing each delivery
-  // over takes it half a second: the whole backlog takes far longer than a
-  // send may wait.
+  // The phone comes online to a full queue, and each delivery takes it a
+  // tenth of a second: the whole backlog takes longer than a send may wait,
+  // what the broker sends ahead of an acknowledgement does not.
   platform::UseVirtualClock(1000, FILETIME{});
   pump_->SetStepHookForTesting([](MsgPump::Step step) {
-    if (step == MsgPump::STEP_DELIVERY_ARRIVED) platform::AdvanceVirtualClock(500);
+    if (step == MsgPump::STEP_DELIVERY_ARRIVED) platform::AdvanceVirtualClock(100);
   });
   ASSERT_TRUE(pump_->Start());
   ASSERT_TRUE(RunUntil([&] { return RowCount() > 0; }));

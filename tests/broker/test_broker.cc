@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -186,21 +187,45 @@ bool BrokerPeer::Publish(const std::string& routing_key, const std::string& body
 bool BrokerPeer::SelectConfirms() {
   if (!channel_open_) return false;
   amqp_confirm_select(connection_, 1);
+  published_ = 0;
   return Check(amqp_get_rpc_reply(connection_), "confirm.select");
 }
 
 bool BrokerPeer::PublishConfirmed(const std::string& routing_key, const std::string& body) {
-  if (!SendPublish(routing_key, body)) return false;
-  amqp_frame_t frame;
-  struct timeval timeout = {10, 0};
-  if (amqp_simple_wait_frame_noblock(connection_, &frame, &timeout) != AMQP_STATUS_OK ||
-      frame.frame_type != AMQP_FRAME_METHOD) {
-    error_ = "no confirmation";
-    return false;
+  return PublishConfirmed(routing_key, std::vector<std::string>{body});
+}
+
+bool BrokerPeer::PublishConfirmed(const std::string& routing_key,
+                                  const std::vector<std::string>& bodies) {
+  const uint64_t first = published_ + 1;
+  for (const std::string& body : bodies) {
+    if (!SendPublish(routing_key, body)) return false;
+    ++published_;
   }
-  if (frame.payload.method.id != AMQP_BASIC_ACK_METHOD) {
-    error_ = std::string("not confirmed: ") + amqp_method_name(frame.payload.method.id);
-    return false;
+  // Confirmations come one by one or for every publish up to a number.
+  std::vector<bool> confirmed(bodies.size(), false);
+  size_t left = bodies.size();
+  while (left > 0) {
+    amqp_frame_t frame;
+    struct timeval timeout = {10, 0};
+    if (amqp_simple_wait_frame_noblock(connection_, &frame, &timeout) != AMQP_STATUS_OK ||
+        frame.frame_type != AMQP_FRAME_METHOD) {
+      error_ = "no confirmation";
+      return false;
+    }
+    if (frame.payload.method.id != AMQP_BASIC_ACK_METHOD) {
+      error_ = std::string("not confirmed: ") + amqp_method_name(frame.payload.method.id);
+      return false;
+    }
+    auto* ack = static_cast<amqp_basic_ack_t*>(frame.payload.method.decoded);
+    const uint64_t low = ack->multiple ? first : ack->delivery_tag;
+    for (uint64_t number = std::max(low, first); number <= ack->delivery_tag; ++number) {
+      if (number - first < confirmed.size() && !confirmed[number - first]) {
+        confirmed[number - first] = true;
+        --left;
+      }
+    }
+    amqp_maybe_release_buffers(connection_);
   }
   return true;
 }

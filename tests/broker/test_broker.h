@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -77,6 +78,9 @@ class BrokerPeer {
   // Publishes and waits for the broker's confirmation; true when it took
   // the message. REQUIRES: SelectConfirms, and not consuming.
   bool PublishConfirmed(const std::string& routing_key, const std::string& body);
+  // Publishes every body, then waits until the broker confirmed them all;
+  // true when it took every one. REQUIRES: as PublishConfirmed.
+  bool PublishConfirmed(const std::string& routing_key, const std::vector<std::string>& bodies);
   // The next delivery within `timeout_ms`; false when none came.
   bool Receive(int timeout_ms, std::string* routing_key, std::string* body);
   // The reply code with which the broker closed the channel or connection
@@ -92,6 +96,8 @@ class BrokerPeer {
 
   amqp_connection_state_t connection_ = nullptr;
   bool channel_open_ = false;
+  // Publishes on the channel since SelectConfirms.
+  uint64_t published_ = 0;
   int close_code_ = 0;
   std::string error_;
 };
