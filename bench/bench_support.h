@@ -67,24 +67,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return Median(name, [](const Sample& s) { return s.real_seconds; });
   }
 
-  // Smallest, median and largest CPU seconds per iteration over the
-  // repetitions of benchmark `name`; all 0 if it did not run.
-  struct Spread {
-    double min = 0;
-    double median = 0;
-    double max = 0;
-  };
-  Spread cpu_spread(const std::string& name) const {
-    Spread spread;
-    auto it = samples_.find(name);
-    if (it == samples_.end() || it->second.runs.empty()) return spread;
+  // CPU seconds per iteration of each repetition of `name`, in the order
+  // they ran; empty when only aggregates were reported.
+  std::vector<double> cpu_seconds_each(const std::string& name) const {
     std::vector<double> values;
+    auto it = samples_.find(name);
+    if (it == samples_.end()) return values;
     for (const Sample& sample : it->second.runs) values.push_back(sample.cpu_seconds);
-    std::sort(values.begin(), values.end());
-    spread.min = values.front();
-    spread.max = values.back();
-    spread.median = MedianOf(values);
-    return spread;
+    return values;
   }
 
   // Median of counter `counter` of benchmark `name`; 0 if absent.
@@ -122,18 +112,32 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     for (const Sample& sample : it->second.runs) values.push_back(field(sample));
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    return MedianOf(values);
-  }
-
-  // REQUIRES: `sorted` is sorted and not empty.
-  static double MedianOf(const std::vector<double>& sorted) {
-    const size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
   }
 
   Summary summary_;
   std::map<std::string, Samples> samples_;
 };
+
+struct Spread {
+  double min = 0;
+  double median = 0;
+  double max = 0;
+};
+
+// The smallest, middle and largest of `values` (zeros when empty).
+inline Spread SpreadOf(std::vector<double> values) {
+  Spread spread;
+  if (values.empty()) return spread;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  spread.min = values.front();
+  spread.max = values.back();
+  spread.median =
+      values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  return spread;
+}
 
 // The limit a frame's painting is measured against: copying the frame's
 // `bytes` once per iteration with memcpy.
@@ -182,6 +186,24 @@ inline int RunBenchmarks(int argc, char** argv, SummaryReporter::Summary summary
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
+}
+
+// RunBenchmarks with the repetitions of all the benchmarks interleaved at
+// random and each one reported (`repetitions` of them unless the command
+// line asks for others), so that the benchmarks compared share the
+// machine's moments.
+inline int RunInterleavedBenchmarks(int argc, char** argv, int repetitions,
+                                    SummaryReporter::Summary summary) {
+  std::vector<char*> args(argv, argv + argc);
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  static std::string repetitions_flag;
+  repetitions_flag = "--benchmark_repetitions=" + std::to_string(repetitions);
+  bool repetitions_given = false;
+  for (int i = 1; i < argc; ++i)
+    repetitions_given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  args.insert(args.begin() + 1, kInterleave);
+  if (!repetitions_given) args.insert(args.begin() + 1, &repetitions_flag[0]);
+  return RunBenchmarks(static_cast<int>(args.size()), args.data(), std::move(summary));
 }
 
 }  // namespace bench

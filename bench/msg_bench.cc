@@ -9,9 +9,9 @@
 //   bash tests/broker/test_broker.sh BUILD BUILD/bench/msg_bench
 // Both sides are measured in CPU time of the whole process (every thread:
 // the pump's, the user interface's), connection set-up included; queueing
-// the bodies is not measured. Their repetitions run interleaved; the
-// summary gives the smallest, median and largest of each and the ratio of
-// the medians.
+// the bodies is not measured. Their repetitions run interleaved at random;
+// the summary gives the smallest, median and largest of each, and of the
+// ratio of each pump repetition to the plain consumer's of the same turn.
 #include <amqp.h>
 #include <amqp_tcp_socket.h>
 #include <stdlib.h>
@@ -25,6 +25,7 @@
 #include "base/at_exit.h"
 #include "bench_support.h"
 #include "broker/test_broker.h"
+#include "msg/broker_connection.h"
 #include "msg/msg_pump.h"
 #include "msg/msg_test_support.h"
 #include "platform/storage/file_test_support.h"
@@ -37,8 +38,8 @@ using broker_testing::BrokerPeer;
 using broker_testing::TestBroker;
 
 constexpr int kMessages = 2000;
-// The pump's own prefetch, for the plain consumer too.
-constexpr uint16_t kPrefetch = 16;
+// The ratio of CPU times the pump is held to.
+constexpr double kLimit = 5.0;
 
 std::string Uid(int64_t uid) { return std::to_string(uid); }
 
@@ -134,7 +135,7 @@ class World {
                       .reply_type == AMQP_RESPONSE_NORMAL;
     if (ok) {
       amqp_channel_open(connection, 1);
-      amqp_basic_qos(connection, 1, 0, kPrefetch, 0);
+      amqp_basic_qos(connection, 1, 0, BrokerConnection::kPrefetch, 0);
       amqp_basic_consume(connection, 1, amqp_cstring_bytes(plain_.qname.c_str()),
                          amqp_empty_bytes, 0, 0, 0, amqp_empty_table);
       ok = amqp_get_rpc_reply(connection).reply_type == AMQP_RESPONSE_NORMAL;
@@ -216,31 +217,31 @@ BENCHMARK(PumpIntoStore)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark
 BENCHMARK(PlainConsume)->Iterations(1)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void PrintRatio(const bench::SummaryReporter& report) {
-  const bench::SummaryReporter::Spread pump = report.cpu_spread("PumpIntoStore");
-  const bench::SummaryReporter::Spread plain = report.cpu_spread("PlainConsume");
-  if (pump.median <= 0 || plain.median <= 0) return;
-  printf("%d queued messages, process CPU time in ms (min / median / max):\n"
-         "  pump into the chat store  %.0f / %.0f / %.0f\n"
-         "  plain consume             %.0f / %.0f / %.0f\n"
-         "ratio of the medians %.2f (goal: at most 5); wall-clock medians %.0f ms and %.0f ms\n",
+  const std::vector<double> pump_each = report.cpu_seconds_each("PumpIntoStore");
+  const std::vector<double> plain_each = report.cpu_seconds_each("PlainConsume");
+  // Each repetition of the pump against the plain consumer's of the same
+  // turn.
+  std::vector<double> pairs;
+  for (size_t i = 0; i < pump_each.size() && i < plain_each.size(); ++i) {
+    if (plain_each[i] > 0) pairs.push_back(pump_each[i] / plain_each[i]);
+  }
+  if (pairs.empty()) return;
+  const bench::Spread pump = bench::SpreadOf(pump_each);
+  const bench::Spread plain = bench::SpreadOf(plain_each);
+  const bench::Spread ratio = bench::SpreadOf(pairs);
+  printf("%d queued messages, process CPU time in ms (min/median/max):\n"
+         "  pump into the chat store  %.0f/%.0f/%.0f\n"
+         "  plain consume             %.0f/%.0f/%.0f\n"
+         "ratio of %zu interleaved pairs %.2f/%.2f/%.2f (min/median/max; limit %.1f); "
+         "wall-clock medians %.0f ms and %.0f ms\n",
          kMessages, pump.min * 1e3, pump.median * 1e3, pump.max * 1e3, plain.min * 1e3,
-         plain.median * 1e3, plain.max * 1e3, pump.median / plain.median,
-         report.seconds("PumpIntoStore") * 1e3, report.seconds("PlainConsume") * 1e3);
-  bench::PrintRatioLine({{"pump_vs_plain_consume", pump.median / plain.median}});
+         plain.median * 1e3, plain.max * 1e3, pairs.size(), ratio.min, ratio.median, ratio.max,
+         kLimit, report.seconds("PumpIntoStore") * 1e3, report.seconds("PlainConsume") * 1e3);
+  bench::PrintRatioLine({{"pump_vs_plain_consume_cpu", ratio.median}});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Interleaved repetitions, each reported, so that both sides meet the
-  // same moments of a shared machine.
-  std::vector<char*> args(argv, argv + argc);
-  static char kRepetitions[] = "--benchmark_repetitions=7";
-  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
-  bool repetitions_given = false;
-  for (int i = 1; i < argc; ++i)
-    repetitions_given |= std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  args.insert(args.begin() + 1, kInterleave);
-  if (!repetitions_given) args.insert(args.begin() + 1, kRepetitions);
-  return bench::RunBenchmarks(static_cast<int>(args.size()), args.data(), PrintRatio);
+  return bench::RunInterleavedBenchmarks(argc, argv, 7, PrintRatio);
 }
