@@ -72,12 +72,7 @@ class World {
       error_ = "the broker's auth service refused an identity";
       return;
     }
-    msg_testing::Owner owner;
-    owner.uid = alice_.uid;
-    owner.token = alice_.token;
-    owner.secret = alice_.secret;
-    owner.qname = alice_.qname;
-    owner.real_name = u"Alice";
+    const msg_testing::Owner owner = msg_testing::OwnerOf(alice_, u"Alice");
     BrokerPeer alice_setup, plain_setup;
     if (!msg_testing::SignIn(owner, TestBroker::Host(), TestBroker::Port()) ||
         !alice_setup.Connect(alice_.token, alice_.secret) || !alice_setup.Bind(alice_) ||

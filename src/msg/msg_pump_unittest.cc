@@ -75,11 +75,7 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     REQUIRE_TEST_BROKER();
     ASSERT_TRUE(TestBroker::NewIdentity(&alice_));
     ASSERT_TRUE(TestBroker::NewIdentity(&bob_));
-    msg_testing::Owner owner;
-    owner.uid = alice_.uid;
-    owner.token = alice_.token;
-    owner.secret = alice_.secret;
-    owner.qname = alice_.qname;
+    const msg_testing::Owner owner = msg_testing::OwnerOf(alice_);
     ASSERT_NO_FATAL_FAILURE(LogIn(owner, TestBroker::Host(), TestBroker::Port()));
     // The service makes each user's queue; messages wait there until the
     // pump consumes them.

@@ -47,11 +47,7 @@ class PrivateBrokerTest : public msg_testing::LoggedInPhoneTest {
     node_ = node;
     ASSERT_TRUE(TestBroker::NewIdentity(&alice_));
     ASSERT_TRUE(TestBroker::NewIdentity(&bob_));
-    msg_testing::Owner owner;
-    owner.uid = alice_.uid;
-    owner.token = alice_.token;
-    owner.secret = alice_.secret;
-    owner.qname = alice_.qname;
+    const msg_testing::Owner owner = msg_testing::OwnerOf(alice_);
     ASSERT_NO_FATAL_FAILURE(LogIn(owner, TestBroker::Host(), TestBroker::Port()));
     // As the service does at registration.
     BrokerPeer alice_setup;
