@@ -123,6 +123,7 @@ WUZO_CHILD_MAIN(update_page) {
   if (!g_page_gone) {
     std::ofstream(out + "/status.txt") << WideToUTF8(page->status_text());
     Save(out, "failed");
+    widget->CloseNow();
   }
   return 0;
 }
