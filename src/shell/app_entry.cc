@@ -25,6 +25,7 @@
 #include "platform/kernel/mutex.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/display/screen.h"
+#include "platform/shell/shell.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "shell/shell_messages.h"
@@ -96,6 +97,9 @@ int RunApp(int argc, const char16_t* const* argv) {
   // The desktop display opens now, not at the first GetDC: pages paint
   // through BeginPaint, which does not start it.
   platform::InitScreen();
+  // The phone's shell runs before any program: every start, not only one
+  // that opens the first-run window, places its windows below the task bar.
+  platform::shell::Start();
   try {
     AppMain(argc, argv);
   } catch (...) {

@@ -140,6 +140,8 @@ void EnsureStarted() {
   ApplyBars();
 }
 
+void Start() { EnsureStarted(); }
+
 void ApplyBars() {
   bool task_bar;
   bool sip;

@@ -4,12 +4,13 @@
 // The phone shell's calls for full screen and activation, the work area, and
 // the state of the shell's bars.
 //
-// The shell is started by the first call into it (any function of shell.h,
-// sip.h, menubar.h or gesture.h): from then on its task bar, a dark band at
-// the top of the screen, is shown while the task bar is visible, and the work
-// area leaves it out. The bars are windows of the thread that first needed
-// them, so that thread's message loop paints them. The state is process-wide
-// and every function is thread-safe.
+// The shell is started by Start(), which a program's entry calls as the
+// phone starts its shell before any program, or else by the first call into
+// it (any function of shell.h, sip.h, menubar.h or gesture.h): from then on
+// its task bar, a dark band at the top of the screen, is shown while the task
+// bar is visible, and the work area leaves it out. The bars are windows of
+// the thread that first needed them, so that thread's message loop paints
+// them. The state is process-wide and every function is thread-safe.
 #ifndef WUZO_PLATFORM_SHELL_H_
 #define WUZO_PLATFORM_SHELL_H_
 
@@ -65,6 +66,13 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID pv, UINT win_ini);
 
 namespace platform {
 namespace shell {
+
+// Starts the shell, as the phone's shell runs before any program does: its
+// task bar shows and the work area leaves it out, so a window placed by
+// default lies below the bar. The bars become windows of the calling thread.
+// Later calls, and later first calls of the other shell functions, find it
+// started.
+void Start();
 
 // Bar sizes in pixels for the current screen (doubled on high-resolution
 // screens).
