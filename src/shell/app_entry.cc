@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -95,8 +96,19 @@ int RunApp(int argc, const char16_t* const* argv) {
   if (CheckSingleInstance() != 0)
     return 0;
   // The desktop display opens now, not at the first GetDC: pages paint
-  // through BeginPaint, which does not start it.
-  platform::InitScreen();
+  // through BeginPaint, which does not start it. A user who asked for a
+  // window and gets none is told why rather than left with a run nobody sees.
+  if (!platform::InitScreen()) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string where = display ? std::string("DISPLAY ") + display : "no DISPLAY";
+    const std::string why = platform::ScreenDisplayError();
+    LOG(ERROR) << "desktop window cannot open on " << where << ": " << why;
+    std::fprintf(stderr,
+                 "wuzo: the desktop window cannot open on %s (%s); without WUZO_DISPLAY=sdl "
+                 "the program runs headless\n",
+                 where.c_str(), why.c_str());
+    return kExitNoDesktopWindow;
+  }
   // The phone's shell runs before any program: every start, not only one
   // that opens the first-run window, places its windows below the task bar.
   platform::shell::Start();

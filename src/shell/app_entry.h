@@ -9,7 +9,14 @@ namespace shell {
 // Returns the process exit code.
 int WuzoMain(int argc, const char16_t* const* argv);
 
-// The user-interface path: the single-instance check, then AppMain. Always 0.
+// The exit code of a user-interface start whose desktop window
+// ($WUZO_DISPLAY=sdl) cannot open.
+constexpr int kExitNoDesktopWindow = 3;
+
+// The user-interface path: the single-instance check, then AppMain. 0, or
+// kExitNoDesktopWindow when a desktop window was asked for and cannot open:
+// the start is then logged with SDL's reason, told on the standard error and
+// goes no further.
 int RunApp(int argc, const char16_t* const* argv);
 
 // 0 when this is the only user-interface process and start-up may go on;
