@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/resource_bundle_test_util.h"
@@ -14,8 +16,12 @@
 #include "contact/contact_store_observer.h"
 #include "contact/sync_messages.h"
 #include "gtest/gtest.h"
+#include "layout/page_stack_test_window.h"
 #include "platform/display/screen.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/clock_test_util.h"
 #include "platform/kernel/last_error.h"
+#include "platform/shell/shell.h"
 #include "platform/storage/registry.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -176,6 +182,55 @@ WUZO_CHILD_MAIN(main_window_screen) {
   return saved ? 0 : 20;
 }
 
+// The full-screen status bar's clock under the virtual clock: it shows the
+// minute the phone's shell keeps and moves when the shell writes the next
+// one. Saves the screen to argv[1] at the end.
+WUZO_CHILD_MAIN(status_bar_clock) {
+  if (argc != 2) return 10;
+  EnsureResourceBundleForTesting();
+  views::InitScreenMetrics();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  // 09:59:30 on the phone's clock, whatever the machine's time zone.
+  FILETIME local = platform::MakeFileTime(2024, 5, 6, 9, 59, 30);
+  FILETIME utc{};
+  if (!LocalFileTimeToFileTime(&local, &utc)) return 11;
+  platform::UseVirtualClock(1000, utc);
+  // Logged in, and the message page's import and load left out: the loop's
+  // idle passes open no page.
+  wuzo_testing::SaveLogin(u"token", u"secret");
+  LoginGatePages& pages = CurrentLoginGatePages();
+  pages.start_local_sync_once = [](views::View*) {};
+  pages.load_conversations = [](views::View*) {};
+  // The shell runs before the program's windows, as at a program start.
+  platform::shell::Start();
+  WuzoWindow* window = CreateMainWindow();
+  StatusBarFrameView* bar = window->status_bar();
+  window->SetFullscreen(true);
+  window->Show();
+  platform::RunUntilIdle();
+  if (bar->time_text() != u"09:59") return 12;
+  const struct {
+    ULONGLONG advance_ms;
+    const char16_t* shown;
+  } steps[] = {
+      {29999, u"09:59"}, {1, u"10:00"}, {60000, u"10:01"}, {59999, u"10:01"}, {3600001, u"11:02"},
+  };
+  int index = 0;
+  for (const auto& step : steps) {
+    platform::AdvanceVirtualClock(step.advance_ms);
+    platform::RunUntilIdle();
+    if (bar->time_text() != step.shown) return 20 + index;
+    ++index;
+  }
+  // The bar's repaint is a task of the loop.
+  layout::RunPendingWork(&loop);
+  platform::RunUntilIdle();
+  const bool saved = platform::SaveScreenPng(argv[1]);
+  window->CloseNow();
+  return saved ? 0 : 13;
+}
+
 // The first-run window follows the import's progress and closes on its
 // end, whatever the result (argv[1]). Exit codes name the failed step.
 WUZO_CHILD_MAIN(first_run_window) {
@@ -237,6 +292,23 @@ TEST_F(MainWindowTest, FullScreenShowsTheStatusBarOnEveryScreenSize) {
     EXPECT_NE(nullptr, f) << path;
     if (f) std::fclose(f);
     if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
+  }
+}
+
+TEST_F(MainWindowTest, TheStatusBarClockMovesWithEachMinuteOfThePhonesClock) {
+  for (const char* screen : {"240x320", "480x800"}) {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string path = std::string(dir ? dir : "/tmp") + "/wuzo_status_clock_" +
+                             std::to_string(getpid()) + "_" + screen + ".png";
+    EXPECT_EQ(0, wuzo_testing::RunChild("status_bar_clock", {path}, {{"WUZO_SCREEN", screen}}))
+        << screen;
+    if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
+      std::error_code error;
+      std::filesystem::copy_file(path,
+                                 std::string(keep) + "/status_clock_" + screen + ".png",
+                                 std::filesystem::copy_options::overwrite_existing, error);
+    }
+    std::remove(path.c_str());
   }
 }
 
