@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/app_paths.h"
 #include "app/resource_bundle.h"
@@ -61,12 +62,19 @@ void LogNormalExit() {
   LOG(INFO) << "app normal exit";
 }
 
-// Runs one stage's window on the UI loop until its delegate closes it.
+std::function<void(views::Window*)>& StageObserver() {
+  static std::function<void(views::Window*)> observer;
+  return observer;
+}
+
+// Shows one stage's window, full screen when the settings say so.
 void RunStage(views::WindowWin* window) {
   views::SetCurrentTopWindow(window);
   if (Profile::IsFullScreen())
     window->SetFullscreen(true);
   window->Show();
+  if (StageObserver())
+    StageObserver()(window);
 }
 
 void RunStageLoop() {
@@ -184,6 +192,10 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
 
   LOG(INFO) << "main fun return";
   return 0;
+}
+
+void SetStageObserverForTesting(std::function<void(views::Window*)> observer) {
+  StageObserver() = std::move(observer);
 }
 
 int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {

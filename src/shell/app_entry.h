@@ -3,6 +3,12 @@
 #ifndef WUZO_SHELL_APP_ENTRY_H_
 #define WUZO_SHELL_APP_ENTRY_H_
 
+#include <functional>
+
+namespace views {
+class Window;
+}
+
 namespace shell {
 
 // The process entry with the wide argument vector (program name first).
@@ -26,6 +32,10 @@ int CheckSingleInstance();
 // Start-up, the stages and shut-down. 1 when the thread's runtime cannot be
 // set up, else 0.
 int AppMain(int argc, const char16_t* const* argv);
+
+// For tests of the start-up: `observer` (null: none) is told of each stage's
+// window (splash, first run, main) once it shows, before its stage runs.
+void SetStageObserverForTesting(std::function<void(views::Window* window)> observer);
 
 // The contact synchronisation processes, each started with the watching
 // window's handle in decimal. They report through that window's messages.
