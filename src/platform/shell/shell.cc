@@ -55,7 +55,9 @@ LRESULT CALLBACK TaskBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 void WriteMinute(HWND clock) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  const UINT to_next_minute = (60 - now.wSecond) * 1000u - now.wMilliseconds;
+  // A leap second counts as the minute's last.
+  const UINT into_minute = std::min<UINT>(now.wSecond, 59) * 1000u + now.wMilliseconds;
+  const UINT to_next_minute = 60000u - into_minute;
   now.wSecond = 0;
   now.wMilliseconds = 0;
   FILETIME minute{};
