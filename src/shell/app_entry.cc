@@ -2,9 +2,11 @@
 
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/app_paths.h"
 #include "app/resource_bundle.h"
@@ -26,6 +28,7 @@
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/module.h"
 #include "platform/display/screen.h"
+#include "platform/shell/shell.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "shell/shell_messages.h"
@@ -69,12 +72,19 @@ void LogNormalExit() {
   LOG(INFO) << "app normal exit";
 }
 
-// Runs one stage's window on the UI loop until its delegate closes it.
+std::function<void(views::Window*)>& StageObserver() {
+  static std::function<void(views::Window*)> observer;
+  return observer;
+}
+
+// Shows one stage's window, full screen when the settings say so.
 void RunStage(views::WindowWin* window) {
   views::SetCurrentTopWindow(window);
   if (Profile::IsFullScreen())
     window->SetFullscreen(true);
   window->Show();
+  if (StageObserver())
+    StageObserver()(window);
 }
 
 void RunStageLoop() {
@@ -109,8 +119,22 @@ int RunApp(int argc, const char16_t* const* argv) {
   if (!program.empty())
     RecoverInterruptedUpdate(program.DirName());
   // The desktop display opens now, not at the first GetDC: pages paint
-  // through BeginPaint, which does not start it.
-  platform::InitScreen();
+  // through BeginPaint, which does not start it. A user who asked for a
+  // window and gets none is told why rather than left with a run nobody sees.
+  if (!platform::InitScreen()) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string where = display ? std::string("DISPLAY ") + display : "no DISPLAY";
+    const std::string why = platform::ScreenDisplayError();
+    LOG(ERROR) << "desktop window cannot open on " << where << ": " << why;
+    std::fprintf(stderr,
+                 "wuzo: the desktop window cannot open on %s (%s); without WUZO_DISPLAY=sdl "
+                 "the program runs headless\n",
+                 where.c_str(), why.c_str());
+    return kExitNoDesktopWindow;
+  }
+  // The phone's shell runs before any program: every start, not only one
+  // that opens the first-run window, places its windows below the task bar.
+  platform::shell::Start();
   try {
     AppMain(argc, argv);
   } catch (...) {
@@ -183,6 +207,10 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
 
   LOG(INFO) << "main fun return";
   return 0;
+}
+
+void SetStageObserverForTesting(std::function<void(views::Window*)> observer) {
+  StageObserver() = std::move(observer);
 }
 
 int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {
