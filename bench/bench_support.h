@@ -188,6 +188,24 @@ inline int RunBenchmarks(int argc, char** argv, SummaryReporter::Summary summary
   return 0;
 }
 
+// RunBenchmarks with the repetitions of all the benchmarks interleaved at
+// random and each one reported (`repetitions` of them unless the command
+// line asks for others), so that the benchmarks compared share the
+// machine's moments.
+inline int RunInterleavedBenchmarks(int argc, char** argv, int repetitions,
+                                    SummaryReporter::Summary summary) {
+  std::vector<char*> args(argv, argv + argc);
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  static std::string repetitions_flag;
+  repetitions_flag = "--benchmark_repetitions=" + std::to_string(repetitions);
+  bool repetitions_given = false;
+  for (int i = 1; i < argc; ++i)
+    repetitions_given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  args.insert(args.begin() + 1, kInterleave);
+  if (!repetitions_given) args.insert(args.begin() + 1, &repetitions_flag[0]);
+  return RunBenchmarks(static_cast<int>(args.size()), args.data(), std::move(summary));
+}
+
 }  // namespace bench
 
 #endif  // WUZO_BENCH_BENCH_SUPPORT_H_

@@ -117,10 +117,5 @@ void PrintRatios(const bench::SummaryReporter& report) {
 int main(int argc, char** argv) {
   views::InitScreenMetrics();
   // Repetitions of the three sizes interleaved, each one reported.
-  std::vector<char*> args(argv, argv + argc);
-  static char kRepetitions[] = "--benchmark_repetitions=9";
-  static char kInterleaved[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, kInterleaved);
-  args.insert(args.begin() + 1, kRepetitions);
-  return bench::RunBenchmarks(static_cast<int>(args.size()), args.data(), PrintRatios);
+  return bench::RunInterleavedBenchmarks(argc, argv, 9, PrintRatios);
 }

@@ -286,13 +286,5 @@ void PrintRatio(const bench::SummaryReporter& report) {
 int main(int argc, char** argv) {
   // Repetitions one by one, the two downloads taking turns at random, so
   // that each pair of runs shares the machine's state of the moment.
-  std::vector<char*> args(argv, argv + argc);
-  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
-  static char kRepetitions[] = "--benchmark_repetitions=5";
-  bool repetitions_given = false;
-  for (int i = 1; i < argc; ++i)
-    repetitions_given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  args.insert(args.begin() + 1, kInterleave);
-  if (!repetitions_given) args.insert(args.begin() + 1, kRepetitions);
-  return bench::RunBenchmarks(static_cast<int>(args.size()), args.data(), PrintRatio);
+  return bench::RunInterleavedBenchmarks(argc, argv, 5, PrintRatio);
 }

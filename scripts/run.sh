@@ -158,7 +158,7 @@ fi
 png="$folder/screen.png"
 if [ "${WUZO_DISPLAY:-}" = sdl ]; then
   seconds=${WUZO_RUN_SECONDS:-300}
-  say "showing the $screen phone screen in a desktop window on ${DISPLAY:-the desktop} for $seconds seconds" \
+  say "opening a desktop window for the $screen phone screen on ${DISPLAY:-the desktop} for $seconds seconds" \
       "(the mouse is the pen; closing the window or Ctrl+C here ends it early); the last screen goes to $png"
 else
   seconds=${WUZO_RUN_SECONDS:-30}
@@ -172,6 +172,10 @@ status=0
 WUZO_RUN_SECONDS="$seconds" WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo" || status=$?
 if [ "$status" = 0 ]; then
   say "done; screen saved to $png"
+elif [ "$status" = 3 ] && [ "${WUZO_DISPLAY:-}" = sdl ]; then
+  say "no window showed: the desktop window could not open on ${DISPLAY:-the desktop} (the program's" \
+      "message above says why); WUZO_DISPLAY=none runs it without a window"
+  exit 1
 else
   say "the run failed (exit code $status)"
   exit 1

@@ -2,6 +2,19 @@
 
 #include <atomic>
 
+// gcc names an AddressSanitizer build by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define WUZO_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WUZO_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(WUZO_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "base/histogram.h"
 #include "base/lazy_instance.h"
 #include "base/logging.h"
@@ -30,6 +43,17 @@ const Histogram::DescriptionPair kEventDescriptions[] = {
     {kTimerEvent, "kTimerEvent"},
     {-1, nullptr},
 };
+
+// An immediate task still queued when its loop goes is dropped, neither run
+// nor deleted, as the loop promises (message_loop.h). The drop is deliberate,
+// so LeakSanitizer is told that the task, and what it holds, is no leak.
+void DropTask(Task* task) {
+#if defined(WUZO_LEAK_CHECKED)
+  __lsan_ignore_object(task);
+#else
+  (void)task;
+#endif
+}
 
 // After this many purge rounds at destruction, tasks that keep posting tasks
 // from their destructors are given up on.
@@ -198,11 +222,16 @@ bool MessageLoop::DeletePendingTasks() {
   while (!work_queue_.empty()) {
     PendingTask pending_task = work_queue_.front();
     work_queue_.pop();
-    // Immediate tasks are dropped without being deleted, as documented.
-    if (!pending_task.delayed_run_time.is_null()) AddToDelayedWorkQueue(pending_task);
+    if (pending_task.delayed_run_time.is_null())
+      DropTask(pending_task.task);
+    else
+      AddToDelayedWorkQueue(pending_task);
   }
   did_work |= !deferred_non_nestable_work_queue_.empty();
-  while (!deferred_non_nestable_work_queue_.empty()) deferred_non_nestable_work_queue_.pop();
+  while (!deferred_non_nestable_work_queue_.empty()) {
+    DropTask(deferred_non_nestable_work_queue_.front().task);
+    deferred_non_nestable_work_queue_.pop();
+  }
   did_work |= !delayed_work_queue_.empty();
   while (!delayed_work_queue_.empty()) {
     Task* task = delayed_work_queue_.top().task;

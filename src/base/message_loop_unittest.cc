@@ -1,6 +1,7 @@
 #include "base/message_loop.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 #include "platform/kernel/thread.h"
+#include "testing/child_process.h"
 
 namespace {
 
@@ -196,6 +198,28 @@ TEST(MessageLoopDestructionTest, DeletesDelayedTasksAndDropsImmediateOnes) {
   EXPECT_EQ(0, immediate_deleted);
   EXPECT_EQ(nullptr, base::MessageLoop::current());
   delete immediate;  // the loop dropped it undeleted
+}
+
+// argv[1]: "default" or "ui", the type of loop that ends with a task (and
+// the buffer it holds) still queued.
+WUZO_CHILD_MAIN(loop_ends_with_a_task) {
+  if (argc < 2) return 2;
+  const bool ui = std::string(argv[1]) == "ui";
+  auto loop = std::make_unique<base::MessageLoop>(ui ? base::MessageLoop::TYPE_UI
+                                                     : base::MessageLoop::TYPE_DEFAULT);
+  auto buffer = std::make_shared<std::vector<char>>(4096);
+  loop->PostTask(FROM_HERE, new FuncTask([buffer] { (*buffer)[0] = 1; }));
+  buffer.reset();
+  loop.reset();
+  return 0;
+}
+
+// The drop is the loop's promise, not a leak: a leak checker that ends the
+// process with an error at exit (LeakSanitizer, in its builds) stays quiet.
+TEST(MessageLoopDestructionTest, ATaskDroppedAtTheEndIsNoLeakAtExit) {
+  for (const char* type : {"default", "ui"}) {
+    EXPECT_EQ(0, wuzo_testing::RunChild("loop_ends_with_a_task", {type})) << type;
+  }
 }
 
 class MessageRecorder : public base::MessagePumpWin::Observer {

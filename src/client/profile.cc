@@ -173,8 +173,12 @@ sql::Connection* Profile::GetContactDatabase() {
 
 sql::Connection* Profile::GetMainDatabase() {
   std::lock_guard<std::mutex> hold(main_db_lock_);
-  if (!main_db_) main_db_ = OpenSharedDatabase("wuzo.db", "tweet", "invalid wuzo database.", false);
+  if (!main_db_) main_db_ = OpenMainDatabase();
   return main_db_.get();
+}
+
+std::unique_ptr<sql::Connection> Profile::OpenMainDatabase() {
+  return OpenSharedDatabase("wuzo.db", "tweet", "invalid wuzo database.", false);
 }
 
 std::u16string Profile::GetString(const char16_t* key) {

@@ -98,6 +98,10 @@ class Profile {
   // opened or lacks its table. Owned by the Profile.
   virtual sql::Connection* GetContactDatabase();
   virtual sql::Connection* GetMainDatabase();
+  // A connection of the caller's own to wuzo.db, set up as the shared one:
+  // what it commits in a transaction is its own. Null (after a FATAL log)
+  // as for GetMainDatabase.
+  std::unique_ptr<sql::Connection> OpenMainDatabase();
   // A new connection for one statement, or null (after a FATAL log).
   virtual std::unique_ptr<sql::Connection> OpenProfileDatabase();
   virtual FilePath GetPhoneDbPath();

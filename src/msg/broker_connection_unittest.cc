@@ -1,5 +1,5 @@
-// The broker connection's log-in over plain TCP and TLS, against the test
-// broker.
+// The broker connection against the test broker: its log-in over plain TCP
+// and TLS, and the broker's word on what it publishes.
 #include "msg/broker_connection.h"
 
 #include <stdlib.h>
@@ -57,6 +57,35 @@ TEST_F(BrokerConnectionTest, TlsChecksTheBrokersCertificate) {
   EXPECT_FALSE(Open(port, user_.secret, ca_file + ".missing"));
   // A TLS client on the plain port gets no connection.
   EXPECT_FALSE(Open(TestBroker::Port(), user_.secret, ca_file));
+}
+
+TEST_F(BrokerConnectionTest, PublishesAreNumberedAndConfirmed) {
+  std::unique_ptr<BrokerConnection> connection = Open(TestBroker::Port(), user_.secret, "");
+  ASSERT_TRUE(connection);
+  const std::string own = std::to_string(user_.uid);
+  ASSERT_TRUE(connection->DeclareBindConsume(user_.qname, "wuzo_im", "#." + own + ".#"));
+  // The owner's own queue takes both, mandatory or not.
+  for (uint64_t number : {1u, 2u}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(number, connection->Publish("wuzo_im", own + ".1", "body", number == 1));
+    // Its echo and its confirmation, in either order.
+    bool confirmed = false, echoed = false;
+    while (!confirmed || !echoed) {
+      BrokerConnection::Incoming incoming;
+      BrokerConnection::ReadResult result = connection->Read(1024, &incoming);
+      ASSERT_NE(BrokerConnection::READ_FAILED, result);
+      ASSERT_NE(BrokerConnection::READ_RETURNED, result);
+      if (result == BrokerConnection::READ_CONFIRMED) {
+        EXPECT_EQ(number, incoming.tag);
+        confirmed = true;
+      } else if (result == BrokerConnection::READ_DELIVERY) {
+        EXPECT_EQ("body", incoming.body);
+        EXPECT_FALSE(incoming.redelivered);
+        EXPECT_TRUE(connection->Ack(incoming.tag));
+        echoed = true;
+      }
+    }
+  }
 }
 
 }  // namespace

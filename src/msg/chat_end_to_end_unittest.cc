@@ -52,15 +52,7 @@ const char kCard[] = "t-card";
 const char kGroup[] = "t-group";
 const char kReply[] = "b-reply";
 
-msg_testing::Owner OwnerOf(const BrokerIdentity& identity, const char16_t* name) {
-  msg_testing::Owner owner;
-  owner.uid = identity.uid;
-  owner.token = identity.token;
-  owner.secret = identity.secret;
-  owner.qname = identity.qname;
-  owner.real_name = name;
-  return owner;
-}
+using msg_testing::OwnerOf;
 
 std::string Native(const std::u16string& path) {
   std::string native;

@@ -1,7 +1,10 @@
 #include "msg/msg_manager.h"
 
+#include <sqlite3.h>
+
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
+#include "app/sql/transaction.h"
 #include "base/file_util.h"
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
@@ -11,18 +14,20 @@
 #include "msg/msg_pump.h"
 #include "platform/kernel/thread.h"
 
-namespace {
-
-sql::Connection* Db() { return Profile::GetInstance()->GetMainDatabase(); }
-
-// A fresh statement, or an inactive one when there is no database or the
-// SQL does not prepare.
-void Prepare(const char* sql_text, sql::Statement* statement) {
-  sql::Connection* db = Db();
-  if (db) statement->Assign(db->GetUniqueStatement(sql_text));
+sql::Connection* MsgManager::Db() const {
+  return db_ ? db_ : Profile::GetInstance()->GetMainDatabase();
 }
 
-bool RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id) {
+void MsgManager::Prepare(const char* sql_text, sql::Statement* statement) const {
+  // A connection of the store's own is used by one thread: its statements
+  // are compiled once. The shared one's are not, being used by several.
+  if (db_)
+    statement->Assign(db_->GetCachedStatement(sql::StatementID(0, sql_text), sql_text));
+  else if (sql::Connection* shared = Db())
+    statement->Assign(shared->GetUniqueStatement(sql_text));
+}
+
+bool MsgManager::RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id) {
   sql::Statement statement;
   Prepare(sql_text, &statement);
   if (!statement.is_valid()) return false;
@@ -31,7 +36,11 @@ bool RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id
   return statement.Run();
 }
 
-}  // namespace
+// static
+bool MsgManager::OwesReceipt(const ChatMessage& message) {
+  return message.sender_id != LoginService::GetInstance()->user_id() &&
+         message.state == CHAT_STATE_RECEIVED;
+}
 
 
 bool MsgManager::AddMessage(ChatMessage& message) {
@@ -39,9 +48,12 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   message.is_new = false;
 
   if (message.state == CHAT_STATE_RECEIVED) {
-    // The echo of an own message that waits for it.
-    RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state=3;",
-              message.sender_id, message.id);
+    // The echo of an own message that waits for it (only the owner's rows
+    // are ever sending).
+    if (message.sender_id == LoginService::GetInstance()->user_id()) {
+      RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state=3;",
+                message.sender_id, message.id);
+    }
   } else {
     // Only forward: a late or replayed state never undoes a later one.
     sql::Statement update;
@@ -77,11 +89,13 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   if (!insert.Run()) return false;
 
   if (Db()->GetLastChangeCount() > 0) {
-    if (message.sender_id != LoginService::GetInstance()->user_id() &&
-        message.state == CHAT_STATE_RECEIVED) {
-      RequestReceiveReceipt(message.sender_id, message);
-    }
+    if (OwesReceipt(message)) RequestReceiveReceipt(message.sender_id, message);
     message.is_new = true;
+    // On a connection of its own nobody else inserts in between.
+    if (db_) {
+      message.rowid = static_cast<int32_t>(db_->GetLastInsertRowId());
+      return true;
+    }
   }
 
   sql::Statement rowid;
@@ -92,6 +106,11 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   if (!rowid.Step()) return false;
   message.rowid = rowid.ColumnInt(0);
   return true;
+}
+
+bool MsgManager::BeginOwnTransaction(sql::Transaction* transaction) {
+  sql::Connection* db = Db();
+  return db && db->db() && sqlite3_get_autocommit(db->db()) && transaction->Begin();
 }
 
 void MsgManager::RequestReceiveReceipt(int64_t sender_id, const ChatMessage& message) {
@@ -114,6 +133,34 @@ bool MsgManager::MarkSendingFailed() {
 bool MsgManager::MarkMessageFailed(const std::u16string& id) {
   return RunScoped("UPDATE chat_message SET state=4 WHERE sender_id=? AND id=? AND state=3;",
                    LoginService::GetInstance()->user_id(), id);
+}
+
+bool MsgManager::SettleSending(const std::u16string& id, int32_t state, ChatMessage* message) {
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  sql::Statement update;
+  Prepare("UPDATE chat_message SET state=? WHERE sender_id=? AND id=? AND state=3;", &update);
+  if (!update.is_valid()) return false;
+  update.BindInt(0, state);
+  update.BindInt64(1, owner);
+  update.BindString(2, WideToUTF8(id));
+  if (!update.Run() || Db()->GetLastChangeCount() == 0) return false;
+  sql::Statement row;
+  Prepare("SELECT rowid,* FROM chat_message WHERE sender_id=? AND id=?;", &row);
+  row.BindInt64(0, owner);
+  row.BindString(1, WideToUTF8(id));
+  if (!row.Step()) return false;
+  ReadChatMessageRow(row, message);
+  return true;
+}
+
+bool MsgManager::GetSendingIds(std::vector<std::u16string>* ids) {
+  ids->clear();
+  sql::Statement statement;
+  Prepare("SELECT id FROM chat_message WHERE sender_id=? AND state=3;", &statement);
+  if (!statement.is_valid()) return false;
+  statement.BindInt64(0, LoginService::GetInstance()->user_id());
+  while (statement.Step()) ids->push_back(UTF8ToWide(statement.ColumnString(0)));
+  return true;
 }
 
 bool MsgManager::ClearAll() {

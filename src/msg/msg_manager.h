@@ -13,9 +13,13 @@
 // FetchOlderMessages replaces one conversation by the service's latest page
 // of it, wholly on the calling thread.
 //
+// The store works on the program's shared main-database connection, or on a
+// connection it is given: the messaging pump stores deliveries on one of
+// its own, so that each commits in a transaction nobody else shares.
+//
 // Thread safety: no lock of its own; the shared connection serialises the
-// statements. Used on the UI thread and, for MarkMessageFailed, on the pump
-// thread, and for FetchOlderMessages on any one thread.
+// statements. Used on the UI thread, and for FetchOlderMessages on any one
+// thread. A store on a connection of its own is used by one thread.
 #ifndef WUZO_MSG_MSG_MANAGER_H_
 #define WUZO_MSG_MSG_MANAGER_H_
 
@@ -31,7 +35,9 @@ class HistoryThread;
 struct WuzoUser;
 
 namespace sql {
+class Connection;
 class Statement;
+class Transaction;
 }
 
 class MsgManager : public MsgPumpObserver {
@@ -39,7 +45,8 @@ class MsgManager : public MsgPumpObserver {
   // Messages per page of GetMessages and of the service's history.
   static constexpr int kPageSize = 10;
 
-  MsgManager();
+  // `db`: the connection to work on, not owned; null for the shared one.
+  explicit MsgManager(sql::Connection* db = nullptr);
   virtual ~MsgManager();
 
   MsgManager(const MsgManager&) = delete;
@@ -51,12 +58,27 @@ class MsgManager : public MsgPumpObserver {
   // Sets `is_new` and `rowid`. Returns true when the row exists afterwards;
   // false, writing nothing, for an empty or "0" conversation.
   bool AddMessage(ChatMessage& message);
+  // Begins `transaction` (made on database()) as this store's own: false,
+  // beginning nothing, when a transaction is already open on the connection
+  // (what is written then would be committed or rolled back with somebody
+  // else's) or when the database refuses to begin.
+  bool BeginOwnTransaction(sql::Transaction* transaction);
+  // The connection the store works on.
+  sql::Connection* database() const { return Db(); }
+  // Whether storing `message` owes its sender a "received" receipt: it is
+  // another user's message as received.
+  static bool OwesReceipt(const ChatMessage& message);
   // Every own message of the receipt's conversation in state 2 becomes 5.
   bool MarkConversationRead(const RogerReceipt& receipt);
   // Every row waiting in state 3 becomes 4 (the pump stopped).
   bool MarkSendingFailed();
   // The owner's message `id`, if still waiting in state 3, becomes 4.
   bool MarkMessageFailed(const std::u16string& id);
+  // The owner's message `id`, if still sending (3), becomes `state` (sent
+  // or failed) and `message` gets its row. False when no row moved.
+  bool SettleSending(const std::u16string& id, int32_t state, ChatMessage* message);
+  // The ids of the owner's messages still sending (3).
+  bool GetSendingIds(std::vector<std::u16string>* ids);
   // Deletes the "cache" folder of the data directory with everything in it,
   // then every chat message and conversation row. True when the rows went.
   bool ClearAll();
@@ -112,9 +134,16 @@ class MsgManager : public MsgPumpObserver {
                                    const ChatMessage& message);
 
  private:
+  sql::Connection* Db() const;
+  // A fresh statement, or an inactive one when there is no database or the
+  // SQL does not prepare.
+  void Prepare(const char* sql_text, sql::Statement* statement) const;
+  // Runs `sql_text` with (sender_id, id) bound.
+  bool RunScoped(const char* sql_text, int64_t sender_id, const std::u16string& id);
   bool ReadList(sql::Statement& statement, ChatMessageList* list);
   static void OnHistoryFetched(HANDLE thread, void* manager);
 
+  sql::Connection* const db_;
   std::unique_ptr<HistoryThread> history_thread_;
   // Receives kMsgHistoryFetched.
   const DWORD creator_thread_id_;

@@ -75,7 +75,7 @@ class HistoryThread : public base::Thread {
   bool succeeded_ = false;
 };
 
-MsgManager::MsgManager() : creator_thread_id_(GetCurrentThreadId()) {}
+MsgManager::MsgManager(sql::Connection* db) : db_(db), creator_thread_id_(GetCurrentThreadId()) {}
 
 MsgManager::~MsgManager() {
   if (!history_thread_) return;
@@ -165,7 +165,7 @@ bool MsgManager::FetchOlderMessages(ChatMessageList* list, int64_t peer_uid) {
     parsed.push_back(message);
   }
 
-  sql::Connection* db = Profile::GetInstance()->GetMainDatabase();
+  sql::Connection* db = Db();
   if (!db || !db->BeginTransaction()) return false;
   bool ok = DeleteConversation(UTF8ToWide(Int64ToString(peer_uid)));
   for (ChatMessage& message : parsed) {

@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "base/logging.h"
+#include "app/sql/connection.h"
 #include "base/singleton.h"
 #include "client/login_service.h"
+#include "client/profile.h"
 #include "msg/broker_connection.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump_thread.h"
@@ -39,11 +41,33 @@ class ReceiptTask : public MsgPumpTask {
   const std::u16string message_id_;
 };
 
+// The pump's store: its receipts are published by the pump thread itself,
+// right before the delivery's acknowledgement, not as tasks.
+class PumpStore : public MsgManager {
+ public:
+  explicit PumpStore(sql::Connection* db) : MsgManager(db) {}
+
+ protected:
+  void RequestReceiveReceipt(int64_t, const ChatMessage&) override {}
+};
+
+// A connection of the pump's own to wuzo.db. Each stored delivery is one
+// transaction, and it is acknowledged once committed: with a write-ahead
+// log and a full sync every commit is on disk when it returns, with one
+// sync and no journal file made and removed per message.
+std::unique_ptr<sql::Connection> OpenStoreDatabase() {
+  std::unique_ptr<sql::Connection> db = Profile::GetInstance()->OpenMainDatabase();
+  if (db && !(db->Execute("PRAGMA journal_mode=WAL") && db->Execute("PRAGMA synchronous=FULL")))
+    LOG(WARNING) << "the chat store keeps its default journal";
+  return db;
+}
+
 }  // namespace
 
 MsgPump* MsgPump::GetInstance() { return base::Singleton<MsgPump>::get(); }
 
-MsgPump::MsgPump() : store_(std::make_unique<MsgManager>()) {
+MsgPump::MsgPump()
+    : store_db_(OpenStoreDatabase()), store_(std::make_unique<PumpStore>(store_db_.get())) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSW wc{};
   wc.lpfnWndProc = WndProc;
@@ -72,7 +96,11 @@ bool MsgPump::Start() {
   if (LoginService::GetInstance()->login_state() == LoginService::LOGOUT) return false;
   if (task_fds_[0] < 0) return false;
   StopPumpThread();
-  thread_ = std::make_unique<MsgPumpThread>(this, task_fds_[0], reconnect_interval_);
+  // Nothing of this run is sending yet: these were left by an earlier one.
+  std::vector<std::u16string> leftovers;
+  store_->GetSendingIds(&leftovers);
+  thread_ = std::make_unique<MsgPumpThread>(this, task_fds_[0], reconnect_interval_,
+                                            std::move(leftovers));
   {
     std::lock_guard<std::mutex> hold(task_lock_);
     accepting_tasks_ = true;
@@ -179,21 +207,21 @@ bool MsgPump::PostReadReceipt(int64_t peer_id) {
 
 bool MsgPump::MqPublish(const std::string& routing_key, const std::string& body) {
   BrokerConnection* connection = thread_ ? thread_->connection() : nullptr;
-  return connection && connection->Publish(kExchange, routing_key, body);
+  return connection && connection->Publish(kExchange, routing_key, body) != 0;
 }
 
 void MsgPump::SetReconnectIntervalForTesting(double seconds) { reconnect_interval_ = seconds; }
 
-void MsgPump::SetDeliveryHookForTesting(std::function<void()> hook) {
-  delivery_hook_ = std::move(hook);
+void MsgPump::SetStepHookForTesting(std::function<void(Step)> hook) {
+  step_hook_ = std::move(hook);
 }
 
 // static
 LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case kMsgPumpDelivery: {
-      auto* delivery = reinterpret_cast<MsgPumpDelivery*>(wparam);
-      reinterpret_cast<MsgPump*>(lparam)->DispatchDelivery(delivery);
+      auto* batch = reinterpret_cast<std::vector<MsgPumpDelivery>*>(wparam);
+      reinterpret_cast<MsgPump*>(lparam)->DispatchDeliveries(batch);
       return 0;
     }
     case kMsgPumpMessage: {
@@ -201,10 +229,22 @@ LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       pump->NotifyOnMessage(pump->outgoing_);
       return 0;
     }
-    case kMsgPumpSendTimeout:
-      reinterpret_cast<MsgPump*>(lparam)->NotifyOnSendTimeout(
-          reinterpret_cast<const char16_t*>(wparam));
+    case kMsgPumpSendSettled: {
+      MsgPump* pump = reinterpret_cast<MsgPump*>(lparam);
+      auto* settled = reinterpret_cast<const MsgPumpSettled*>(wparam);
+      ChatMessage stored;
+      // A message already settled (its echo came first) stays as it is.
+      if (pump->store_->SettleSending(settled->message_id, settled->state, &stored))
+        FOR_EACH_OBSERVER(MsgPumpObserver, pump->observers_, OnMessage(stored));
+      return 0;
+    }
+    case kMsgPumpSendTimeout: {
+      MsgPump* pump = reinterpret_cast<MsgPump*>(lparam);
+      const char16_t* id = reinterpret_cast<const char16_t*>(wparam);
+      pump->store_->MarkMessageFailed(id);
+      pump->NotifyOnSendTimeout(id);
       break;
+    }
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }

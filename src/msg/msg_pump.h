@@ -4,20 +4,28 @@
 // deliveries to the UI thread, the chat store (told of every message
 // before any other observer), and the observers the chat screens register.
 //
-// Deliveries: the pump thread reads one, sends it to the hidden window and
-// waits; the UI thread parses it, stores it and tells the observers; only
-// then is it acknowledged to the broker, so a message survives a client
-// that dies in between (a redelivery is harmless: the store keeps one row).
-// A delivery counts only when its body's sender is the first word of its
-// routing key, which the broker lets only that user publish.
+// Deliveries: the pump thread reads what the broker has sent (at most its
+// prefetch window), sends that batch to the hidden window and waits; the UI
+// thread parses it and stores it in one transaction of its own on a
+// database connection of the pump's own (told to the observers after that
+// commit); the pump thread then publishes the "received" receipts the
+// batch owes and only then acknowledges it to the broker. A message therefore
+// survives a client that dies in between: it comes again, is stored once,
+// and a redelivered message that was stored before gets its receipt again
+// (peers take a second one as the first). A delivery the store refuses is
+// not acknowledged: the connection is dropped and it comes again with the
+// next one. A delivery counts only when its body's sender is the first word
+// of its routing key, which the broker lets only that user publish.
 //
 // Sending: SendMessage stores the message as sending (3) at once; the pump
-// thread uploads its picture or voice clip, publishes it and waits
-// kSendTimeoutMs for the broker to bring it back (the echo, which makes it
-// sent). A message that cannot be published at all (a refused picture
-// type, an unreadable file, a failed upload or namecard call, no receiver)
-// is reported failed (4) at once; one whose echo does not come in time
-// fails then.
+// thread uploads its picture or voice clip and publishes it on a channel in
+// confirm mode. The broker's confirmation (or the message's echo, whichever
+// comes first) makes it sent (2); a refusal, a return, or no confirmation
+// within kSendTimeoutMs makes it failed (4). A message that cannot be
+// published at all (a refused picture type, an unreadable file, a failed
+// upload or namecard call, no receiver) is reported failed at once.
+// Messages an earlier run left sending are failed at start unless their
+// echo comes (see MsgPumpThread).
 //
 // Tasks reach the pump thread through an in-process channel (a locked queue
 // and a socketpair its loop watches). A task posted while no pump thread
@@ -54,6 +62,10 @@ template <typename Type>
 struct DefaultSingletonTraits;
 }
 
+namespace sql {
+class Connection;
+}
+
 // Settings (profile table) of the broker connection. A non-zero
 // "WUZO_MQ_TLS" connects with TLS, checking the broker's certificate
 // against the CA bundle "WUZO_MQ_CA_FILE" (the system's by default): the
@@ -63,10 +75,12 @@ inline constexpr char16_t kMqCaFileSetting[] = u"WUZO_MQ_CA_FILE";
 inline constexpr char kDefaultMqCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 
 // Sent by the pump thread to the hidden window.
-// wParam: the MsgPumpDelivery; lParam: the MsgPump.
+// wParam: the std::vector<MsgPumpDelivery> of a batch; lParam: the MsgPump.
 const UINT kMsgPumpDelivery = 0x8001;
 // wParam: 0; lParam: the MsgPump (the outgoing message changed).
 const UINT kMsgPumpMessage = 0x8002;
+// wParam: the MsgPumpSettled; lParam: the MsgPump.
+const UINT kMsgPumpSendSettled = 0x8003;
 // wParam: the NUL-terminated wide message id; lParam: the MsgPump.
 const UINT kMsgPumpSendTimeout = 0x8004;
 
@@ -76,9 +90,25 @@ struct MsgPumpDelivery {
   std::string routing_key;
   // The UTF-8 JSON body.
   std::string body;
+  // The broker gave it before to a connection that did not acknowledge it.
+  bool redelivered = false;
   // Set by the UI thread: true when the delivery was stored or dropped as
   // invalid (it may be acknowledged); false when it should come again.
   bool done = false;
+  // Set by the UI thread: the body was dropped (not a message, receipt or
+  // notice, or not from its publisher).
+  bool dropped = false;
+  // Set by the UI thread: the "received" receipt storing it owes, to
+  // `receipt_peer` (0: none) for `receipt_id`.
+  int64_t receipt_peer = 0;
+  std::u16string receipt_id;
+};
+
+// The broker settled one of the owner's messages.
+struct MsgPumpSettled {
+  std::u16string message_id;
+  // CHAT_STATE_SENT or CHAT_STATE_FAILED.
+  int32_t state;
 };
 
 class MsgPump {
@@ -142,9 +172,13 @@ class MsgPump {
   bool PublishReceiveReceipt(int64_t peer_id, const std::u16string& message_id);
   bool PublishReadReceipt(int64_t peer_id);
 
-  // UI thread: parses one delivery, checks its sender against the routing
-  // key, stores and notifies; sets `done` unless the message could not be
-  // stored. False for a body that was dropped.
+  // UI thread: parses a batch of deliveries, checks each sender against its
+  // routing key, stores their messages and read receipts in one transaction
+  // of the store's own and, once it committed, tells the observers; sets
+  // `done` on each delivery unless what it brings could not be stored.
+  void DispatchDeliveries(std::vector<MsgPumpDelivery>* batch);
+  // DispatchDeliveries of one delivery; false when it was dropped or could
+  // not be stored.
   bool DispatchDelivery(MsgPumpDelivery* delivery);
 
   // Body parsers and writers (pure; any thread).
@@ -178,10 +212,32 @@ class MsgPump {
   // The pump thread's working copy of the message being published.
   ChatMessage* outgoing() { return &outgoing_; }
 
+  // Points of the pump's work at which a test may act (end the process).
+  enum Step {
+    // UI thread: a delivery arrived, before anything is done with it.
+    STEP_DELIVERY_ARRIVED,
+    // UI thread: a delivery's message is committed (with its batch), before
+    // the observers hear of it and before it is acknowledged.
+    STEP_DELIVERY_STORED,
+    // UI thread: the store refused a delivery's message.
+    STEP_DELIVERY_REFUSED,
+    // Pump thread: the receipt a delivery owes is published, before the
+    // delivery is acknowledged.
+    STEP_RECEIPT_PUBLISHED,
+    // Pump thread: an own message is about to be published.
+    STEP_MESSAGE_PUBLISHING,
+    // Pump thread: the broker confirmed an own message or brought it back
+    // (its echo, whichever came first), before the store hears of it.
+    STEP_SEND_CONFIRMED,
+  };
+
   // For tests: how long the thread waits between connection attempts.
   void SetReconnectIntervalForTesting(double seconds);
-  // For tests: runs on the UI thread before a delivery is dispatched.
-  void SetDeliveryHookForTesting(std::function<void()> hook);
+  // For tests: called at every Step, on the thread named there. Set before
+  // Start.
+  void SetStepHookForTesting(std::function<void(Step)> hook);
+  // For tests: the connection the pump stores on.
+  sql::Connection* store_database_for_testing() { return store_db_.get(); }
 
  private:
   friend struct base::DefaultSingletonTraits<MsgPump>;
@@ -203,8 +259,14 @@ class MsgPump {
   // Pump thread: the outgoing message failed; the UI thread stores it and
   // tells the observers (kMsgPumpMessage). Returns false.
   bool ReportOutgoingFailed();
-  // Pump thread: no echo of `message_id` came in time.
+  // Pump thread: no confirmation of `message_id` came in time.
   void OnSendTimeout(const std::u16string& message_id);
+  // Pump thread: the broker settled `message_id` (`state` sent or failed);
+  // the UI thread stores it and tells the observers.
+  void Settle(const std::u16string& message_id, int32_t state);
+  void AtStep(Step step) {
+    if (step_hook_) step_hook_(step);
+  }
   // UI thread: a message that never reached the pump thread failed.
   void FailUnsent(ChatMessage message);
 
@@ -214,12 +276,15 @@ class MsgPump {
   void NotifyOnSendTimeout(const std::u16string& message_id);
 
   HWND message_hwnd_ = nullptr;
+  // The store's connection (see the class comment); before the store, which
+  // uses it.
+  std::unique_ptr<sql::Connection> store_db_;
   std::unique_ptr<MsgManager> store_;
   ObserverList<MsgPumpObserver> observers_;
   std::unique_ptr<MsgPumpThread> thread_;
   ChatMessage outgoing_;
   double reconnect_interval_ = 30.0;
-  std::function<void()> delivery_hook_;
+  std::function<void(Step)> step_hook_;
 
   // The task channel. The pump thread's loop watches task_fds_[0]; a byte
   // written to task_fds_[1] wakes it.

@@ -3,10 +3,12 @@
 // the pump thread.
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/sql/transaction.h"
 #include "base/file_path.h"
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
@@ -108,20 +110,29 @@ WuzoUser BodyUser(const DictionaryValue& person, int64_t uid) {
 }
 
 // Whether the cached entry of `user.uid` is to be replaced by `user`; the
-// cached entry is looked up with `lookup` (GetUser or GetStoredUser).
-bool NeedsRefresh(const WuzoUser& user, bool (WuzoUserManager::*lookup)(int64_t, WuzoUser*)) {
-  WuzoUser cached;
+// cached entry is looked up with `lookup` (GetUser or GetStoredUser) into
+// `cached`, and `known` tells whether there was one.
+bool NeedsRefresh(const WuzoUser& user, bool (WuzoUserManager::*lookup)(int64_t, WuzoUser*),
+                  WuzoUser* cached = nullptr, bool* known = nullptr) {
+  WuzoUser found;
   WuzoUserManager users;
-  return !(users.*lookup)(user.uid, &cached) || cached.avatar_url != user.avatar_url ||
-         cached.avatar.isNull() || cached.avatar.empty();
+  const bool in_cache = (users.*lookup)(user.uid, &found);
+  if (cached) *cached = found;
+  if (known) *known = in_cache;
+  return !in_cache || found.avatar_url != user.avatar_url || found.avatar.isNull() ||
+         found.avatar.empty();
 }
 
 }  // namespace
 
 void MsgPump::RefreshUsers(const std::vector<WuzoUser>& users) {
   for (WuzoUser user : users) {
-    if (!NeedsRefresh(user, &WuzoUserManager::GetUser)) continue;
-    WuzoUserManager().SaveUser(user);
+    WuzoUser cached;
+    bool known = false;
+    if (!NeedsRefresh(user, &WuzoUserManager::GetUser, &cached, &known)) continue;
+    // A save that would write the row as it is costs a commit per message.
+    if (!known || cached.realname != user.realname || cached.avatar_url != user.avatar_url)
+      WuzoUserManager().SaveUser(user);
     if (!user.avatar_url.empty())
       DownloadQueue::GetInstance()->QueueDownload(user.avatar_url, DownloadQueue::kAvatar);
   }
@@ -272,60 +283,135 @@ void MsgPump::ExtractMessageId(const std::string& body, std::u16string* id) {
     data->GetWideString(u"id", id);
 }
 
-bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
-  if (delivery_hook_) delivery_hook_();
-  // Whatever is dropped is acknowledged: it would only come back the same.
-  delivery->done = true;
-  const int64_t key_sender = KeySender(delivery->routing_key);
-  std::string kind;
-  std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(delivery->body, &kind);
-  if (!envelope) return false;
+namespace {
 
-  if (IsChatKind(kind)) {
-    DictionaryValue* data = nullptr;
-    if (!envelope->GetDictionary(u"data", &data)) return false;
-    ChatMessage message;
-    std::vector<WuzoUser> users;
-    if (!ParseMessage(*data, &message, &users)) return false;
-    // Only the broker knows who published: it lets each user publish only
-    // under keys that start with that user's uid.
-    if (message.sender_id != key_sender) {
-      LOG(WARNING) << "dropped a message from " << message.sender_id
-                   << " published by " << key_sender;
-      return false;
+// What one delivery of a batch tells the observers once the batch's
+// transaction committed.
+struct Notice {
+  enum Kind { kNothing, kMessage, kReceipt, kAboutMe };
+  Kind kind = kNothing;
+  ChatMessage message;
+  RogerReceipt receipt;
+  int32_t count = 0;
+};
+
+}  // namespace
+
+bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
+  std::vector<MsgPumpDelivery> batch(1, *delivery);
+  DispatchDeliveries(&batch);
+  *delivery = batch.front();
+  return delivery->done && !delivery->dropped;
+}
+
+void MsgPump::DispatchDeliveries(std::vector<MsgPumpDelivery>* batch) {
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  std::vector<Notice> notices(batch->size());
+  // The users the batch introduces, each looked at once.
+  std::vector<WuzoUser> batch_users;
+  for (size_t i = 0; i < batch->size(); ++i) {
+    AtStep(STEP_DELIVERY_ARRIVED);
+    MsgPumpDelivery& delivery = (*batch)[i];
+    Notice& notice = notices[i];
+    // Whatever is dropped is acknowledged: it would only come back the same.
+    delivery.done = true;
+    delivery.dropped = true;
+    const int64_t key_sender = KeySender(delivery.routing_key);
+    std::string kind;
+    std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(delivery.body, &kind);
+    if (!envelope) continue;
+    if (IsChatKind(kind)) {
+      DictionaryValue* data = nullptr;
+      if (!envelope->GetDictionary(u"data", &data)) continue;
+      std::vector<WuzoUser> users;
+      if (!ParseMessage(*data, &notice.message, &users)) continue;
+      // Only the broker knows who published: it lets each user publish only
+      // under keys that start with that user's uid.
+      if (notice.message.sender_id != key_sender) {
+        LOG(WARNING) << "dropped a message from " << notice.message.sender_id
+                     << " published by " << key_sender;
+        continue;
+      }
+      for (WuzoUser& user : users) {
+        const bool seen = std::any_of(
+            batch_users.begin(), batch_users.end(), [&user](const WuzoUser& other) {
+              return other.uid == user.uid && other.realname == user.realname &&
+                     other.avatar_url == user.avatar_url;
+            });
+        if (!seen) batch_users.push_back(std::move(user));
+      }
+      QueueMediaDownload(notice.message);
+      notice.kind = Notice::kMessage;
+    } else if (kind == "roger") {
+      DictionaryValue* data = nullptr;
+      if (!envelope->GetDictionary(u"data", &data)) continue;
+      if (!ParseReceipt(*data, &notice.receipt)) continue;
+      if (notice.receipt.sender_id != key_sender) {
+        LOG(WARNING) << "dropped a receipt from " << notice.receipt.sender_id
+                     << " published by " << key_sender;
+        continue;
+      }
+      // The owner's own receipts come back through its own binding.
+      if (notice.receipt.sender_id != owner) notice.kind = Notice::kReceipt;
+    } else if (kind == "aboutme") {
+      Value* data = nullptr;
+      if (!envelope->GetByKey(u"data", &data)) continue;
+      int64_t count = 0;
+      if (!data->IsType(Value::TYPE_INTEGER) || !data->GetAsInteger64(&count)) count = 0;
+      notice.count = static_cast<int32_t>(count);
+      notice.kind = Notice::kAboutMe;
     }
-    RefreshUsers(users);
-    QueueMediaDownload(message);
-    if (!store_->AddMessage(message)) {
-      delivery->done = false;
-      return false;
+    delivery.dropped = false;
+  }
+
+  RefreshUsers(batch_users);
+
+  // One transaction for the batch, in the order the broker sent it.
+  auto writes = [](const Notice& notice) {
+    return notice.kind == Notice::kMessage ||
+           (notice.kind == Notice::kReceipt && notice.receipt.state == CHAT_STATE_READ);
+  };
+  bool stored = true;
+  if (std::any_of(notices.begin(), notices.end(), writes)) {
+    sql::Transaction transaction(store_->database());
+    stored = store_->BeginOwnTransaction(&transaction);
+    for (Notice& notice : notices) {
+      if (!stored) break;
+      if (notice.kind == Notice::kMessage)
+        stored = store_->AddMessage(notice.message);
+      else if (writes(notice))
+        stored = store_->MarkConversationRead(notice.receipt);
     }
+    stored = stored && transaction.Commit();
+  }
+
+  for (size_t i = 0; i < batch->size(); ++i) {
+    MsgPumpDelivery& delivery = (*batch)[i];
+    Notice& notice = notices[i];
+    if (notice.kind == Notice::kAboutMe) {
+      NotifyOnAboutMe(notice.count);
+      continue;
+    }
+    if (notice.kind == Notice::kNothing) continue;
+    if (!stored) {
+      // Not acknowledged: it comes again.
+      delivery.done = false;
+      AtStep(STEP_DELIVERY_REFUSED);
+      continue;
+    }
+    if (notice.kind == Notice::kReceipt) {
+      FOR_EACH_OBSERVER(MsgPumpObserver, observers_, OnReceipt(notice.receipt));
+      continue;
+    }
+    ChatMessage& message = notice.message;
+    // A redelivery may follow a receipt that never went out.
+    if (MsgManager::OwesReceipt(message) && (message.is_new || delivery.redelivered)) {
+      delivery.receipt_peer = message.sender_id;
+      delivery.receipt_id = message.id;
+    }
+    AtStep(STEP_DELIVERY_STORED);
     FOR_EACH_OBSERVER(MsgPumpObserver, observers_, OnMessage(message));
-    return true;
   }
-  if (kind == "roger") {
-    DictionaryValue* data = nullptr;
-    if (!envelope->GetDictionary(u"data", &data)) return false;
-    RogerReceipt receipt;
-    if (!ParseReceipt(*data, &receipt)) return false;
-    if (receipt.sender_id != key_sender) {
-      LOG(WARNING) << "dropped a receipt from " << receipt.sender_id
-                   << " published by " << key_sender;
-      return false;
-    }
-    // The owner's own receipts come back through its own binding.
-    if (receipt.sender_id == LoginService::GetInstance()->user_id()) return true;
-    NotifyOnReceipt(receipt);
-    return true;
-  }
-  if (kind == "aboutme") {
-    Value* data = nullptr;
-    if (!envelope->GetByKey(u"data", &data)) return false;
-    int64_t count = 0;
-    if (!data->IsType(Value::TYPE_INTEGER) || !data->GetAsInteger64(&count)) count = 0;
-    NotifyOnAboutMe(static_cast<int32_t>(count));
-  }
-  return true;
 }
 
 std::string MsgPump::BuildMessageBody(const ChatMessage& message) {

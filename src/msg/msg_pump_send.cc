@@ -13,6 +13,7 @@
 #include "client/login_service.h"
 #include "contact/media_upload.h"
 #include "contact/my_namecard.h"
+#include "msg/broker_connection.h"
 #include "msg/media/media_file.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
@@ -111,10 +112,13 @@ bool MsgPump::PublishMessage(const std::u16string& receivers, const std::u16stri
   // An empty body (no receiver) would only confuse the receivers.
   if (body.empty()) return ReportOutgoingFailed();
   const std::string key = Int64ToString(owner) + "." + WideToUTF8(receivers);
-  const bool published = MqPublish(key, body);
+  AtStep(STEP_MESSAGE_PUBLISHING);
+  BrokerConnection* connection = thread_ ? thread_->connection() : nullptr;
+  // Mandatory: a message no queue takes comes back and fails.
+  const uint64_t number = connection ? connection->Publish(kExchange, key, body, true) : 0;
   // Also without a connection: the message then fails when its time is up.
-  if (thread_) thread_->ArmSendTimer(message_id);
-  return published;
+  if (thread_) thread_->ArmSendTimer(message_id, number);
+  return number != 0;
 }
 
 bool MsgPump::ReportOutgoingFailed() {
@@ -124,8 +128,13 @@ bool MsgPump::ReportOutgoingFailed() {
 }
 
 void MsgPump::OnSendTimeout(const std::u16string& message_id) {
-  store_->MarkMessageFailed(message_id);
   SendMessageW(message_hwnd_, kMsgPumpSendTimeout, reinterpret_cast<WPARAM>(message_id.c_str()),
+               reinterpret_cast<LPARAM>(this));
+}
+
+void MsgPump::Settle(const std::u16string& message_id, int32_t state) {
+  MsgPumpSettled settled{message_id, state};
+  SendMessageW(message_hwnd_, kMsgPumpSendSettled, reinterpret_cast<WPARAM>(&settled),
                reinterpret_cast<LPARAM>(this));
 }
 

@@ -3,19 +3,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/logging.h"
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
-#include "msg/broker_connection.h"
 #include "msg/msg_pump.h"
 #include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 
-MsgPumpThread::MsgPumpThread(MsgPump* owner, int task_fd, double reconnect_interval)
-    : owner_(owner), task_fd_(task_fd), loop_(ev_loop_new(EVFLAG_AUTO)) {
+MsgPumpThread::MsgPumpThread(MsgPump* owner, int task_fd, double reconnect_interval,
+                             std::vector<std::u16string> leftovers)
+    : owner_(owner),
+      task_fd_(task_fd),
+      loop_(ev_loop_new(EVFLAG_AUTO)),
+      leftovers_(std::move(leftovers)) {
   ev_async_init(&stop_watcher_, OnStop);
   stop_watcher_.data = this;
   ev_io_init(&task_watcher_, OnTaskReadable, task_fd_, EV_READ);
@@ -39,12 +43,16 @@ MsgPumpThread::~MsgPumpThread() {
 void MsgPumpThread::RequestStop() { ev_async_send(loop_, &stop_watcher_); }
 
 void MsgPumpThread::ThreadMain() {
+  started_ = GetTickCount();
   ev_io_start(loop_, &task_watcher_);
   ev_timer_start(loop_, &reconnect_timer_);
+  CheckSendTimeouts();
   ev_run(loop_, 0);
   ev_timer_stop(loop_, &reconnect_timer_);
   ev_timer_stop(loop_, &send_timer_);
   pending_sends_.clear();
+  // Left sending; the pump's stop marks them failed.
+  leftovers_.clear();
   ev_io_stop(loop_, &task_watcher_);
   ev_async_stop(loop_, &stop_watcher_);
   Disconnect();
@@ -65,19 +73,22 @@ void MsgPumpThread::OnSendTimer(struct ev_loop*, ev_timer* watcher, int) {
   static_cast<MsgPumpThread*>(watcher->data)->CheckSendTimeouts();
 }
 
-void MsgPumpThread::ArmSendTimer(const std::u16string& message_id) {
-  pending_sends_.push_back(PendingSend{message_id, GetTickCount()});
+void MsgPumpThread::ArmSendTimer(const std::u16string& message_id, uint64_t number) {
+  pending_sends_.push_back(PendingSend{message_id, GetTickCount(), number});
   CheckSendTimeouts();
 }
 
-void MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
-  if (message_id.empty()) return;
+bool MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
+  if (message_id.empty()) return false;
+  leftovers_.erase(std::remove(leftovers_.begin(), leftovers_.end(), message_id),
+                   leftovers_.end());
   for (auto it = pending_sends_.begin(); it != pending_sends_.end(); ++it) {
     if (it->message_id == message_id) {
       pending_sends_.erase(it);
-      break;
+      return true;
     }
   }
+  return false;
 }
 
 void MsgPumpThread::CheckSendTimeouts() {
@@ -96,10 +107,58 @@ void MsgPumpThread::CheckSendTimeouts() {
     next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
     ++i;
   }
-  if (!pending_sends_.empty()) {
+  // Without a consuming connection the leftovers' echoes cannot come.
+  const bool leftovers_wait = !leftovers_.empty() && backlog_ < 0;
+  if (leftovers_wait) {
+    const DWORD waited = now - started_;
+    if (waited >= MsgPump::kSendTimeoutMs)
+      FailLeftovers();
+    else
+      next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
+  }
+  if (!pending_sends_.empty() || (!leftovers_.empty() && backlog_ < 0)) {
     ev_timer_set(&send_timer_, next_due / 1000.0, 0.0);
     ev_timer_start(loop_, &send_timer_);
   }
+}
+
+void MsgPumpThread::SettlePublished(uint64_t number, bool multiple, int32_t state) {
+  std::vector<std::u16string> settled;
+  for (auto it = pending_sends_.begin(); it != pending_sends_.end();) {
+    if (it->number != 0 && (it->number == number || (multiple && it->number < number))) {
+      settled.push_back(it->message_id);
+      it = pending_sends_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (const std::u16string& id : settled) {
+    if (state == CHAT_STATE_SENT) owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
+    owner_->Settle(id, state);
+  }
+}
+
+void MsgPumpThread::OnReturned(const BrokerConnection::Incoming& returned) {
+  std::u16string id;
+  MsgPump::ExtractMessageId(returned.body, &id);
+  for (auto it = pending_sends_.begin(); it != pending_sends_.end(); ++it) {
+    if (!id.empty() && it->message_id == id) {
+      LOG(WARNING) << "no queue took a message under " << returned.routing_key;
+      pending_sends_.erase(it);
+      owner_->Settle(id, CHAT_STATE_FAILED);
+      return;
+    }
+  }
+}
+
+void MsgPumpThread::CountBacklog() {
+  if (backlog_ > 0 && --backlog_ == 0) FailLeftovers();
+}
+
+void MsgPumpThread::FailLeftovers() {
+  std::vector<std::u16string> failed;
+  failed.swap(leftovers_);
+  for (const std::u16string& id : failed) owner_->Settle(id, CHAT_STATE_FAILED);
 }
 
 void MsgPumpThread::OnReconnectTimer(struct ev_loop*, ev_timer* watcher, int) {
@@ -125,14 +184,18 @@ void MsgPumpThread::Reconnect() {
                                        token->secret, ca_file);
   if (!connection_) return;
   std::string binding_key = "#." + Int64ToString(login->user_id()) + ".#";
+  uint32_t waiting = 0;
   if (!connection_->DeclareBindConsume(WideToUTF8(login->queue_name()), MsgPump::kExchange,
-                                       binding_key)) {
+                                       binding_key, &waiting)) {
     // A connection that does not consume would keep the timer from ever
     // trying again; drop it instead.
     LOG(ERROR) << "Failed to declare queue.";
     connection_.reset();
     return;
   }
+  backlog_ = waiting;
+  if (backlog_ == 0) FailLeftovers();
+  CheckSendTimeouts();
   ev_io_set(&amqp_watcher_, connection_->fd(), EV_READ);
   ev_io_start(loop_, &amqp_watcher_);
   // Deliveries that came with the replies are already buffered.
@@ -140,35 +203,91 @@ void MsgPumpThread::Reconnect() {
 }
 
 void MsgPumpThread::ReadDeliveries() {
-  do {
-    MsgPumpDelivery delivery;
-    uint64_t tag = 0;
-    switch (connection_->ReadDelivery(MsgPump::kMaxBodySize, &delivery.routing_key,
-                                      &delivery.body, &tag)) {
+  // What the library holds is handed over together: one commit for the
+  // batch, then its receipts and one acknowledgement.
+  std::vector<MsgPumpDelivery> batch;
+  std::vector<uint64_t> tags;
+  for (;;) {
+    BrokerConnection::Incoming incoming;
+    switch (connection_->Read(MsgPump::kMaxBodySize, &incoming)) {
       case BrokerConnection::READ_FAILED:
+        // What was read and not acknowledged comes again.
         Disconnect();
         return;
       case BrokerConnection::READ_NOTHING:
         break;
+      case BrokerConnection::READ_CONFIRMED:
+        SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_SENT);
+        break;
+      case BrokerConnection::READ_REFUSED:
+        SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_FAILED);
+        break;
+      case BrokerConnection::READ_RETURNED:
+        OnReturned(incoming);
+        break;
       case BrokerConnection::READ_OVERSIZE:
         LOG(WARNING) << "dropped a delivery larger than " << MsgPump::kMaxBodySize << " bytes";
-        if (!connection_->Ack(tag)) {
+        if (!HandOver(&batch, &tags) || !connection_->Ack(incoming.tag)) {
           Disconnect();
           return;
         }
+        CountBacklog();
         break;
-      case BrokerConnection::READ_DELIVERY:
+      case BrokerConnection::READ_DELIVERY: {
+        MsgPumpDelivery delivery;
+        delivery.routing_key = std::move(incoming.routing_key);
+        delivery.body = std::move(incoming.body);
+        delivery.redelivered = incoming.redelivered;
         CancelEchoedSend(delivery);
-        SendMessageW(owner_->message_hwnd_, kMsgPumpDelivery,
-                     reinterpret_cast<WPARAM>(&delivery), reinterpret_cast<LPARAM>(owner_));
-        // Left unacknowledged, it comes again with the next connection.
-        if (delivery.done && !connection_->Ack(tag)) {
-          Disconnect();
-          return;
-        }
+        batch.push_back(std::move(delivery));
+        tags.push_back(incoming.tag);
         break;
+      }
     }
-  } while (connection_ && connection_->HasBufferedData());
+    const bool more = connection_->HasBufferedData();
+    if (!more || batch.size() >= BrokerConnection::kPrefetch) {
+      if (!HandOver(&batch, &tags)) {
+        Disconnect();
+        return;
+      }
+    }
+    if (!more) break;
+  }
+  // Handing deliveries over takes time too: a long backlog must not hold
+  // the time-outs back.
+  CheckSendTimeouts();
+}
+
+bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<uint64_t>* tags) {
+  if (batch->empty()) return true;
+  SendMessageW(owner_->message_hwnd_, kMsgPumpDelivery, reinterpret_cast<WPARAM>(batch),
+               reinterpret_cast<LPARAM>(owner_));
+  // On the one ordered stream, the broker has the receipts before the
+  // acknowledgement: a delivery acknowledged is a delivery confirmed.
+  bool all_done = true;
+  for (const MsgPumpDelivery& delivery : *batch) {
+    if (!delivery.done) {
+      all_done = false;
+    } else if (delivery.receipt_peer != 0) {
+      owner_->PublishReceiveReceipt(delivery.receipt_peer, delivery.receipt_id);
+      owner_->AtStep(MsgPump::STEP_RECEIPT_PUBLISHED);
+    }
+  }
+  bool acked = true;
+  if (all_done) {
+    acked = connection_->Ack(tags->back(), true);
+  } else {
+    // Unacknowledged, a delivery comes again with the next connection; the
+    // broker gives it to nobody else meanwhile, so that one is made at once.
+    for (size_t i = 0; i < batch->size() && acked; ++i)
+      if ((*batch)[i].done) acked = connection_->Ack((*tags)[i]);
+  }
+  if (all_done) {
+    for (size_t i = 0; i < batch->size(); ++i) CountBacklog();
+  }
+  batch->clear();
+  tags->clear();
+  return all_done && acked;
 }
 
 void MsgPumpThread::CancelEchoedSend(const MsgPumpDelivery& delivery) {
@@ -178,10 +297,15 @@ void MsgPumpThread::CancelEchoedSend(const MsgPumpDelivery& delivery) {
   if (delivery.routing_key.compare(0, own.size(), own) != 0) return;
   std::u16string id;
   MsgPump::ExtractMessageId(delivery.body, &id);
-  CancelSendTimer(id);
+  if (CancelSendTimer(id)) owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
 }
 
 void MsgPumpThread::Disconnect() {
   ev_io_stop(loop_, &amqp_watcher_);
   connection_.reset();
+  // Confirmations of that connection will never come: what waits for one
+  // now waits for its echo or its time.
+  for (PendingSend& pending : pending_sends_) pending.number = 0;
+  backlog_ = -1;
+  CheckSendTimeouts();
 }

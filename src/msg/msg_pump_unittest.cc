@@ -3,19 +3,29 @@
 #include "msg/msg_pump.h"
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/sql/connection.h"
 #include "base/json/json_reader.h"
 #include "base/values.h"
 #include "broker/test_broker.h"
 #include "gtest/gtest.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
+#include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 #include "testing/child_process.h"
 
@@ -65,21 +75,24 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     REQUIRE_TEST_BROKER();
     ASSERT_TRUE(TestBroker::NewIdentity(&alice_));
     ASSERT_TRUE(TestBroker::NewIdentity(&bob_));
-    msg_testing::Owner owner;
-    owner.uid = alice_.uid;
-    owner.token = alice_.token;
-    owner.secret = alice_.secret;
-    owner.qname = alice_.qname;
+    const msg_testing::Owner owner = msg_testing::OwnerOf(alice_);
     ASSERT_NO_FATAL_FAILURE(LogIn(owner, TestBroker::Host(), TestBroker::Port()));
     // The service makes each user's queue; messages wait there until the
     // pump consumes them.
+    ASSERT_NO_FATAL_FAILURE(MakeOwnersQueue());
+    ASSERT_TRUE(bob_peer_.Connect(bob_.token, bob_.secret)) << bob_peer_.error();
+    ASSERT_TRUE(bob_peer_.Listen(bob_)) << bob_peer_.error();
+    if (busy_timeout_ms_)
+      Profile::GetInstance()->SetInt(profile_key::BUSY_TIMEOUT, busy_timeout_ms_);
+    pump_ = MsgPump::GetInstance();
+    pump_->AddObserver(&about_me_);
+  }
+
+  // As the service does at registration.
+  virtual void MakeOwnersQueue() {
     BrokerPeer alice_setup;
     ASSERT_TRUE(alice_setup.Connect(alice_.token, alice_.secret)) << alice_setup.error();
     ASSERT_TRUE(alice_setup.Bind(alice_)) << alice_setup.error();
-    ASSERT_TRUE(bob_peer_.Connect(bob_.token, bob_.secret)) << bob_peer_.error();
-    ASSERT_TRUE(bob_peer_.Listen(bob_)) << bob_peer_.error();
-    pump_ = MsgPump::GetInstance();
-    pump_->AddObserver(&about_me_);
   }
 
   void TearDown() override {
@@ -112,10 +125,54 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     return std::unique_ptr<DictionaryValue>(static_cast<DictionaryValue*>(value));
   }
 
+  // The broker node (rabbitmqctl reaches it by name), or a skip.
+  static std::string Node() {
+    const char* node = getenv("WUZO_BROKER_NODE");
+    return node ? node : "";
+  }
+
+  // The broker's word on `queue`: {durable, messages}; {"", ""} when it
+  // has no such queue.
+  static std::pair<std::string, std::string> QueueFacts(const std::string& queue) {
+    std::string command = "rabbitmqctl -q -n '" + Node() +
+                          "' list_queues name durable messages --no-table-headers 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return {};
+    char line[512];
+    std::pair<std::string, std::string> facts;
+    while (fgets(line, sizeof(line), out)) {
+      std::istringstream fields(line);
+      std::string name, durable, messages;
+      if (fields >> name >> durable >> messages && name == queue) facts = {durable, messages};
+    }
+    pclose(out);
+    return facts;
+  }
+
+  // The "received" receipts bob got so far, by message id.
+  bool BobGotReceiptFor(const std::string& id, int timeout_ms = kWaitMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!receipts_seen_.count(id)) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      deadline - std::chrono::steady_clock::now())
+                      .count();
+      if (left <= 0) return false;
+      std::string key;
+      std::unique_ptr<DictionaryValue> body = BobReceives(&key, static_cast<int>(left));
+      std::string confirmed;
+      if (body && body->GetString(u"data.status.msg_receive.id", &confirmed))
+        receipts_seen_.insert(confirmed);
+    }
+    return true;
+  }
+
   BrokerIdentity alice_, bob_;
   BrokerPeer bob_peer_;
   MsgPump* pump_ = nullptr;
   AboutMeCounter about_me_;
+  std::set<std::string> receipts_seen_;
+  // Non-zero: the databases' busy time-out, set before the pump is made.
+  int busy_timeout_ms_ = 0;
 };
 
 TEST_F(MsgPumpTest, ReceivedMessageIsStoredAndConfirmedToItsSender) {
@@ -276,16 +333,44 @@ TEST_F(MsgPumpTest, StartIsRefusedWhileLoggedOut) {
   EXPECT_FALSE(pump_->IsRunning());
 }
 
+// The steps at which a phone of its own process may be ended, by name.
+bool StepNamed(const std::string& name, MsgPump::Step* step) {
+  static const std::pair<const char*, MsgPump::Step> kSteps[] = {
+      {"arrived", MsgPump::STEP_DELIVERY_ARRIVED},
+      {"stored", MsgPump::STEP_DELIVERY_STORED},
+      {"receipt", MsgPump::STEP_RECEIPT_PUBLISHED},
+      {"publishing", MsgPump::STEP_MESSAGE_PUBLISHING},
+      {"confirmed", MsgPump::STEP_SEND_CONFIRMED},
+  };
+  for (const auto& named : kSteps) {
+    if (name == named.first) {
+      *step = named.second;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Ends this process at `step`, or nowhere for "live".
+bool DieAt(const std::string& name) {
+  MsgPump::Step step;
+  if (name == "live") return true;
+  if (!StepNamed(name, &step)) return false;
+  MsgPump::GetInstance()->SetStepHookForTesting([step](MsgPump::Step reached) {
+    if (reached == step) raise(SIGKILL);
+  });
+  return true;
+}
+
 // A phone of its own process: logs in from the program folder it is given
-// and runs the pump until (sender, id) is stored. With "die", it is killed
-// the moment the delivery reaches the UI thread, before anything is stored.
+// and runs the pump until (sender, id) is stored, ended at the step named
+// by its third argument ("live": never).
 WUZO_CHILD_MAIN(pump_phone) {
   if (argc != 4) return 2;
   base::AtExitManager at_exit;
   const int64_t sender = atoll(argv[1]);
   const std::string id = argv[2];
-  if (std::string(argv[3]) == "die")
-    MsgPump::GetInstance()->SetDeliveryHookForTesting([] { raise(SIGKILL); });
+  if (!DieAt(argv[3])) return 2;
   if (!MsgPump::GetInstance()->Start()) return 3;
   bool stored = RunUntil([&] {
     return msg_testing::LoggedInPhoneTest::StoredState(sender, id) != 0;
@@ -298,11 +383,239 @@ TEST_F(MsgPumpTest, ClientKilledBeforeStoringGetsTheMessageAgain) {
   ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "once", alice_.uid)));
   std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", Folder()}};
   EXPECT_EQ(128 + SIGKILL,
-            wuzo_testing::RunChild("pump_phone", {Uid(bob_.uid), "once", "die"}, env));
+            wuzo_testing::RunChild("pump_phone", {Uid(bob_.uid), "once", "arrived"}, env));
   EXPECT_EQ(0, RowCount());
   EXPECT_EQ(0, wuzo_testing::RunChild("pump_phone", {Uid(bob_.uid), "once", "live"}, env));
   EXPECT_EQ(1, RowCount());
   EXPECT_EQ(CHAT_STATE_RECEIVED, StoredState(bob_.uid, "once"));
+}
+
+TEST_F(MsgPumpTest, ClientKilledBeforeAcknowledgingStillConfirmsTheMessageToItsSender) {
+  std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", Folder()}};
+  // Where the first run ends: before storing, after storing, after the
+  // receipt went out; each time before the acknowledgement.
+  for (const char* step : {"arrived", "stored", "receipt"}) {
+    SCOPED_TRACE(step);
+    const std::string id = std::string("kill-") + step;
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, id, alice_.uid)));
+    EXPECT_EQ(128 + SIGKILL,
+              wuzo_testing::RunChild("pump_phone", {Uid(bob_.uid), id, step}, env));
+    EXPECT_EQ(0, wuzo_testing::RunChild("pump_phone", {Uid(bob_.uid), id, "live"}, env));
+    EXPECT_EQ(CHAT_STATE_RECEIVED, StoredState(bob_.uid, id));
+    EXPECT_TRUE(BobGotReceiptFor(id));
+  }
+  EXPECT_EQ(3, RowCount());
+}
+
+// A phone of its own process that sends one message to the given peer once
+// its pump consumes (an "aboutme" waits in its queue), and is ended at the
+// step named by its third argument.
+WUZO_CHILD_MAIN(send_phone) {
+  if (argc != 4) return 2;
+  base::AtExitManager at_exit;
+  const std::u16string peer = UTF8ToWide(argv[1]);
+  const std::u16string id = UTF8ToWide(argv[2]);
+  if (!DieAt(argv[3])) return 2;
+  MsgPump* pump = MsgPump::GetInstance();
+  AboutMeCounter about_me;
+  pump->AddObserver(&about_me);
+  if (!pump->Start()) return 3;
+  if (!RunUntil([&] { return about_me.count > 0; })) return 4;
+  pump->SendMessage(peer, u"left behind?", CHAT_FILE_TEXT, u"", id);
+  RunUntil([] { return false; }, kWaitMs);
+  return 5;
+}
+
+TEST_F(MsgPumpTest, AMessageLeftSendingByAKilledRunIsSettledAtStart) {
+  std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", Folder()}};
+  struct Case {
+    const char* step;
+    int state;
+  } cases[] = {
+      // Never published: it failed, and the user may send it again.
+      {"publishing", CHAT_STATE_FAILED},
+      // The broker had it: its echo waits in the owner's queue.
+      {"confirmed", CHAT_STATE_SENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    const std::string id = std::string("left-") + c.step;
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), R"({"kind":"aboutme","data":1})"));
+    EXPECT_EQ(128 + SIGKILL,
+              wuzo_testing::RunChild("send_phone", {Uid(bob_.uid), id, c.step}, env));
+    ASSERT_EQ(CHAT_STATE_SENDING, StoredState(alice_.uid, id));
+    ASSERT_TRUE(pump_->Start());
+    EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, id) != CHAT_STATE_SENDING; }));
+    EXPECT_EQ(c.state, StoredState(alice_.uid, id));
+    EXPECT_TRUE(pump_->Stop());
+  }
+}
+
+TEST_F(MsgPumpTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
+  constexpr int kBacklog = 300;
+  for (int i = 0; i < kBacklog; ++i)
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
+  // The phone comes online to a full queue, and each delivery takes it a
+  // tenth of a second: the whole backlog takes longer than a send may wait,
+  // what the broker sends ahead of an acknowledgement does not.
+  platform::UseVirtualClock(1000, FILETIME{});
+  pump_->SetStepHookForTesting([](MsgPump::Step step) {
+    if (step == MsgPump::STEP_DELIVERY_ARRIVED) platform::AdvanceVirtualClock(100);
+  });
+  ASSERT_TRUE(pump_->Start());
+  ASSERT_TRUE(RunUntil([&] { return RowCount() > 0; }));
+  const std::vector<std::string> answers = {"answer-1", "answer-2", "answer-3"};
+  for (const std::string& id : answers)
+    pump_->SendMessage(UTF8ToWide(Uid(bob_.uid)), u"answer", CHAT_FILE_TEXT, u"", UTF8ToWide(id));
+  const bool drained = RunUntil(
+      [&] { return RowCount() == kBacklog + static_cast<int>(answers.size()); }, 60000);
+  platform::UseRealClock();
+  ASSERT_TRUE(drained) << RowCount();
+  for (const std::string& id : answers) EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, id)) << id;
+}
+
+// The owner's queue as the service made it before the phone first comes
+// online.
+enum class ServiceQueue { kDurable, kNotDurable, kNone };
+
+struct QueueCase {
+  const char* name;
+  ServiceQueue made;
+  // How the broker holds the queue once the phone consumes.
+  const char* durable;
+};
+
+void PrintTo(const QueueCase& queue_case, std::ostream* out) { *out << queue_case.name; }
+
+class OwnersQueueTest : public MsgPumpTest, public testing::WithParamInterface<QueueCase> {
+ protected:
+  void MakeOwnersQueue() override {
+    if (GetParam().made == ServiceQueue::kNone) return;
+    BrokerPeer alice_setup;
+    ASSERT_TRUE(alice_setup.Connect(alice_.token, alice_.secret)) << alice_setup.error();
+    ASSERT_TRUE(alice_setup.Bind(alice_, GetParam().made == ServiceQueue::kDurable))
+        << alice_setup.error();
+  }
+};
+
+TEST_P(OwnersQueueTest, ThePumpConsumesTheQueueAsTheServiceMadeIt) {
+  if (Node().empty()) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
+  ASSERT_TRUE(pump_->Start());
+  // Until the pump has made the queue, nothing waits there: knock again.
+  bool consuming = false;
+  for (int attempt = 0; attempt < 40 && !consuming; ++attempt) {
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), R"({"kind":"aboutme","data":1})"));
+    consuming = RunUntil([&] { return about_me_.count > 0; }, 500);
+  }
+  ASSERT_TRUE(consuming) << "the pump never consumed";
+  EXPECT_EQ(GetParam().durable, QueueFacts(alice_.qname).first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OwnersQueueTest,
+    testing::Values(QueueCase{"MadeDurable", ServiceQueue::kDurable, "true"},
+                    // An older service: the queue is used as it is.
+                    QueueCase{"MadeNotDurable", ServiceQueue::kNotDurable, "false"},
+                    QueueCase{"NotMadeYet", ServiceQueue::kNone, "true"}),
+    [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
+
+// The chat store refuses to write: its database is locked by another
+// connection, or read-only.
+class RefusingStoreTest : public MsgPumpTest, public testing::WithParamInterface<bool> {
+ protected:
+  RefusingStoreTest() { busy_timeout_ms_ = 200; }
+
+  // Makes the store refuse (true) or work again (false).
+  void Refuse(bool refuse) {
+    sql::Connection* store = pump_->store_database_for_testing();
+    if (!GetParam()) {
+      ASSERT_TRUE(store->Execute(refuse ? "PRAGMA query_only=1" : "PRAGMA query_only=0"));
+      return;
+    }
+    if (refuse) {
+      ASSERT_EQ(SQLITE_OK, sqlite3_open((Folder() + "/wuzo.db").c_str(), &locker_));
+      ASSERT_EQ(SQLITE_OK, sqlite3_exec(locker_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr));
+    } else {
+      ASSERT_EQ(SQLITE_OK, sqlite3_exec(locker_, "ROLLBACK", nullptr, nullptr, nullptr));
+      sqlite3_close(locker_);
+      locker_ = nullptr;
+    }
+  }
+
+  void TearDown() override {
+    if (locker_) sqlite3_close(locker_);
+    MsgPumpTest::TearDown();
+  }
+
+  sqlite3* locker_ = nullptr;
+};
+
+TEST_P(RefusingStoreTest, ARefusedMessageIsNotAcknowledgedComesAgainAndIsStoredOnce) {
+  if (Node().empty()) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
+  int refusals = 0;
+  pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+    if (step == MsgPump::STEP_DELIVERY_REFUSED) ++refusals;
+  });
+  pump_->SetReconnectIntervalForTesting(0.2);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  ASSERT_NO_FATAL_FAILURE(Refuse(true));
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "refused", alice_.uid)));
+  ASSERT_TRUE(RunUntil([&] { return refusals >= 2; })) << "it did not come again";
+  EXPECT_EQ(0, StoredState(bob_.uid, "refused"));
+  ASSERT_NO_FATAL_FAILURE(Refuse(false));
+  ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "refused") != 0; }));
+  EXPECT_TRUE(BobGotReceiptFor("refused"));
+  EXPECT_TRUE(pump_->Stop());
+  EXPECT_EQ(1, RowCount());
+  // Acknowledged once stored: nothing waits in the queue.
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RefusingStoreTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Locked" : "ReadOnly");
+                         });
+
+class ForeignTransactionTest : public MsgPumpTest {
+ protected:
+  ForeignTransactionTest() { busy_timeout_ms_ = 200; }
+};
+
+TEST_F(ForeignTransactionTest, ADeliveryIsAcknowledgedOnlyAfterACommitOfItsOwn) {
+  pump_->SetReconnectIntervalForTesting(0.2);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  // Another thread writes in a transaction on the shared connection (as the
+  // chat screen's refresh does) and rolls it back once the delivery was
+  // dealt with.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool holding = false, dealt_with = false;
+  pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+    if (step != MsgPump::STEP_DELIVERY_STORED && step != MsgPump::STEP_DELIVERY_REFUSED) return;
+    std::lock_guard<std::mutex> hold(lock);
+    dealt_with = true;
+    changed.notify_all();
+  });
+  std::thread refresh([&] {
+    sql::Connection* db = Profile::GetInstance()->GetMainDatabase();
+    ASSERT_TRUE(db->BeginTransaction());
+    EXPECT_TRUE(db->Execute("INSERT INTO chat_message (id, conversation_id, sender_id, state) "
+                            "VALUES ('refresh', '1', 1, 1)"));
+    std::unique_lock<std::mutex> hold(lock);
+    holding = true;
+    changed.notify_all();
+    changed.wait_for(hold, std::chrono::seconds(30), [&] { return dealt_with; });
+    db->RollbackTransaction();
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return holding; }));
+  }
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "beside", alice_.uid)));
+  ASSERT_TRUE(RunUntil([&] { return dealt_with; }));
+  refresh.join();
+  EXPECT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "beside") != 0; }));
+  EXPECT_EQ(0, StoredState(1, "refresh"));
 }
 
 }  // namespace

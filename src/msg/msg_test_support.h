@@ -57,6 +57,19 @@ struct Owner {
   std::u16string real_name = u"Owner";
 };
 
+// The owner signed in as a broker identity (anything with a uid, token,
+// secret and queue name), named `name`.
+template <typename Identity>
+Owner OwnerOf(const Identity& identity, const char16_t* name = u"Owner") {
+  Owner owner;
+  owner.uid = identity.uid;
+  owner.token = identity.token;
+  owner.secret = identity.secret;
+  owner.qname = identity.qname;
+  owner.real_name = name;
+  return owner;
+}
+
 // Signs the phone of this process's program folder in as `owner` (a
 // restored login, as after a restart); the broker is `mq_host`:`mq_port`
 // when given. True when the login service took it.

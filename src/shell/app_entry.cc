@@ -2,9 +2,11 @@
 
 #include <time.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/app_paths.h"
 #include "app/resource_bundle.h"
@@ -24,7 +26,9 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/kernel/module.h"
 #include "platform/display/screen.h"
+#include "platform/shell/shell.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
 #include "shell/shell_messages.h"
@@ -34,6 +38,7 @@
 #include "shell/theme_unpack.h"
 #include "shell/update_check.h"
 #include "shell/wuzo_window.h"
+#include "shell/update_journal.h"
 #include "shell/update_process.h"
 #include "views/focus/accelerator_handler.h"
 #include "views/screen_metrics.h"
@@ -55,16 +60,31 @@ constexpr int kErrorInvalidHandle = 6;
 constexpr int kResultInvalidArg = static_cast<int>(0x80070057u);
 constexpr int kResultFail = static_cast<int>(0x80004005u);
 
+// The program's own path, read without the path service (which needs the
+// exit manager AppMain makes).
+FilePath ProgramFile() {
+  char16_t name[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+  return FilePath(std::u16string(name, length < MAX_PATH ? length : 0));
+}
+
 void LogNormalExit() {
   LOG(INFO) << "app normal exit";
 }
 
-// Runs one stage's window on the UI loop until its delegate closes it.
+std::function<void(views::Window*)>& StageObserver() {
+  static std::function<void(views::Window*)> observer;
+  return observer;
+}
+
+// Shows one stage's window, full screen when the settings say so.
 void RunStage(views::WindowWin* window) {
   views::SetCurrentTopWindow(window);
   if (Profile::IsFullScreen())
     window->SetFullscreen(true);
   window->Show();
+  if (StageObserver())
+    StageObserver()(window);
 }
 
 void RunStageLoop() {
@@ -93,9 +113,28 @@ int WuzoMain(int argc, const char16_t* const* argv) {
 int RunApp(int argc, const char16_t* const* argv) {
   if (CheckSingleInstance() != 0)
     return 0;
+  // An update cut short in its install leaves the folder half done: it is
+  // put right before anything else runs.
+  const FilePath program = ProgramFile();
+  if (!program.empty())
+    RecoverInterruptedUpdate(program.DirName());
   // The desktop display opens now, not at the first GetDC: pages paint
-  // through BeginPaint, which does not start it.
-  platform::InitScreen();
+  // through BeginPaint, which does not start it. A user who asked for a
+  // window and gets none is told why rather than left with a run nobody sees.
+  if (!platform::InitScreen()) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string where = display ? std::string("DISPLAY ") + display : "no DISPLAY";
+    const std::string why = platform::ScreenDisplayError();
+    LOG(ERROR) << "desktop window cannot open on " << where << ": " << why;
+    std::fprintf(stderr,
+                 "wuzo: the desktop window cannot open on %s (%s); without WUZO_DISPLAY=sdl "
+                 "the program runs headless\n",
+                 where.c_str(), why.c_str());
+    return kExitNoDesktopWindow;
+  }
+  // The phone's shell runs before any program: every start, not only one
+  // that opens the first-run window, places its windows below the task bar.
+  platform::shell::Start();
   try {
     AppMain(argc, argv);
   } catch (...) {
@@ -168,6 +207,10 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
 
   LOG(INFO) << "main fun return";
   return 0;
+}
+
+void SetStageObserverForTesting(std::function<void(views::Window*)> observer) {
+  StageObserver() = std::move(observer);
 }
 
 int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {

@@ -1,10 +1,18 @@
 // The program's command-line modes and its single instance, as real
-// processes in a program folder of their own.
+// processes in a program folder of their own; and the start-up's stages as
+// the program's entry runs them.
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "app/resource_bundle_test_util.h"
+#include "base/at_exit.h"
+#include "base/message_loop.h"
+#include "base/task.h"
 #include "base/utf_string_conversions.h"
+#include "client/profile.h"
 #include "gtest/gtest.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/wait.h"
@@ -13,13 +21,19 @@
 #include "platform/user/window.h"
 #include "platform/kernel/mutex.h"
 #include "platform/kernel/last_error.h"
+#include "shell/app_entry.h"
+#include "shell/login_gate_pages.h"
 #include "shell/program_arguments.h"
 #include "shell/shell_messages.h"
 #include "shell/shell_names.h"
+#include "shell/stage_windows.h"
+#include "shell/wuzo_window.h"
 #include "shell/status_bar_frame_view.h"
 #include "shell/update_process_test_util.h"
 #include "testing/child_process.h"
 #include "testing/program_folder_test.h"
+#include "views/view.h"
+#include "views/window/window.h"
 
 namespace shell {
 namespace {
@@ -176,6 +190,104 @@ TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
   EXPECT_NE(std::string::npos, log.find("app start")) << log;
   for (const std::string& path : leftovers)
     EXPECT_FALSE(std::ifstream(path).good()) << path;
+}
+
+// One start-up: the stored issuer, whether it is the first start, whether
+// full screen is stored, and the stages it runs.
+struct StartupCase {
+  const char16_t* issuer;
+  bool first_run;
+  bool full_screen;
+  std::vector<std::string> stages;
+};
+
+const StartupCase kStartupCases[] = {
+    {u"", false, false, {"main"}},
+    {u"dorvane", false, true, {"splash", "main"}},
+    {u"dorvane", true, false, {"splash", "first run", "main"}},
+    {u"", true, true, {"first run", "main"}},
+    // The partner's word is matched exactly.
+    {u"Dorvane", false, false, {"main"}},
+    {u"dorvane ", true, false, {"first run", "main"}},
+    {u"dorvane", true, true, {"splash", "first run", "main"}},
+};
+
+class QuitTask : public base::Task {
+ public:
+  void Run() override { base::MessageLoop::current()->Quit(); }
+};
+
+// The main page's login page here: left as soon as it shows.
+class LeftLoginPage : public views::View {
+ public:
+  void ViewHierarchyChanged(bool is_add, views::View*, views::View* child) override {
+    if (is_add && child == this) base::MessageLoop::current()->PostTask(FROM_HERE, new QuitTask);
+  }
+};
+
+// argv: out file, the index of the case in kStartupCases. Runs the
+// program's start-up; each stage window as it shows is written to the out
+// file as "<stage> full_screen=F window=L,T,R,B bar=H", then the line
+// "first run left: R" (whether a later start would be a first one). The
+// main window is closed as soon as it shows, as the quit command does.
+WUZO_CHILD_MAIN(startup_stages) {
+  if (argc != 3) return 2;
+  std::ofstream out(argv[1]);
+  const StartupCase& c = kStartupCases[std::atoi(argv[2])];
+  {
+    base::AtExitManager settings;
+    Profile* profile = Profile::GetInstance();
+    profile->SetString(profile_key::WUZO_ISSUER, c.issuer);
+    if (!c.first_run) SetFirstRunDone();
+    Profile::SetFullScreen(c.full_screen ? 1 : 0);
+  }
+  LoginGatePages& pages = CurrentLoginGatePages();
+  pages.create_message_page = [] { return new views::View; };
+  pages.create_login_page = [] { return new LeftLoginPage; };
+  pages.start_local_sync_once = [](views::View*) {};
+  SetStageObserverForTesting([&out](views::Window* window) {
+    const char* stage = dynamic_cast<FlashWindow*>(window)       ? "splash"
+                        : dynamic_cast<FirstRunWindow*>(window) ? "first run"
+                        : dynamic_cast<WuzoWindow*>(window)     ? "main"
+                                                                : "other";
+    RECT rect{};
+    GetWindowRect(window->GetNativeWindow(), &rect);
+    auto* shell_window = dynamic_cast<DDrawWindow*>(window);
+    const StatusBarFrameView* bar = shell_window ? shell_window->status_bar() : nullptr;
+    out << stage << " full_screen=" << window->IsFullscreen() << " window=" << rect.left << ","
+        << rect.top << "," << rect.right << "," << rect.bottom
+        << " bar=" << (bar ? bar->status_bar_height() : -1) << "\n";
+    if (dynamic_cast<WuzoWindow*>(window)) window->Close();
+  });
+  const char16_t* const args[] = {u"wuzo", nullptr};
+  const int code = WuzoMain(1, args);
+  base::AtExitManager settings;
+  out << "first run left: " << IsFirstRun() << "\n";
+  return code;
+}
+
+TEST_F(ProgramModesTest, TheIssuerAndTheFirstRunChooseTheStagesEachFullScreenAsStored) {
+  // On a 240x320 screen below the task bar of 26 pixels; full screen with
+  // the status bar of 20.
+  const std::string full = " full_screen=1 window=0,0,240,320 bar=20";
+  const std::string normal = " full_screen=0 window=0,26,240,320 bar=0";
+  for (size_t i = 0; i < sizeof(kStartupCases) / sizeof(kStartupCases[0]); ++i) {
+    const StartupCase& c = kStartupCases[i];
+    SCOPED_TRACE(WideToUTF8(c.issuer) + (c.first_run ? " first run" : "") +
+                 (c.full_screen ? " full screen" : ""));
+    ASSERT_TRUE(ResetFolder());
+    const std::string path = Folder() + "/stages.txt";
+    EXPECT_EQ(0, wuzo_testing::RunChild("startup_stages", {path, std::to_string(i)},
+                                        {{"WUZO_SCREEN", "240x320"}}));
+    std::vector<std::string> expected;
+    for (const std::string& stage : c.stages)
+      expected.push_back(stage + (c.full_screen ? full : normal));
+    expected.push_back("first run left: 0");
+    std::ifstream in(path);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(in, line);) seen.push_back(line);
+    EXPECT_EQ(expected, seen);
+  }
 }
 
 }  // namespace

@@ -87,7 +87,11 @@ bool MainView::OnIdle() {
         navigation->PushView(pages.create_sync_page(), false);
     }
     pages.load_conversations(message_page_);
-  } else if (login->user_status() == kStatusIncompleteProfile) {
+  }
+  // Read again: the login page may have logged in, and a profile left
+  // incomplete there is asked for once more.
+  if (login->login_state() != LoginService::LOGOUT &&
+      login->user_status() == kStatusIncompleteProfile) {
     if (login->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST)
       return false;
     profile_guard_ = false;

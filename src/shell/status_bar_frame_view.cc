@@ -1,8 +1,7 @@
 #include "shell/status_bar_frame_view.h"
 
-#include <time.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "app/gfx/canvas.h"
@@ -11,6 +10,7 @@
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/themed_image.h"
 #include "shell/shell_messages.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/last_error.h"
 #include "platform/phone/power_status.h"
 #include "platform/shell/registry_notify.h"
@@ -63,13 +63,13 @@ bool ReadText(HKEY root, const char16_t* path, const char16_t* name, size_t max_
   return true;
 }
 
-// The time as the phone shows it in its bar: hours and minutes.
+// The time as the phone shows it in its bar: hours and minutes of the
+// phone's clock.
 std::u16string FormatTimeNoSeconds() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
   char text[12];
-  strftime(text, sizeof(text), "%H:%M", &local);
+  std::snprintf(text, sizeof(text), "%02u:%02u", now.wHour % 100u, now.wMinute % 100u);
   return UTF8ToUTF16(text);
 }
 

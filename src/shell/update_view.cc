@@ -88,15 +88,21 @@ base::MessageLoopForUI* UiLoop() {
 
 }  // namespace
 
-// A worker thread of the page. Deleting it ends its request through the
-// wake-up event and joins it.
+// A worker thread of the page. Stop ends its request through the wake-up
+// event and joins it; the owner stops it before deleting it, since the
+// thread uses the parts of the derived classes, which are gone by the time
+// this class's destructor runs.
 class UpdateWorker : public base::Thread {
  public:
   UpdateWorker() : wake_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~UpdateWorker() override {
+    Stop();
+    CloseHandle(wake_);
+  }
+
+  void Stop() {
     SetEvent(wake_);
     Join();
-    CloseHandle(wake_);
   }
 
  protected:
@@ -271,6 +277,7 @@ void UpdateView::StopWorker() {
   if (!worker_)
     return;
   UiLoop()->pump_ui()->StopWatchingObject(worker_->thread_handle());
+  worker_->Stop();
   worker_.reset();
 }
 

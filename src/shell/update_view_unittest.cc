@@ -1,8 +1,9 @@
 // The update page on the headless screen, in a child process that is the
 // program of a temporary program folder (it holds the single-instance mutex
 // and the default theme pack lies beside it): its states saved as screens at
-// both sizes, and the whole patch update end to end with the fake service,
-// the clone and the restarted program as real processes.
+// both sizes, the whole patch update end to end with the fake service, the
+// clone and the restarted program as real processes, and the download
+// refused while a synchronisation runs or ended by leaving the page.
 #include "shell/update_view.h"
 
 #include <filesystem>
@@ -71,8 +72,22 @@ bool Save(const std::string& out, const std::string& name) {
                                  "x" + std::to_string(platform::ScreenHeight()) + ".png");
 }
 
-// argv: output folder, server URL, "look" (save each state) or "update"
-// (press "update" and end when the page closes or fails).
+constexpr UINT kLeavePage = WM_APP + 1;
+views::WidgetWin* g_page_window = nullptr;
+
+// The window through which the parent asks the page child to leave the
+// page: its window goes, and the page with it.
+LRESULT CALLBACK LeaveProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_param) {
+  if (message != kLeavePage) return DefWindowProcW(hwnd, message, w_param, l_param);
+  if (g_page_window) g_page_window->CloseNow();
+  return 0;
+}
+
+// argv: output folder, server URL, "look" (save each state), "update"
+// (press "update" and end when the page closes or fails), "refused" (press
+// "update" and end when the page refuses) or "leave" (press "update", then
+// leave the page when the parent asks through the window of class
+// "UpdatePageLeave").
 WUZO_CHILD_MAIN(update_page) {
   if (argc < 4) return 2;
   const std::string out = argv[1];
@@ -86,7 +101,17 @@ WUZO_CHILD_MAIN(update_page) {
   wuzo_testing::ConfigureClient(UpdateServiceTest::kConsumerKey, UpdateServiceTest::kConsumerSecret,
                                 argv[2], "");
 
+  if (mode == "leave") {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = LeaveProc;
+    wc.lpszClassName = u"UpdatePageLeave";
+    RegisterClassW(&wc);
+    if (!CreateWindowExW(0, u"UpdatePageLeave", u"", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                         nullptr))
+      return 9;
+  }
   auto* widget = new views::WidgetWin;
+  g_page_window = widget;
   widget->set_window_style(WS_POPUP | WS_VISIBLE);
   widget->Init(nullptr, gfx::Rect(0, 0, platform::ScreenWidth(), platform::ScreenHeight()));
   // The page's window fills the work area, below the phone's task bar.
@@ -117,14 +142,27 @@ WUZO_CHILD_MAIN(update_page) {
   views::View::ConvertPointToScreen(update, &centre);
   platform::InjectPen(platform::PenAction::kDown, {centre.x(), centre.y()});
   platform::InjectPen(platform::PenAction::kUp, {centre.x(), centre.y()});
+  if (mode == "refused") {
+    RunUntilState(page, UpdateView::kFailed);
+    std::ofstream(out + "/status.txt") << WideToUTF8(page->status_text());
+    return Save(out, "refused") ? 0 : 5;
+  }
   RunUntilState(page, UpdateView::kDownloading);
   if (!Save(out, "downloading")) return 5;
+  if (mode == "leave") {
+    // Runs until the page goes (when it has not yet); its worker is joined
+    // by then.
+    if (!g_page_gone) base::MessageLoop::current()->Run();
+    std::ofstream(out + "/status.txt") << (g_page_gone ? "left" : "stayed");
+    return 0;
+  }
   // Ends when the hand-over closes the window (the page goes) or the page
   // reports a failure.
   RunUntilState(page, UpdateView::kFailed);
   if (!g_page_gone) {
     std::ofstream(out + "/status.txt") << WideToUTF8(page->status_text());
     Save(out, "failed");
+    widget->CloseNow();
   }
   return 0;
 }
@@ -214,6 +252,62 @@ TEST_F(UpdatePageTest, APackageThatMissesItsDigestChangesNothing) {
   EXPECT_FALSE(std::filesystem::exists(Path("updater.zip")));
   EXPECT_FALSE(std::filesystem::exists(Path("clonewuzo")));
   EXPECT_EQ("(none)", starts.NextLine(0));
+}
+
+TEST_F(UpdatePageTest, ASynchronisationRefusesTheDownloadAndLeavingEndsIt) {
+  // What every case must leave: no package, no clone, no start.
+  auto expect_nothing_installed = [this](testing_update::StartWatch* starts) {
+    EXPECT_FALSE(std::filesystem::exists(Path("updater.zip")));
+    EXPECT_FALSE(std::filesystem::exists(Path("clonewuzo")));
+    EXPECT_TRUE(version1_ == Read("wuzo"));
+    EXPECT_EQ("(none)", starts->NextLine(0));
+  };
+  const struct {
+    const char* mode;
+    bool syncing;       // another process holds the synchronisation's mutex
+    const char* status;
+    size_t downloads;
+  } kCases[] = {
+      {"refused", true, "正在同步，请稍候再试", 0},
+      {"leave", false, "left", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    Publish("1.02", "");
+    const size_t downloads_before = service_->RequestsTo("downloads/updater.zip").size();
+    // The package is held back: only leaving the page can end its request.
+    auto never = std::make_shared<fake_service::Gate>();
+    service_->SetReplies("downloads/updater.zip",
+                         {fake_service::Reply::FromHandler().HeldBy(never)});
+    HANDLE sync = c.syncing ? CreateMutexW(nullptr, FALSE, kSyncMutexName) : nullptr;
+    testing_update::StartWatch starts(Folder());
+    ASSERT_TRUE(starts.valid());
+    platform::ScopedTestFolder out;
+    const size_t requests_before = service_->Requests().size();
+    const int pid = wuzo_testing::SpawnChild(
+        "update_page", {out.Native(), service_->ServerUrl(), c.mode},
+        {{"WUZO_SCREEN", "240x320"}, {"WUZO_PROGRAM_DIR", Folder()}});
+    ASSERT_GT(pid, 0);
+    if (std::string(c.mode) == "leave") {
+      // The check and the download have reached the service: leave now.
+      ASSERT_TRUE(service_->WaitForRequests(requests_before + 2, kProcessLimitMs));
+      // The child made its window before its check.
+      HWND leave = FindWindowW(u"UpdatePageLeave", nullptr);
+      ASSERT_NE(nullptr, leave);
+      PostMessageW(leave, kLeavePage, 0, 0);
+    }
+    EXPECT_EQ(0, wuzo_testing::WaitChild(pid));
+    if (sync) CloseHandle(sync);
+    std::ifstream status(out.Native("status.txt"));
+    std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(c.status, text);
+    for (const char* screen : {"refused-240x320.png", "downloading-240x320.png"})
+      if (std::filesystem::exists(out.Native(screen))) Keep(out.Native(screen));
+    EXPECT_EQ(c.downloads,
+              service_->RequestsTo("downloads/updater.zip").size() - downloads_before);
+    EXPECT_FALSE(never->IsOpen());
+    expect_nothing_installed(&starts);
+  }
 }
 
 }  // namespace

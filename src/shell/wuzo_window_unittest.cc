@@ -1,11 +1,17 @@
 // The main window in a process of its own: its contact-notice queue drained
 // in idle passes once a synchronisation has ended, the sync results it
-// accepts, its close box, and its status bar on a small and a large screen.
+// accepts, its close box, its status bar on a small and a large screen, and
+// what its activation does to the phone's bars and a size change to a
+// running slide.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/resource_bundle_test_util.h"
@@ -14,8 +20,15 @@
 #include "contact/contact_store_observer.h"
 #include "contact/sync_messages.h"
 #include "gtest/gtest.h"
+#include "layout/navigation_view.h"
+#include "layout/page_stack_test_window.h"
+#include "layout/view_animator.h"
 #include "platform/display/screen.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/clock_test_util.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/program_folder.h"
+#include "platform/shell/shell.h"
 #include "platform/storage/registry.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
@@ -176,6 +189,165 @@ WUZO_CHILD_MAIN(main_window_screen) {
   return saved ? 0 : 20;
 }
 
+// The full-screen status bar's clock under the virtual clock: it shows the
+// minute the phone's shell keeps and moves when the shell writes the next
+// one. Saves the screen to argv[1] at the end.
+WUZO_CHILD_MAIN(status_bar_clock) {
+  if (argc != 2) return 10;
+  EnsureResourceBundleForTesting();
+  views::InitScreenMetrics();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  // 09:59:30 on the phone's clock, whatever the machine's time zone.
+  FILETIME local = platform::MakeFileTime(2024, 5, 6, 9, 59, 30);
+  FILETIME utc{};
+  if (!LocalFileTimeToFileTime(&local, &utc)) return 11;
+  platform::UseVirtualClock(1000, utc);
+  // Logged in, and the message page's import and load left out: the loop's
+  // idle passes open no page.
+  wuzo_testing::SaveLogin(u"token", u"secret");
+  LoginGatePages& pages = CurrentLoginGatePages();
+  pages.start_local_sync_once = [](views::View*) {};
+  pages.load_conversations = [](views::View*) {};
+  // The shell runs before the program's windows, as at a program start.
+  platform::shell::Start();
+  WuzoWindow* window = CreateMainWindow();
+  StatusBarFrameView* bar = window->status_bar();
+  window->SetFullscreen(true);
+  window->Show();
+  platform::RunUntilIdle();
+  if (bar->time_text() != u"09:59") return 12;
+  const struct {
+    ULONGLONG advance_ms;
+    const char16_t* shown;
+  } steps[] = {
+      {29999, u"09:59"}, {1, u"10:00"}, {60000, u"10:01"}, {59999, u"10:01"}, {3600001, u"11:02"},
+  };
+  int index = 0;
+  for (const auto& step : steps) {
+    platform::AdvanceVirtualClock(step.advance_ms);
+    platform::RunUntilIdle();
+    if (bar->time_text() != step.shown) return 20 + index;
+    ++index;
+  }
+  // The bar's repaint is a task of the loop.
+  layout::RunPendingWork(&loop);
+  platform::RunUntilIdle();
+  const bool saved = platform::SaveScreenPng(argv[1]);
+  window->CloseNow();
+  return saved ? 0 : 13;
+}
+
+// How many times debug.log holds `line`.
+int LogCount(const std::string& line) {
+  std::ifstream in(platform::ProgramFolder() + "/debug.log");
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int count = 0;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+  return count;
+}
+
+// The main window activated in and out of full screen, with its middle
+// free or under another window: the phone's bars it leaves; then size
+// notifications while a slide runs. Exit codes name the failed case.
+WUZO_CHILD_MAIN(main_window_activation) {
+  EnsureResourceBundleForTesting();
+  views::InitScreenMetrics();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  // Slides stand still until the test moves time.
+  platform::UseVirtualClock(1000, platform::MakeFileTime(2024, 5, 6, 10, 0, 0));
+  platform::shell::Start();
+  WuzoWindow* window = CreateMainWindow();
+  window->Show();
+  HWND hwnd = window->GetNativeWindow();
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ActivationTestWindow";
+  RegisterClassW(&wc);
+  const int w = platform::ScreenWidth(), h = platform::ScreenHeight();
+  // Another window to take the activation away, clear of the middle; and a
+  // window over the middle that never takes it.
+  HWND other = CreateWindowExW(0, u"ActivationTestWindow", u"", WS_POPUP | WS_VISIBLE, 0, h - 10,
+                               10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"ActivationTestWindow", u"",
+                               WS_POPUP, w / 4, h / 4, w / 2, h / 2, nullptr, nullptr, nullptr,
+                               nullptr);
+  if (!other || !cover) return 10;
+
+  struct Bars {
+    bool task_bar, sip_button, start_icon;
+  };
+  const struct {
+    bool full_screen;
+    bool covered;
+    Bars before;  // the bars as another window left them
+    Bars after;
+  } cases[] = {
+      {true, false, {true, true, true}, {false, false, false}},
+      // A covered window shows the task bar and the start icon even in full
+      // screen; the soft-keyboard button goes whatever the case.
+      {true, true, {false, true, false}, {true, false, true}},
+      {false, false, {false, true, false}, {true, false, true}},
+      {false, true, {false, true, false}, {true, false, true}},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    window->SetFullscreen(c.full_screen);
+    ShowWindow(cover, c.covered ? SW_SHOWNOACTIVATE : SW_HIDE);
+    SetForegroundWindow(other);
+    platform::RunUntilIdle();
+    if (window->IsActive()) return 20 + index;
+    SHFullScreen(other, (c.before.task_bar ? SHFS_SHOWTASKBAR : SHFS_HIDETASKBAR) |
+                            (c.before.sip_button ? SHFS_SHOWSIPBUTTON : SHFS_HIDESIPBUTTON) |
+                            (c.before.start_icon ? SHFS_SHOWSTARTICON : SHFS_HIDESTARTICON));
+    const int not_visible = LogCount("active window not visible");
+    window->Activate();
+    platform::RunUntilIdle();
+    const platform::shell::ShellState bars = platform::shell::State();
+    if (!window->IsActive()) return 30 + index;
+    if (bars.task_bar_visible != c.after.task_bar || bars.sip_button_visible != c.after.sip_button ||
+        bars.start_icon_visible != c.after.start_icon)
+      return 40 + index;
+    if (LogCount("active window not visible") != not_visible + (c.covered ? 1 : 0))
+      return 50 + index;
+    ++index;
+  }
+  ShowWindow(cover, SW_HIDE);
+
+  // A slide stops when the window's size changes under it, not for a size
+  // notification of the size it has.
+  layout::NavigationView* pages =
+      static_cast<MainContentsView*>(window->GetClientView()->contents_view())->navigation_view();
+  RECT rect{};
+  GetClientRect(hwnd, &rect);
+  const struct {
+    bool sliding;
+    int width_change;
+    bool still_sliding;
+  } sizes[] = {
+      {true, 0, true},
+      {true, -10, false},
+      {false, 10, false},
+  };
+  index = 0;
+  for (const auto& c : sizes) {
+    if (c.sliding && !layout::IsViewAnimationRunning()) pages->PushView(new views::View, true);
+    if (layout::IsViewAnimationRunning() != c.sliding) return 60 + index;
+    const int stops = LogCount("stop animation");
+    rect.right += c.width_change;
+    SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(rect.right - rect.left, rect.bottom - rect.top));
+    if (layout::IsViewAnimationRunning() != c.still_sliding) return 70 + index;
+    if (LogCount("stop animation") != stops + (c.sliding && !c.still_sliding ? 1 : 0))
+      return 80 + index;
+    ++index;
+  }
+  DestroyWindow(other);
+  DestroyWindow(cover);
+  window->CloseNow();
+  return 0;
+}
+
 // The first-run window follows the import's progress and closes on its
 // end, whatever the result (argv[1]). Exit codes name the failed step.
 WUZO_CHILD_MAIN(first_run_window) {
@@ -238,6 +410,27 @@ TEST_F(MainWindowTest, FullScreenShowsTheStatusBarOnEveryScreenSize) {
     if (f) std::fclose(f);
     if (!std::getenv("WUZO_KEEP_SCREEN_PNG")) std::remove(path.c_str());
   }
+}
+
+TEST_F(MainWindowTest, TheStatusBarClockMovesWithEachMinuteOfThePhonesClock) {
+  for (const char* screen : {"240x320", "480x800"}) {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string path = std::string(dir ? dir : "/tmp") + "/wuzo_status_clock_" +
+                             std::to_string(getpid()) + "_" + screen + ".png";
+    EXPECT_EQ(0, wuzo_testing::RunChild("status_bar_clock", {path}, {{"WUZO_SCREEN", screen}}))
+        << screen;
+    if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
+      std::error_code error;
+      std::filesystem::copy_file(path,
+                                 std::string(keep) + "/status_clock_" + screen + ".png",
+                                 std::filesystem::copy_options::overwrite_existing, error);
+    }
+    std::remove(path.c_str());
+  }
+}
+
+TEST_F(MainWindowTest, ActivationSetsThePhonesBarsAndASizeChangeStopsASlide) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("main_window_activation", {}));
 }
 
 TEST_F(MainWindowTest, FirstRunWindowFollowsTheImportAndClosesWhenItEnds) {

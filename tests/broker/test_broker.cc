@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -141,10 +142,10 @@ bool BrokerPeer::Connect(const std::string& token, const std::string& secret) {
   return channel_open_;
 }
 
-bool BrokerPeer::Bind(const BrokerIdentity& identity) {
+bool BrokerPeer::Bind(const BrokerIdentity& identity, bool durable) {
   if (!channel_open_) return false;
   amqp_bytes_t queue = amqp_cstring_bytes(identity.qname.c_str());
-  amqp_queue_declare(connection_, 1, queue, 0, 0, 0, 0, amqp_empty_table);
+  amqp_queue_declare(connection_, 1, queue, 0, durable ? 1 : 0, 0, 0, amqp_empty_table);
   if (!Check(amqp_get_rpc_reply(connection_), "queue.declare")) return false;
   std::string key = identity.relay ? "#" : "#." + std::to_string(identity.uid) + ".#";
   amqp_queue_bind(connection_, 1, queue, amqp_cstring_bytes(kExchange),
@@ -159,7 +160,7 @@ bool BrokerPeer::Listen(const BrokerIdentity& identity) {
   return Check(amqp_get_rpc_reply(connection_), "basic.consume");
 }
 
-bool BrokerPeer::Publish(const std::string& routing_key, const std::string& body) {
+bool BrokerPeer::SendPublish(const std::string& routing_key, const std::string& body) {
   if (!channel_open_) return false;
   amqp_basic_properties_t properties{};
   properties._flags = AMQP_BASIC_CONTENT_TYPE_FLAG | AMQP_BASIC_DELIVERY_MODE_FLAG;
@@ -172,10 +173,61 @@ bool BrokerPeer::Publish(const std::string& routing_key, const std::string& body
     error_ = "basic.publish";
     return false;
   }
+  return true;
+}
+
+bool BrokerPeer::Publish(const std::string& routing_key, const std::string& body) {
+  if (!SendPublish(routing_key, body)) return false;
   // basic.qos is a cheap synchronous method: its reply comes after the
   // broker dealt with the publish, or the channel's close comes instead.
   amqp_basic_qos(connection_, 1, 0, 0, 0);
   return Check(amqp_get_rpc_reply(connection_), "publish");
+}
+
+bool BrokerPeer::SelectConfirms() {
+  if (!channel_open_) return false;
+  amqp_confirm_select(connection_, 1);
+  published_ = 0;
+  return Check(amqp_get_rpc_reply(connection_), "confirm.select");
+}
+
+bool BrokerPeer::PublishConfirmed(const std::string& routing_key, const std::string& body) {
+  return PublishConfirmed(routing_key, std::vector<std::string>{body});
+}
+
+bool BrokerPeer::PublishConfirmed(const std::string& routing_key,
+                                  const std::vector<std::string>& bodies) {
+  const uint64_t first = published_ + 1;
+  for (const std::string& body : bodies) {
+    if (!SendPublish(routing_key, body)) return false;
+    ++published_;
+  }
+  // Confirmations come one by one or for every publish up to a number.
+  std::vector<bool> confirmed(bodies.size(), false);
+  size_t left = bodies.size();
+  while (left > 0) {
+    amqp_frame_t frame;
+    struct timeval timeout = {10, 0};
+    if (amqp_simple_wait_frame_noblock(connection_, &frame, &timeout) != AMQP_STATUS_OK ||
+        frame.frame_type != AMQP_FRAME_METHOD) {
+      error_ = "no confirmation";
+      return false;
+    }
+    if (frame.payload.method.id != AMQP_BASIC_ACK_METHOD) {
+      error_ = std::string("not confirmed: ") + amqp_method_name(frame.payload.method.id);
+      return false;
+    }
+    auto* ack = static_cast<amqp_basic_ack_t*>(frame.payload.method.decoded);
+    const uint64_t low = ack->multiple ? first : ack->delivery_tag;
+    for (uint64_t number = std::max(low, first); number <= ack->delivery_tag; ++number) {
+      if (number - first < confirmed.size() && !confirmed[number - first]) {
+        confirmed[number - first] = true;
+        --left;
+      }
+    }
+    amqp_maybe_release_buffers(connection_);
+  }
+  return true;
 }
 
 bool BrokerPeer::Receive(int timeout_ms, std::string* routing_key, std::string* body) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gtest/gtest.h"
 
@@ -61,14 +62,25 @@ class BrokerPeer {
 
   // Connects and logs in; false (with the reason in error()) when refused.
   bool Connect(const std::string& token, const std::string& secret);
-  // Declares the identity's queue and binds it with "#.<uid>.#" ("#" for
-  // the relay), so that messages wait there for whoever consumes it.
-  bool Bind(const BrokerIdentity& identity);
+  // Declares the identity's queue durable, as the service makes it at
+  // registration (`durable` false: as an older service made it), and binds
+  // it with "#.<uid>.#" ("#" for the relay), so that messages wait there
+  // for whoever consumes it.
+  bool Bind(const BrokerIdentity& identity, bool durable = true);
   // Bind, then consume the queue without acknowledgements.
   bool Listen(const BrokerIdentity& identity);
   // Publishes and then makes a round trip, so that a refusal of the
   // publish (the broker closes the channel) is seen here: false then.
   bool Publish(const std::string& routing_key, const std::string& body);
+  // Puts the channel in confirm mode: from then on PublishConfirmed may be
+  // used (and Publish no longer).
+  bool SelectConfirms();
+  // Publishes and waits for the broker's confirmation; true when it took
+  // the message. REQUIRES: SelectConfirms, and not consuming.
+  bool PublishConfirmed(const std::string& routing_key, const std::string& body);
+  // Publishes every body, then waits until the broker confirmed them all;
+  // true when it took every one. REQUIRES: as PublishConfirmed.
+  bool PublishConfirmed(const std::string& routing_key, const std::vector<std::string>& bodies);
   // The next delivery within `timeout_ms`; false when none came.
   bool Receive(int timeout_ms, std::string* routing_key, std::string* body);
   // The reply code with which the broker closed the channel or connection
@@ -78,10 +90,14 @@ class BrokerPeer {
 
  private:
   bool Check(amqp_rpc_reply_t reply, const char* what);
+  // basic.publish of a persistent text body to "wuzo_im".
+  bool SendPublish(const std::string& routing_key, const std::string& body);
   void Close();
 
   amqp_connection_state_t connection_ = nullptr;
   bool channel_open_ = false;
+  // Publishes on the channel since SelectConfirms.
+  uint64_t published_ = 0;
   int close_code_ = 0;
   std::string error_;
 };

@@ -22,8 +22,9 @@ namespace {
 
 // Gives every account of the seed to the broker's log-in checks, so the
 // phones that log in as them may use the broker, and makes each account's
-// queue, as the service does at registration: a message to an account that
-// has not logged in yet waits there.
+// queue durable, as the service does at registration: a message to an
+// account that has not logged in yet waits there, through a restart of the
+// broker too.
 bool RegisterWithBroker(const std::string& auth_url, const nlohmann::json& seed) {
   httplib::Client client(auth_url);
   for (const nlohmann::json& account : seed["accounts"]) {

@@ -186,11 +186,14 @@ void DeliverScreenInput(const ScreenInput& input) {
   if (handler) handler(input);
 }
 
-bool StartScreenDisplay() {
+bool ScreenDisplayWanted() {
   const char* env = std::getenv("WUZO_DISPLAY");
-  if (!env || std::strcmp(env, "sdl") != 0) return false;
-  return StartSdlDisplay();
+  return env && std::strcmp(env, "sdl") == 0;
 }
+
+bool StartScreenDisplay() { return ScreenDisplayWanted() && StartSdlDisplay(); }
+
+std::string ScreenDisplayError() { return SdlDisplayError(); }
 
 void StopScreenDisplay() { StopSdlDisplay(); }
 

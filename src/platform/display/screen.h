@@ -71,16 +71,23 @@ void SetScreenInputHandlerIfUnset(ScreenInputHandler handler);
 // Delivers input as the display would (tests use it to inject input).
 void DeliverScreenInput(const ScreenInput& input);
 
-// Start-up of the screen, once per process (later calls do nothing): input
-// from the display goes to the window system unless a handler is already
-// set, and the desktop display starts when $WUZO_DISPLAY is "sdl". GetDC(hwnd)
-// and SaveScreenPng call it themselves. (Window surfaces and their
-// composition are installed when the program starts.)
-void InitScreen();
+// Start-up of the screen, once per process (later calls do nothing but
+// answer as the first did): input from the display goes to the window
+// system unless a handler is already set, and the desktop display starts
+// when $WUZO_DISPLAY is "sdl". False when that display was asked for and
+// could not open (ScreenDisplayError says why); the screen then runs
+// headless. GetDC(hwnd) and SaveScreenPng call it themselves. (Window
+// surfaces and their composition are installed when the program starts.)
+bool InitScreen();
 
 // Starts the desktop display when $WUZO_DISPLAY is "sdl"; returns whether a
 // display runs. Harmless to call more than once.
 bool StartScreenDisplay();
+// True when $WUZO_DISPLAY asks for the desktop display.
+bool ScreenDisplayWanted();
+// Why the desktop display could not open (the failed call and SDL's error
+// text); empty while no opening failed.
+std::string ScreenDisplayError();
 // Stops the display (joins its thread).
 void StopScreenDisplay();
 

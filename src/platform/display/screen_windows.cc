@@ -248,12 +248,14 @@ int WindowSurfaceCount() {
   return static_cast<int>(s.by_window.size());
 }
 
-void InitScreen() {
+bool InitScreen() {
   static std::once_flag once;
+  static bool opened = true;
   std::call_once(once, [] {
     SetScreenInputHandlerIfUnset(RouteInput);
-    StartScreenDisplay();
+    opened = StartScreenDisplay() || !ScreenDisplayWanted();
   });
+  return opened;
 }
 
 }  // namespace platform

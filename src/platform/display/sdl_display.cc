@@ -26,6 +26,7 @@ struct Display {
   bool running = false;
   bool started = false;  // the thread finished opening (or failed)
   bool ok = false;
+  std::string error;  // why the last opening failed, under `lock`
   std::atomic<bool> stop{false};
   std::condition_variable frame_cv;
   uint64_t frames = 0;  // frames shown, under `lock`
@@ -168,22 +169,29 @@ void Run(Display* d) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   // Whole-factor magnification: each screen pixel a sharp square.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  bool ok = SDL_Init(SDL_INIT_VIDEO) == 0;
-  if (ok) {
+  // The first call that fails names itself in the error.
+  const char* failed = nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    failed = "SDL_Init";
+  } else {
     SDL_Rect desk{0, 0, w, h};
     if (SDL_GetDisplayUsableBounds(0, &desk) != 0) desk = SDL_Rect{0, 0, w, h};
     scale = SdlWindowScale(w, h, desk.w, desk.h);
     window = SDL_CreateWindow("wuzo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w * scale,
                               h * scale, 0);
+    if (!window) failed = "SDL_CreateWindow";
     if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (window && !renderer) failed = "SDL_CreateRenderer";
     if (renderer)
       texture =
           SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, w, h);
-    ok = texture != nullptr;
+    if (renderer && !texture) failed = "SDL_CreateTexture";
   }
+  const bool ok = failed == nullptr;
   {
     std::lock_guard<std::mutex> hold(d->lock);
     d->ok = ok;
+    d->error = ok ? std::string() : std::string(failed) + ": " + SDL_GetError();
     d->started = true;
   }
   d->started_cv.notify_all();
@@ -236,6 +244,12 @@ bool StartSdlDisplay() {
   d.thread = std::thread(Run, &d);
   d.started_cv.wait(hold, [&] { return d.started; });
   return d.ok;
+}
+
+std::string SdlDisplayError() {
+  Display& d = TheDisplay();
+  std::lock_guard<std::mutex> hold(d.lock);
+  return d.error;
 }
 
 void SetSdlWindowClosedHandler(std::function<void()> handler) {

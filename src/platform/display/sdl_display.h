@@ -7,11 +7,15 @@
 #define WUZO_PLATFORM_SDL_DISPLAY_H_
 
 #include <functional>
+#include <string>
 
 namespace platform {
 
 // Opens the window; false when SDL cannot (no desktop). Idempotent.
 bool StartSdlDisplay();
+// Why the window could not open: the SDL call that failed and SDL's own
+// error text. Empty while no opening failed.
+std::string SdlDisplayError();
 void StopSdlDisplay();
 
 // Sets what runs, on the display's thread, when the user closes the desktop

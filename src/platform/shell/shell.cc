@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/kernel/clock.h"
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_dc.h"
 #include "platform/user/input.h"
@@ -11,6 +12,7 @@
 #include "platform/display/screen.h"
 #include "platform/shell/shell_state.h"
 #include "platform/shell/sip.h"
+#include "platform/storage/registry.h"
 #include "platform/user/window.h"
 
 namespace platform {
@@ -20,6 +22,8 @@ namespace {
 
 const WCHAR kTaskBarClass[] = u"Wuzo_ShellTaskBar";
 const WCHAR kSipClass[] = u"Wuzo_ShellSip";
+const WCHAR kClockClass[] = u"Wuzo_ShellClock";
+const UINT_PTR kMinuteTimer = 1;
 
 const COLORREF kTaskBarColor = RGB(0x20, 0x24, 0x2c);
 const COLORREF kStartIconColor = RGB(0x3c, 0x8c, 0xe6);
@@ -45,6 +49,36 @@ LRESULT CALLBACK TaskBarProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
   return 0;
 }
 
+// Writes the local time of the current minute (a FILETIME) where the
+// phone's shell keeps it, and sets `clock`'s timer to the next minute's
+// start. Watchers of the value hear of each new minute.
+void WriteMinute(HWND clock) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  // A leap second counts as the minute's last.
+  const UINT into_minute = std::min<UINT>(now.wSecond, 59) * 1000u + now.wMilliseconds;
+  const UINT to_next_minute = 60000u - into_minute;
+  now.wSecond = 0;
+  now.wMilliseconds = 0;
+  FILETIME minute{};
+  HKEY key = nullptr;
+  if (SystemTimeToFileTime(&now, &minute) &&
+      RegCreateKeyExW(HKEY_LOCAL_MACHINE, kDateTimeKey, 0, nullptr, 0, 0, nullptr, &key,
+                      nullptr) == ERROR_SUCCESS) {
+    RegSetValueExW(key, kTimeValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&minute),
+                   sizeof(minute));
+    RegCloseKey(key);
+  }
+  SetTimer(clock, kMinuteTimer, to_next_minute, nullptr);
+}
+
+LRESULT CALLBACK ClockProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message != WM_TIMER || wparam != kMinuteTimer)
+    return DefWindowProcW(hwnd, message, wparam, lparam);
+  WriteMinute(hwnd);
+  return 0;
+}
+
 void RegisterClasses() {
   static bool registered = [] {
     WNDCLASSW wc{};
@@ -54,6 +88,9 @@ void RegisterClasses() {
     RegisterClassW(&wc);
     wc.lpfnWndProc = SipWindowProc;
     wc.lpszClassName = kSipClass;
+    RegisterClassW(&wc);
+    wc.lpfnWndProc = ClockProc;
+    wc.lpszClassName = kClockClass;
     RegisterClassW(&wc);
     return true;
   }();
@@ -140,6 +177,17 @@ void EnsureStarted() {
   ApplyBars();
 }
 
+void Start() {
+  EnsureStarted();
+  {
+    std::lock_guard<std::mutex> hold(BarsLock());
+    HWND clock = BarsLocked().clock;
+    if (clock && IsWindow(clock)) return;
+  }
+  // The clock never shows; its window keeps the minute timer on this thread.
+  if (HWND clock = BarWindow(&Bars::clock, kClockClass)) WriteMinute(clock);
+}
+
 void ApplyBars() {
   bool task_bar;
   bool sip;
@@ -173,7 +221,7 @@ void ResetForTesting() {
     BarsLocked() = Bars();
   }
   // Windows of other threads cannot be destroyed from here; they stay hidden.
-  for (HWND hwnd : {old.task_bar, old.sip}) {
+  for (HWND hwnd : {old.task_bar, old.sip, old.clock}) {
     if (hwnd && !DestroyWindow(hwnd) && IsWindow(hwnd)) ShowWindow(hwnd, SW_HIDE);
   }
   for (HWND hwnd : old.menu_bars) DestroyWindow(hwnd);

@@ -4,12 +4,15 @@
 // The phone shell's calls for full screen and activation, the work area, and
 // the state of the shell's bars.
 //
-// The shell is started by the first call into it (any function of shell.h,
-// sip.h, menubar.h or gesture.h): from then on its task bar, a dark band at
-// the top of the screen, is shown while the task bar is visible, and the work
-// area leaves it out. The bars are windows of the thread that first needed
-// them, so that thread's message loop paints them. The state is process-wide
-// and every function is thread-safe.
+// The shell is started by Start(), which a program's entry calls as the
+// phone starts its shell before any program, or else by the first call into
+// it (any function of shell.h, sip.h, menubar.h or gesture.h): from then on
+// its task bar, a dark band at the top of the screen, is shown while the task
+// bar is visible, and the work area leaves it out. The bars are windows of
+// the thread that first needed them, so that thread's message loop paints
+// them. Started by Start(), the shell also keeps the phone's clock in the
+// registry, as the phone's shell does (see Start()). The state is
+// process-wide and every function is thread-safe.
 #ifndef WUZO_PLATFORM_SHELL_H_
 #define WUZO_PLATFORM_SHELL_H_
 
@@ -65,6 +68,22 @@ BOOL SystemParametersInfoW(UINT action, UINT param, LPVOID pv, UINT win_ini);
 
 namespace platform {
 namespace shell {
+
+// Where the shell keeps the time of the minute, under HKEY_LOCAL_MACHINE.
+constexpr char16_t kDateTimeKey[] = u"System\\State\\DateTime";
+constexpr char16_t kTimeValue[] = u"Time";
+
+// Starts the shell, as the phone's shell runs before any program does: its
+// task bar shows and the work area leaves it out, so a window placed by
+// default lies below the bar. It also starts the shell's clock: the local
+// time of the minute (a FILETIME) is written to kTimeValue of
+// HKEY_LOCAL_MACHINE\kDateTimeKey now and at the start of every minute, so
+// that watchers of the value (registry_notify.h) follow the time. The bars
+// and the clock become windows of the calling thread, whose message loop
+// then paints the bars and keeps the time. Later calls find it started. (A
+// shell started by a first call of another function keeps no clock: tests
+// of single calls write no registry.)
+void Start();
 
 // Bar sizes in pixels for the current screen (doubled on high-resolution
 // screens).

@@ -19,6 +19,7 @@ struct Bars {
   std::vector<HWND> menu_bars;
   HWND task_bar = nullptr;
   HWND sip = nullptr;
+  HWND clock = nullptr;  // hidden; its timer writes the time each minute
   bool fail_menu_bar = false;
   bool fail_sip_info = false;
 };

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/clock_test_util.h"
+#include "platform/shell/registry_notify.h"
+#include "platform/storage/registry.h"
 #include "platform/user/input.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/module.h"
 #include "platform/shell/sip.h"
+#include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "testing/registry_folder_test.h"
 
 namespace {
 
@@ -169,3 +178,118 @@ TEST_F(ShellTest, DestroyingTheActiveWindowLeavesTheBarsInactive) {
   EXPECT_EQ(nullptr, GetFocus());
   EXPECT_TRUE(platform::shell::State().task_bar_visible);
 }
+
+namespace {
+
+constexpr UINT kTimeChanged = 0x8066;
+
+int g_time_changes = 0;
+
+LRESULT CALLBACK CountTimeChanges(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kTimeChanged) ++g_time_changes;
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// The shell's clock under the virtual clock, with a registry of its own.
+class ShellClockTest : public wuzo_testing::RegistryFolderTest {
+ protected:
+  void SetUp() override {
+    wuzo_testing::RegistryFolderTest::SetUp();
+    platform::shell::ResetForTesting();
+    // 09:59:30 on the phone's clock, whatever the machine's time zone.
+    FILETIME local = platform::MakeFileTime(2024, 5, 6, 9, 59, 30);
+    FILETIME utc{};
+    ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
+    platform::UseVirtualClock(1000, utc);
+    g_time_changes = 0;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CountTimeChanges;
+    wc.lpszClassName = u"WuzoShellClockTest";
+    RegisterClassW(&wc);
+    watcher_ = CreateWindowW(u"WuzoShellClockTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, watcher_);
+    ASSERT_EQ(S_OK, RegistryNotifyWindow(HKEY_LOCAL_MACHINE, platform::shell::kDateTimeKey,
+                                         platform::shell::kTimeValue, watcher_, kTimeChanged, 4,
+                                         nullptr, &watch_));
+  }
+  void TearDown() override {
+    RegistryCloseNotification(watch_);
+    DestroyWindow(watcher_);
+    platform::shell::ResetForTesting();
+    platform::RunUntilIdle();
+    platform::UseRealClock();
+    wuzo_testing::RegistryFolderTest::TearDown();
+  }
+
+  // "HH:MM:SS" of the time the shell keeps, "none" without one.
+  static std::string KeptTime() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, platform::shell::kDateTimeKey, 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return "none";
+    FILETIME kept{};
+    DWORD type = 0, size = sizeof(kept);
+    LONG read = RegQueryValueExW(key, platform::shell::kTimeValue, nullptr, &type,
+                                 reinterpret_cast<BYTE*>(&kept), &size);
+    RegCloseKey(key);
+    SYSTEMTIME st{};
+    if (read != ERROR_SUCCESS || type != REG_BINARY || size != sizeof(kept) ||
+        !FileTimeToSystemTime(&kept, &st))
+      return "none";
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02u:%02u:%02u", st.wHour, st.wMinute, st.wSecond);
+    return text;
+  }
+
+  // How many changes of the value the watcher was told of since last asked.
+  static int TakeChanges() {
+    platform::RunUntilIdle();
+    const int changes = g_time_changes;
+    g_time_changes = 0;
+    return changes;
+  }
+
+  HWND watcher_ = nullptr;
+  HREGNOTIFY watch_ = nullptr;
+};
+
+TEST_F(ShellClockTest, TheStartedShellWritesTheMinuteAtEachNewMinute) {
+  // A shell started by one of its calls keeps no clock.
+  HWND probe = CreateWindowW(u"WuzoShellClockTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, nullptr);
+  ASSERT_TRUE(SHFullScreen(probe, SHFS_SHOWTASKBAR));
+  DestroyWindow(probe);
+  EXPECT_EQ("none", KeptTime());
+
+  platform::shell::Start();
+  EXPECT_EQ("09:59:00", KeptTime());
+  EXPECT_EQ(1, TakeChanges());
+  const struct {
+    ULONGLONG advance_ms;
+    const char* kept;
+  } kSteps[] = {
+      {29999, "09:59:00"},    // the minute has not turned yet
+      {1, "10:00:00"},        // it turns
+      {60000, "10:01:00"},    // and every minute after
+      {30500, "10:01:00"},
+      {29500, "10:02:00"},
+      {3600000, "11:02:00"},  // an hour later: the time of now, once
+      {60000, "11:03:00"},    // and on the minute from there
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.kept);
+    const std::string before = KeptTime();
+    platform::AdvanceVirtualClock(step.advance_ms);
+    platform::RunUntilIdle();
+    EXPECT_EQ(step.kept, KeptTime());
+    EXPECT_EQ(before == step.kept ? 0 : 1, TakeChanges());
+  }
+  // A second start keeps the one clock.
+  platform::shell::Start();
+  platform::AdvanceVirtualClock(60000);
+  platform::RunUntilIdle();
+  EXPECT_EQ(1, TakeChanges());
+}
+
+}  // namespace

@@ -155,7 +155,9 @@ WUZO_CHILD_MAIN(feed_item_screen) {
   platform::RunUntilIdle();
   std::ofstream(std::string(argv[1]) + "/bars.txt")
       << tagged->height() << " " << plain->y() << " " << plain->height();
-  return platform::SaveScreenPng(std::string(argv[1]) + "/feed_item.png") ? 0 : 4;
+  const bool saved = platform::SaveScreenPng(std::string(argv[1]) + "/feed_item.png");
+  widget->CloseNow();
+  return saved ? 0 : 4;
 }
 
 TEST_F(DynamicMessageViewTest, TheItemIsDrawnOnBothScreenSizes) {
