@@ -22,7 +22,8 @@
 #   scripts/run.sh --walk
 #                     the demo walked through by itself, as a newcomer does it:
 #                     the login, the sync page, the contacts, 小明's hello,
-#                     a message to him and his answer, on a fresh phone; each
+#                     a message, a picture and a voice clip to him and his
+#                     answers, a new chat with him from the chooser, on a fresh phone; each
 #                     screen is saved in $WUZO_WALK_DIR (default walk/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

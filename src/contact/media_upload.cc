@@ -11,7 +11,6 @@
 #include "base/values.h"
 #include "client/profile.h"
 #include "http/oauth_http.h"
-#include "platform/kernel/last_error.h"
 
 namespace {
 
@@ -25,6 +24,18 @@ std::unique_ptr<DictionaryValue> ParseObject(const std::string& response) {
 // The id and address of a finished upload; false when either is missing.
 bool ReadUploaded(const DictionaryValue& reply, int64_t* server_id, std::u16string* url) {
   return reply.GetInteger64(u"id", server_id) && reply.GetWideString(u"src", url);
+}
+
+// Logs why a request of the upload `name` failed: a transfer that did not
+// complete, or the service's status. The platform's last error says nothing
+// here: no call of the transfer sets it.
+void LogFailure(const char* name, const char* request, bool completed, int status) {
+  if (completed)
+    LOG(INFO) << name << " failed: the " << request << " was answered with status_code "
+              << status;
+  else
+    LOG(INFO) << name << " failed: the " << request << " did not complete (status_code "
+              << status << ")";
 }
 
 // `path` is the REST path, `kind_key` / `kind` the field naming what is
@@ -48,8 +59,9 @@ bool Upload(const std::vector<uint8_t>& bytes, const char16_t* path, const char1
   std::string response;
   int status = 0;
   OAuthHttp first(rest_url, nullptr);
-  if (!first.PostSigned(body, &response, &status) || status != 200) {
-    LOG_WIN32_ERROR(INFO, GetLastError()) << name << " failed with status_code " << status;
+  const bool announced = first.PostSigned(body, &response, &status);
+  if (!announced || status != 200) {
+    LogFailure(name, "announcement", announced, status);
     return false;
   }
   std::unique_ptr<DictionaryValue> reply = ParseObject(response);
@@ -74,10 +86,13 @@ bool Upload(const std::vector<uint8_t>& bytes, const char16_t* path, const char1
                                     static_cast<int>(length));
     OAuthHttp http(chunk_url, nullptr);
     response.clear();
-    if (!http.PostDataSigned(bytes.data() + offset, static_cast<size_t>(length), &response,
-                             &status) ||
-        status != 200)
+    const bool sent =
+        http.PostDataSigned(bytes.data() + offset, static_cast<size_t>(length), &response,
+                            &status);
+    if (!sent || status != 200) {
+      LogFailure(name, "chunk", sent, status);
       return false;
+    }
     reply = ParseObject(response);
     if (!reply || !reply->GetBoolean(u"uploaded", &uploaded)) return false;
     if (uploaded) return ReadUploaded(*reply, server_id, url);

@@ -8,6 +8,7 @@
 #include "contact/image_manager.h"
 #include "contact/service_test_fixture.h"
 #include "fake_service/upload_store.h"
+#include "platform/kernel/debug_output.h"
 
 namespace contact {
 namespace {
@@ -133,6 +134,42 @@ TEST_F(MediaUploadTest, RepliesOutsideTheRulesFail) {
   EXPECT_FALSE(UploadAudio({}, &id, &url));
   EXPECT_FALSE(UploadAudio(clip, nullptr, &url));
   EXPECT_FALSE(UploadPhoto(clip, 0, &id, nullptr));
+}
+
+// A failed upload's log line names its real cause, never the platform's
+// stale "completed successfully".
+TEST_F(MediaUploadTest, AFailureIsLoggedWithItsCause) {
+  const std::vector<uint8_t> photo = Clip(3000);
+  struct Case {
+    const char* name;
+    std::vector<Reply> replies;
+    bool cut_first_chunk;
+    const char* logged;
+  } cases[] = {
+      {"announcement refused", {Reply::Error("busy")}, false,
+       "UploadPhoto failed: the announcement was answered with status_code 400"},
+      {"chunk refused",
+       {Reply::Json(200, {{"uploaded", false}, {"upload_id", 3}, {"offset", 0}}),
+        Reply::Error("busy")},
+       false, "UploadPhoto failed: the chunk was answered with status_code 400"},
+      {"chunk reply cut", {}, true, "UploadPhoto failed: the chunk did not complete"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_->SetReplies("photo/bp_upload.json", c.replies);
+    if (c.cut_first_chunk) store_->CutReplyToChunk(1);
+    std::string logged;
+    platform::SetDebugOutputSink(
+        [&logged](const std::u16string& line) { logged += WideToUTF8(line); });
+    int64_t id = 0;
+    std::u16string url;
+    const bool uploaded = UploadPhoto(photo, 0, &id, &url);
+    platform::SetDebugOutputSink(nullptr);
+    service_->SetReplies("photo/bp_upload.json", {});
+    EXPECT_FALSE(uploaded);
+    EXPECT_NE(std::string::npos, logged.find(c.logged)) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("successfully")) << logged;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace layout {
 namespace {
 
 const SkScalar kRadius = 5.0f;
+// The caption's and the percentage's distance from the box's sides.
+const int kTextInset = 6;
 
 // Fills `fill_width` pixels from the left of `shape` (clipped to it) in
 // `color`.
@@ -54,7 +56,7 @@ void ProgressView::PaintBox(gfx::Canvas* canvas) {
     canvas->drawRoundRect(box, kRadius, kRadius, stroke);
     FillPart(canvas, box, 0, 0, W * percent / 100, H, 0xFF83C0F7);
   }
-  gfx::Rect text_rect(6, 0, W - 6, H);
+  gfx::Rect text_rect(kTextInset, 0, W - kTextInset, H);
   if (!rotation_icon.empty()) {
     canvas->DrawBitmapInt(rotation_icon, 6, (H - rotation_icon.height()) / 2);
     int shift = rotation_icon.width() + 5;
@@ -62,8 +64,9 @@ void ProgressView::PaintBox(gfx::Canvas* canvas) {
   }
   gfx::Font font;
   canvas->DrawStringInRect(caption, font, 0xFF000000, text_rect);
+  // The percentage keeps off the frame as far as the caption does on the left.
   canvas->DrawStringWithFlags(WideStringPrintf(u"%d%%", percent), font, 0xFF000000,
-                              text_rect.x(), text_rect.y(), text_rect.width() - 2,
+                              text_rect.x(), text_rect.y(), text_rect.width() - kTextInset,
                               text_rect.height(), gfx::Canvas::TEXT_ALIGN_RIGHT);
 }
 

@@ -277,6 +277,29 @@ TEST(ProgressViewTest, FillsFollowThePercentage) {
   }
 }
 
+// The box's percentage keeps as far from the right side as the caption does
+// from the left: no dark text pixel in the last columns inside the frame.
+TEST(ProgressViewTest, ThePercentageKeepsOffTheFrame) {
+  EnsureResourceBundleForTesting();
+  for (int percent : {0, 50, 100}) {
+    SCOPED_TRACE(percent);
+    ProgressView view(true);
+    view.box_style = true;
+    view.paint_background = false;
+    view.percent = percent;
+    view.SetBounds(0, 0, 120, 30);
+    gfx::Canvas canvas(120, 30, true);
+    canvas.FillRectInt(0xFFFFFFFF, 0, 0, 120, 30);
+    view.Paint(&canvas);
+    int rightmost = -1;
+    for (int x = 0; x < 120; ++x)
+      for (int y = 0; y < 30; ++y)
+        if (views::PixelAt(canvas, x, y) != views::kWhite565) rightmost = x;
+    ASSERT_GE(rightmost, 100);  // the percentage was drawn at the right
+    EXPECT_LE(rightmost, 120 - 6);
+  }
+}
+
 class RecordingPressListener : public LongPressListener, public views::ButtonListener {
  public:
   void Pressed(LongPressButton* /*button*/) override { calls.push_back("pressed"); }

@@ -3,9 +3,11 @@
 #define WUZO_LAYOUT_TEST_VIEWS_H_
 
 #include <string>
+#include <vector>
 
 #include "layout/layout_data.h"
 #include "views/controls/button/button.h"
+#include "views/controls/button/text_button.h"
 #include "views/view.h"
 
 namespace layout {
@@ -33,6 +35,24 @@ inline views::Button* FindButtonById(views::View* view, const std::u16string& id
   for (int i = 0; i < view->GetChildViewCount(); ++i)
     if (views::Button* found = FindButtonById(view->GetChildViewAt(i), id)) return found;
   return nullptr;
+}
+
+// The string ids of the shown icon-only buttons at or below `view` that are
+// narrower than their icon with its insets: the icon and the frame around it
+// are cut on their right.
+inline std::vector<std::u16string> ClippedIconButtons(views::View* view) {
+  std::vector<std::u16string> clipped;
+  if (!view->IsVisible()) return clipped;
+  if (auto* button = dynamic_cast<views::TextButton*>(view)) {
+    if (button->text().empty() && button->width() > 0 &&
+        button->width() < button->GetPreferredSize().width())
+      clipped.push_back(button->GetStringId());
+  }
+  for (int i = 0; i < view->GetChildViewCount(); ++i) {
+    std::vector<std::u16string> more = ClippedIconButtons(view->GetChildViewAt(i));
+    clipped.insert(clipped.end(), more.begin(), more.end());
+  }
+  return clipped;
 }
 
 // Margins from a table row: left, top, right, bottom.

@@ -36,11 +36,11 @@ std::u16string AboutLayout() {
          u" center_vertical=\"true\" pad_left=\"6\"><icon>topbar_ic_back</icon>"
          u"<normal>topbar_bg</normal><pushed>topbar_ic_press</pushed></button></view>"
          u"<view layout=\"relative\" layout_width=\"fill_parent\" layout_height=\"140\""
-         u" pad_top=\"60\"><view layout=\"relative\" layout_width=\"200\" layout_height=\"60\""
-         u" center_horizontal=\"true\"><button id=\"homepage\" layout_width=\"60\""
-         u" layout_height=\"60\" align_parent_left=\"true\"><icon>logo</icon></button>"
+         u" pad_top=\"60\"><view layout=\"relative\" layout_width=\"214\" layout_height=\"76\""
+         u" center_horizontal=\"true\"><button id=\"homepage\" align_parent_left=\"true\""
+         u" center_vertical=\"true\"><icon>logo</icon></button>"
          u"<view layout=\"vertical\" layout_width=\"134\" layout_height=\"60\""
-         u" align_parent_right=\"true\"><label font_size=\"18\""
+         u" align_parent_right=\"true\" center_vertical=\"true\"><label font_size=\"18\""
          u" font_weight=\"bold\" alignment=\"left\" layout_width=\"fill_parent\""
          u" layout_height=\"20\"><text>" +
          XmlText(shell_config::kProductName) +

@@ -13,6 +13,7 @@
 #include "client/traffic_statistics.h"
 #include "http/async_http.h"
 #include "layout/selectable_list_view.h"
+#include "layout/test_views.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/phone/conn_mgr.h"
 #include "shell/about_view.h"
@@ -144,6 +145,8 @@ int AboutPage(ScriptChild* child, PageScript* script) {
   AboutView* page = nullptr;
   PushPage(script, child, &page);
   script->Check(30, [&] { return page->version_text() == Profile::GetProductVersion(); });
+  // The logo and the back button show whole.
+  script->Check(32, [&] { return layout::ClippedIconButtons(page).empty(); });
   script->Save("about");
   script->Tap(u"homepage");
   script->Tap(u"back");

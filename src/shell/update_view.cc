@@ -28,7 +28,7 @@ const char16_t kLayout[] =
     u"<root layout=\"vertical\" background=\"#f2f3f4\">"
     u"<view id=\"back_background\" layout=\"relative\" layout_width=\"fill_parent\""
     u" layout_height=\"30\" background=\"@topbar_bg\">"
-    u"<button id=\"back\" layout_width=\"44\" layout_height=\"24\" pad_left=\"6\""
+    u"<button id=\"back\" pad_left=\"6\""
     u" center_vertical=\"true\" align_parent_left=\"true\">"
     u"<icon>topbar_ic_back</icon><normal>topbar_bg</normal><pushed>topbar_ic_press</pushed>"
     u"</button></view>"

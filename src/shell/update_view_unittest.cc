@@ -125,6 +125,8 @@ WUZO_CHILD_MAIN(update_page) {
   widget->SetContentsView(page);
   page->Layout();
   if (page->state() != UpdateView::kChecking) return 4;
+  // The back button shows whole.
+  if (!layout::ClippedIconButtons(page).empty()) return 9;
   if (mode == "look" && !Save(out, "checking")) return 5;
   RunUntilState(page, UpdateView::kOffered);
   if (page->state() != UpdateView::kOffered) return 6;

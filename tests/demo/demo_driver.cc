@@ -69,15 +69,34 @@ views::View* Driver::Shown(views::View* view) {
   return view;
 }
 
-void Driver::Tap(views::View* view) {
+namespace {
+
+gfx::Point Middle(views::View* view) {
   gfx::Point centre(view->width() / 2, view->height() / 2);
   views::View::ConvertPointToScreen(view, &centre);
-  TapAt(centre.x(), centre.y());
+  return centre;
+}
+
+}  // namespace
+
+void Driver::Tap(views::View* view) {
+  const gfx::Point at = Middle(view);
+  TapAt(at.x(), at.y());
 }
 
 void Driver::TapAt(int x, int y) {
   platform::InjectPen(platform::PenAction::kDown, {x, y});
   platform::InjectPen(platform::PenAction::kUp, {x, y});
+}
+
+void Driver::Press(views::View* view) {
+  const gfx::Point at = Middle(view);
+  platform::InjectPen(platform::PenAction::kDown, {at.x(), at.y()});
+}
+
+void Driver::Release(views::View* view) {
+  const gfx::Point at = Middle(view);
+  platform::InjectPen(platform::PenAction::kUp, {at.x(), at.y()});
 }
 
 bool Driver::CoveredByKeyboard(views::View* view) {
@@ -120,10 +139,14 @@ bool Driver::AnswerMessageBox() {
   return true;
 }
 
+std::string Driver::SavedPath(const std::string& name) const {
+  return out_ + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
+         std::to_string(platform::ScreenHeight()) + ".png";
+}
+
 bool Driver::Save(const std::string& name) {
   platform::RunUntilIdle();
-  return platform::SaveScreenPng(out_ + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
-                                 "x" + std::to_string(platform::ScreenHeight()) + ".png");
+  return platform::SaveScreenPng(SavedPath(name));
 }
 
 Driver::Result Driver::Fail(const std::string& why) {

@@ -44,6 +44,9 @@ class Driver {
   // Taps the middle of `view` with the pen (delivered by the loop later).
   static void Tap(views::View* view);
   static void TapAt(int x, int y);
+  // Puts the pen down on the middle of `view`, and lifts it there.
+  static void Press(views::View* view);
+  static void Release(views::View* view);
   // True while the soft keyboard is up over the middle of `view`.
   static bool CoveredByKeyboard(views::View* view);
   // The prompt text of the message box that shows, or empty when none does.
@@ -53,6 +56,8 @@ class Driver {
 
   // Saves the screen as "<name>-WxH.png" in the output folder.
   bool Save(const std::string& name);
+  // Where Save(name) puts the screen.
+  std::string SavedPath(const std::string& name) const;
   // Makes the running step fail with `why` (returns kFailed).
   Result Fail(const std::string& why);
 

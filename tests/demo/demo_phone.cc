@@ -46,17 +46,24 @@ bool SignIn(const nlohmann::json& account) {
                                      UTF8ToWide(account.value("oauth_token_secret", "")));
 }
 
-// Answers text messages of others, one task per answer so that sending
+// Answers the texts, pictures and voice clips of others, one task per answer so that sending
 // never runs inside the pump's notification.
 class Answerer : public MsgPumpObserver {
  public:
   explicit Answerer(int64_t own_uid) : own_uid_(own_uid) {}
 
   void OnMessage(const ChatMessage& message) override {
-    if (!message.is_new || message.sender_id == own_uid_ || message.file_type != CHAT_FILE_TEXT)
+    if (!message.is_new || message.sender_id == own_uid_) return;
+    std::u16string answer;
+    if (message.file_type == CHAT_FILE_TEXT)
+      answer = u"收到：" + message.content;
+    else if (message.file_type == CHAT_FILE_PICTURE)
+      answer = u"收到图片";
+    else if (message.file_type == CHAT_FILE_VOICE)
+      answer = u"收到语音";
+    else
       return;
-    pending_.emplace_back(UTF8ToWide(std::to_string(message.sender_id)),
-                          u"收到：" + message.content);
+    pending_.emplace_back(UTF8ToWide(std::to_string(message.sender_id)), answer);
     base::MessageLoop::current()->PostTask(FROM_HERE, new SendTask(this));
   }
   void OnReceipt(const RogerReceipt&) override {}

@@ -1,5 +1,5 @@
 // The demo's phones: a program folder made ready for the demo service and
-// broker, and the scripted second phone that answers every text message.
+// broker, and the scripted second phone that answers every message.
 #ifndef DEMO_DEMO_PHONE_H_
 #define DEMO_DEMO_PHONE_H_
 
@@ -23,7 +23,8 @@ struct FolderOptions {
 int PrepareFolder(const FolderOptions& options);
 
 // Runs the scripted phone of `folder` (prepared and signed in): it answers
-// each text message it receives with "收到：" and the text, until killed.
+// each text message it receives with "收到：" and the text, a picture with
+// "收到图片" and a voice clip with "收到语音", until killed.
 // With `greet` (a uid, decimal) it first says hello to that account, so the
 // account finds its conversation on the message list. Returns the exit code
 // when it cannot start.

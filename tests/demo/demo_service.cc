@@ -13,6 +13,7 @@
 #include "fake_service/feed_endpoints.h"
 #include "fake_service/message_history.h"
 #include "fake_service/stop_signals.h"
+#include "fake_service/upload_store.h"
 #include "http/oauth.h"
 
 namespace demo {
@@ -74,10 +75,16 @@ int RunService(const std::string& seed_path) {
   fake_service::FeedEndpoints feed;
   feed.Install(&service);
   fake_service::MessageHistory history(&service);
+  // Pictures and voice clips sent in a chat go up here first.
+  fake_service::UploadStore uploads(&service);
   if (!service.LoadSeed(seed, &error)) {
     fprintf(stderr, "wuzo_demo: %s: %s\n", seed_path.c_str(), error.c_str());
     return 2;
   }
+  // The accounts are users of the service by their mobile numbers: a contact
+  // with one of them resolves to its account.
+  for (const nlohmann::json& account : seed["accounts"])
+    contacts.AddUser(account.value("mobile", ""), account.value("uid", int64_t{0}));
   if (seed.contains("contacts") && seed["contacts"].is_object()) {
     for (auto it = seed["contacts"].begin(); it != seed["contacts"].end(); ++it) {
       const int64_t uid = std::strtoll(it.key().c_str(), nullptr, 10);

@@ -9,10 +9,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/message_loop.h"
+#include "base/utf_string_conversions.h"
+#include "contact/contact_manager.h"
+#include "contact/media_upload.h"
+#include "contact/uid_lookup.h"
 #include "broker/test_broker.h"
 #include "demo/demo_process.h"
 #include "contact/sync_window_recorder.h"
@@ -101,6 +106,45 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
       "SELECT count(*) FROM contact"));
   ASSERT_TRUE(count.Step());
   EXPECT_EQ(4, count.ColumnInt64(0));
+
+  // A contact with a demo account's mobile number is that account on the
+  // service, so a new conversation with it can start; the others are no one.
+  sql::Statement ids(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+      "SELECT contact_id FROM contact WHERE delete_state=0"));
+  std::map<std::string, int64_t> uids;
+  contact::ContactManager manager;
+  while (ids.Step()) {
+    ContactWithData person;
+    person.contact_id_ = ids.ColumnInt64(0);
+    EXPECT_TRUE(contact::LookUpUid(&manager, &person));
+    uids[WideToUTF8(person.GetDisplayName())] = person.uid_;
+  }
+  EXPECT_EQ((std::map<std::string, int64_t>{
+                {"小明", kPeerUid}, {"张三", 0}, {"李四", 0}, {"王芳", 0}}),
+            uids);
+}
+
+// A picture and a voice clip sent in a chat go up to the demo service first.
+TEST_F(DemoTest, TheDemoServiceTakesPicturesAndVoiceClips) {
+  DemoProcess service({"service", "--seed=" + SeedPath()});
+  const std::string server_url = StartService(&service);
+  ASSERT_FALSE(server_url.empty());
+  ASSERT_TRUE(ResetFolder());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + server_url});
+  ASSERT_EQ(0, prepare.Wait());
+  base::AtExitManager at_exit;
+  std::u16string error;
+  ASSERT_TRUE(LoginService::GetInstance()->Login(u"13800000001", u"demo1234", &error))
+      << WideToUTF8(error);
+  // Larger than one chunk, so the upload takes several requests.
+  std::vector<uint8_t> bytes(70000);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 31 >> 2);
+  int64_t photo_id = 0, clip_id = 0;
+  std::u16string photo_url, clip_url;
+  EXPECT_TRUE(UploadPhoto(bytes, 0, &photo_id, &photo_url));
+  EXPECT_TRUE(UploadAudio(bytes, &clip_id, &clip_url));
+  EXPECT_EQ(0u, photo_url.find(UTF8ToWide(server_url)));
+  EXPECT_EQ(0u, clip_url.find(UTF8ToWide(server_url)));
 }
 
 // A second phone starts signed in as its account, a registered one, as a

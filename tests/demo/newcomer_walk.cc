@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "tweet/ui/select_contacts_view.h"
 #include "demo/demo_driver.h"
 #include "msg/ui/message_view.h"
+#include "layout/contact_list_item.h"
+#include "layout/long_press_button.h"
+#include "msg/chat_message.h"
+#include "platform/kernel/program_folder.h"
 #include "platform/user/input.h"
 #include "shell/app_entry.h"
 #include "shell/login_view.h"
@@ -31,7 +37,11 @@ using Result = Driver::Result;
 constexpr char16_t kMobile[] = u"13800000001";
 constexpr char16_t kPassword[] = u"demo1234";
 constexpr char16_t kPeerUid[] = u"20002";
+constexpr int64_t kPeer = 20002;
 constexpr char16_t kSaid[] = u"你好";
+constexpr char16_t kSaidAgain[] = u"在吗";
+// Long enough for a clip the chat sends (one second at least).
+constexpr DWORD kVoiceHoldMs = 1500;
 
 // The chat of the contact portal on top, or null.
 ConversationView* ShownChat() {
@@ -82,6 +92,71 @@ void AddTyping(Driver* driver, const std::string& name, size_t index, const char
     std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
     return fields.size() > index && fields[index]->text() == text ? Result::kDone : Result::kWait;
   });
+}
+
+// Whether the shown chat holds a message of `file_type` sent from here and
+// the answer `answer`; fails the step when what was sent failed.
+Result SentAndAnswered(Driver* driver, int32_t file_type, const std::u16string& answer,
+                       const std::string& screen) {
+  ConversationView* chat = ShownChat();
+  if (!chat) return Result::kWait;
+  bool sent = false;
+  bool answered = false;
+  for (const ChatMessage& message : chat->messages()) {
+    if (message.file_type == file_type && message.sender_id != kPeer) {
+      if (message.state == CHAT_STATE_FAILED) {
+        driver->Save(screen);
+        return driver->Fail("sending failed");
+      }
+      sent = sent || message.state != CHAT_STATE_SENDING;
+    }
+    answered = answered || message.content == answer;
+  }
+  if (!sent || !answered) return Result::kWait;
+  if (!driver->Save(screen)) return driver->Fail("cannot save");
+  return Result::kDone;
+}
+
+// Types `text` into the shown chat and sends it; `screen` is saved with the
+// text typed.
+void AddChatTyping(Driver* driver, const std::string& name, const char16_t* text,
+                   const std::string& screen) {
+  driver->Add(name + " field tapped", [] {
+    ConversationView* chat = ShownChat();
+    if (!chat) return Result::kWait;
+    auto* input = FindShown<views::Textfield>(chat);
+    if (!input) {
+      // The chat starts on the voice button: the keyboard button brings the
+      // text field.
+      views::Button* show_text = ShownButton(chat, u"show_text");
+      if (show_text) Driver::Tap(show_text);
+      return Result::kWait;
+    }
+    Driver::Tap(input);
+    return Result::kDone;
+  });
+  driver->Add(name + " typed", [text] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    if (!input || !input->HasFocus()) return Result::kWait;
+    platform::InjectText(text);
+    return Result::kDone;
+  });
+  driver->Add(name + " sent", [driver, text, screen] {
+    ConversationView* chat = ShownChat();
+    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
+    views::Button* ok = chat ? ShownButton(chat, u"ok") : nullptr;
+    if (!input || input->text() != text || !ok || Driver::CoveredByKeyboard(ok))
+      return Result::kWait;
+    if (!driver->Save(screen)) return driver->Fail("cannot save");
+    Driver::Tap(ok);
+    return Result::kDone;
+  });
+}
+
+// The picture the phone's file chooser gives: a screen the walk saved.
+void ChooseFile(const std::string& path) {
+  std::ofstream(platform::DeviceFolder("files") + "/choice") << path << "\n";
 }
 
 void AddSteps(Driver* driver) {
@@ -202,52 +277,123 @@ void AddSteps(Driver* driver) {
     ConversationView* chat = ShownChat();
     if (!chat || chat->messages().empty()) return Result::kWait;
     if (!driver->Save("conversation")) return driver->Fail("cannot save");
-    // The chat starts on the voice button: the keyboard button brings the
-    // text field.
-    if (!FindShown<views::Textfield>(chat)) {
-      views::Button* show_text = ShownButton(chat, u"show_text");
-      if (!show_text) return driver->Fail("no way to type");
-      Driver::Tap(show_text);
-    }
     return Result::kDone;
   });
-  driver->Add("text field tapped", [] {
-    ConversationView* chat = ShownChat();
-    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
-    if (!input) return Result::kWait;
-    Driver::Tap(input);
+  AddChatTyping(driver, "message", kSaid, "message_typed");
+  // 小明 answers what he got.
+  driver->Add("answer", [driver] {
+    return SentAndAnswered(driver, CHAT_FILE_TEXT, std::u16string(u"收到：") + kSaid, "answer");
+  });
+  // A picture from the phone's files, through the chat's menu.
+  driver->Add("picture menu", [] {
+    auto* portal = FindShown<contact::UserPortalView>(Driver::ForegroundRoot());
+    views::Button* menu = portal ? ShownButton(portal, u"operation") : nullptr;
+    if (!menu) return Result::kWait;
+    Driver::Tap(menu);
     return Result::kDone;
   });
-  driver->Add("message typed", [] {
-    ConversationView* chat = ShownChat();
-    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
-    if (!input || !input->HasFocus()) return Result::kWait;
-    platform::InjectText(kSaid);
+  driver->Add("picture chosen", [driver] {
+    auto* portal = FindShown<contact::UserPortalView>(Driver::ForegroundRoot());
+    views::Button* picture = portal ? ShownButton(portal, u"attachment") : nullptr;
+    if (!picture) return Result::kWait;
+    if (!driver->Save("picture_menu")) return driver->Fail("cannot save");
+    ChooseFile(driver->SavedPath("answer"));
+    Driver::Tap(picture);
     return Result::kDone;
   });
-  driver->Add("message sent", [driver] {
+  driver->Add("picture answer", [driver] {
+    return SentAndAnswered(driver, CHAT_FILE_PICTURE, u"收到图片", "picture");
+  });
+  // A voice clip: the pen held on the record button, then lifted.
+  driver->Add("voice bar", [] {
     ConversationView* chat = ShownChat();
-    auto* input = chat ? FindShown<views::Textfield>(chat) : nullptr;
-    views::Button* ok = chat ? ShownButton(chat, u"ok") : nullptr;
-    if (!input || input->text() != kSaid || !ok || Driver::CoveredByKeyboard(ok))
+    if (!chat) return Result::kWait;
+    if (FindShown<layout::LongPressButton>(chat)) return Result::kDone;
+    views::Button* show_audio = ShownButton(chat, u"show_audio");
+    if (show_audio) Driver::Tap(show_audio);
+    return Result::kWait;
+  });
+  auto held_since = std::make_shared<DWORD>(0);
+  driver->Add("voice held", [held_since] {
+    ConversationView* chat = ShownChat();
+    auto* record = chat ? FindShown<layout::LongPressButton>(chat) : nullptr;
+    if (!record) return Result::kWait;
+    Driver::Press(record);
+    *held_since = GetTickCount();
+    return Result::kDone;
+  });
+  driver->Add("voice released", [driver, held_since] {
+    ConversationView* chat = ShownChat();
+    auto* record = chat ? FindShown<layout::LongPressButton>(chat) : nullptr;
+    if (!record) return driver->Fail("the record button went away");
+    if (GetTickCount() - *held_since < kVoiceHoldMs) return Result::kWait;
+    if (!driver->Save("recording")) return driver->Fail("cannot save");
+    Driver::Release(record);
+    return Result::kDone;
+  });
+  driver->Add("voice answer", [driver] {
+    return SentAndAnswered(driver, CHAT_FILE_VOICE, u"收到语音", "voice");
+  });
+  // Back on the list, a new conversation with 小明 from the contact chooser.
+  driver->Add("back to the list", [] {
+    auto* portal = FindShown<contact::UserPortalView>(Driver::ForegroundRoot());
+    views::Button* back = portal ? ShownButton(portal, u"back") : nullptr;
+    if (!back) return Result::kWait;
+    Driver::Tap(back);
+    return Result::kDone;
+  });
+  driver->Add("chooser opened", [] {
+    views::View* root = Driver::ForegroundRoot();
+    if (FindShown<contact::UserPortalView>(root)) return Result::kWait;
+    auto* list = FindShown<MessageView>(root);
+    views::Button* start = list ? ShownButton(list, u"conversation") : nullptr;
+    if (!start) return Result::kWait;
+    Driver::Tap(start);
+    return Result::kDone;
+  });
+  driver->Add("chooser pick", [driver] {
+    auto* chooser = FindShown<wuzo::SelectContactsView>(Driver::ForegroundRoot());
+    if (!chooser || !chooser->list() || !chooser->list()->model() ||
+        chooser->list()->model()->GetCount() == 0)
       return Result::kWait;
-    if (!driver->Save("message_typed")) return driver->Fail("cannot save");
+    std::vector<layout::ContactListItem> rows;
+    chooser->list()->model()->GetItems(0, chooser->list()->model()->GetCount(), &rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i].display_name != u"小明") continue;
+      layout::MultiChoiceListView* list = chooser->list();
+      gfx::Point row(list->width() / 3,
+                     static_cast<int>(i) * list->row_height() + list->row_height() / 2);
+      views::View::ConvertPointToScreen(list, &row);
+      Driver::TapAt(row.x(), row.y());
+      return Result::kDone;
+    }
+    return driver->Fail("小明 is not in the chooser");
+  });
+  driver->Add("chooser ok", [driver] {
+    auto* chooser = FindShown<wuzo::SelectContactsView>(Driver::ForegroundRoot());
+    views::Button* ok = chooser ? ShownButton(chooser, u"ok") : nullptr;
+    if (!ok || chooser->GetChosenIds().size() != 1) return Result::kWait;
+    if (!driver->Save("chooser")) return driver->Fail("cannot save");
     Driver::Tap(ok);
     return Result::kDone;
   });
-  // 小明 answers what he got.
-  driver->Add("answer", [driver] {
-    ConversationView* chat = ShownChat();
-    if (!chat) return Result::kWait;
-    bool sent = false;
-    bool answered = false;
-    for (const ChatMessage& message : chat->messages()) {
-      sent = sent || message.content == kSaid;
-      answered = answered || message.content == std::u16string(u"收到：") + kSaid;
+  driver->Add("chooser chat", [driver] {
+    const std::u16string box = Driver::MessageBoxText();
+    if (!box.empty()) {
+      driver->Save("chooser_chat");
+      return driver->Fail("the chooser said " + WideToUTF8(box));
     }
-    if (!sent || !answered) return Result::kWait;
-    if (!driver->Save("answer")) return driver->Fail("cannot save");
+    auto* portal = FindShown<contact::UserPortalView>(Driver::ForegroundRoot());
+    ConversationView* chat = ShownChat();
+    if (!portal || !chat || chat->messages().empty()) return Result::kWait;
+    if (portal->uid() != kPeer) return driver->Fail("the chat is not with 小明");
+    if (!driver->Save("chooser_chat")) return driver->Fail("cannot save");
     return Result::kDone;
+  });
+  AddChatTyping(driver, "message again", kSaidAgain, "chooser_typed");
+  driver->Add("answer again", [driver] {
+    return SentAndAnswered(driver, CHAT_FILE_TEXT, std::u16string(u"收到：") + kSaidAgain,
+                           "chooser_answer");
   });
 }
 
@@ -255,8 +401,10 @@ void AddSteps(Driver* driver) {
 
 const std::vector<std::string>& NewcomerWalkScreens() {
   static const std::vector<std::string> names = {
-      "login",    "login_form",   "sync",         "sync_result",   "message_list",
-      "contacts", "greeting",     "conversation", "message_typed", "answer"};
+      "login",        "login_form",    "sync",         "sync_result",  "message_list",
+      "contacts",     "greeting",      "conversation", "message_typed", "answer",
+      "picture_menu", "picture",       "recording",    "voice",        "chooser",
+      "chooser_chat", "chooser_typed", "chooser_answer"};
   return names;
 }
 

@@ -12,7 +12,9 @@ int32_t ChannelsForLayout(int32_t layout);
 
 struct AudioParameters {
   static constexpr int32_t kLinearPcm = 0;
-  // Two channels, as the chat screen records.
+  // One channel, as the chat screen records: the voice encoder takes one.
+  static constexpr int32_t kLayoutMono = 2;
+  // Two channels.
   static constexpr int32_t kLayoutStereo = 3;
 
   AudioParameters(int32_t format, int32_t channel_layout, int32_t sample_rate,

@@ -45,7 +45,7 @@ VoiceRecording::~VoiceRecording() {
 }
 
 bool VoiceRecording::Start(const FilePath& cache_folder) {
-  const AudioParameters params(AudioParameters::kLinearPcm, AudioParameters::kLayoutStereo,
+  const AudioParameters params(AudioParameters::kLinearPcm, AudioParameters::kLayoutMono,
                                kSampleRate, kBitsPerSample, kSamplesPerPacket);
   capture_ = std::make_unique<WaveInInput>(params, kBufferCount, WAVE_MAPPER);
   if (!capture_->Open()) return false;

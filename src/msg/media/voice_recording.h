@@ -1,6 +1,7 @@
 // VoiceRecording: one voice clip of the chat screen, from the microphone
 // into a WAV file in the data directory's "cache" folder and then into the
-// AMR file that is sent. The WAV (2 channels, 8000 Hz, 16 bits) is written
+// AMR file that is sent. The WAV (1 channel, 8000 Hz, 16 bits, what the
+// AMR encoder takes) is written
 // as the capture's buffers arrive, behind a placeholder header that Finish
 // rewrites with the final lengths.
 //
@@ -23,8 +24,8 @@
 
 class VoiceRecording : public AudioInputSink {
  public:
-  // Format of the recording: linear PCM, 2 channels, 8000 Hz, 16 bits, 400
-  // samples (1600 bytes) per buffer, 3 buffers.
+  // Format of the recording: linear PCM, 1 channel, 8000 Hz, 16 bits, 400
+  // samples (800 bytes) per buffer, 3 buffers.
   static constexpr int32_t kSampleRate = 8000;
   static constexpr int32_t kBitsPerSample = 16;
   static constexpr int32_t kSamplesPerPacket = 400;

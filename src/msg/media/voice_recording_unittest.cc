@@ -69,19 +69,19 @@ TEST_F(VoiceRecordingTest, AFinishedClipHasItsFinalHeaderAndAnAmrBesideIt) {
     EXPECT_EQ("WAVEfmt ", wav.substr(8, 8));
     EXPECT_EQ(16u, Le(wav, 16, 4));
     EXPECT_EQ(1u, Le(wav, 20, 2));      // PCM
-    EXPECT_EQ(2u, Le(wav, 22, 2));      // channels
+    EXPECT_EQ(1u, Le(wav, 22, 2));      // channels: the one the encoder takes
     EXPECT_EQ(8000u, Le(wav, 24, 4));   // sample rate
-    EXPECT_EQ(32000u, Le(wav, 28, 4));  // bytes a second
-    EXPECT_EQ(4u, Le(wav, 32, 2));      // block
+    EXPECT_EQ(16000u, Le(wav, 28, 4));  // bytes a second
+    EXPECT_EQ(2u, Le(wav, 32, 2));      // block
     EXPECT_EQ(16u, Le(wav, 34, 2));     // bits
     EXPECT_EQ("data", wav.substr(36, 4));
     EXPECT_EQ(data, Le(wav, 40, 4));
-    // Whole buffers of 1600 bytes, as long as the hold (and the buffer that
+    // Whole buffers of 800 bytes, as long as the hold (and the buffer that
     // was being filled when it ended).
-    EXPECT_EQ(0u, data % 1600);
-    EXPECT_GE(data, hold_ms * 32);
-    EXPECT_LE(data, hold_ms * 32 + 2 * 1600);
-    EXPECT_EQ(static_cast<int32_t>(data / 32), GetWavDurationMs(Native(path) + ".wav"));
+    EXPECT_EQ(0u, data % 800);
+    EXPECT_GE(data, hold_ms * 16);
+    EXPECT_LE(data, hold_ms * 16 + 2 * 800);
+    EXPECT_EQ(static_cast<int32_t>(data / 16), GetWavDurationMs(Native(path) + ".wav"));
     EXPECT_EQ("#!AMR\n", ReadAll(Native(path)).substr(0, 6));
   }
 }

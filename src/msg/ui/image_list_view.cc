@@ -17,7 +17,7 @@ const char16_t kLayout[] =
     u"<root layout=\"relative\">"
     u"<view id=\"menu\" layout=\"relative\" layout_width=\"fill_parent\" layout_height=\"30\""
     u" background=\"@topbar_bg\" align_parent_top=\"true\">"
-    u"<button id=\"back\" layout_width=\"44\" layout_height=\"fill_parent\" pad_left=\"5\""
+    u"<button id=\"back\" pad_left=\"5\""
     u" align_parent_left=\"true\" center_vertical=\"true\">"
     u"<icon>topbar_ic_back</icon><normal>topbar_bg</normal><pushed>topbar_ic_press</pushed>"
     u"</button>"

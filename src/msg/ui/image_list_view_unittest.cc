@@ -115,6 +115,17 @@ TEST_F(ImageListViewTest, OnePictureIsCentredZoomedAboutItsCentreAndPanned) {
   EXPECT_FALSE(pager.IsSliderShown());
 }
 
+// The viewer's back button shows whole, on a small page and on a large one.
+TEST_F(ImageListViewTest, TheBackButtonShowsWhole) {
+  ImageListView pager(Picture(200, 100));
+  for (const gfx::Size& size : {gfx::Size(240, 300), gfx::Size(480, 750)}) {
+    pager.SetBounds(0, 0, size.width(), size.height());
+    pager.Layout();
+    ASSERT_TRUE(layout::FindButtonById(&pager, u"back")->width() > 0);
+    EXPECT_EQ(std::vector<std::u16string>{}, layout::ClippedIconButtons(&pager));
+  }
+}
+
 class ImageListLoadTest : public feed_testing::FeedTest {
  protected:
   void SetUp() override {
