@@ -653,7 +653,9 @@ bool ContactManagerSqlite::GetSyncList(SyncListKind kind, std::vector<SyncRecord
 // Labels ---------------------------------------------------------------------
 
 bool ContactManagerSqlite::AddCustomizedLabel(const std::u16string& label) {
-  if (label.empty()) return false;
+  // The labels are kept separated by ";": one holding it would come back
+  // as several, none of them the one added.
+  if (label.empty() || label.find(u';') != std::u16string::npos) return false;
   Profile* profile = Profile::GetInstance();
   std::u16string labels = profile->GetString(profile_key::CUSTOMIZED_LABEL);
   profile->SetString(profile_key::CUSTOMIZED_LABEL,

@@ -91,6 +91,7 @@ class ContactManagerSqlite : public ContactStore {
   // Unstarred contacts, most visited first.
   bool GetFrequentContacts(std::vector<Contact>* list, int32_t limit) override;
   // The user's labels live in the setting CUSTOMIZED_LABEL, ";"-separated.
+  // A label that is empty or holds ";" is refused (false, nothing stored).
   bool AddCustomizedLabel(const std::u16string& label) override;
   bool GetCustomizedLabels(std::vector<std::u16string>* labels) override;
   // Also gives every item with that label its property's default label.
