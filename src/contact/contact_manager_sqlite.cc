@@ -98,7 +98,10 @@ int64_t ContactManagerSqlite::InsertContact(ContactWithData* contact, bool from_
                                             bool replace) {
   if (!contact) return 0;
   if (!skip_lock_probe_ && !CanLockDatabase()) return 0;
-  if (poom_ && !poom_->AddContact(contact)) return 0;
+  if (poom_) {
+    PoomManager::OrderItems(contact);
+    if (!poom_->AddContact(contact)) return 0;
+  }
   ComputeStoredCrc(contact);
   return InsertContactRow(contact, from_server, replace);
 }
@@ -106,7 +109,10 @@ int64_t ContactManagerSqlite::InsertContact(ContactWithData* contact, bool from_
 bool ContactManagerSqlite::ModifyContact(ContactWithData* contact, bool from_server) {
   if (!contact) return false;
   if (!skip_lock_probe_ && !CanLockDatabase()) return false;
-  if (poom_ && !poom_->UpdateContact(contact)) return false;
+  if (poom_) {
+    PoomManager::OrderItems(contact);
+    if (!poom_->UpdateContact(contact)) return false;
+  }
   ComputeStoredCrc(contact);
   return UpdateContactRow(contact, from_server, false);
 }

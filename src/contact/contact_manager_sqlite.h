@@ -183,6 +183,15 @@ class ContactManagerSqlite : public ContactStore {
   bool SendDeletes(HWND window, SyncResultRecord* result);
   bool DownloadChanges(HWND window, SyncResultRecord* result);
 
+  // Uploads every avatar made or changed on the phone of a live contact
+  // (an image row marked new or changed that holds a picture) as a photo,
+  // and stores the service's address of it in the row, which is then in
+  // step; a contact in step with the service is marked changed, so that
+  // the update step sends the new address. `window` (may be null) is sent
+  // kMsgSyncProgress with stage 1 after each upload but the last. False at
+  // the first upload that fails (those before it stay done).
+  bool UploadAvatars(HWND window);
+
   // Signed POST "contact/create_batch.json". On true, `answers` holds one
   // entry per contact: 1 created (its server id and stamp are set), 0
   // refused, -1 not answered by a reply shorter than the batch.
