@@ -21,8 +21,8 @@
 #include "layout/layout_data.h"
 #include "layout/list_model.h"
 #include "layout/list_view.h"
-#include "layout/themed_image.h"
 #include "views/screen_metrics.h"
+#include "views/themed_images.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ void PrintRatios(const bench::SummaryReporter& report) {
 int main(int argc, char** argv) {
   views::InitScreenMetrics();
   ResourceBundle::InitSharedInstance(u"en-US");
-  layout::SetThemedImageSource(&ScrollBarImage);
+  views::SetThemedImageSource(&ScrollBarImage);
   // The release at the end of each run starts a fling on the loop's timer.
   base::MessageLoopForUI loop;
   const int result = bench::RunBenchmarks(argc, argv, PrintRatios);

@@ -13,7 +13,6 @@
 #include "gfx_kit/sk_path.h"
 #include "layout/custom_element.h"
 #include "layout/layout_data.h"
-#include "layout/themed_image.h"
 #include "platform/kernel/debug_output.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
@@ -29,6 +28,7 @@
 #include "views/grid_layout.h"
 #include "views/fill_layout.h"
 #include "views/insets.h"
+#include "views/themed_images.h"
 #include "layout/vertical_layout.h"
 #include "layout/relative_layout.h"
 #include "layout/horizontal_layout.h"
@@ -41,10 +41,10 @@ class FakeTheme {
  public:
   FakeTheme() {
     instance_ = this;
-    SetThemedImageSource(&FakeTheme::Lookup);
+    views::SetThemedImageSource(&FakeTheme::Lookup);
   }
   ~FakeTheme() {
-    SetThemedImageSource(nullptr);
+    views::SetThemedImageSource(nullptr);
     instance_ = nullptr;
   }
   std::vector<std::string> asked;

@@ -17,12 +17,12 @@
 #include "layout/list_model.h"
 #include "layout/screen_test_util.h"
 #include "layout/suffix_list_view.h"
-#include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
+#include "views/themed_images.h"
 #include "views/widget/widget_win.h"
 
 namespace layout {
@@ -109,7 +109,7 @@ WUZO_CHILD_MAIN(contact_list_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&ThemeImage);
+  views::SetThemedImageSource(&ThemeImage);
   base::MessageLoopForUI loop;
 
   auto* widget = new views::WidgetWin;

@@ -11,8 +11,8 @@
 #include "layout/draggable_view_ex.h"
 #include "layout/layout_data.h"
 #include "layout/pen_fixture.h"
-#include "layout/themed_image.h"
 #include "views/canvas_pixels.h"
+#include "views/themed_images.h"
 
 namespace layout {
 namespace {
@@ -55,10 +55,10 @@ class DraggableViewTest : public PenFixture {
  protected:
   void SetUp() override {
     PenFixture::SetUp();
-    SetThemedImageSource(&ScrollBarImage);
+    views::SetThemedImageSource(&ScrollBarImage);
   }
   void TearDown() override {
-    SetThemedImageSource(nullptr);
+    views::SetThemedImageSource(nullptr);
     PenFixture::TearDown();
   }
 

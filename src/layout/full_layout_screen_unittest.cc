@@ -29,12 +29,12 @@
 #include "layout/tab_bar.h"
 #include "layout/text_patterns.h"
 #include "layout/text_view.h"
-#include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
+#include "views/themed_images.h"
 #include "views/widget/widget_win.h"
 
 namespace layout {
@@ -158,7 +158,7 @@ WUZO_CHILD_MAIN(full_layout_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&StandInImage);
+  views::SetThemedImageSource(&StandInImage);
   base::MessageLoopForUI loop;
   auto* widget = new views::WidgetWin;
   widget->set_window_style(WS_POPUP | WS_VISIBLE);

@@ -19,7 +19,6 @@
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
 #include "layout/screen_test_util.h"
-#include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
@@ -32,6 +31,7 @@
 #include "views/controls/label.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/screen_metrics.h"
+#include "views/themed_images.h"
 #include "views/widget/widget_win.h"
 
 namespace layout {
@@ -129,7 +129,7 @@ WUZO_CHILD_MAIN(layout_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&ColouredImage);
+  views::SetThemedImageSource(&ColouredImage);
   base::MessageLoopForUI loop;
 
   auto* widget = new views::WidgetWin;

@@ -14,8 +14,8 @@
 #include "layout/list_view_listener.h"
 #include "layout/multi_choice_list_view.h"
 #include "layout/suffix_list_view.h"
-#include "layout/themed_image.h"
 #include "views/canvas_pixels.h"
+#include "views/themed_images.h"
 
 namespace layout {
 namespace {
@@ -243,9 +243,9 @@ class ContactRowTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureResourceBundleForTesting();
-    SetThemedImageSource(&CheckImage);
+    views::SetThemedImageSource(&CheckImage);
   }
-  void TearDown() override { SetThemedImageSource(nullptr); }
+  void TearDown() override { views::SetThemedImageSource(nullptr); }
 
   // Whether any pixel of `color` lies in rows y0..y1-1 of the canvas.
   static bool Has(gfx::Canvas& canvas, uint16_t color, int y0, int y1, int x0 = 0, int x1 = 240) {

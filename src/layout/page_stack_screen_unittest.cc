@@ -13,13 +13,13 @@
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
 #include "layout/task_progress_view.h"
-#include "layout/themed_image.h"
 #include "layout/view_animator.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
 #include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
+#include "views/themed_images.h"
 
 namespace layout {
 namespace {
@@ -91,7 +91,7 @@ WUZO_CHILD_MAIN(page_stack_screens) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&SpinnerImage);
+  views::SetThemedImageSource(&SpinnerImage);
   platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
   IdleMessageLoop loop;
   {

@@ -17,7 +17,7 @@
 #include "layout/slider_view.h"
 #include "layout/tab_bar.h"
 #include "layout/text_view.h"
-#include "layout/themed_image.h"
+#include "views/themed_images.h"
 
 namespace layout {
 namespace {
@@ -56,9 +56,9 @@ class WidgetElementsTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureResourceBundleForTesting();
-    SetThemedImageSource(&HasImages);
+    views::SetThemedImageSource(&HasImages);
   }
-  void TearDown() override { SetThemedImageSource(nullptr); }
+  void TearDown() override { views::SetThemedImageSource(nullptr); }
 };
 
 TEST_F(WidgetElementsTest, EachElementBuildsItsWidget) {

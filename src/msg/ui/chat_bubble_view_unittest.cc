@@ -18,7 +18,6 @@
 #include "base/utf_string_conversions.h"
 #include "layout/styled_text.h"
 #include "layout/text_patterns.h"
-#include "layout/themed_image.h"
 #include "msg/media/wav_writer.h"
 #include "msg/msg_test_support.h"
 #include "msg/ui/chat_screen_test.h"
@@ -28,6 +27,7 @@
 #include "platform/storage/file_name_mapping.h"
 #include "views/canvas_pixels.h"
 #include "views/screen_metrics.h"
+#include "views/themed_images.h"
 
 namespace {
 
@@ -106,10 +106,10 @@ class ChatBubbleTest : public ChatScreenTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ChatScreenTest::SetUp());
-    layout::SetThemedImageSource(&TestImage);
+    views::SetThemedImageSource(&TestImage);
   }
   void TearDown() override {
-    layout::SetThemedImageSource(nullptr);
+    views::SetThemedImageSource(nullptr);
     ChatScreenTest::TearDown();
   }
 
