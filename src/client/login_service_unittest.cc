@@ -272,6 +272,13 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
   quoted_secret["oauth_token_secret"] = "secret\"-b";
   nlohmann::json control_token = AccountJson(AccountB());
   control_token["oauth_token"] = "token\u0001b";
+  // No user: nothing could be sent or received for it.
+  nlohmann::json zero_uid = AccountJson(AccountB());
+  zero_uid["uid"] = 0;
+  nlohmann::json zero_text_uid = AccountJson(AccountB());
+  zero_text_uid["uid"] = "0";
+  nlohmann::json no_uid = AccountJson(AccountB());
+  no_uid.erase("uid");
   const struct {
     const char* name;
     std::string password;
@@ -288,6 +295,9 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"CR LF in the token", "pw-b", {Reply::Json(200, crlf_token)}, false, kIncomplete},
       {"quote in the secret", "pw-b", {Reply::Json(200, quoted_secret)}, false, kIncomplete},
       {"control byte in the token", "pw-b", {Reply::Json(200, control_token)}, false, kIncomplete},
+      {"uid 0", "pw-b", {Reply::Json(200, zero_uid)}, false, kIncomplete},
+      {"uid \"0\"", "pw-b", {Reply::Json(200, zero_text_uid)}, false, kIncomplete},
+      {"no uid", "pw-b", {Reply::Json(200, no_uid)}, false, kIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,9 +313,12 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       EXPECT_FALSE(error.empty());
     EXPECT_TRUE(TakeHookRuns().empty());
     EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
+    EXPECT_EQ(0, service()->user_id());
+    EXPECT_EQ("", service()->GetOAuthToken()->token);
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_TRUE(service_->RequestsTo("user/show.json").empty());
     EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
+    EXPECT_NE("1", Setting("WUZO_AUTOLOGIN"));
   }
 }
 
@@ -367,6 +380,58 @@ TEST_F(LoginServiceTest, PlainTokenOfAnEarlierInstallationIsRestored) {
   EXPECT_EQ("token-b", service()->GetOAuthToken()->token);
   EXPECT_EQ("secret-b", service()->GetOAuthToken()->secret);
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 1}}), TakeMessages());
+}
+
+TEST_F(LoginServiceTest, OnlyAWholeStoredTokenIsRestored) {
+  const struct {
+    const char* name;
+    std::u16string token;
+    std::u16string secret;
+    bool restored;
+  } cases[] = {
+      {"token and secret", u"token-b", u"secret-b", true},
+      {"no secret", u"token-b", u"", false},
+      {"no token", u"", u"secret-b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    wuzo_testing::SaveLogin(c.token, c.secret);
+    EXPECT_EQ(c.restored ? LoginService::LOGIN_RESTORED : LoginService::LOGOUT,
+              service()->login_state());
+    EXPECT_EQ(c.restored ? Messages({{kMsgLoginStateChanged, 1}}) : Messages(), TakeMessages());
+  }
+}
+
+// The guest account takes the status the profile keeps, which the previous
+// account left; with none kept, none of the previous account's survives.
+TEST_F(LoginServiceTest, AGuestAccountKeepsAStatusOnlyWhenTheProfileHasOne) {
+  const struct {
+    const char* name;
+    const char* previous;  // the previous account's status
+    bool kept;             // still in the profile
+    int status;
+  } cases[] = {
+      {"none kept", "5", false, 0},
+      {"kept", "5", true, 5},
+      {"kept, the special one", "3", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Exec("profile.db",
+         (std::string("INSERT INTO profile (key, value) VALUES ('WUZO_USER_STATUS', '") + c.previous +
+          "')").c_str());
+    ASSERT_EQ(std::stoi(c.previous), service()->user_status());
+    if (!c.kept) Exec("profile.db", "DELETE FROM profile WHERE key='WUZO_USER_STATUS'");
+    service_->SetReplies("register/exp.json", {Reply::Json(200, AccountJson(GuestAccount()))});
+    std::u16string error;
+    ASSERT_TRUE(service()->CreateGuestAccount(&error));
+    EXPECT_EQ(c.status, service()->user_status());
+    EXPECT_EQ(std::to_string(c.status), Setting("WUZO_USER_STATUS"));
+  }
 }
 
 TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
@@ -454,13 +519,17 @@ TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) 
   no_token.erase("oauth_token");
   nlohmann::json lf_secret = AccountJson(GuestAccount());
   lf_secret["oauth_token_secret"] = "secret\nguest";
-  service_->SetReplies("register/exp.json", {Reply::Json(200, no_token), Reply::Json(200, lf_secret),
-                                             Reply::Json(200, AccountJson(GuestAccount()))});
+  nlohmann::json zero_uid = AccountJson(GuestAccount());
+  zero_uid["uid"] = 0;
+  service_->SetReplies("register/exp.json",
+                       {Reply::Json(200, no_token), Reply::Json(200, lf_secret),
+                        Reply::Json(200, zero_uid), Reply::Json(200, AccountJson(GuestAccount()))});
   std::u16string error;
-  for (int refused = 0; refused < 2; ++refused) {
+  for (int refused = 0; refused < 3; ++refused) {
     EXPECT_FALSE(service()->CreateGuestAccount(&error));
     EXPECT_EQ(kIncomplete, error);
     EXPECT_TRUE(TakeHookRuns().empty());
+    EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
   }
 
   ASSERT_TRUE(service()->CreateGuestAccount(&error));
@@ -469,7 +538,7 @@ TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) 
   EXPECT_EQ(GuestAccount().uid, service()->user_id());
   EXPECT_EQ(0, service()->user_status());
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
-  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[2].body);
+  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[3].body);
   EXPECT_EQ(3, guest_request["source"]);
 
   service_->SetReplies("register/exp_create.json", {Reply::Json(200, nlohmann::json::object())});
