@@ -67,6 +67,16 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return Median(name, [](const Sample& s) { return s.real_seconds; });
   }
 
+  // CPU seconds per iteration of each repetition of `name`, in the order
+  // they ran; empty when only aggregates were reported.
+  std::vector<double> cpu_seconds_each(const std::string& name) const {
+    std::vector<double> values;
+    auto it = samples_.find(name);
+    if (it == samples_.end()) return values;
+    for (const Sample& sample : it->second.runs) values.push_back(sample.cpu_seconds);
+    return values;
+  }
+
   // Median of counter `counter` of benchmark `name`; 0 if absent.
   double counter(const std::string& name, const std::string& counter) const {
     return Median(name, [&counter](const Sample& s) {
@@ -109,6 +119,25 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   Summary summary_;
   std::map<std::string, Samples> samples_;
 };
+
+struct Spread {
+  double min = 0;
+  double median = 0;
+  double max = 0;
+};
+
+// The smallest, middle and largest of `values` (zeros when empty).
+inline Spread SpreadOf(std::vector<double> values) {
+  Spread spread;
+  if (values.empty()) return spread;
+  std::sort(values.begin(), values.end());
+  const size_t middle = values.size() / 2;
+  spread.min = values.front();
+  spread.max = values.back();
+  spread.median =
+      values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  return spread;
+}
 
 // The limit a frame's painting is measured against: copying the frame's
 // `bytes` once per iteration with memcpy.

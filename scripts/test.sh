@@ -5,6 +5,8 @@
 #   WUZO_BUILD_DIR   build folder (default: build/ in the repository)
 #   WUZO_SANITIZE=1  build with AddressSanitizer and UndefinedBehaviorSanitizer
 #   WUZO_TSAN=1      build with ThreadSanitizer instead
+#   WUZO_FUZZ=0      leave out the fuzz entries (built with clang in <build>/fuzz
+#                    and run for WUZO_FUZZ_SECONDS each, 20 by default; ctest -L fuzz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
@@ -19,6 +21,20 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${WUZO_BUILD_
       -DWUZO_SANITIZE="$([ "${WUZO_SANITIZE:-0}" = 1 ] && echo ON || echo OFF)" \
       -DWUZO_TSAN="$([ "${WUZO_TSAN:-0}" = 1 ] && echo ON || echo OFF)" >/dev/null
 cmake --build "$build" --parallel "$jobs"
+
+# The parsers' fuzz entries: clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a folder of their own where only they and
+# the libraries they use are built. The main build's ctest runs them.
+if [ "${WUZO_FUZZ:-1}" = 1 ]; then
+  fuzz_build=$build/fuzz
+  generator=()
+  [ -f "$fuzz_build/CMakeCache.txt" ] || generator=(-G Ninja)
+  CC=clang CXX=clang++ cmake -S "$root" -B "$fuzz_build" "${generator[@]}" \
+        -DCMAKE_BUILD_TYPE=Check -DWUZO_SANITIZE=ON -DWUZO_FUZZ=ON -DWUZO_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$fuzz_build" --target fuzzers --parallel "$jobs"
+else
+  rm -f "$build/fuzz/tests/fuzz/CTestTestfile.cmake"
+fi
 
 # The messaging tests talk to a real broker of their own, stopped at exit.
 source "$root/tests/broker/test_broker.sh"

@@ -1,6 +1,8 @@
 #include "base/time.h"
 
+#include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "base/lock.h"
 #include "base/logging.h"
@@ -79,7 +81,14 @@ FILETIME Time::ToFileTime() const {
 
 // static
 Time Time::FromDoubleT(double seconds) {
-  return Time(static_cast<int64_t>(seconds * 1000000 + kTimeTToMicrosecondsOffset));
+  // Peers send any number: out of range saturates instead of overflowing,
+  // and never below what ToDoubleT can take back.
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min() + kTimeTToMicrosecondsOffset;
+  const double us = seconds * 1000000 + kTimeTToMicrosecondsOffset;
+  if (std::isnan(us)) return Time();
+  if (us >= 9223372036854775807.0) return Time(std::numeric_limits<int64_t>::max());
+  if (us <= static_cast<double>(kMin)) return Time(kMin);
+  return Time(static_cast<int64_t>(us));
 }
 
 double Time::ToDoubleT() const {

@@ -94,7 +94,8 @@ class Time {
   // all the same.
   FILETIME ToFileTime() const;
 
-  // Seconds since 1970-01-01 UTC; 0.0 is 1970, not the null time.
+  // Seconds since 1970-01-01 UTC; 0.0 is 1970, not the null time. A time
+  // beyond what a Time holds saturates; NaN gives the null time.
   static Time FromDoubleT(double seconds);
   // The null time gives 0.
   double ToDoubleT() const;

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -101,6 +103,26 @@ TEST(TimeTest, FileTimeAndDoubleConversions) {
   EXPECT_TRUE(Time().is_null());
   EXPECT_EQ(1234567890.5, Time::FromDoubleT(1234567890.5).ToDoubleT());
   EXPECT_EQ(-1.0, Time::FromDoubleT(-1.0).ToDoubleT());
+}
+
+TEST(TimeTest, DoubleTimesBeyondTheRangeSaturate) {
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t kMin = std::numeric_limits<int64_t>::min() + Time::kTimeTToMicrosecondsOffset;
+  const struct {
+    double seconds;
+    int64_t internal;
+  } cases[] = {
+      {1e300, kMax},
+      {9.3e12, kMax},
+      {std::numeric_limits<double>::infinity(), kMax},
+      {-1e300, kMin},
+      {-9.3e12, kMin},
+      {-std::numeric_limits<double>::infinity(), kMin},
+      {std::nan(""), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.internal, Time::FromDoubleT(c.seconds).ToInternalValue()) << c.seconds;
+  }
 }
 
 TEST(TimeTest, ExplodedRoundTripInUTC) {

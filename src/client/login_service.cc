@@ -2,14 +2,13 @@
 
 #include <utility>
 
-#include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/logging.h"
 #include "base/singleton.h"
-#include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "client/account_hooks.h"
+#include "client/account_reply.h"
 #include "client/profile.h"
 #include "http/async_http.h"
 #include "http/oauth.h"
@@ -17,14 +16,6 @@
 #include "platform/kernel/last_error.h"
 #include "platform/user/message.h"
 #include "platform/kernel/thread.h"
-
-// What a login or guest-account reply must carry.
-struct AccountReply {
-  int64_t uid = 0;
-  std::string token;
-  std::string secret;
-  std::u16string queue_name;
-};
 
 namespace {
 
@@ -61,10 +52,7 @@ bool PostJson(const char16_t* path, const DictionaryValue& body, bool sign, int*
   bool transferred = sign ? http.PostSigned(json, &response, status)
                           : http.PostWithRetry(json, &response, status);
   if (!transferred) return false;
-  // A gzip body ends with a 0 byte that is not JSON.
-  std::unique_ptr<Value> root(JSONReader::Read(response.c_str(), false));
-  if (root && root->IsType(Value::TYPE_DICTIONARY))
-    reply->reset(static_cast<DictionaryValue*>(root.release()));
+  *reply = ReadReplyObject(response);
   return true;
 }
 
@@ -75,27 +63,9 @@ bool Succeeded(int status, const DictionaryValue* reply, std::u16string* error) 
   return status == 200;
 }
 
-// An integer, or decimal text.
-bool ReadInt64(const DictionaryValue& reply, const char16_t* key, int64_t* out) {
-  if (reply.GetInteger64(key, out)) return true;
-  std::u16string text;
-  return reply.GetWideString(key, &text) && WideStringToInt64(text, out);
-}
-
 void ReadInt(const DictionaryValue& reply, const char16_t* key, int* out) {
   int64_t value;
-  if (ReadInt64(reply, key, &value)) *out = static_cast<int>(value);
-}
-
-// The token and secret go into every later "Authorization" header (and the
-// broker log-in): a reply whose token would break out of it is incomplete.
-bool ReadAccountReply(const DictionaryValue& reply, AccountReply* account) {
-  return ReadInt64(reply, u"uid", &account->uid) && account->uid != 0 &&
-         reply.GetString(u"oauth_token", &account->token) && !account->token.empty() &&
-         IsHeaderSafeOAuthText(account->token) &&
-         reply.GetString(u"oauth_token_secret", &account->secret) &&
-         !account->secret.empty() && IsHeaderSafeOAuthText(account->secret) &&
-         reply.GetWideString(u"qname", &account->queue_name) && !account->queue_name.empty();
+  if (ReadReplyInt64(reply, key, &value)) *out = static_cast<int>(value);
 }
 
 }  // namespace
@@ -431,7 +401,7 @@ bool LoginService::VerifyGuestMobile(const std::u16string& mobile,
   }
   {
     std::lock_guard<std::mutex> hold(lock_);
-    ReadInt64(*reply, u"uid", &identity_.user_id);
+    ReadReplyInt64(*reply, u"uid", &identity_.user_id);
     ReadInt(*reply, u"user_status", &identity_.user_status);
     reply->GetWideString(u"name", &identity_.real_name);
     identity_.user_name = mobile;

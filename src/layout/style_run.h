@@ -1,8 +1,12 @@
 // The runs a StyledText is made of: plain text, a link, a mention, a line
 // break and an emoticon image. Each lays itself out from a start point
-// within [left, right) and says where the next run starts; text runs wrap
-// at spaces (or inside a word that does not fit a line) and never leave a
-// fresh line empty, so any width, however small, ends.
+// within [left, right) and says where the next run starts. Lines break where
+// the platform's text drawing breaks them (platform/gdi/line_break.h): at
+// blanks, which are dropped there, and between CJK characters, never before
+// closing or after opening punctuation, an emoticon counting as a CJK
+// character. A word that does not fit after the runs before it on a line
+// starts the next line; a word wider than a line is cut where it stops
+// fitting, so any width, however small, ends.
 #ifndef WUZO_LAYOUT_STYLE_RUN_H_
 #define WUZO_LAYOUT_STYLE_RUN_H_
 
@@ -23,9 +27,20 @@ class StyleRun {
   virtual ~StyleRun() = default;
   virtual Kind kind() const = 0;
   // Lays the run out from `start`; draws it when `drawer` is not null.
-  // Returns the point where the next run starts.
+  // `keep_width` is how much of the next run may not be parted from this
+  // run's end (KeepWidth), so it needs room on the same line. Returns the
+  // point where the next run starts.
   virtual gfx::Point Layout(const TextMeasure& measure, RunDrawer* drawer, int left, int right,
-                            gfx::Point start) const = 0;
+                            gfx::Point start, int keep_width) const = 0;
+  // The width of this run's start that may not go to another line than
+  // `before`, the last character of the run before it (0: none); more than
+  // `max_width` when it is wider than that.
+  virtual int KeepWidth(const TextMeasure& /*measure*/, char16_t /*before*/,
+                        int /*max_width*/) const {
+    return 0;
+  }
+  // The character the run ends with, for the run after it; 0 for none.
+  virtual char16_t LastChar() const { return 0; }
 };
 
 // Text in one colour, wrapped word by word.
@@ -34,7 +49,9 @@ class TextRun : public StyleRun {
   explicit TextRun(std::u16string text) : text_(std::move(text)) {}
   Kind kind() const override { return kText; }
   gfx::Point Layout(const TextMeasure& measure, RunDrawer* drawer, int left, int right,
-                    gfx::Point start) const override;
+                    gfx::Point start, int keep_width) const override;
+  int KeepWidth(const TextMeasure& measure, char16_t before, int max_width) const override;
+  char16_t LastChar() const override;
   const std::u16string& text() const { return text_; }
 
  protected:
@@ -73,7 +90,7 @@ class LineBreakRun : public StyleRun {
  public:
   Kind kind() const override { return kLineBreak; }
   gfx::Point Layout(const TextMeasure& measure, RunDrawer* drawer, int left, int right,
-                    gfx::Point start) const override;
+                    gfx::Point start, int keep_width) const override;
 };
 
 // A theme image one line high and as wide.
@@ -82,7 +99,9 @@ class EmoticonRun : public StyleRun {
   explicit EmoticonRun(std::u16string image_name) : image_name_(std::move(image_name)) {}
   Kind kind() const override { return kEmoticon; }
   gfx::Point Layout(const TextMeasure& measure, RunDrawer* drawer, int left, int right,
-                    gfx::Point start) const override;
+                    gfx::Point start, int keep_width) const override;
+  int KeepWidth(const TextMeasure& measure, char16_t before, int max_width) const override;
+  char16_t LastChar() const override;
   const std::u16string& image_name() const { return image_name_; }
 
  private:

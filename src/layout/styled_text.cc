@@ -51,7 +51,13 @@ void StyledText::Paint(const TextMeasure& measure, RunDrawer* drawer, int x, int
 gfx::Point StyledText::LayoutRuns(const TextMeasure& measure, RunDrawer* drawer, int x, int y,
                                   int width) const {
   gfx::Point at(x, y);
-  for (const auto& run : runs_) at = run->Layout(measure, drawer, x, x + width, at);
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    // A run whose end may not be parted from the next run's start needs
+    // room for that start on its last line.
+    const int keep_width =
+        i + 1 < runs_.size() ? runs_[i + 1]->KeepWidth(measure, runs_[i]->LastChar(), width) : 0;
+    at = runs_[i]->Layout(measure, drawer, x, x + width, at, keep_width);
+  }
   return at;
 }
 

@@ -1,20 +1,23 @@
 // Styled text: what the pattern sets make of texts, and how the runs wrap
 // and measure with a fixed-width measure (10 pixels a character, lines 12
-// high).
+// high) and, beside the platform's text drawing, in the default font.
 #include "layout/styled_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/gfx/font.h"
 #include "base/scoped_refptr.h"
 #include "base/utf_string_conversions.h"
 #include "layout/run_layout.h"
 #include "layout/style_run.h"
 #include "layout/styled_text_parser.h"
 #include "layout/text_patterns.h"
+#include "platform/windows.h"
 
 namespace layout {
 namespace {
@@ -205,7 +208,7 @@ TEST(StyledTextTest, RunsWrapAndMeasure) {
       {"one line measures its own width", u"hello", 100, 50, 12, {"hello@0,0"}},
       {"a long word breaks where it stops fitting", u"abcdefghij", 45, 45, 36,
        {"abcd@0,0", "efgh@0,12", "ij@0,24"}},
-      {"a space opens the next line", u"ab cd", 40, 40, 24, {"ab@0,0", " cd@0,12"}},
+      {"the blank at a break is dropped", u"ab cd", 40, 40, 24, {"ab@0,0", "cd@0,12"}},
       {"narrower than one character still ends", u"abc", 5, 5, 36,
        {"a@0,0", "b@0,12", "c@0,24"}},
       {"a negative width still ends", u"ab", -7, -7, 24, {"a@0,0", "b@0,12"}},
@@ -216,7 +219,28 @@ TEST(StyledTextTest, RunsWrapAndMeasure) {
       {"an emoticon that does not fit goes below", u"abcd[微笑]", 50, 50, 24,
        {"abcd@0,0", "[emo_im_smile]@0,12/12"}},
       {"a link run wraps like text", u"<a href=\"x\">abc def</a>", 50, 50, 24,
-       {"abc@0,0", " def@0,12"}},
+       {"abc@0,0", "def@0,12"}},
+      // Lines break where the platform's text drawing breaks them.
+      {"the blanks at a break are dropped", u"ab   cd ef", 50, 50, 24, {"ab@0,0", "cd ef@0,12"}},
+      {"blanks that start a paragraph stay", u"  ab", 100, 40, 12, {"  ab@0,0"}},
+      {"blanks past the edge at the end hang there", u"abcd   ", 40, 40, 12, {"abcd@0,0"}},
+      {"a blank after a link is dropped at the break", u"<a href=\"x\">abcd</a> ef", 40, 40,
+       24, {"abcd@0,0", "ef@0,12"}},
+      {"a closing mark stays with its character", u"你好世界。", 40, 40, 24,
+       {"你好世@0,0", "界。@0,12"}},
+      {"every closing mark", u"好的，几点？", 20, 20, 48,
+       {"好@0,0", "的，@0,12", "几@0,24", "点？@0,36"}},
+      {"and a Latin one", u"ab cd,", 50, 50, 24, {"ab@0,0", "cd,@0,12"}},
+      {"an opening mark stays with what follows", u"看了《书》", 30, 30, 24,
+       {"看了@0,0", "《书》@0,12"}},
+      {"a word too wide for any line is cut", u"ab abcdefgh", 50, 50, 36,
+       {"ab@0,0", "abcde@0,12", "fgh@0,24"}},
+      {"a word after an emoticon goes to the next line whole", u"[微笑]abcdef", 50, 50, 36,
+       {"[emo_im_smile]@0,0/12", "abcde@0,12", "f@0,24"}},
+      {"an emoticon goes down with the mark after it", u"hi[微笑]。", 40, 40, 24,
+       {"hi@0,0", "[emo_im_smile]@0,12/12", "。@12,12"}},
+      {"a link goes down with the mark after it", u"ab <a href=\"x\">cd</a>，", 50, 50, 24,
+       {"ab@0,0", "cd@0,12", "，@20,12"}},
   };
   FixedMeasure measure;
   StyledTextParser parser;
@@ -235,6 +259,105 @@ TEST(StyledTextTest, RunsWrapAndMeasure) {
   }
 }
 
+// Counts the characters it is asked to measure.
+class CountingMeasure : public FixedMeasure {
+ public:
+  int FitCount(const char16_t* text, int count, int max_extent, int* extent) const override {
+    measured += count;
+    return FixedMeasure::FitCount(text, count, max_extent, extent);
+  }
+  mutable int64_t measured = 0;
+};
+
+std::u16string Repeat(const std::u16string& piece, int times) {
+  std::u16string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+int NonBlanks(const std::u16string& text) {
+  int count = 0;
+  for (char16_t c : text) count += c != u' ';
+  return count;
+}
+
+TEST(StyledTextTest, ALineMeasuresOnlyWhatCanFitOnIt) {
+  struct Case {
+    const char* what;
+    std::u16string text;
+    int width;
+  } cases[] = {
+      {"words", Repeat(u"abcd efgh ", 5000), 200},
+      {"Chinese", Repeat(u"你好世界朋友", 8000), 200},
+      {"one long word", Repeat(u"x", 50000), 200},
+      {"wide lines", Repeat(u"ab ", 20000), 5000},
+      {"one character a line", Repeat(u"yz", 20000), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scoped_refptr<StyledText> text(new StyledText);
+    StyledTextParser().Parse(c.text, text.get());
+    CountingMeasure measure;
+    int width = c.width, height = 0;
+    text->CalculateSize(measure, &width, &height);
+    const int64_t n = static_cast<int64_t>(c.text.size());
+    EXPECT_LE(measure.measured, 4 * n + 40 * (height / measure.LineHeight()));
+    // Nothing is lost on the way: every line is drawn, with all the text.
+    RecordingDrawer drawer;
+    text->Paint(measure, &drawer, 0, 0, c.width);
+    EXPECT_EQ(height / measure.LineHeight(), static_cast<int>(drawer.calls.size()));
+    int drawn = 0;
+    for (const std::string& call : drawer.calls)
+      drawn += NonBlanks(UTF8ToWide(call.substr(0, call.rfind('@'))));
+    EXPECT_EQ(NonBlanks(c.text), drawn);
+  }
+}
+
+// Whether `c` is a mark that may not start a line.
+bool IsClosingMark(char16_t c) {
+  return std::u16string(u"，。？！：；、）」』》”,.?!:;)").find(c) != std::u16string::npos;
+}
+
+TEST(StyledTextTest, ChatTextWrapsLikeTheRestOfTheProgram) {
+  const char16_t* const texts[] = {
+      u"明天一起吃饭吗？好的，几点？晚上七点在公司楼下见面，我们一起走过去。",
+      u"Let's meet at the station tomorrow, shall we? OK, see you there.",
+      u"好的 ok，明天见！（不见不散）「你好」他说：“再见。”",
+      u"Sure thing — 没问题，see you at 7pm。",
+  };
+  gfx::Font font;
+  FontTextMeasure measure(font);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old_font = SelectObject(dc, font.hfont());
+  for (const char16_t* text : texts) {
+    for (int width : {41, 77, 100, 123, 160, 201}) {
+      SCOPED_TRACE(WideToUTF8(text) + " within " + std::to_string(width));
+      scoped_refptr<StyledText> styled(new StyledText);
+      StyledTextParser().Parse(text, styled.get());
+      RecordingDrawer drawer;
+      styled->Paint(measure, &drawer, 0, 0, width);
+      int widest = 0;
+      for (const std::string& call : drawer.calls) {
+        const std::u16string line = UTF8ToWide(call.substr(0, call.rfind('@')));
+        ASSERT_FALSE(line.empty());
+        // (Narrower lines cut words wider than they are, as the platform does.)
+        if (width >= 100) EXPECT_FALSE(line[0] == u' ' || IsClosingMark(line[0])) << call;
+        int extent = 0;
+        measure.FitCount(line.data(), static_cast<int>(line.size()), 0, &extent);
+        widest = std::max(widest, extent);
+      }
+      // The labels' and list rows' text drawing makes as many lines, as wide.
+      RECT rect = {0, 0, width, 0};
+      const int height = DrawTextW(dc, text, -1, &rect,
+                                   DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+      EXPECT_EQ(height / measure.LineHeight(), static_cast<int>(drawer.calls.size()));
+      EXPECT_EQ(rect.right, widest);
+    }
+  }
+  SelectObject(dc, old_font);
+  ReleaseDC(nullptr, dc);
+}
+
 TEST(StyledTextTest, PaintingStartsAtTheOrigin) {
   FixedMeasure measure;
   StyledTextParser parser;
@@ -242,7 +365,7 @@ TEST(StyledTextTest, PaintingStartsAtTheOrigin) {
   parser.Parse(u"\nab cd", text.get());
   RecordingDrawer drawer;
   text->Paint(measure, &drawer, 5, 30, 40);
-  EXPECT_EQ((std::vector<std::string>{"ab@5,42", " cd@5,54"}), drawer.calls);
+  EXPECT_EQ((std::vector<std::string>{"ab@5,42", "cd@5,54"}), drawer.calls);
 }
 
 TEST(StyledTextTest, ZeroWidthIsZeroHigh) {

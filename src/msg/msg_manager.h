@@ -28,6 +28,7 @@
 #include "platform/win_types.h"
 
 class HistoryThread;
+struct WuzoUser;
 
 namespace sql {
 class Statement;
@@ -105,6 +106,10 @@ class MsgManager : public MsgPumpObserver {
  protected:
   // Asks the messaging pump to confirm `message` to `sender_id`.
   virtual void RequestReceiveReceipt(int64_t sender_id, const ChatMessage& message);
+  // Refreshes the user cache with the `users` a history message introduces
+  // and queues the downloads of their avatars and of the message's media.
+  virtual void RequestHistoryMedia(const std::vector<WuzoUser>& users,
+                                   const ChatMessage& message);
 
  private:
   bool ReadList(sql::Statement& statement, ChatMessageList* list);

@@ -127,8 +127,7 @@ std::u16string MsgManager::ImportHistory(const std::string& body) {
     ChatMessage message;
     std::vector<WuzoUser> users;
     if (!MsgPump::ParseMessage(*element, &message, &users)) return std::u16string();
-    MsgPump::RefreshUsers(users);
-    MsgPump::QueueMediaDownload(message);
+    RequestHistoryMedia(users, message);
     AddMessage(message);
     if (UnreadCount(*element) > 0) {
       if (!unread.empty()) unread += u',';
@@ -136,6 +135,12 @@ std::u16string MsgManager::ImportHistory(const std::string& body) {
     }
   }
   return unread;
+}
+
+void MsgManager::RequestHistoryMedia(const std::vector<WuzoUser>& users,
+                                     const ChatMessage& message) {
+  MsgPump::RefreshUsers(users);
+  MsgPump::QueueMediaDownload(message);
 }
 
 bool MsgManager::FetchOlderMessages(ChatMessageList* list, int64_t peer_uid) {

@@ -185,7 +185,9 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message,
   Value* timestamp = nullptr;
   int64_t sent_at = 0;
   if (data.GetByKey(u"timestamp", &timestamp) && timestamp->GetAsInteger64(&sent_at)) {
-    int64_t milliseconds = sent_at < kMillisecondTimestamps ? sent_at * 1000 : sent_at;
+    // In floating point: a peer's seconds can be far beyond what 64 bits
+    // hold in milliseconds.
+    const double milliseconds = sent_at < kMillisecondTimestamps ? sent_at * 1000.0 : sent_at;
     message->time_send = base::Time::FromDoubleT(milliseconds * 0.001).ToInternalValue();
     message->time_receive = now;
   }

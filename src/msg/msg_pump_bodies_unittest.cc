@@ -110,6 +110,35 @@ TEST_F(MsgBodyTest, TimestampInSecondsOrMilliseconds) {
   EXPECT_NE(0, none.time_send);
 }
 
+// A peer's timestamp can be any integer: one beyond the times a message
+// can hold reads as the earliest or latest of them.
+TEST_F(MsgBodyTest, TimestampsBeyondTheRangeSaturate) {
+  const int64_t earliest = base::Time::FromDoubleT(-1e300).ToInternalValue();
+  const int64_t latest = base::Time::FromDoubleT(1e300).ToInternalValue();
+  const std::string head = R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},)";
+  const struct {
+    const char* timestamp;
+    int64_t time_send;
+  } cases[] = {
+      {"-9300000000000000", earliest},
+      {"-9223372036854775807", earliest},
+      {"9223372036854775807", latest},
+      {"999999999999999999", latest},
+  };
+  for (const auto& c : cases) {
+    ChatMessage message;
+    ASSERT_TRUE(MsgPump::ParseMessage(
+        *Data(head + R"("timestamp":)" + c.timestamp + "}"), &message));
+    EXPECT_EQ(c.time_send, message.time_send) << c.timestamp;
+  }
+  RogerReceipt receipt;
+  ASSERT_TRUE(MsgPump::ParseReceipt(
+      *Data(R"({"sender":12,"receiver":100,"timestamp":"999999999999999999",)"
+            R"("status":{"msg_read":[]}})"),
+      &receipt));
+  EXPECT_EQ(latest, receipt.timestamp);
+}
+
 // The URL is the peer's: the local name comes from its digest, so no URL
 // can name a file outside the cache folder, and only http(s) is fetched.
 TEST_F(MsgBodyTest, MediaIsKeptInTheCacheFolderUnderADigestOfItsUrl) {

@@ -1,11 +1,13 @@
 // Fuzz entry point for the layout parser: any text, well-formed or not, must
 // build a tree or be refused without a crash, and a layout pass over what was
-// built must not crash either.
+// built must not crash either. Views with timers (the loading view) need the
+// UI thread's loop, as on a screen.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "app/resource_bundle.h"
+#include "base/message_loop.h"
 #include "base/utf_string_conversions.h"
 #include "layout/config_parser.h"
 #include "views/view.h"
@@ -16,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)bundle_ready;
+  static base::MessageLoopForUI* loop = new base::MessageLoopForUI;
+  (void)loop;
   const std::string input(reinterpret_cast<const char*>(data), size);
   views::View owner;
   layout::ConfigParser parser(&owner);

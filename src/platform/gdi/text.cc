@@ -8,6 +8,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_dc.h"
+#include "platform/gdi/line_break.h"
 #include "platform/gdi/span_blend.h"
 #include "platform/kernel/last_error.h"
 #include "platform/display/screen.h"
@@ -15,9 +16,6 @@
 namespace platform {
 
 namespace {
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The code point at text[i] and the number of units it takes.
 char32_t CodePointAt(const char16_t* text, int n, int i, int* units) {
@@ -49,36 +47,6 @@ int Sum(const std::vector<int>& adv, int from, int to) {
   return w;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t'; }
-
-bool IsCJK(char16_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0xD840 && c <= 0xD87F);
-}
-
-bool IsClosing(char16_t c) {
-  static const std::u16string kClosing =
-      u"!),.:;?]}%\u3001\u3002\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\uFF01\uFF09\uFF3D\uFF5D"
-      u"\u3009\u300B\u300D\u300F\u3011\u3015\u201D\u2019\u2026\u30FC\u3005";
-  return kClosing.find(c) != std::u16string::npos;
-}
-
-bool IsOpening(char16_t c) {
-  static const std::u16string kOpening =
-      u"([{$\uFF08\uFF3B\uFF5B\u3008\u300A\u300C\u300E\u3010\u3014\u201C\u2018";
-  return kOpening.find(c) != std::u16string::npos;
-}
-
-// Whether a line may end just before text[k].
-bool CanBreakBefore(const std::u16string& text, int k) {
-  char16_t a = text[k - 1], b = text[k];
-  if (IsLowSurrogate(b) || IsSpace(b)) return false;
-  if (IsSpace(a)) return true;
-  if (IsClosing(b) || IsOpening(a)) return false;
-  return IsCJK(a) || IsCJK(b);
-}
-
 struct Line {
   int start;
   int end;
@@ -89,30 +57,25 @@ void Wrap(const std::u16string& text, const std::vector<int>& adv, int start, in
           bool break_words, std::vector<Line>* lines) {
   int i = start;
   do {
-    int line_start = i, w = 0, last_break = -1, j = i;
+    int line_start = i, w = 0, j = i;
     while (j < end) {
-      if (j > line_start && CanBreakBefore(text, j)) last_break = j;
-      if (w + adv[j] > width && j > line_start && !IsSpace(text[j]) && !IsLowSurrogate(text[j]))
+      if (w + adv[j] > width && j > line_start && !IsBreakBlank(text[j]) &&
+          !IsLowSurrogate(text[j]))
         break;
       w += adv[j];
       ++j;
     }
-    int line_end;
-    if (j == end) {
-      line_end = end;
-    } else if (last_break > line_start) {
-      line_end = last_break;
-    } else if (break_words) {
-      line_end = j;
-    } else {
-      // The word is wider than the line: it stays whole, up to the next break.
-      line_end = j + 1;
-      while (line_end < end && !CanBreakBefore(text, line_end)) ++line_end;
+    int line_end = end;
+    if (j < end) {
+      line_end = LastLineBreak(text.data(), end, line_start, j);
+      // A word wider than the line is cut only when asked, else it stays
+      // whole up to its next break.
+      if (line_end < 0) line_end = break_words ? j : NextLineBreak(text.data(), end, j);
     }
     i = line_end;
-    while (line_end > line_start && IsSpace(text[line_end - 1])) --line_end;
+    while (line_end > line_start && IsBreakBlank(text[line_end - 1])) --line_end;
     lines->push_back(Line{line_start, line_end});
-    while (i < end && IsSpace(text[i])) ++i;
+    while (i < end && IsBreakBlank(text[i])) ++i;
   } while (i < end);
 }
 

@@ -7,14 +7,14 @@
 // DT_NOCLIP); DT_VCENTER and DT_BOTTOM act only with DT_SINGLELINE; a
 // single line draws CR and LF as ordinary characters; DT_END_ELLIPSIS cuts a
 // line that is too wide to its longest prefix that fits with "..." after it;
-// DT_WORDBREAK breaks at spaces and between CJK characters (never before
-// closing or after opening punctuation) and breaks a word longer than the
-// line only with DT_EDITCONTROL, which also hides a partly visible last
-// line; lines end at "\r\n", "\n" and "\r"; spaces at a break are dropped;
-// unless DT_NOPREFIX "&x" underlines x and "&&" is "&"; DT_RTLREADING is
-// ignored; DT_CALCRECT draws nothing and sets the rectangle to the widest
-// line (possibly wider than given) and the lines' height (one line for an
-// empty text).
+// DT_WORDBREAK breaks where line_break.h allows (at blanks and between CJK
+// characters, never before closing or after opening punctuation) and breaks
+// a word longer than the line only with DT_EDITCONTROL, which also hides a
+// partly visible last line; lines end at "\r\n", "\n" and "\r"; blanks at
+// a break are dropped; unless DT_NOPREFIX "&x" underlines x and "&&" is "&";
+// DT_RTLREADING is ignored; DT_CALCRECT draws nothing and sets the
+// rectangle to the widest line (possibly wider than given) and the lines'
+// height (one line for an empty text).
 #ifndef WUZO_PLATFORM_TEXT_H_
 #define WUZO_PLATFORM_TEXT_H_
 
