@@ -9,6 +9,7 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
+#include "app/themed_images.h"
 #include "base/base_paths.h"
 #include "base/logging.h"
 #include "base/path_service.h"
@@ -20,7 +21,6 @@
 #include "http/connection_manager.h"
 #include "platform/storage/file_name_mapping.h"
 #include "utils/device_services.h"
-#include "views/themed_images.h"
 
 // Deployment values, supplied at build time (see client_services.cmake).
 namespace client_config {
@@ -64,14 +64,14 @@ struct ProfileTraits {
   static Profile* New() {
     Profile* profile = new (std::nothrow) Profile(ExecutableDir());
     if (profile) {
-      views::SetThemedImageSource(&ThemedImage);
+      app::SetThemedImageSource(&ThemedImage);
       SetNetworkChoice(&ChosenNetwork);
     }
     return profile;
   }
   static void Delete(Profile* profile) {
     SetNetworkChoice(nullptr);
-    views::SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     delete profile;
   }
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/themed_images.h"
 #include "base/at_exit.h"
 #include "base/ref_counted_bytes.h"
 #include "base/scoped_refptr.h"
@@ -16,7 +17,6 @@
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
-#include "views/themed_images.h"
 
 namespace {
 
@@ -169,13 +169,13 @@ WUZO_CHILD_MAIN(themed_image_of_the_store) {
   int width = -1;
   {
     base::AtExitManager exit_manager;
-    SkBitmap* logo = views::GetThemedImageNamed(u"logo");
+    SkBitmap* logo = app::GetThemedImageNamed(u"logo");
     if (logo) return 2;  // no store yet, no image
     Profile::GetInstance();
-    logo = views::GetThemedImageNamed(u"logo");
+    logo = app::GetThemedImageNamed(u"logo");
     width = logo ? logo->width() : -1;
   }
-  if (views::GetThemedImageNamed(u"logo")) return 3;
+  if (app::GetThemedImageNamed(u"logo")) return 3;
   return width == (platform::IsHighResolutionScreen() ? 20 : 10) ? 0 : 4;
 }
 

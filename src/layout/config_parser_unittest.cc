@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_path.h"
@@ -28,7 +29,6 @@
 #include "views/grid_layout.h"
 #include "views/fill_layout.h"
 #include "views/insets.h"
-#include "views/themed_images.h"
 #include "layout/vertical_layout.h"
 #include "layout/relative_layout.h"
 #include "layout/horizontal_layout.h"
@@ -41,10 +41,10 @@ class FakeTheme {
  public:
   FakeTheme() {
     instance_ = this;
-    views::SetThemedImageSource(&FakeTheme::Lookup);
+    app::SetThemedImageSource(&FakeTheme::Lookup);
   }
   ~FakeTheme() {
-    views::SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     instance_ = nullptr;
   }
   std::vector<std::string> asked;

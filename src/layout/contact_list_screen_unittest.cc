@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/test_tasks.h"
 #include "gfx_kit/sk_bitmap.h"
@@ -22,7 +23,6 @@
 #include "platform/user/input.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
-#include "views/themed_images.h"
 #include "views/widget/widget_win.h"
 
 namespace layout {
@@ -109,7 +109,7 @@ WUZO_CHILD_MAIN(contact_list_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  views::SetThemedImageSource(&ThemeImage);
+  app::SetThemedImageSource(&ThemeImage);
   base::MessageLoopForUI loop;
 
   auto* widget = new views::WidgetWin;

@@ -12,6 +12,7 @@
 
 #include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/scoped_refptr.h"
 #include "base/test_tasks.h"
@@ -34,7 +35,6 @@
 #include "platform/user/input.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
-#include "views/themed_images.h"
 #include "views/widget/widget_win.h"
 
 namespace layout {
@@ -158,7 +158,7 @@ WUZO_CHILD_MAIN(full_layout_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  views::SetThemedImageSource(&StandInImage);
+  app::SetThemedImageSource(&StandInImage);
   base::MessageLoopForUI loop;
   auto* widget = new views::WidgetWin;
   widget->set_window_style(WS_POPUP | WS_VISIBLE);

@@ -13,6 +13,7 @@
 
 #include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "base/utf_string_conversions.h"
@@ -31,7 +32,6 @@
 #include "views/controls/label.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/screen_metrics.h"
-#include "views/themed_images.h"
 #include "views/widget/widget_win.h"
 
 namespace layout {
@@ -129,7 +129,7 @@ WUZO_CHILD_MAIN(layout_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  views::SetThemedImageSource(&ColouredImage);
+  app::SetThemedImageSource(&ColouredImage);
   base::MessageLoopForUI loop;
 
   auto* widget = new views::WidgetWin;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_canvas.h"
 #include "layout/config_parser.h"
@@ -19,7 +20,6 @@
 #include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
-#include "views/themed_images.h"
 
 namespace layout {
 namespace {
@@ -91,7 +91,7 @@ WUZO_CHILD_MAIN(page_stack_screens) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  views::SetThemedImageSource(&SpinnerImage);
+  app::SetThemedImageSource(&SpinnerImage);
   platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
   IdleMessageLoop loop;
   {

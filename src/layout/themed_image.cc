@@ -1,15 +1,15 @@
 #include "layout/themed_image.h"
 
 #include "app/gfx/canvas.h"
+#include "app/themed_images.h"
 #include "base/gfx/rect.h"
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
-#include "views/themed_images.h"
 
 namespace layout {
 
 bool GetThemedImage(const std::string& name, SkBitmap* image) {
-  SkBitmap* found = views::GetThemedImageNamed(UTF8ToWide(name));
+  SkBitmap* found = app::GetThemedImageNamed(UTF8ToWide(name));
   if (!found) return false;
   *image = *found;
   return true;

@@ -1,5 +1,5 @@
 // Themed images by name, as layouts and widgets look them up: from the
-// views toolkit's themed image source (views/themed_images.h), by UTF-8 name.
+// themed image source of app/themed_images.h, by UTF-8 name.
 #ifndef WUZO_LAYOUT_THEMED_IMAGE_H_
 #define WUZO_LAYOUT_THEMED_IMAGE_H_
 

@@ -4,11 +4,11 @@
 
 #include "app/gfx/canvas.h"
 #include "app/gfx/skia_utils.h"
+#include "app/themed_images.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_object.h"
 #include "views/painter.h"
-#include "views/themed_images.h"
 #include "views/view.h"
 
 namespace views {
@@ -52,7 +52,7 @@ class NineImageBackground : public Background {
 
   NineImageBackground(const char16_t* prefix, Rule rule) : rule_(rule) {
     for (int i = 0; i < kImagePartCount; ++i)
-      images_[i] = GetThemedImageNamed(std::u16string(prefix) + kImageSuffixes[i]);
+      images_[i] = app::GetThemedImageNamed(std::u16string(prefix) + kImageSuffixes[i]);
   }
 
   void Paint(gfx::Canvas* canvas, View* view) const override {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/gfx/canvas.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/string_number_conversions.h"
 #include "base/time.h"
@@ -27,7 +28,6 @@
 #include "platform/storage/file_name_mapping.h"
 #include "views/canvas_pixels.h"
 #include "views/screen_metrics.h"
-#include "views/themed_images.h"
 
 namespace {
 
@@ -106,10 +106,10 @@ class ChatBubbleTest : public ChatScreenTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ChatScreenTest::SetUp());
-    views::SetThemedImageSource(&TestImage);
+    app::SetThemedImageSource(&TestImage);
   }
   void TearDown() override {
-    views::SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     ChatScreenTest::TearDown();
   }
 

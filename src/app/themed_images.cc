@@ -1,8 +1,8 @@
-#include "views/themed_images.h"
+#include "app/themed_images.h"
 
 #include <atomic>
 
-namespace views {
+namespace app {
 
 namespace {
 
@@ -19,4 +19,4 @@ SkBitmap* GetThemedImageNamed(const std::u16string& name) {
   return source ? source(name) : nullptr;
 }
 
-}  // namespace views
+}  // namespace app

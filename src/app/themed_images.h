@@ -1,18 +1,18 @@
-// Themed images by name: where the views toolkit and the widget set above it
-// take the images of the theme pack. The toolkit keeps no theme of its own:
-// the client services' settings store installs its theme provider as the
-// source when it is created, and a test may install a stand-in.
+// Themed images by name: where the views toolkit and the widget set take
+// the images of the theme pack. Nothing below the client services keeps a
+// theme: the settings store installs its theme provider as the source when
+// it is created, and a test may install a stand-in.
 //
 // Thread safety: installing and looking up may happen on any thread; what a
 // source hands out is the UI thread's (the settings store's provider is).
-#ifndef WUZO_VIEWS_THEMED_IMAGES_H_
-#define WUZO_VIEWS_THEMED_IMAGES_H_
+#ifndef WUZO_APP_THEMED_IMAGES_H_
+#define WUZO_APP_THEMED_IMAGES_H_
 
 #include <string>
 
 class SkBitmap;
 
-namespace views {
+namespace app {
 
 // Answers a name with an image the source keeps, or null.
 typedef SkBitmap* (*ThemedImageSource)(const std::u16string& name);
@@ -24,6 +24,6 @@ ThemedImageSource SetThemedImageSource(ThemedImageSource source);
 // source or when it has no such image.
 SkBitmap* GetThemedImageNamed(const std::u16string& name);
 
-}  // namespace views
+}  // namespace app
 
-#endif  // WUZO_VIEWS_THEMED_IMAGES_H_
+#endif  // WUZO_APP_THEMED_IMAGES_H_
