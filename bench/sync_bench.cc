@@ -7,8 +7,17 @@
 // JSON and the contact store's own writes. Both sides start from a fresh
 // copy of an empty contact.db. Wall-clock time is compared, since the sync
 // waits on its requests.
+//
+// The same download as the synchronisation really makes it, writing every
+// contact to the phone's contact store as well, is held against the
+// download alone: the CPU time of this thread, repetitions of the two
+// interleaved at random, as the ratio of each pair of repetitions (smallest,
+// median, largest). A real phone's store costs next to nothing; the stand-in
+// must not make the first synchronisation of a large address book slow.
 #include <sqlite3.h>
 #include <stdlib.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <memory>
@@ -22,6 +31,7 @@
 #include "contact/contact_manager_sqlite.h"
 #include "fake_service/contact_endpoints.h"
 #include "fake_service/fake_service.h"
+#include "platform/phone/contact_store.h"
 #include "platform/storage/file_test_support.h"
 #include "testing/client_setup.h"
 #include "tools/database_install.h"
@@ -79,13 +89,15 @@ class World {
 
   bool ok() const { return ok_; }
 
-  // Replaces contact.db by an empty one and starts the singletons afresh,
-  // logged in as the owner.
+  // Replaces contact.db by an empty one, empties the phone's contact store
+  // and starts the singletons afresh, logged in as the owner.
   void FreshPhone() {
     at_exit_.reset();
     std::error_code error;
     std::filesystem::copy_file(empty_.Native() + "/contact.db", folder_.Native() + "/contact.db",
                                std::filesystem::copy_options::overwrite_existing, error);
+    ok_ = ok_ && !error;
+    std::filesystem::remove(platform::PhoneContactStorePath(), error);
     ok_ = ok_ && !error;
     at_exit_ = std::make_unique<base::AtExitManager>();
     wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
@@ -93,11 +105,16 @@ class World {
     ok_ = ok_ && LoginService::GetInstance()->login_state() == LoginService::LOGIN_RESTORED;
   }
 
-  // One download into the fresh phone; the number of contacts it fetched.
-  int Sync() {
+  // One download into the fresh phone, into its contact store too when
+  // `to_phone`; the number of contacts it fetched.
+  int Sync(bool to_phone = false) {
     contact::SyncResultRecord result;
-    contact::ContactManagerSqlite store(false, true);
+    contact::ContactManagerSqlite store(to_phone, true);
     if (!store.SyncWithServer(nullptr, &result)) return -1;
+    if (to_phone) {
+      std::vector<int64_t> items;
+      if (!platform::PhoneContactIds(&items) || items.size() != kContacts) return -1;
+    }
     return result.fetched_new;
   }
 
@@ -202,16 +219,20 @@ World& TheWorld() {
   return *world;
 }
 
-void FirstDownload(benchmark::State& state) {
+void Download(benchmark::State& state, bool to_phone) {
   World& world = TheWorld();
   for (auto _ : state) {
     state.PauseTiming();
     world.FreshPhone();
     state.ResumeTiming();
-    if (world.Sync() != kContacts) state.SkipWithError("the download did not fetch every contact");
+    if (world.Sync(to_phone) != kContacts)
+      state.SkipWithError("the download did not store every contact");
   }
   if (!world.ok()) state.SkipWithError("the phone or the service could not be set up");
 }
+
+void FirstDownload(benchmark::State& state) { Download(state, false); }
+void FirstDownloadToPhone(benchmark::State& state) { Download(state, true); }
 
 void RawInsert(benchmark::State& state) {
   World& world = TheWorld();
@@ -226,19 +247,52 @@ void RawInsert(benchmark::State& state) {
 }
 
 BENCHMARK(FirstDownload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstDownloadToPhone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RawInsert)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The phone's store may cost the download this much more CPU time at most.
+const double kPhoneLimit = 3.0;
+
 void PrintRatio(const bench::SummaryReporter& report) {
+  std::vector<std::pair<std::string, double>> ratios;
   const double sync = report.seconds("FirstDownload");
   const double raw = report.seconds("RawInsert");
-  if (sync <= 0 || raw <= 0) return;
-  printf("%d contacts (%.0f rows), median wall-clock time: first download %.0f ms, raw insert "
-         "of the same rows in one transaction %.0f ms, ratio %.1f\n",
-         kContacts, report.counter("RawInsert", "rows"), sync * 1e3,
-         raw * 1e3, sync / raw);
-  bench::PrintRatioLine({{"download_vs_raw_insert", sync / raw}});
+  if (sync > 0 && raw > 0) {
+    printf("%d contacts (%.0f rows), median wall-clock time: first download %.0f ms, raw insert "
+           "of the same rows in one transaction %.0f ms, ratio %.1f\n",
+           kContacts, report.counter("RawInsert", "rows"), sync * 1e3, raw * 1e3, sync / raw);
+    ratios.emplace_back("download_vs_raw_insert", sync / raw);
+  }
+  // Each repetition with the phone's store against the download alone of
+  // the same turn.
+  const std::vector<double> to_phone = report.cpu_seconds_each("FirstDownloadToPhone");
+  const std::vector<double> alone = report.cpu_seconds_each("FirstDownload");
+  std::vector<double> pairs;
+  for (size_t i = 0; i < to_phone.size() && i < alone.size(); ++i) {
+    if (alone[i] > 0) pairs.push_back(to_phone[i] / alone[i]);
+  }
+  if (!pairs.empty()) {
+    const bench::Spread phone = bench::SpreadOf(pairs);
+    printf("%d contacts, CPU time of the download with the phone's store over the download "
+           "alone, %zu interleaved pairs: %.2f/%.2f/%.2f (min/median/max; limit %.1f)\n",
+           kContacts, pairs.size(), phone.min, phone.median, phone.max, kPhoneLimit);
+    ratios.emplace_back("phone_vs_download_cpu", phone.median);
+  }
+  if (!ratios.empty()) bench::PrintRatioLine(ratios);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatio); }
+int main(int argc, char** argv) {
+  // Repetitions one by one, the two downloads taking turns at random, so
+  // that each pair of runs shares the machine's state of the moment.
+  std::vector<char*> args(argv, argv + argc);
+  static char kInterleave[] = "--benchmark_enable_random_interleaving=true";
+  static char kRepetitions[] = "--benchmark_repetitions=5";
+  bool repetitions_given = false;
+  for (int i = 1; i < argc; ++i)
+    repetitions_given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  args.insert(args.begin() + 1, kInterleave);
+  if (!repetitions_given) args.insert(args.begin() + 1, kRepetitions);
+  return bench::RunBenchmarks(static_cast<int>(args.size()), args.data(), PrintRatio);
+}

@@ -44,6 +44,7 @@ function(wuzo_layer name)
     target_compile_definitions(${name}_unittests PRIVATE
                                "WUZO_SOURCE_FROM_TEST_PROGRAM=\"${source_from_tests}\"")
     gtest_discover_tests(${name}_unittests DISCOVERY_MODE PRE_TEST
+                         DISCOVERY_TIMEOUT ${WUZO_TEST_LISTING_TIMEOUT}
                          PROPERTIES ENVIRONMENT "WUZO_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   endif()
 endfunction()

@@ -7,6 +7,8 @@
 #   WUZO_TSAN=1      build with ThreadSanitizer instead
 #   WUZO_FUZZ=0      leave out the fuzz entries (built with clang in <build>/fuzz
 #                    and run for WUZO_FUZZ_SECONDS each, 20 by default; ctest -L fuzz)
+#   WUZO_CPU_HOG=N   run the tests beside N busy processes per core (stress-ng),
+#                    as on a machine loaded far beyond its cores; 0 (default): none
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
@@ -38,13 +40,34 @@ fi
 
 # The messaging tests talk to a real broker of their own, stopped at exit.
 source "$root/tests/broker/test_broker.sh"
-trap stop_test_broker EXIT
+hog_pid=""
+stop_all() {
+  if [ -n "$hog_pid" ]; then
+    kill -TERM "$hog_pid" 2>/dev/null || true
+    wait "$hog_pid" 2>/dev/null || true
+  fi
+  stop_test_broker
+}
+trap stop_all EXIT
 start_test_broker "$build"
+
+# A CPU hog for the tests' whole run: N workers per core, each busy all the
+# time at normal priority. stress-ng ends its workers when it is ended, and by
+# itself after a day at the latest. Everything then runs N + 1 times slower,
+# and so may each test: its time limits below grow by that factor.
+hog=${WUZO_CPU_HOG:-0}
+if [ "$hog" -gt 0 ]; then
+  echo "running the tests beside $((hog * jobs)) busy processes ($hog per core)"
+  stress-ng --cpu "$((hog * jobs))" --timeout 1d --quiet &
+  hog_pid=$!
+  export WUZO_TEST_TIME_FACTOR=$((hog + 1))
+fi
 
 # Every test program stops a test that outlives its own time limit (90 s,
 # 400 s under a sanitizer; testing/test_main.cc) and names it; ctest's limit
 # is the backstop, so a hang costs a couple of minutes, not ten.
 timeout=120
 if [ "${WUZO_SANITIZE:-0}" = 1 ] || [ "${WUZO_TSAN:-0}" = 1 ]; then timeout=500; fi
+timeout=$((timeout * ${WUZO_TEST_TIME_FACTOR:-1}))
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout "$timeout"

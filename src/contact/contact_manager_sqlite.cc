@@ -372,6 +372,22 @@ bool ContactManagerSqlite::MarkForCreate(int64_t contact_id) {
                       [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
 }
 
+bool ContactManagerSqlite::MarkCreateUncertain(int64_t contact_id) {
+  return RunStatement("UPDATE contact SET create_state=2 WHERE contact_id=?",
+                      [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
+}
+
+bool ContactManagerSqlite::MarkPhoneRewrite(int64_t contact_id) {
+  return RunStatement("UPDATE contact SET update_state=2 WHERE contact_id=?",
+                      [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
+}
+
+bool ContactManagerSqlite::ForgetServerCopy(int64_t contact_id) {
+  return RunStatement(
+      "UPDATE contact SET server_cid=0, server_mdate=0, create_state=1 WHERE contact_id=?",
+      [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
+}
+
 bool ContactManagerSqlite::DeleteByServerCid(int64_t server_cid) {
   return RunStatement("DELETE FROM contact WHERE server_cid=?",
                       [&](sql::Statement* s) { return s->BindInt64(0, server_cid); });
@@ -600,6 +616,15 @@ bool ContactManagerSqlite::GetPhoneLinks(std::vector<PhoneLink>* links) {
   return true;
 }
 
+bool ContactManagerSqlite::GetPhoneRewrites(std::set<int64_t>* contact_ids) {
+  contact_ids->clear();
+  std::unique_ptr<sql::Statement> query =
+      Prepare("SELECT contact_id FROM contact WHERE update_state=2");
+  if (!query->is_valid()) return false;
+  while (query->Step()) contact_ids->insert(query->ColumnInt64(0));
+  return true;
+}
+
 bool ContactManagerSqlite::GetSyncList(SyncListKind kind, std::vector<SyncRecord>* records) {
   records->clear();
   std::string sql = "SELECT contact_id, server_cid, server_mdate FROM contact ";
@@ -608,7 +633,8 @@ bool ContactManagerSqlite::GetSyncList(SyncListKind kind, std::vector<SyncRecord
       sql += " WHERE delete_state = 0 AND server_cid <> 0 ORDER BY server_cid ASC;";
       break;
     case SYNC_LIST_TO_CREATE:
-      sql += " WHERE create_state = 1 AND delete_state = 0;";
+      // 2: sent before, its answer lost.
+      sql += " WHERE create_state <> 0 AND delete_state = 0;";
       break;
     case SYNC_LIST_TO_UPDATE:
       sql += " WHERE update_state = 1 AND create_state = 0 AND delete_state = 0;";

@@ -13,7 +13,9 @@
 #define WUZO_CONTACT_CONTACT_MANAGER_SQLITE_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,18 @@ class ContactManagerSqlite : public ContactStore {
   bool SetUid(int64_t contact_id, int64_t uid);
   bool MarkSynced(int64_t contact_id);
   bool MarkForCreate(int64_t contact_id);
+  // Marks a contact sent for creation before its answer is stored
+  // (create_state 2): the next run matches it against the service's
+  // contacts before it sends it again.
+  bool MarkCreateUncertain(int64_t contact_id);
+  // Marks a contact whose phone item a download rewrites before its row
+  // (update_state 2): the local synchronisation leaves its phone item's
+  // changes alone, the update step does not send it, and the next download
+  // of it (its stamp still the old one) clears the mark.
+  bool MarkPhoneRewrite(int64_t contact_id);
+  // The service no longer has the contact: server id and stamp 0, to be
+  // created there anew.
+  bool ForgetServerCopy(int64_t contact_id);
   // Leaves the items in place.
   bool DeleteByServerCid(int64_t server_cid);
   // Makes every row, soft-deleted ones included, new on the phone: never
@@ -132,6 +146,8 @@ class ContactManagerSqlite : public ContactStore {
 
   // The live contacts' phone links, by phone_cid.
   bool GetPhoneLinks(std::vector<PhoneLink>* links);
+  // The contacts marked by MarkPhoneRewrite.
+  bool GetPhoneRewrites(std::set<int64_t>* contact_ids);
   bool GetSyncList(SyncListKind kind, std::vector<SyncRecord>* records);
 
   // Tell every observer, in the list's order, on the calling thread.
@@ -149,10 +165,18 @@ class ContactManagerSqlite : public ContactStore {
   // `window` (may be null) is sent kMsgSyncProgress with stage 2 while
   // uploading and stage 3 while downloading; `result` is counted up.
   // A contact the service refuses or leaves unanswered stays to be sent
-  // again; nothing is removed on a missing answer.
+  // again; nothing is removed on a missing answer, and a contact with a
+  // change of its own waiting to go up is never removed by the download.
+  // The steps commit batch by batch, each batch's rows together with the
+  // phone items they claim, so a process that dies anywhere loses at most
+  // the batch in hand, and the next run finishes it: a create batch that
+  // went out unanswered is matched against the service's contacts before
+  // it is sent again, and phone items a lost download wrote are adopted.
   bool SyncWithServer(HWND window, SyncResultRecord* result);
   // The steps SyncWithServer runs, each false when its list or one of its
-  // requests failed (what was done before stays).
+  // requests failed (what was done before stays). The download also fails,
+  // changing nothing, when the service's list is empty or lacks more than
+  // half of the contacts it had while some are stored.
   bool SendUpdates(HWND window, SyncResultRecord* result);
   bool SendCreates(HWND window, SyncResultRecord* result);
   bool SendDeletes(HWND window, SyncResultRecord* result);
@@ -182,8 +206,9 @@ class ContactManagerSqlite : public ContactStore {
   template <typename Bind>
   bool RunStatement(const char* sql, Bind bind);
 
-  // Counts one uploaded contact and tells `window` the percent done.
-  void ReportProgress(HWND window);
+  // Counts `count` uploaded contacts and tells `window` the percent done
+  // after each.
+  void ReportProgress(HWND window, size_t count = 1);
   // Signed POST "contact/update/<server id>.json"; false when the transfer
   // failed or the reply is not a JSON object.
   bool SendModifiedContact(ContactWithData* contact, int* status);
@@ -192,6 +217,20 @@ class ContactManagerSqlite : public ContactStore {
   // Signed POST "contact/show_batch.json" for the batch's server ids; fills
   // each contact the reply holds and marks it in `filled`.
   bool DownloadContact(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
+  // DownloadContact for the contacts of `batch` the create step has not
+  // fetched already.
+  bool DownloadMissing(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
+  // Before the creates of `records` go up: each that the service already
+  // holds (a contact of the service no row holds, with what the phone
+  // would hold of it equal) takes the service's copy and id instead; the
+  // others are certainly missing there. False when the service could not
+  // be asked.
+  bool MatchCreatesOnService(const std::vector<SyncRecord>& records, HWND window,
+                             SyncResultRecord* result);
+  // Stores a new contact from the service on a phone item no row claims
+  // that holds what the contact would put there, instead of writing
+  // another; false when there is none.
+  bool AdoptPhoneItem(ContactWithData* contact);
 
   std::unique_ptr<sql::Statement> enum_statement_;
   int64_t progress_total_ = 0;
@@ -199,6 +238,11 @@ class ContactManagerSqlite : public ContactStore {
   const bool skip_lock_probe_;
   std::unique_ptr<PoomManager> poom_;
   std::unique_ptr<ImageManager> image_manager_;
+  // For one run: the service's contacts the create step fetched and left
+  // for the download step, by server id; the phone items no row claimed
+  // when the download began (object ids by checksum), read when needed.
+  std::map<int64_t, ContactWithData> prefetched_;
+  std::unique_ptr<std::multimap<int64_t, int64_t>> orphans_;
 };
 
 }  // namespace contact

@@ -1,11 +1,14 @@
 // The service steps of the contact store: updates, creates and deletes go
 // up, then the changes on the service come down.
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/sql/connection.h"
+#include "app/sql/statement.h"
 #include "app/sql/transaction.h"
 #include "base/logging.h"
 #include "base/utf_string_conversions.h"
@@ -13,10 +16,13 @@
 #include "client/profile.h"
 #include "contact/contact_json.h"
 #include "contact/contact_manager_sqlite.h"
+#include "contact/poom_manager.h"
 #include "contact/rest_json.h"
+#include "contact/sync_fault_point.h"
 #include "contact/sync_messages.h"
 #include "http/oauth_http.h"
 #include "platform/kernel/last_error.h"
+#include "platform/phone/contact_store.h"
 #include "platform/user/message.h"
 
 namespace contact {
@@ -61,6 +67,41 @@ void LogFailure(const char* what, int status) {
   LOG_WIN32_ERROR(INFO, GetLastError()) << what << " failed with status_code " << status;
 }
 
+// The contact_id (or other id) column 0 of every row of `sql`.
+bool ReadIds(const char* sql, std::vector<int64_t>* ids) {
+  sql::Connection* db = Db();
+  if (!db) return false;
+  sql::Statement query(db->GetUniqueStatement(sql));
+  if (!query.is_valid()) return false;
+  while (query.Step()) ids->push_back(query.ColumnInt64(0));
+  return true;
+}
+
+// One unit of a step that must land whole: its rows of contact.db and the
+// phone items they claim. The phone's items are committed first: a process
+// that dies between the two commits leaves phone items no row claims,
+// which the next download adopts, and never rows that claim missing items.
+// Other threads' phone calls wait while a unit is open, so nothing waits
+// on the window (the user-interface thread) inside one.
+class StepUnit {
+ public:
+  StepUnit() : rows_(Db()) { rows_.Begin(); }
+
+  // False when either commit failed; the rows are then rolled back. A
+  // process told to end at `between` ends after the phone's commit.
+  bool Commit(const char* between = nullptr) {
+    if (!phone_.Commit()) return false;
+    if (between) SyncFaultPoint(between);
+    return rows_.Commit();
+  }
+
+ private:
+  // Declared first, so that the rows roll back after the phone's items
+  // have gone out when Commit was not reached.
+  sql::Transaction rows_;
+  platform::PhoneContactBatch phone_;
+};
+
 }  // namespace
 
 bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result) {
@@ -71,15 +112,22 @@ bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result)
     return false;
   progress_total_ = static_cast<int64_t>(creates.size() + updates.size() + deletes.size());
   progress_done_ = 0;
-  return SendUpdates(window, result) && SendCreates(window, result) &&
-         SendDeletes(window, result) && DownloadChanges(window, result);
+  prefetched_.clear();
+  orphans_.reset();
+  const bool synced = SendUpdates(window, result) && SendCreates(window, result) &&
+                      SendDeletes(window, result) && DownloadChanges(window, result);
+  prefetched_.clear();
+  orphans_.reset();
+  return synced;
 }
 
-void ContactManagerSqlite::ReportProgress(HWND window) {
-  ++progress_done_;
-  if (window && progress_total_ != 0) {
-    SendMessageW(window, kMsgSyncProgress, kStageUpload,
-                 static_cast<LPARAM>(progress_done_ * 100 / progress_total_));
+void ContactManagerSqlite::ReportProgress(HWND window, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    ++progress_done_;
+    if (window && progress_total_ != 0) {
+      SendMessageW(window, kMsgSyncProgress, kStageUpload,
+                   static_cast<LPARAM>(progress_done_ * 100 / progress_total_));
+    }
   }
 }
 
@@ -116,13 +164,18 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
     int status = 0;
     if (!GetContactById(record.contact_id, &contact) || !SendModifiedContact(&contact, &status))
       continue;
+    SyncFaultPoint(kPointUpdateAnswered);
     if (status == 200 || status == 303) {
+      StepUnit unit;
       SaveServerContact(&contact);
       MarkSynced(record.contact_id);
+      if (!unit.Commit()) return false;
       ++result->updated;
       ReportProgress(window);
     } else if (status == 409) {
-      MarkForCreate(record.contact_id);
+      // The service no longer has it: the old id and stamp are gone for
+      // good, and the contact goes up as a new one.
+      ForgetServerCopy(record.contact_id);
       ++progress_total_;
       ReportProgress(window);
     } else {
@@ -171,34 +224,116 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
 bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> records;
   if (!GetSyncList(SYNC_LIST_TO_CREATE, &records)) return false;
-  sql::Transaction transaction(Db());
-  transaction.Begin();
+  if (records.empty()) return true;
+  // What a killed or unanswered run may already have created is taken
+  // from the service rather than sent again.
+  if (!MatchCreatesOnService(records, window, result) ||
+      !GetSyncList(SYNC_LIST_TO_CREATE, &records))
+    return false;
   std::vector<ContactWithData> batch;
   auto take = [&](size_t i) {
     ContactWithData contact;
     if (GetContactById(records[i].contact_id, &contact)) batch.push_back(contact);
   };
   auto send = [&]() {
+    // Marked before it goes, so that a batch whose answer is lost with the
+    // process is matched against the service before it is sent again.
+    {
+      sql::Transaction mark(Db());
+      mark.Begin();
+      for (const ContactWithData& contact : batch) MarkCreateUncertain(contact.contact_id_);
+      if (!mark.Commit()) return false;
+    }
+    SyncFaultPoint(kPointCreatesMarked);
     std::vector<int> answers;
     if (!CreateBatch(&batch, &answers)) return false;
-    for (size_t i = 0; i < batch.size(); ++i) {
-      if (answers[i] == 1) {
-        SaveServerContact(&batch[i]);
-        MarkSynced(batch[i].contact_id_);
-        ++result->created;
-      } else {
-        // Refused or unanswered: the row stays marked for create and goes
-        // again with the next run; the phone keeps its contact.
-        ++result->failed;
+    SyncFaultPoint(kPointCreatesAnswered);
+    {
+      StepUnit unit;
+      for (size_t i = 0; i < batch.size(); ++i) {
+        if (answers[i] == 1) {
+          SaveServerContact(&batch[i]);
+          MarkSynced(batch[i].contact_id_);
+          ++result->created;
+        } else {
+          // Refused: certainly not on the service, so it goes again with
+          // the next run and the phone keeps its contact. Unanswered: it
+          // stays uncertain.
+          if (answers[i] == 0) MarkForCreate(batch[i].contact_id_);
+          ++result->failed;
+        }
       }
-      ReportProgress(window);
+      if (!unit.Commit()) return false;
     }
+    ReportProgress(window, batch.size());
     batch.clear();
     return true;
   };
-  const bool ok = InBatches(records.size(), kCreateBatchSize, &batch, take, send);
-  transaction.Commit();
-  return ok;
+  return InBatches(records.size(), kCreateBatchSize, &batch, take, send);
+}
+
+bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& records,
+                                                 HWND window, SyncResultRecord* result) {
+  std::vector<SyncRecord> remote;
+  std::vector<int64_t> known_ids;
+  if (!GetRemoteSidList(&remote) ||
+      !ReadIds("SELECT server_cid FROM contact WHERE server_cid<>0", &known_ids))
+    return false;
+  const std::set<int64_t> known(known_ids.begin(), known_ids.end());
+  std::vector<ContactWithData> unknown;
+  for (const SyncRecord& record : remote) {
+    if (known.count(record.server_cid)) continue;
+    unknown.emplace_back();
+    unknown.back().server_cid_ = record.server_cid;
+    unknown.back().server_mdate_ = record.server_mdate;
+  }
+  // The service's contacts that no row holds, downloaded once: those left
+  // unmatched are stored by the download step without asking again.
+  std::vector<ContactWithData> fetched;
+  for (size_t start = 0; start < unknown.size(); start += kDownloadBatchSize) {
+    std::vector<ContactWithData> batch(
+        unknown.begin() + start,
+        unknown.begin() + std::min(unknown.size(), start + kDownloadBatchSize));
+    std::vector<bool> filled;
+    if (!DownloadContact(&batch, &filled)) return false;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      if (filled[i]) fetched.push_back(batch[i]);
+    }
+  }
+  // By what the phone would hold of each, which is all a contact taken in
+  // from the phone has.
+  std::multimap<int64_t, size_t> by_crc;
+  for (size_t i = 0; i < fetched.size(); ++i)
+    by_crc.emplace(PoomManager::PhoneCrcOf(fetched[i]), i);
+  std::vector<bool> taken(fetched.size(), false);
+  size_t adopted = 0;
+
+  StepUnit unit;
+  for (const SyncRecord& record : records) {
+    if (by_crc.empty()) break;
+    ContactWithData contact;
+    if (!GetContactById(record.contact_id, &contact)) continue;
+    auto match = by_crc.find(PoomManager::PhoneCrcOf(contact));
+    if (match != by_crc.end()) {
+      // Already on the service: the row takes the service's copy and id.
+      ContactWithData& copy = fetched[match->second];
+      taken[match->second] = true;
+      by_crc.erase(match);
+      copy.contact_id_ = record.contact_id;
+      SaveServerContact(&copy);
+      MarkSynced(record.contact_id);
+      ++result->created;
+      ++adopted;
+    }
+  }
+  // The rest is certainly missing there.
+  Db()->Execute("UPDATE contact SET create_state=1 WHERE create_state=2 AND delete_state=0");
+  if (!unit.Commit()) return false;
+  ReportProgress(window, adopted);
+  for (size_t i = 0; i < fetched.size(); ++i) {
+    if (!taken[i]) prefetched_[fetched[i].server_cid_] = fetched[i];
+  }
+  return true;
 }
 
 bool ContactManagerSqlite::DestroyBatch(const std::vector<int64_t>& server_cids,
@@ -226,39 +361,47 @@ bool ContactManagerSqlite::DestroyBatch(const std::vector<int64_t>& server_cids,
 bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> records;
   if (!GetSyncList(SYNC_LIST_TO_DELETE, &records)) return false;
-  sql::Transaction transaction(Db());
-  transaction.Begin();
-  std::vector<int64_t> batch;
-  auto take = [&](size_t i) {
-    const SyncRecord& record = records[i];
-    if (record.server_cid == 0 || record.server_cid == 1) {
-      // Never on the service, or the assistant's contact: nothing to send.
-      MarkSynced(record.contact_id);
-      RemoveContact(record.contact_id, true);
-    } else {
-      batch.push_back(record.server_cid);
+  std::vector<int64_t> to_send;
+  {
+    StepUnit unit;
+    for (const SyncRecord& record : records) {
+      if (record.server_cid == 0 || record.server_cid == 1) {
+        // Never on the service, or the assistant's contact: nothing to send.
+        MarkSynced(record.contact_id);
+        RemoveContact(record.contact_id, true);
+      } else {
+        to_send.push_back(record.server_cid);
+      }
     }
-  };
+    if (!unit.Commit()) return false;
+  }
+  std::vector<int64_t> batch;
+  auto take = [&](size_t i) { batch.push_back(to_send[i]); };
   auto send = [&]() {
     std::vector<int> statuses;
     if (!DestroyBatch(batch, &statuses)) return false;
-    for (size_t i = 0; i < batch.size(); ++i) {
-      // An id the reply does not reach stays soft-deleted for the next run.
-      const int status = i < statuses.size() ? statuses[i] : 0;
-      if (status == 200 || status == 404) {
-        DeleteByServerCid(batch[i]);
-        ++result->deleted;
-        ReportProgress(window);
-      } else {
-        ++result->failed;
+    SyncFaultPoint(kPointDeletesAnswered);
+    size_t deleted = 0;
+    {
+      StepUnit unit;
+      for (size_t i = 0; i < batch.size(); ++i) {
+        // An id the reply does not reach stays soft-deleted for the next run.
+        const int status = i < statuses.size() ? statuses[i] : 0;
+        if (status == 200 || status == 404) {
+          DeleteByServerCid(batch[i]);
+          ++deleted;
+        } else {
+          ++result->failed;
+        }
       }
+      if (!unit.Commit()) return false;
     }
+    result->deleted += static_cast<int>(deleted);
+    ReportProgress(window, deleted);
     batch.clear();
     return true;
   };
-  const bool ok = InBatches(records.size(), kDestroyBatchSize, &batch, take, send);
-  transaction.Commit();
-  return ok;
+  return InBatches(to_send.size(), kDestroyBatchSize, &batch, take, send);
 }
 
 bool ContactManagerSqlite::GetRemoteSidList(std::vector<SyncRecord>* records) {
@@ -317,35 +460,59 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
 
 bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> local, remote;
-  if (!GetSyncList(SYNC_LIST_ON_SERVICE, &local) || !GetRemoteSidList(&remote)) return false;
+  std::vector<int64_t> pending_ids;
+  if (!GetSyncList(SYNC_LIST_ON_SERVICE, &local) ||
+      !ReadIds("SELECT contact_id FROM contact WHERE delete_state=0 AND server_cid<>0 AND "
+               "(create_state<>0 OR update_state=1)",
+               &pending_ids) ||
+      !GetRemoteSidList(&remote))
+    return false;
+  const std::set<int64_t> pending(pending_ids.begin(), pending_ids.end());
   std::sort(remote.begin(), remote.end(),
             [](const SyncRecord& a, const SyncRecord& b) { return a.server_cid < b.server_cid; });
-  sql::Transaction transaction(Db());
-  transaction.Begin();
 
-  std::vector<SyncRecord> fetch;
-  auto remove_local = [&](const SyncRecord& record) {
-    MarkSynced(record.contact_id);
-    RemoveContact(record.contact_id, true);
-    ++result->removed_locally;
-  };
+  std::vector<SyncRecord> fetch, removals;
+  int fetched_new = 0, fetched_changed = 0;
   size_t l = 0, r = 0;
   while (l < local.size() || r < remote.size()) {
     if (r == remote.size() || (l < local.size() && local[l].server_cid < remote[r].server_cid)) {
-      remove_local(local[l++]);
+      // A contact with a change of its own waiting to go up stays: the
+      // update step makes it a new contact of the service if need be.
+      if (!pending.count(local[l].contact_id)) removals.push_back(local[l]);
+      ++l;
     } else if (l == local.size() || remote[r].server_cid < local[l].server_cid) {
       fetch.push_back(remote[r++]);
-      ++result->fetched_new;
+      ++fetched_new;
     } else {
       if (local[l].server_mdate != remote[r].server_mdate) {
         SyncRecord changed = remote[r];
         changed.contact_id = local[l].contact_id;
         fetch.push_back(changed);
-        ++result->fetched_changed;
+        ++fetched_changed;
       }
       ++l;
       ++r;
     }
+  }
+  // An empty list, or one without most of the contacts the service had,
+  // is far likelier a fault of the service than the user's doing: taken
+  // as it is it would wipe the address book, phone included.
+  if (!local.empty() && (remote.empty() || removals.size() * 2 > local.size())) {
+    LOG(WARNING) << "DownloadChanges: the service lists " << remote.size() << " contacts and "
+                 << "would remove " << removals.size() << " of the " << local.size()
+                 << " it had; nothing is changed";
+    return false;
+  }
+  result->fetched_new += fetched_new;
+  result->fetched_changed += fetched_changed;
+  if (!removals.empty()) {
+    StepUnit unit;
+    for (const SyncRecord& record : removals) {
+      MarkSynced(record.contact_id);
+      RemoveContact(record.contact_id, true);
+    }
+    if (!unit.Commit()) return false;
+    result->removed_locally += static_cast<int>(removals.size());
   }
 
   std::vector<ContactWithData> batch;
@@ -359,27 +526,98 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
   };
   auto send = [&]() {
     std::vector<bool> filled;
-    if (!DownloadContact(&batch, &filled)) return false;
-    for (size_t j = 0; j < batch.size(); ++j, ++position) {
-      // A contact the reply left out is fetched again next run; storing it
-      // would overwrite the local copy with empty fields.
-      if (!filled[j]) continue;
-      ContactWithData& downloaded = batch[j];
-      if (downloaded.contact_id_ == 0)
-        InsertContact(&downloaded, true, false);
-      else
-        SaveServerContact(&downloaded);
-      if (window) {
-        SendMessageW(window, kMsgSyncProgress, kStageDownload,
-                     static_cast<LPARAM>(position * 100 / fetch.size()));
+    if (!DownloadMissing(&batch, &filled)) return false;
+    // Their phone items are rewritten before their rows: until the rows
+    // land, the local run must not take the new items for the user's edits
+    // (which would send the old fields the phone does not hold back up).
+    {
+      sql::Transaction mark(Db());
+      mark.Begin();
+      for (size_t j = 0; j < batch.size(); ++j) {
+        if (filled[j] && batch[j].contact_id_ != 0) MarkPhoneRewrite(batch[j].contact_id_);
       }
+      if (!mark.Commit()) return false;
+    }
+    std::vector<LPARAM> stored;
+    {
+      StepUnit unit;
+      for (size_t j = 0; j < batch.size(); ++j, ++position) {
+        // A contact the reply left out is fetched again next run; storing it
+        // would overwrite the local copy with empty fields.
+        if (!filled[j]) continue;
+        ContactWithData& downloaded = batch[j];
+        if (downloaded.contact_id_ != 0)
+          SaveServerContact(&downloaded);
+        else if (!AdoptPhoneItem(&downloaded))
+          InsertContact(&downloaded, true, false);
+        SyncFaultPoint(kPointDownloadStoring);
+        stored.push_back(static_cast<LPARAM>(position * 100 / fetch.size()));
+      }
+      if (!unit.Commit(kPointDownloadPhoneDone)) return false;
+    }
+    SyncFaultPoint(kPointDownloadBatchDone);
+    for (LPARAM percent : stored) {
+      if (window) SendMessageW(window, kMsgSyncProgress, kStageDownload, percent);
     }
     batch.clear();
     return true;
   };
-  const bool ok = InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
-  transaction.Commit();
-  return ok;
+  return InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
+}
+
+bool ContactManagerSqlite::DownloadMissing(std::vector<ContactWithData>* batch,
+                                           std::vector<bool>* filled) {
+  std::vector<ContactWithData> asked;
+  std::vector<size_t> positions;
+  filled->assign(batch->size(), false);
+  for (size_t i = 0; i < batch->size(); ++i) {
+    ContactWithData& contact = (*batch)[i];
+    // The create step fetched the service's new contacts already.
+    auto prefetched = prefetched_.find(contact.server_cid_);
+    if (contact.contact_id_ == 0 && prefetched != prefetched_.end() &&
+        prefetched->second.server_mdate_ == contact.server_mdate_) {
+      contact = prefetched->second;
+      (*filled)[i] = true;
+      continue;
+    }
+    asked.push_back(contact);
+    positions.push_back(i);
+  }
+  if (asked.empty()) return true;
+  std::vector<bool> answered;
+  if (!DownloadContact(&asked, &answered)) return false;
+  for (size_t i = 0; i < asked.size(); ++i) {
+    (*batch)[positions[i]] = asked[i];
+    (*filled)[positions[i]] = answered[i];
+  }
+  return true;
+}
+
+bool ContactManagerSqlite::AdoptPhoneItem(ContactWithData* contact) {
+  if (!poom_) return false;
+  if (!orphans_) {
+    // Phone items no row claims: those of a download whose rows were lost
+    // with its process, or contacts made on the phone since the last local
+    // run. Read once per run, when the first new contact comes down.
+    orphans_ = std::make_unique<std::multimap<int64_t, int64_t>>();
+    std::vector<int64_t> claimed;
+    if (!ReadIds("SELECT phone_cid FROM contact WHERE phone_cid<>0", &claimed) ||
+        !poom_->ChecksumsOfItems(std::set<int64_t>(claimed.begin(), claimed.end()),
+                                 orphans_.get()))
+      orphans_->clear();
+  }
+  if (orphans_->empty()) return false;
+  auto orphan = orphans_->find(PoomManager::PhoneCrcOf(*contact));
+  if (orphan == orphans_->end()) return false;
+  const int64_t phone_cid = orphan->second;
+  orphans_->erase(orphan);
+  // The item holds what this contact would put there; writing it anew
+  // makes it hold the rest (nickname, ring tone) as well.
+  contact->phone_cid_ = phone_cid;
+  if (!poom_->UpdateContact(contact)) return false;
+  ComputeStoredCrc(contact);
+  InsertContactRow(contact, true, false);
+  return true;
 }
 
 }  // namespace contact

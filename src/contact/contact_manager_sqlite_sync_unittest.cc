@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "contact/service_test_fixture.h"
 #include "contact/sync_messages.h"
 #include "fake_service/contact_endpoints.h"
+#include "platform/kernel/debug_output.h"
 #include "platform/phone/contact_store.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -121,6 +123,37 @@ class ServerSyncTest : public ServiceTest {
     return ids;
   }
 
+  // How many requests of the last run went to `path`.
+  size_t RunRequestsTo(const std::string& path) const {
+    std::vector<std::string> paths = RunRequests();
+    return static_cast<size_t>(std::count(paths.begin(), paths.end(), path));
+  }
+
+  // The phone_cid of every row, soft-deleted ones included.
+  static std::set<int64_t> ClaimedPhoneItems() {
+    sql::Statement rows(ContactDb()->GetUniqueStatement("SELECT phone_cid FROM contact"));
+    std::set<int64_t> claimed;
+    while (rows.Step()) claimed.insert(rows.ColumnInt64(0));
+    return claimed;
+  }
+
+  static std::set<int64_t> PhoneItemIds() {
+    std::vector<int64_t> records;
+    EXPECT_TRUE(platform::PhoneContactIds(&records));
+    std::set<int64_t> ids;
+    for (int64_t record : records) ids.insert(platform::RecordOid(record));
+    return ids;
+  }
+
+  // A run as Sync makes it, with the lines it logged.
+  bool SyncLogging(SyncResultRecord* result, std::string* logged) {
+    std::string* text = logged;
+    platform::SetDebugOutputSink([text](const std::u16string& line) { *text += WideToUTF8(line); });
+    const bool synced = Sync(result);
+    platform::SetDebugOutputSink(nullptr);
+    return synced;
+  }
+
   std::unique_ptr<fake_service::ContactEndpoints> endpoints_;
   size_t mark_ = 0;
 };
@@ -159,7 +192,10 @@ TEST_F(ServerSyncTest, ChangesOnBothSidesMeetAndASecondRunChangesNothing) {
   g_progress = nullptr;
   DestroyWindow(window);
 
-  EXPECT_EQ(std::vector<std::string>({"update", "update", "contact/create_batch.json",
+  // Before the creates go up, the service's list and the contact it has
+  // that no row holds (Cat), which the download then needs not ask for.
+  EXPECT_EQ(std::vector<std::string>({"update", "update", "contact.json",
+                                      "contact/show_batch.json", "contact/create_batch.json",
                                       "contact/destroy_batch.json", "contact.json",
                                       "contact/show_batch.json"}),
             RunRequests());
@@ -180,7 +216,7 @@ TEST_F(ServerSyncTest, ChangesOnBothSidesMeetAndASecondRunChangesNothing) {
   // Once the service takes Fay, she is sent; after that nothing moves.
   endpoints_->ClearFaults();
   ASSERT_TRUE(Sync(&result));
-  EXPECT_EQ(std::vector<std::string>({"contact/create_batch.json", "contact.json"}),
+  EXPECT_EQ(std::vector<std::string>({"contact.json", "contact/create_batch.json", "contact.json"}),
             RunRequests());
   EXPECT_EQ(std::vector<int>({0, 0, 0, 0, 1, 0, 0, 0}), Counters(result));
   const std::vector<std::string> settled = LocalRows();
@@ -252,10 +288,13 @@ TEST_F(ServerSyncTest, AShortCreateReplyLeavesTheUnansweredToTheNextRun) {
   ASSERT_TRUE(Sync(&result));
   EXPECT_EQ(1, result.created);
   EXPECT_EQ(2, result.failed);
-  EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:100:-", "C:100:-"}), LocalRows());
+  // Unanswered: uncertain until the service's list shows them missing.
+  EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:200:-", "C:200:-"}), LocalRows());
   EXPECT_EQ(3, PhoneItems());
 
   ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"contact.json", "contact/create_batch.json", "contact.json"}),
+            RunRequests());
   EXPECT_EQ(2, result.created);
   EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:000:s", "C:000:s"}), LocalRows());
   EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), ServiceNames());
@@ -306,6 +345,167 @@ TEST_F(ServerSyncTest, AnUnreadableServiceListRemovesNothing) {
   SyncResultRecord result;
   EXPECT_TRUE(Sync(&result));
   EXPECT_EQ(before, LocalRows());
+}
+
+TEST_F(ServerSyncTest, AListWithoutMostOfTheServicesContactsRemovesNothing) {
+  const std::vector<std::string> names = {"Ann", "Bob", "Cat", "Dan", "Eve", "Fay"};
+  struct Case {
+    const char* what;
+    size_t kept;     // the list holds the first `kept` of the six
+    int strangers;   // and this many ids no row has
+    bool refused;
+  };
+  const Case cases[] = {
+      {"an empty list", 0, 0, true},
+      {"two of the six", 2, 0, true},
+      {"three others instead of the six", 0, 3, true},
+      {"three of the six", 3, 0, false},
+      {"five of the six", 5, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::map<std::string, int64_t> ids = SeedSynced(names);
+    std::map<int64_t, nlohmann::json> on_service = endpoints_->Contacts(kOwner);
+    nlohmann::json list = nlohmann::json::array();
+    for (size_t i = 0; i < c.kept; ++i) {
+      const int64_t id = ids[names[i]];
+      list.push_back({{"id", id}, {"modified_at", on_service[id]["modified_at"]}});
+    }
+    for (int i = 0; i < c.strangers; ++i) list.push_back({{"id", 9000 + i}, {"modified_at", 1}});
+    service_->SetReplies("contact.json", {Reply::Json(200, list)});
+    const std::vector<std::string> before = LocalRows();
+
+    SyncResultRecord result;
+    std::string logged;
+    EXPECT_EQ(!c.refused, SyncLogging(&result, &logged));
+    const size_t removed = c.refused ? 0 : names.size() - c.kept;
+    EXPECT_EQ(static_cast<int>(removed), result.removed_locally);
+    EXPECT_EQ(0, result.fetched_new);
+    EXPECT_EQ(names.size() - removed, LocalRows().size());
+    EXPECT_EQ(static_cast<int>(names.size() - removed), PhoneItems());
+    if (c.refused) {
+      EXPECT_EQ(before, LocalRows());
+      EXPECT_NE(std::string::npos, logged.find("nothing is changed")) << logged;
+    }
+  }
+}
+
+TEST_F(ServerSyncTest, AContactWithAChangeWaitingToGoUpIsNeverRemovedByTheDownload) {
+  struct Case {
+    const char* what;
+    bool update_fails;       // else the service refuses it as a new contact
+    const char* waiting;     // Bob's row after the first run
+  };
+  const Case cases[] = {
+      {"the service dropped it and refuses it as a new contact", false, "Bob:110:-"},
+      {"the service dropped it and its update failed", true, "Bob:010:s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    ContactManagerSqlite phone(true, false);
+    ContactWithData bob;
+    ASSERT_TRUE(phone.GetContactById(IdOf("Bob"), &bob));
+    bob.note_ = u"edited";
+    ASSERT_TRUE(phone.UpdateContact(&bob));
+    ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Bob"]));
+    const std::string update_path = "contact/update/" + std::to_string(ids["Bob"]) + ".json";
+    if (c.update_fails)
+      service_->SetReplies(update_path, {Reply::Json(500, {{"error", "busy"}})});
+    else
+      endpoints_->RefuseCreateNamed("Bob");
+
+    SyncResultRecord result;
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(0, result.removed_locally);
+    EXPECT_EQ(std::vector<std::string>({"Ann:000:s", c.waiting}), LocalRows());
+    EXPECT_EQ(2, PhoneItems());
+
+    // Once the service takes it, it is there once, with the edit.
+    endpoints_->ClearFaults();
+    service_->SetReplies(update_path, {});
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
+    EXPECT_EQ(std::vector<std::string>({"Ann", "Bob"}), ServiceNames());
+    for (const auto& entry : endpoints_->Contacts(kOwner)) {
+      if (entry.second["given_name"] == "Bob") {
+        EXPECT_EQ("edited", entry.second["note"]);
+      }
+    }
+    EXPECT_EQ(2, PhoneItems());
+  }
+}
+
+TEST_F(ServerSyncTest, ACreateBatchWhoseAnswerWasLostIsMatchedNotSentAgain) {
+  struct Case {
+    const char* what;
+    Reply first;
+    size_t on_service_after;  // contacts the service holds after the lost answer
+    size_t sent_again;        // create requests of the next run
+  };
+  const Case cases[] = {
+      {"the reply cut after the service created them", Reply::FromHandler().CutMidBody(), 3, 0},
+      {"a gateway error before the service saw them", Reply::Json(502, {{"error", "gateway"}}), 0,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ContactManagerSqlite phone(true, false);
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
+      ContactWithData contact = Person(u"", name, u"139");
+      ASSERT_NE(0, phone.AddContact(&contact));
+    }
+    service_->SetReplies("contact/create_batch.json", {c.first, Reply::FromHandler()});
+    SyncResultRecord result;
+    EXPECT_FALSE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"A:200:-", "B:200:-", "C:200:-"}), LocalRows());
+    EXPECT_EQ(c.on_service_after, endpoints_->Contacts(kOwner).size());
+
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(c.sent_again, RunRequestsTo("contact/create_batch.json"));
+    EXPECT_EQ(3, result.created);
+    EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:000:s", "C:000:s"}), LocalRows());
+    EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), ServiceNames());
+    std::set<int64_t> server_ids;
+    sql::Statement rows(ContactDb()->GetUniqueStatement("SELECT server_cid FROM contact"));
+    while (rows.Step()) server_ids.insert(rows.ColumnInt64(0));
+    std::set<int64_t> service_ids;
+    for (const auto& entry : endpoints_->Contacts(kOwner)) service_ids.insert(entry.first);
+    EXPECT_EQ(service_ids, server_ids);
+    EXPECT_EQ(3, PhoneItems());
+  }
+}
+
+TEST_F(ServerSyncTest, PhoneItemsOfALostDownloadAreAdoptedNotWrittenAgain) {
+  SeedSynced({"Ann", "Bob", "Cat"});
+  // A contact made on the phone that the local run has not taken in yet.
+  int64_t record = 0;
+  ASSERT_TRUE(platform::PhoneContactCreate(&record));
+  ASSERT_TRUE(platform::PhoneContactStoreRecord(record, {{0x0082001F, u"Zed", 0, {}}}));
+  const int64_t zed = platform::RecordOid(record);
+  const std::set<int64_t> written = ClaimedPhoneItems();
+  ASSERT_EQ(3u, written.size());
+  // The rows are lost, as when the table rolled back after the phone
+  // committed its items.
+  ASSERT_TRUE(ContactDb()->Execute("DELETE FROM contact; DELETE FROM data;"));
+
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(3, result.fetched_new);
+  EXPECT_EQ(written, ClaimedPhoneItems());
+  std::set<int64_t> items = written;
+  items.insert(zed);
+  EXPECT_EQ(items, PhoneItemIds());
+  std::vector<platform::PhoneContactProperty> properties;
+  ASSERT_TRUE(platform::PhoneContactLoad(record, &properties));
+  ASSERT_EQ(1u, properties.size());
+  EXPECT_EQ(u"Zed", properties[0].text);
 }
 
 // A contact the service has already dropped counts as deleted there, as

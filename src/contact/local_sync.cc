@@ -15,6 +15,7 @@
 #include "contact/contact_change_notifier.h"
 #include "contact/contact_manager_sqlite.h"
 #include "contact/poom_manager.h"
+#include "contact/sync_fault_point.h"
 #include "contact/sync_messages.h"
 #include "contact/sync_process.h"
 #include "platform/kernel/format_message.h"
@@ -100,8 +101,11 @@ void TakePhoneChange(const ContactWithData& phone, ContactWithData* stored) {
 // False when a record cannot be read.
 class LocalPass {
  public:
-  LocalPass(HWND window, std::vector<PhoneLink> links)
-      : window_(window), links_(std::move(links)), store_(true, true) {}
+  LocalPass(HWND window, std::vector<PhoneLink> links, std::set<int64_t> rewriting)
+      : window_(window),
+        links_(std::move(links)),
+        rewriting_(std::move(rewriting)),
+        store_(true, true) {}
 
   bool ReadRecords(HANDLE database, int count, double* progress);
   void MarkMissingDeleted(double* progress);
@@ -116,6 +120,9 @@ class LocalPass {
 
   const HWND window_;
   const std::vector<PhoneLink> links_;
+  // Contacts whose phone items a download rewrote before it died: what
+  // their items now hold came from the service, not from the user.
+  const std::set<int64_t> rewriting_;
   ContactManagerSqlite store_;
   PoomManager poom_;
   std::set<int64_t> seen_;
@@ -141,6 +148,7 @@ bool LocalPass::ReadRecords(HANDLE database, int count, double* progress) {
     poom_.ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), properties, &phone);
     LocalFree(buffer);
     Apply(&phone);
+    SyncFaultPoint(kPointLocalRecord);
     *progress = std::min(*progress + step, ceiling);
     PostProgress(window_, *progress);
     Sleep(kPauseMs);
@@ -157,7 +165,7 @@ void LocalPass::Apply(ContactWithData* phone) {
     if (store_.InsertContactRow(phone, false, false)) ++added_;
     return;
   }
-  if (link->phone_crc == phone->phone_crc_) return;
+  if (link->phone_crc == phone->phone_crc_ || rewriting_.count(link->contact_id)) return;
   ContactWithData stored;
   if (!store_.GetContactById(link->contact_id, &stored)) return;
   TakePhoneChange(*phone, &stored);
@@ -187,8 +195,10 @@ bool RunLocalSync(HWND window, int* changed) {
   if (window) utils::LogMemoryStatus();
 
   std::vector<PhoneLink> links;
+  std::set<int64_t> rewriting;
   TimeTicker::Start();
-  const bool listed = ContactManagerSqlite(false, true).GetPhoneLinks(&links);
+  ContactManagerSqlite lists(false, true);
+  const bool listed = lists.GetPhoneLinks(&links) && lists.GetPhoneRewrites(&rewriting);
   TimeTicker::Stop(__FILE__, __LINE__, "Refresh - GetContactListForRefresh");
   if (!listed) {
     return false;
@@ -210,7 +220,7 @@ bool RunLocalSync(HWND window, int* changed) {
     return false;
   }
 
-  LocalPass pass(window, std::move(links));
+  LocalPass pass(window, std::move(links), std::move(rewriting));
   const int count = pass.CountPhoneContacts();
   DWORD index = 0;
   CeSeekDatabaseEx(database, CEDB_SEEK_BEGINNING, 0, 0, &index);

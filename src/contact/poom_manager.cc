@@ -1,6 +1,8 @@
 #include "contact/poom_manager.h"
 
+#include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "base/logging.h"
@@ -10,6 +12,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/format_message.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/kernel/last_error.h"
 #include "platform/phone/contact_database.h"
 #include "platform/storage/file_io.h"
 
@@ -72,6 +75,46 @@ bool Contains(const std::u16string& text, const char16_t* word) {
 }
 
 }  // namespace
+
+// The phone's contacts database, open for reading record by record.
+class PoomManager::ContactsDatabase {
+ public:
+  ContactsDatabase() {
+    if (!CeMountDBVolEx(&volume_, u"\\pim.vol", nullptr, OPEN_EXISTING)) return;
+    mounted_ = true;
+    database_ = CeOpenDatabaseInDB(&volume_, nullptr, nullptr, u"Contacts DataBase", nullptr,
+                                   CEDB_AUTOINCREMENT, nullptr);
+  }
+  ~ContactsDatabase() {
+    if (database_ != INVALID_HANDLE_VALUE) CloseHandle(database_);
+    if (mounted_) CeUnmountDBVol(&volume_);
+  }
+  ContactsDatabase(const ContactsDatabase&) = delete;
+  ContactsDatabase& operator=(const ContactsDatabase&) = delete;
+
+  bool is_open() const { return database_ != INVALID_HANDLE_VALUE; }
+  HANDLE handle() const { return database_; }
+
+  // Reads the current record and moves on: its object id, with the record
+  // mapped into `contact` unless the id is in `skip`; 0 when none was read
+  // (the last error tells the end from a failure).
+  CEOID ReadNext(ContactWithData* contact, const std::set<int64_t>* skip = nullptr) {
+    WORD count = 0;
+    LPBYTE buffer = nullptr;
+    const CEOID oid = CeReadRecordPropsEx(database_, CEDB_ALLOWREALLOC, &count, nullptr, &buffer,
+                                          nullptr, nullptr);
+    if (oid && !(skip && skip->count(static_cast<int64_t>(oid))))
+      PoomManager().ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), count,
+                                          contact);
+    if (buffer) LocalFree(buffer);
+    return oid;
+  }
+
+ private:
+  CEGUID volume_ = {};
+  bool mounted_ = false;
+  HANDLE database_ = INVALID_HANDLE_VALUE;
+};
 
 void ToUpperAscii(std::u16string* text) {
   for (char16_t& c : *text) {
@@ -237,59 +280,65 @@ bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
 }
 
 bool PoomManager::ComputeStoredCrc(int64_t oid, int64_t* crc) {
-  CEGUID volume;
-  if (!CeMountDBVolEx(&volume, u"\\pim.vol", nullptr, OPEN_EXISTING)) return false;
-  HANDLE database = CeOpenDatabaseInDB(&volume, nullptr, nullptr, u"Contacts DataBase", nullptr,
-                                       CEDB_AUTOINCREMENT, nullptr);
-  bool read = false;
-  if (database != INVALID_HANDLE_VALUE) {
-    const CEOID wanted = static_cast<CEOID>(oid & 0xFFFFFFFF);
-    DWORD index = 0;
-    WORD count = 0;
-    LPBYTE buffer = nullptr;
-    if (CeSeekDatabaseEx(database, CEDB_SEEK_CEOID, wanted, 0, &index) == wanted &&
-        CeReadRecordPropsEx(database, CEDB_ALLOWREALLOC, &count, nullptr, &buffer, nullptr,
-                            nullptr) == wanted) {
-      ContactWithData phone;
-      ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), count, &phone);
-      phone.ComputePhoneCrc();
-      *crc = phone.phone_crc_;
-      read = true;
-    }
-    if (buffer) LocalFree(buffer);
-    CloseHandle(database);
-  }
-  CeUnmountDBVol(&volume);
-  return read;
+  ContactsDatabase contacts;
+  const CEOID wanted = static_cast<CEOID>(oid & 0xFFFFFFFF);
+  if (!contacts.is_open() ||
+      CeSeekDatabaseEx(contacts.handle(), CEDB_SEEK_CEOID, wanted, 0, nullptr) != wanted)
+    return false;
+  ContactWithData phone;
+  if (contacts.ReadNext(&phone) != wanted) return false;
+  phone.ComputePhoneCrc();
+  *crc = phone.phone_crc_;
+  return true;
 }
 
-bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* contact) {
-  if (!item || !contact) return false;
-  item->PutText(kFirstName, contact->first_name_);
-  item->PutText(kMiddleName, contact->middle_name_);
-  item->PutText(kLastName, contact->last_name_);
-  item->PutText(kCompany, contact->organization_);
-  item->PutText(kDepartment, contact->department_);
-  item->PutText(kJobTitle, contact->job_title_);
-  item->PutText(kBody, contact->note_);
+bool PoomManager::ChecksumsOfItems(const std::set<int64_t>& skip,
+                                   std::multimap<int64_t, int64_t>* oids_by_crc) {
+  ContactsDatabase contacts;
+  if (!contacts.is_open()) return false;
+  CeSeekDatabaseEx(contacts.handle(), CEDB_SEEK_BEGINNING, 0, 0, nullptr);
+  for (;;) {
+    ContactWithData phone;
+    const CEOID oid = contacts.ReadNext(&phone, &skip);
+    if (!oid) return GetLastError() == ERROR_NO_MORE_ITEMS;
+    if (skip.count(static_cast<int64_t>(oid))) continue;
+    phone.ComputePhoneCrc();
+    oids_by_crc->emplace(phone.phone_crc_, phone.phone_cid_);
+  }
+}
+
+// What WriteContact puts on an item, in the order it puts it.
+struct PoomManager::ItemFields {
+  // Through the item's own setters; an empty text clears the property.
+  std::vector<std::pair<CEPROPID, std::u16string>> setters;
+  bool has_birthday = false;
+  SYSTEMTIME birthday = {};
+  // Through the generic set-properties call, in one go.
+  std::vector<std::pair<CEPROPID, std::u16string>> by_id;
+};
+
+void PoomManager::PlanItem(ContactWithData* contact, ItemFields* fields) {
+  fields->setters = {{kFirstName, contact->first_name_},   {kMiddleName, contact->middle_name_},
+                     {kLastName, contact->last_name_},     {kCompany, contact->organization_},
+                     {kDepartment, contact->department_},  {kJobTitle, contact->job_title_},
+                     {kBody, contact->note_}};
   if (!contact->birthday_.is_null()) {
     base::Time::Exploded date;
     contact->birthday_.Explode(true, &date);
-    SYSTEMTIME local = {};
-    local.wYear = static_cast<WORD>(date.year);
-    local.wMonth = static_cast<WORD>(date.month);
-    local.wDay = static_cast<WORD>(date.day_of_month);
-    item->PutBirthday(local);
+    fields->has_birthday = true;
+    fields->birthday.wYear = static_cast<WORD>(date.year);
+    fields->birthday.wMonth = static_cast<WORD>(date.month);
+    fields->birthday.wDay = static_cast<WORD>(date.day_of_month);
   }
 
   std::set<CEPROPID> used;
-  // Writes `text` to the first free property of `candidates`.
-  auto put = [item, &used](std::initializer_list<CEPROPID> candidates,
-                           const std::u16string& text) {
+  // Puts `text` on the first free property of `candidates`.
+  auto put = [fields, &used](std::initializer_list<CEPROPID> candidates,
+                             const std::u16string& text) {
     for (CEPROPID propid : candidates) {
       if (used.count(propid)) continue;
       used.insert(propid);
-      item->PutText(propid, text);
+      fields->setters.emplace_back(propid, text);
       return true;
     }
     return false;
@@ -333,7 +382,7 @@ bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* con
         if (used.count(first)) break;
         used.insert(first);
         for (int part = 0; part < 5; ++part)
-          item->PutText(first + part * 0x10000, pieces[part + 2]);
+          fields->setters.emplace_back(first + part * 0x10000, pieces[part + 2]);
         written = true;
         break;
       }
@@ -353,20 +402,26 @@ bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* con
   }
 
   // Nickname, ring tone and up to three accounts in one generic call.
-  std::vector<CEPROPVAL> by_id(2);
-  by_id[0].propid = kNickname;
-  by_id[0].val.lpwstr = const_cast<LPWSTR>(contact->nick_name_.c_str());
-  by_id[1].propid = kRingtone;
-  by_id[1].val.lpwstr = const_cast<LPWSTR>(contact->ringtone_.c_str());
+  fields->by_id = {{kNickname, contact->nick_name_}, {kRingtone, contact->ringtone_}};
   size_t ims = 0;
   for (ContactData& data : contact->data_) {
     if (ims == 3) break;
     if (data.property < ContactData::IM_FIRST_ || data.property > ContactData::IM_LAST_) continue;
-    CEPROPVAL value = {};
-    value.propid = kIms[ims++];
-    value.val.lpwstr = const_cast<LPWSTR>(data.value.c_str());
-    by_id.push_back(value);
+    fields->by_id.emplace_back(kIms[ims++], data.value);
     data.poom_related = 1;
+  }
+}
+
+bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* contact) {
+  if (!item || !contact) return false;
+  ItemFields fields;
+  PlanItem(contact, &fields);
+  for (const auto& text : fields.setters) item->PutText(text.first, text.second);
+  if (fields.has_birthday) item->PutBirthday(fields.birthday);
+  std::vector<CEPROPVAL> by_id(fields.by_id.size());
+  for (size_t i = 0; i < by_id.size(); ++i) {
+    by_id[i].propid = fields.by_id[i].first;
+    by_id[i].val.lpwstr = const_cast<LPWSTR>(fields.by_id[i].second.c_str());
   }
   if (FAILED(item->SetProps(by_id.data(), static_cast<WORD>(by_id.size())))) return false;
 
@@ -376,6 +431,36 @@ bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* con
       return false;
   }
   return SUCCEEDED(item->Save());
+}
+
+int64_t PoomManager::PhoneCrcOf(const ContactWithData& contact) {
+  ContactWithData written = contact;
+  ItemFields fields;
+  PlanItem(&written, &fields);
+  // The record the item would read back as: its non-empty texts (a later
+  // text of a property replaces an earlier one) and the birthday.
+  std::map<CEPROPID, const std::u16string*> texts;
+  for (const auto& text : fields.setters) texts[text.first] = &text.second;
+  for (const auto& text : fields.by_id) texts[text.first] = &text.second;
+  std::vector<CEPROPVAL> values;
+  for (const auto& text : texts) {
+    if (text.second->empty()) continue;
+    CEPROPVAL value = {};
+    value.propid = text.first;
+    value.val.lpwstr = const_cast<LPWSTR>(text.second->c_str());
+    values.push_back(value);
+  }
+  FILETIME birthday;
+  if (fields.has_birthday && SystemTimeToFileTime(&fields.birthday, &birthday)) {
+    CEPROPVAL value = {};
+    value.propid = PIM_PROPID_BIRTHDAY;
+    value.val.filetime = birthday;
+    values.push_back(value);
+  }
+  ContactWithData phone;
+  PoomManager().ReadContactFromRecord(values.data(), static_cast<int>(values.size()), &phone);
+  phone.ComputePhoneCrc();
+  return phone.phone_crc_;
 }
 
 void PoomManager::ClearContactProperties(platform::PoomContact* item) {

@@ -10,7 +10,9 @@
 #define WUZO_CONTACT_POOM_MANAGER_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "contact/contact.h"
@@ -52,6 +54,18 @@ class PoomManager {
   // record cannot be read.
   bool ComputeStoredCrc(int64_t oid, int64_t* crc);
 
+  // The checksum the local synchronisation would compute for the item
+  // WriteContact makes of `contact` (ComputeStoredCrc once it is written),
+  // without writing anything: it tells whether a phone record holds what
+  // `contact` would put there.
+  static int64_t PhoneCrcOf(const ContactWithData& contact);
+  // Every record of the phone's contacts database whose object id is not
+  // in `skip` (phone_cid values), by the checksum of what it holds, into
+  // `oids_by_crc` (phone_cid values). False when the database cannot be
+  // read to its end.
+  bool ChecksumsOfItems(const std::set<int64_t>& skip,
+                        std::multimap<int64_t, int64_t>* oids_by_crc);
+
   // Writes the contact into `item` and saves it. Upper-cases the item
   // labels in place and marks every item written with poom_related 1.
   bool WriteContact(platform::PoomContact* item, ContactWithData* contact);
@@ -63,6 +77,12 @@ class PoomManager {
   HRESULT SetContactPicture(const SkBitmap& bitmap, platform::PoomStream* stream);
 
  private:
+  class ContactsDatabase;
+  struct ItemFields;
+  // What WriteContact puts on an item for `contact`; upper-cases the item
+  // labels and marks the items it places, as WriteContact does.
+  static void PlanItem(ContactWithData* contact, ItemFields* fields);
+
   std::unique_ptr<platform::PoomApplication> app_;
 };
 

@@ -245,4 +245,76 @@ TEST_F(PoomManagerTest, WhatThePhoneHoldsGivesTheStoredChecksum) {
   EXPECT_FALSE(poom_.ComputeStoredCrc(0x80000777, &crc));
 }
 
+TEST_F(PoomManagerTest, PhoneCrcOfIsTheChecksumOfTheItemWritten) {
+  struct Case {
+    const char* what;
+    std::vector<ContactData> items;
+    bool birthday;
+  };
+  const Case cases[] = {
+      {"names only", {}, false},
+      {"numbers beyond the slots",
+       {MakeItem(ContactData::TEL, u"cell", u"1"), MakeItem(ContactData::TEL, u"", u"2"),
+        MakeItem(ContactData::TEL, u"work", u"3"), MakeItem(ContactData::TEL, u"WORK", u"4"),
+        MakeItem(ContactData::TEL, u"WORK", u"5"), MakeItem(ContactData::TEL, u"car", u"6"),
+        MakeItem(ContactData::TEL, u"home,fax", u"7")},
+       true},
+      {"mail, accounts, places and people",
+       {MakeItem(ContactData::EMAIL, u"internet,work", u"a@b"),
+        MakeItem(ContactData::EMAIL, u"WORK", u"c@d"),
+        MakeItem(ContactData::IM_MSN, u"WORK", u"m1"), MakeItem(ContactData::IM_ICQ, u"", u"m2"),
+        MakeItem(ContactData::IM_SKYPE, u"HOME", u"m3"), MakeItem(ContactData::IM_AIM, u"", u"m4"),
+        MakeItem(ContactData::ADDRESS, u"home", u"\u2299\u2299街 1\u2299市\u2299\u2299100\u2299中国"),
+        MakeItem(ContactData::ADDRESS, u"HOME", u"\u2299\u2299s\u2299c\u2299r\u2299p\u2299n"),
+        MakeItem(ContactData::URL, u"HOMEPAGE", u"http://x"),
+        MakeItem(ContactData::PERSON, u"spouse", u"S"),
+        MakeItem(ContactData::MEMORIAL_DAY, u"", u"2001-01-01")},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContactWithData contact;
+    contact.first_name_ = u"名";
+    contact.last_name_ = u"姓";
+    contact.organization_ = u"公司";
+    contact.note_ = u" note ";
+    contact.nick_name_ = u"nick";
+    if (c.birthday) {
+      base::Time::Exploded date = {};
+      date.year = 1980;
+      date.month = 3;
+      date.day_of_month = 5;
+      contact.birthday_ = base::Time::FromExploded(true, date);
+    }
+    for (const ContactData& item : c.items) contact.AddData(item);
+    const ContactWithData before = contact;
+    const int64_t planned = PoomManager::PhoneCrcOf(before);
+    ASSERT_TRUE(poom_.AddContact(&contact));
+    int64_t stored = 0;
+    ASSERT_TRUE(poom_.ComputeStoredCrc(contact.phone_cid_, &stored));
+    EXPECT_EQ(stored, planned);
+    ContactWithData other = before;
+    other.note_ = u"note";
+    EXPECT_NE(planned, PoomManager::PhoneCrcOf(other));
+  }
+}
+
+TEST_F(PoomManagerTest, ChecksumsOfItemsPassesOverTheItemsNamed) {
+  ContactWithData ann, bob, ann_again;
+  ann.first_name_ = u"Ann";
+  bob.first_name_ = u"Bob";
+  ann_again.first_name_ = u"Ann";
+  ASSERT_TRUE(poom_.AddContact(&ann));
+  ASSERT_TRUE(poom_.AddContact(&bob));
+  ASSERT_TRUE(poom_.AddContact(&ann_again));
+  std::multimap<int64_t, int64_t> items;
+  ASSERT_TRUE(poom_.ChecksumsOfItems({bob.phone_cid_}, &items));
+  ASSERT_EQ(2u, items.size());
+  const int64_t crc = PoomManager::PhoneCrcOf(ann);
+  EXPECT_EQ(2u, items.count(crc));
+  std::set<int64_t> oids;
+  for (auto it = items.lower_bound(crc); it != items.upper_bound(crc); ++it) oids.insert(it->second);
+  EXPECT_EQ(std::set<int64_t>({ann.phone_cid_, ann_again.phone_cid_}), oids);
+}
+
 }  // namespace

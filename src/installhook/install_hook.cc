@@ -72,30 +72,57 @@ void StartService(LPCWSTR install_dir) {
   }
 }
 
+// Time left of `ms` counted from `start` (a tick count).
+DWORD TimeLeft(DWORD start, DWORD ms) {
+  const DWORD spent = GetTickCount() - start;
+  return spent < ms ? ms - spent : 0;
+}
+
+// Between two questions to a service that did not answer: a stopped one
+// fails each at once, and is not asked in a busy loop.
+constexpr DWORD kAskAgainMs = 100;
+void PauseBeforeAskingAgain(DWORD time_left) {
+  Sleep(time_left < kAskAgainMs ? time_left : kAskAgainMs);
+}
+
+// Asks `question` while it fails with ERROR_TIMEOUT (the service is busy or
+// stopped) and time is left. True once it succeeded.
+template <typename Question>
+bool AskWhileBusy(DWORD start, Question question) {
+  for (;;) {
+    if (question()) return true;
+    const DWORD left = TimeLeft(start, kServiceEndMs);
+    if (GetLastError() != ERROR_TIMEOUT || left == 0) return false;
+    PauseBeforeAskingAgain(left);
+  }
+}
+
 // Asks the running companion service to close and waits for its process to
-// end. False when it still runs after the wait.
+// end. False when it still runs after the wait. A search that timed out (a
+// process of the folder did not answer: it may be a busy service) counts as
+// a found window, never as no service: it is made again while the time
+// allowed lasts, and one that never succeeds leaves the service running.
 bool CloseService() {
-  HWND window = FindWindowW(kServiceClass, kServiceTitle);
-  if (!window) return true;
+  HWND window = nullptr;
+  const DWORD search_start = GetTickCount();
+  if (!AskWhileBusy(search_start, [&] {
+        window = FindWindowW(kServiceClass, kServiceTitle);
+        return window != nullptr;
+      })) {
+    return GetLastError() != ERROR_TIMEOUT;
+  }
   // A busy service may not answer at once, neither who it is nor the close:
   // each is asked again while the time allowed lasts.
   const DWORD start = GetTickCount();
-  auto time_left = [start]() -> DWORD {
-    const DWORD spent = GetTickCount() - start;
-    return spent < kServiceEndMs ? kServiceEndMs - spent : 0;
-  };
   DWORD process_id = 0;
-  while (!GetWindowThreadProcessId(window, &process_id) && GetLastError() == ERROR_TIMEOUT &&
-         time_left() > 0) {
-  }
-  HANDLE process = process_id ? OpenProcess(SYNCHRONIZE, FALSE, process_id) : nullptr;
+  if (!AskWhileBusy(start, [&] { return GetWindowThreadProcessId(window, &process_id) != 0; }))
+    return GetLastError() != ERROR_TIMEOUT;  // else the window is gone, and its service
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
   // Only its own thread may destroy a window; the service destroys it on
   // WM_CLOSE and then ends.
-  while (!PostMessageW(window, WM_CLOSE, 0, 0) && GetLastError() == ERROR_TIMEOUT &&
-         time_left() > 0) {
-  }
+  AskWhileBusy(start, [&] { return PostMessageW(window, WM_CLOSE, 0, 0) != FALSE; });
   if (!process) return true;
-  const DWORD waited = WaitForSingleObject(process, time_left());
+  const DWORD waited = WaitForSingleObject(process, TimeLeft(start, kServiceEndMs));
   CloseHandle(process);
   return waited != WAIT_TIMEOUT;
 }

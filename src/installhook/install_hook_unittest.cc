@@ -204,7 +204,31 @@ TEST_F(InstallHookTest, AServiceThatDoesNotEndCancelsTheRemoval) {
   Make("debug.log");
   EXPECT_EQ(kUninstallInitCancel, uninstall_init_(nullptr, Dir().c_str()));
   EXPECT_TRUE(Exists("debug.log"));
-  if (!installhook_testing::PostToOtherProcess(window, kStopStubborn)) {
+  if (!PostMessageW(window, kStopStubborn, 0, 0)) {
+    ADD_FAILURE() << "the stubborn service could not be stopped";
+    kill(child, SIGKILL);
+  }
+  EXPECT_EQ(0, wuzo_testing::WaitChild(child));
+}
+
+TEST_F(InstallHookTest, AServiceThatCannotAnswerTheSearchCancelsTheRemoval) {
+  // A search that timed out may have passed over the service: it counts as
+  // a found window that does not close, never as no service.
+  int child = wuzo_testing::SpawnChild("stubborn_service", {});
+  ASSERT_GT(child, 0);
+  HWND window = installhook_testing::WaitForWindow(kServiceClass, kServiceTitle, kStartMs);
+  ASSERT_NE(nullptr, window);
+  int status = 0;
+  ASSERT_EQ(0, kill(child, SIGSTOP));
+  ASSERT_EQ(child, waitpid(child, &status, WUNTRACED));
+  Make("debug.log");
+  Make("theme/sub", true);
+  EXPECT_EQ(kUninstallInitCancel, uninstall_init_(nullptr, Dir().c_str()));
+  EXPECT_TRUE(Exists("debug.log"));
+  EXPECT_TRUE(Exists("theme/sub"));
+  ASSERT_EQ(0, kill(child, SIGCONT));
+  ASSERT_EQ(child, waitpid(child, &status, WCONTINUED));
+  if (!PostMessageW(window, kStopStubborn, 0, 0)) {
     ADD_FAILURE() << "the stubborn service could not be stopped";
     kill(child, SIGKILL);
   }

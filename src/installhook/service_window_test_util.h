@@ -13,7 +13,6 @@
 
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_test_support.h"
-#include "platform/kernel/last_error.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 
@@ -57,21 +56,6 @@ inline HWND WaitForWindow(const char16_t* class_name, const char16_t* title, int
   if (!found) found = FindWindowW(class_name, title);
   close(watch);
   return found;
-}
-
-// Posts `message` to the window of another process. That process answers
-// within a second or counts as busy, which a loaded machine can make it: the
-// post is then made again, a few times. A post that was not answered in time
-// may still have arrived; when the window is gone after such a post, that
-// post was taken (true), since a later one then finds no window.
-inline bool PostToOtherProcess(HWND window, UINT message) {
-  bool unanswered = false;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (PostMessageW(window, message, 0, 0)) return true;
-    if (GetLastError() != ERROR_TIMEOUT) return unanswered && !IsWindow(window);
-    unanswered = true;
-  }
-  return false;
 }
 
 }  // namespace installhook_testing

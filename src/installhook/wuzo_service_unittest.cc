@@ -57,7 +57,7 @@ TEST(WuzoServiceTest, ItsWindowIsFoundAndCloseEndsIt) {
   HWND window = installhook_testing::WaitForWindow(kServiceClass, kServiceTitle, kStartMs);
   ASSERT_NE(nullptr, window);
   EXPECT_EQ(nullptr, FindWindowW(kServiceClass, u"another title"));
-  ASSERT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
+  ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
   EXPECT_EQ(0, service.EndedWith(kStartMs));
   EXPECT_EQ(nullptr, FindWindowW(kServiceClass, kServiceTitle));
 }
@@ -71,7 +71,7 @@ TEST(WuzoServiceTest, ASecondStartEndsAtOnceAndLeavesTheFirst) {
   ASSERT_TRUE(second.started());
   EXPECT_EQ(0, second.EndedWith(kStartMs));
   EXPECT_EQ(window, FindWindowW(kServiceClass, kServiceTitle));
-  EXPECT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
+  EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
   EXPECT_EQ(0, first.EndedWith(kStartMs));
 }
 
@@ -89,7 +89,7 @@ TEST(WuzoServiceTest, ASecondStartBesideAStoppedOneEndsAtOnce) {
   ASSERT_EQ(0, kill(static_cast<pid_t>(first.process_id()), SIGCONT));
   EXPECT_EQ(0, second_ended);
   EXPECT_EQ(window, FindWindowW(kServiceClass, kServiceTitle));
-  EXPECT_TRUE(installhook_testing::PostToOtherProcess(window, WM_CLOSE));
+  EXPECT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
   EXPECT_EQ(0, first.EndedWith(kStartMs));
 }
 

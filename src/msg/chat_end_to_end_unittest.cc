@@ -374,8 +374,11 @@ TEST_F(ChatEndToEndTest, TwoPhonesChatWithMediaReceiptsGroupsAndHistory) {
 
   // Carol got the group message through the relay, from alice.
   std::string key, body;
+  // Other deliveries may come first: they are passed over until the group
+  // message comes or the wait limit ends.
   bool got_group = false;
-  for (int i = 0; i < 50 && !got_group; ++i) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!got_group && std::chrono::steady_clock::now() < give_up) {
     if (!carol_peer_.Receive(200, &key, &body)) continue;
     got_group = body.find("\"group_sms\"") != std::string::npos &&
                 key == std::to_string(alice_.uid) + "." + std::to_string(carol_.uid);

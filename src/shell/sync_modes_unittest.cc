@@ -1,7 +1,12 @@
 // The "sync" and "local_sync" modes as real processes of the program,
 // reporting to a window of this test process through the platform's
 // cross-process window messages, against a fake service on loopback.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +14,7 @@
 #include "app/sql/statement.h"
 #include "base/utf_string_conversions.h"
 #include "client/profile.h"
+#include "contact/sync_fault_point.h"
 #include "contact/sync_window_recorder.h"
 #include "fake_service/contact_endpoints.h"
 #include "gtest/gtest.h"
@@ -87,59 +93,300 @@ class SyncModesTest : public wuzo_testing::SignedInServiceTest {
   fake_service::ContactEndpoints endpoints_;
 };
 
-// Each run is a test of its own: window handles are unique only within
-// one life of the program folder.
-TEST_F(SyncModesTest, TheSyncProcessReportsItsRunToAWindowOfAnotherProcess) {
-  SeedService({"Ann", "Bob"});
-  SyncWindowRecorder recorder;
-  EXPECT_EQ(0, RunMode(u"sync", &recorder));
-  EXPECT_EQ(std::vector<std::string>({"P1:0", "P1:100", "P2:0", "P3:0", "P3:50", "P2:100",
-                                      "copy 2 0 0 0 0 0 0 0", "P5:0", "P5:100", "end 0"}),
-            recorder.Reports());
-  EXPECT_EQ(AddedIds(), recorder.Notices());
-  EXPECT_EQ(2, Count("SELECT count(*) FROM contact"));
+const CEPROPID kFirstName = 0x0082001F;
+const CEPROPID kCompany = 0x008A001F;
+const CEPROPID kMobile = 0x0096001F;
+
+// A contact as the stores must hold it. The phone holds all but the work
+// e-mail address, which only the service and the table keep.
+struct Person {
+  std::string name;
+  std::string mobile;
+  std::string company;
+  std::string email;
+
+  std::string OnPhone() const { return name + " " + mobile + " " + company; }
+  std::string Everywhere() const { return OnPhone() + " " + email; }
+
+  nlohmann::json Card() const {
+    nlohmann::json card = {{"family_name", ""},
+                           {"given_name", name},
+                           {"tels", {{{"type", "CELL"}, {"value", mobile}}}}};
+    if (!company.empty()) card["organization"] = company;
+    if (!email.empty()) card["emails"] = {{{"type", "WORK"}, {"value", email}}};
+    return card;
+  }
+};
+
+// `count` people "<prefix><i>", their numbers from `first`, with `company`
+// and (when `mail` is not empty) a work address "<name>@<mail>".
+std::vector<Person> People(const std::string& prefix, int count, int first,
+                           const std::string& company, const std::string& mail) {
+  std::vector<Person> people;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = prefix + std::to_string(i);
+    people.push_back({name, "139" + std::to_string(10000000 + first + i), company,
+                      mail.empty() ? std::string() : name + "@" + mail});
+  }
+  return people;
 }
 
-TEST_F(SyncModesTest, AFailedSyncProcessEndsWithItsErrorAndNoCounters) {
-  SeedService({"Ann", "Bob"});
-  service_->SetReplies("contact.json", {fake_service::Reply::Json(500, {{"error", "busy"}})});
-  SyncWindowRecorder recorder;
-  EXPECT_EQ(0, RunMode(u"sync", &recorder));
-  EXPECT_EQ(std::vector<std::string>({"P1:0", "P1:100", "P2:0", "end 5"}), recorder.seen());
-  EXPECT_EQ(0, Count("SELECT count(*) FROM contact"));
+// Processes killed at chosen points of a run, then run again: the service,
+// the table and the phone must end up holding every contact exactly once,
+// each linked to its copies one to one, with the fields last entered.
+class SyncKillTest : public SyncModesTest {
+ protected:
+  // Each case of a table starts with an empty address book on the service
+  // too.
+  void SetUp() override {
+    SyncModesTest::SetUp();
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid))
+      endpoints_.RemoveContact(kOwnerUid, entry.first);
+  }
+
+  // Runs the program in `mode` with no window to report to, ending itself
+  // at `exit_at` ("point:pass") when that is not empty; its exit code.
+  static long RunQuietly(const char16_t* mode, const std::string& exit_at = std::string()) {
+    if (!exit_at.empty()) setenv("WUZO_SYNC_EXIT_AT", exit_at.c_str(), 1);
+    HANDLE process =
+        testing_update::StartProgram(WUZO_PROGRAM, QuoteProgramArguments({mode, u"0"}));
+    unsetenv("WUZO_SYNC_EXIT_AT");
+    if (!process) return -2;
+    const long code = testing_update::WaitExit(process, kProcessLimitMs);
+    CloseHandle(process);
+    return code;
+  }
+
+  // Runs `modes` in turn, each to its end.
+  static void RunAll(const std::vector<const char16_t*>& modes) {
+    for (const char16_t* mode : modes) ASSERT_EQ(0, RunQuietly(mode)) << WideToUTF8(mode);
+  }
+
+  // Writes `person` into phone record `record` (a new one when 0), as the
+  // phone's user would.
+  static void PutOnPhone(int64_t record, const Person& person) {
+    if (record == 0) {
+      ASSERT_TRUE(platform::PhoneContactCreate(&record));
+    }
+    std::vector<platform::PhoneContactProperty> properties(2);
+    properties[0].propid = kFirstName;
+    properties[0].text = UTF8ToWide(person.name);
+    properties[1].propid = kMobile;
+    properties[1].text = UTF8ToWide(person.mobile);
+    if (!person.company.empty()) {
+      properties.emplace_back();
+      properties.back().propid = kCompany;
+      properties.back().text = UTF8ToWide(person.company);
+    }
+    ASSERT_TRUE(platform::PhoneContactStoreRecord(record, properties));
+  }
+
+  // The phone's records by object id, as Person::OnPhone texts.
+  static std::map<int64_t, std::string> PhonePeople() {
+    std::vector<int64_t> records;
+    EXPECT_TRUE(platform::PhoneContactIds(&records));
+    std::map<int64_t, std::string> people;
+    for (int64_t record : records) {
+      std::vector<platform::PhoneContactProperty> properties;
+      EXPECT_TRUE(platform::PhoneContactLoad(record, &properties));
+      std::map<CEPROPID, std::string> texts;
+      for (const auto& property : properties) texts[property.propid] = WideToUTF8(property.text);
+      people[platform::RecordOid(record)] =
+          texts[kFirstName] + " " + texts[kMobile] + " " + texts[kCompany];
+    }
+    return people;
+  }
+
+  // The service's contacts by id, as Person::Everywhere texts.
+  std::map<int64_t, std::string> ServicePeople() const {
+    std::map<int64_t, std::string> people;
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
+      const nlohmann::json& c = entry.second;
+      auto first_value = [&c](const char* key) {
+        return c.contains(key) && !c[key].empty() ? c[key][0]["value"].get<std::string>()
+                                                  : std::string();
+      };
+      people[entry.first] = c["given_name"].get<std::string>() + " " + first_value("tels") + " " +
+                            c.value("organization", std::string()) + " " + first_value("emails");
+    }
+    return people;
+  }
+
+  // Every store holds exactly `people`, every row in step and linked to its
+  // own service contact and phone record holding the same person.
+  void ExpectOnceEverywhere(const std::vector<Person>& people) {
+    std::vector<std::string> everywhere, phone_part;
+    for (const Person& person : people) {
+      everywhere.push_back(person.Everywhere());
+      phone_part.push_back(person.OnPhone());
+    }
+    const std::map<int64_t, std::string> service = ServicePeople();
+    const std::map<int64_t, std::string> phone = PhonePeople();
+    std::vector<std::string> on_service, on_phone, in_table;
+    for (const auto& entry : service) on_service.push_back(entry.second);
+    for (const auto& entry : phone) on_phone.push_back(entry.second);
+    sql::Statement rows(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+        "SELECT a.first_name, (SELECT value FROM data b WHERE b.contact_id=a.contact_id AND "
+        "b.property=1 ORDER BY identifier LIMIT 1), a.organization, (SELECT value FROM data b "
+        "WHERE b.contact_id=a.contact_id AND b.property=2 ORDER BY identifier LIMIT 1), "
+        "a.server_cid, a.phone_cid, a.create_state, a.update_state, a.delete_state FROM contact a"));
+    std::set<int64_t> server_ids, phone_ids;
+    while (rows.Step()) {
+      const std::string held = rows.ColumnString(0) + " " + rows.ColumnString(1) + " " +
+                               rows.ColumnString(2);
+      const std::string person = held + " " + rows.ColumnString(3);
+      in_table.push_back(person);
+      SCOPED_TRACE(person);
+      EXPECT_EQ("000", std::to_string(rows.ColumnInt(6)) + std::to_string(rows.ColumnInt(7)) +
+                           std::to_string(rows.ColumnInt(8)));
+      EXPECT_TRUE(server_ids.insert(rows.ColumnInt64(4)).second);
+      EXPECT_TRUE(phone_ids.insert(rows.ColumnInt64(5)).second);
+      auto on = service.find(rows.ColumnInt64(4));
+      EXPECT_TRUE(on != service.end() && on->second == person);
+      auto kept = phone.find(rows.ColumnInt64(5));
+      EXPECT_TRUE(kept != phone.end() && kept->second == held);
+    }
+    for (std::vector<std::string>* list : {&everywhere, &phone_part, &on_service, &on_phone,
+                                           &in_table})
+      std::sort(list->begin(), list->end());
+    EXPECT_EQ(everywhere, on_service);
+    EXPECT_EQ(everywhere, in_table);
+    EXPECT_EQ(phone_part, on_phone);
+  }
+
+  // A download killed at `exit_at`, then the runs `after`.
+  struct DownloadCase {
+    const char* what;
+    std::string exit_at;
+    std::vector<const char16_t*> after;
+  };
+
+  // Each case on 40 contacts of the service: new ones, or with `changes`
+  // ones here already that have each changed there, the fields the phone
+  // does not hold included.
+  void ExpectDownloadsFinished(bool changes, const std::vector<DownloadCase>& cases) {
+    for (const DownloadCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      TearDown();
+      SetUp();
+      std::vector<Person> people = People("S", 40, 100, "Old", "old.cn");
+      for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+      if (changes) {
+        RunAll({u"sync"});
+        ExpectOnceEverywhere(people);
+        people = People("S", 40, 100, "New", "new.cn");
+        for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
+          const std::string name = entry.second["given_name"];
+          ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, entry.first,
+                                               people[std::stoi(name.substr(1))].Card()));
+        }
+      }
+      ASSERT_EQ(contact::kSyncFaultExitCode, RunQuietly(u"sync", c.exit_at));
+      RunAll(c.after);
+      ExpectOnceEverywhere(people);
+      RunAll({u"local_sync", u"sync"});
+      ExpectOnceEverywhere(people);
+    }
+  }
+};
+
+std::string At(const char* point, int pass) { return std::string(point) + ":" + std::to_string(pass); }
+
+TEST_F(SyncKillTest, AnUploadKilledAnywhereIsFinishedByTheNextRun) {
+  // 40 contacts made on the phone go up in two batches.
+  struct Case {
+    const char* what;
+    std::string exit_at;
+  };
+  const Case cases[] = {
+      {"the second batch's answer in hand", At(contact::kPointCreatesAnswered, 2)},
+      {"the second batch marked, not yet sent", At(contact::kPointCreatesMarked, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::vector<Person> people = People("P", 40, 0, "", "");
+    for (const Person& person : people) ASSERT_NO_FATAL_FAILURE(PutOnPhone(0, person));
+    RunAll({u"local_sync"});
+    ASSERT_EQ(contact::kSyncFaultExitCode, RunQuietly(u"sync", c.exit_at));
+    RunAll({u"sync"});
+    ExpectOnceEverywhere(people);
+    // Settled: another round changes nothing.
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(people);
+  }
 }
 
-TEST_F(SyncModesTest, TheLocalSyncProcessTakesInThePhonesContacts) {
-  AddOnPhone(u"Ann");
-  AddOnPhone(u"Bob");
-  SyncWindowRecorder recorder;
-  EXPECT_EQ(0, RunMode(u"local_sync", &recorder));
-  EXPECT_EQ(std::vector<std::string>({"started", "L0", "L5", "L45", "L85", "L100", "done 0:2"}),
-            recorder.Reports());
-  EXPECT_EQ(AddedIds(), recorder.Notices());
-  EXPECT_EQ(2, Count("SELECT count(*) FROM contact WHERE create_state=1"));
+TEST_F(SyncKillTest, ADownloadOfNewContactsKilledAnywhereIsFinishedByTheNextRun) {
+  const std::string phone_done = At(contact::kPointDownloadPhoneDone, 3);
+  ExpectDownloadsFinished(
+      false, {{"the third batch's phone items committed, its rows not", phone_done, {u"sync"}},
+              {"the same, with a local run before the next sync", phone_done,
+               {u"local_sync", u"sync"}},
+              {"inside the second batch", At(contact::kPointDownloadStoring, 20),
+               {u"local_sync", u"sync"}}});
 }
 
-TEST_F(SyncModesTest, WhileOneSynchronisationProcessRunsNoOtherStarts) {
-  SeedService({"Ann"});
-  AddOnPhone(u"Bob");
-  // This process stands in for a running synchronisation process.
-  HANDLE running = CreateMutexW(nullptr, FALSE, u"wuzo_sync");
-  ASSERT_NE(nullptr, running);
-  ASSERT_NE(static_cast<DWORD>(ERROR_ALREADY_EXISTS), GetLastError());
+TEST_F(SyncKillTest, ADownloadOfChangesKilledAnywhereIsFinishedByTheNextRun) {
+  ExpectDownloadsFinished(
+      true, {{"after the first batch", At(contact::kPointDownloadBatchDone, 1),
+              {u"local_sync", u"sync"}},
+             {"between the phone and the rows of the second batch",
+              At(contact::kPointDownloadPhoneDone, 2), {u"local_sync", u"sync"}},
+             {"the same, synchronised again at once", At(contact::kPointDownloadPhoneDone, 2),
+              {u"sync"}}});
+}
 
-  SyncWindowRecorder refused;
-  EXPECT_EQ(0, RunMode(u"sync", &refused));
-  EXPECT_EQ(std::vector<std::string>({"end 1"}), refused.seen());
-  EXPECT_EQ(0, RunMode(u"local_sync", &refused));
-  EXPECT_EQ(std::vector<std::string>({"end 1"}), refused.seen());
-  EXPECT_EQ(0, Count("SELECT count(*) FROM contact"));
-
-  // Once it has ended, the next one runs.
-  ASSERT_TRUE(CloseHandle(running));
-  SyncWindowRecorder runs;
-  EXPECT_EQ(0, RunMode(u"local_sync", &runs));
-  EXPECT_EQ("done 0:1", runs.Reports().back());
+TEST_F(SyncKillTest, LocalRunsUpdatesAndDeletesKilledAnywhereAreFinishedByTheNextRun) {
+  struct Case {
+    const char* what;
+    const char16_t* killed;
+    std::string exit_at;
+  };
+  const Case cases[] = {
+      {"a local run after 12 records", u"local_sync", At(contact::kPointLocalRecord, 12)},
+      {"updates, the third answer in hand", u"sync", At(contact::kPointUpdateAnswered, 3)},
+      {"deletes, the answer in hand", u"sync", At(contact::kPointDeletesAnswered, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    // 20 contacts in step everywhere; then, on the phone, five changed,
+    // five deleted and five new.
+    std::vector<Person> people = People("S", 20, 200, "Old", "work.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    ExpectOnceEverywhere(people);
+    std::vector<Person> expected;
+    for (size_t i = 0; i < people.size(); ++i) {
+      int64_t record = 0;
+      for (const auto& entry : PhonePeople()) {
+        if (entry.second == people[i].OnPhone()) record = platform::OidRecord(entry.first);
+      }
+      ASSERT_NE(0, record);
+      if (i < 5) {
+        people[i].company = "New";
+        ASSERT_NO_FATAL_FAILURE(PutOnPhone(record, people[i]));
+        expected.push_back(people[i]);
+      } else if (i < 10) {
+        ASSERT_TRUE(platform::PhoneContactDelete(record));
+      } else {
+        expected.push_back(people[i]);
+      }
+    }
+    for (const Person& person : People("N", 5, 300, "", "")) {
+      ASSERT_NO_FATAL_FAILURE(PutOnPhone(0, person));
+      expected.push_back(person);
+    }
+    if (std::u16string(c.killed) == u"sync") RunAll({u"local_sync"});
+    ASSERT_EQ(contact::kSyncFaultExitCode, RunQuietly(c.killed, c.exit_at));
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The main() of every test program: runs GoogleTest, or, when started as
 // "<exe> --wuzo-child <name> args...", the registered child entry <name>.
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "gtest/gtest.h"
 #include "testing/child_process.h"
@@ -14,13 +18,21 @@ namespace {
 // A test still running after this long is waiting for something that never
 // comes (a lost wake-up, a peer that never answers): the program stops,
 // naming it, rather than hanging until the test runner kills it. Sanitizer
-// builds run several times slower. Tests run on the real clock here, also
-// those that switch the platform's virtual clock on.
+// builds run several times slower, and so does everything on a machine
+// loaded beyond its cores: $WUZO_TEST_TIME_FACTOR (a whole number) multiplies
+// the limit there. Tests run on the real clock here, also those that switch
+// the platform's virtual clock on.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 const unsigned kTestTimeLimitSeconds = 400;
 #else
 const unsigned kTestTimeLimitSeconds = 90;
 #endif
+
+unsigned TestTimeLimitSeconds() {
+  const char* factor = getenv("WUZO_TEST_TIME_FACTOR");
+  const long value = factor ? strtol(factor, nullptr, 10) : 1;
+  return kTestTimeLimitSeconds * static_cast<unsigned>(value >= 1 && value <= 100 ? value : 1);
+}
 
 char g_running_test[512];
 
@@ -54,9 +66,36 @@ class TimeLimit : public testing::EmptyTestEventListener {
   }
   void OnTestStart(const testing::TestInfo& test) override {
     snprintf(g_running_test, sizeof(g_running_test), "%s.%s", test.test_suite_name(), test.name());
-    alarm(kTestTimeLimitSeconds);
+    alarm(limit_seconds_);
   }
   void OnTestEnd(const testing::TestInfo&) override { alarm(0); }
+
+ private:
+  const unsigned limit_seconds_ = TestTimeLimitSeconds();
+};
+
+// ctest runs the tests of one program side by side, each in a process of
+// its own. The program folder defaults to the program's own folder, so they
+// would share one phone (its device stand-ins, log, registry and window
+// sockets) and meet there; each process gets a folder of its own instead,
+// unless one is named. Child processes inherit it: they are the same phone.
+class OwnProgramFolder {
+ public:
+  OwnProgramFolder() {
+    if (getenv("WUZO_PROGRAM_DIR")) return;
+    const char* tmp = getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/wuzo_phone_XXXXXX";
+    if (!mkdtemp(&templ[0])) return;
+    path_ = templ;
+    setenv("WUZO_PROGRAM_DIR", path_.c_str(), 1);
+  }
+  ~OwnProgramFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace
@@ -72,5 +111,6 @@ int main(int argc, char** argv) {
   }
   testing::InitGoogleTest(&argc, argv);
   testing::UnitTest::GetInstance()->listeners().Append(new TimeLimit);
+  OwnProgramFolder folder;
   return RUN_ALL_TESTS();
 }

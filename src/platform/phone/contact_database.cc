@@ -16,11 +16,12 @@ const char16_t kDatabase[] = u"Contacts DataBase";
 // Marks a guid filled by CeMountDBVolEx.
 const DWORD kVolumeMark = 0x70696D76;
 
+// The current record is named by its id, so a walk costs one look-up per
+// record whatever the store holds.
 class ContactDatabase : public platform::KernelObject {
  public:
   bool auto_increment = false;
-  std::vector<int64_t> records;
-  size_t position = 0;
+  int64_t current = 0;  // 0: past the end, or not sought yet
 };
 
 bool IsMounted(const CEGUID* guid) {
@@ -61,7 +62,7 @@ HANDLE CeOpenDatabaseInDB(PCEGUID guid, HANDLE /*session*/, CEOID* /*oid*/, LPCW
   }
   auto database = std::make_shared<ContactDatabase>();
   database->auto_increment = (flags & CEDB_AUTOINCREMENT) != 0;
-  if (!platform::PhoneContactIds(&database->records)) {
+  if (!platform::PhoneContactStoreOpens()) {
     SetLastError(ERROR_GEN_FAILURE);
     return INVALID_HANDLE_VALUE;
   }
@@ -76,22 +77,22 @@ CEOID CeSeekDatabaseEx(HANDLE handle, DWORD seek_type, DWORD value, WORD /*value
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (!platform::PhoneContactIds(&database->records)) {
-    SetLastError(ERROR_GEN_FAILURE);
-    return 0;
+  database->current = 0;
+  if (seek_type == CEDB_SEEK_BEGINNING) {
+    platform::PhoneContactNextId(0, &database->current);
+  } else {
+    const int64_t record = platform::OidRecord(value);
+    if ((value & 0x80000000u) && record != 0 && platform::PhoneContactExists(record))
+      database->current = record;
   }
-  database->position = 0;
-  if (seek_type == CEDB_SEEK_CEOID) {
-    while (database->position < database->records.size() &&
-           platform::RecordOid(database->records[database->position]) != value)
-      ++database->position;
-  }
-  if (index) *index = static_cast<DWORD>(database->position);
-  if (database->position >= database->records.size()) {
+  if (database->current == 0) {
     SetLastError(ERROR_NO_MORE_ITEMS);
     return 0;
   }
-  return platform::RecordOid(database->records[database->position]);
+  int position = 0;
+  if (index && platform::PhoneContactPosition(database->current, &position))
+    *index = static_cast<DWORD>(position);
+  return platform::RecordOid(database->current);
 }
 
 CEOID CeReadRecordPropsEx(HANDLE handle, DWORD flags, LPWORD count, CEPROPID* propids,
@@ -110,13 +111,16 @@ CEOID CeReadRecordPropsEx(HANDLE handle, DWORD flags, LPWORD count, CEPROPID* pr
   int64_t record = 0;
   // A record deleted since the seek is skipped.
   for (;;) {
-    if (database->position >= database->records.size()) {
+    record = database->current;
+    if (record == 0) {
       SetLastError(ERROR_NO_MORE_ITEMS);
       return 0;
     }
-    record = database->records[database->position];
-    bool found = platform::PhoneContactLoad(record, &properties);
-    if (found || database->auto_increment) ++database->position;
+    const bool found = platform::PhoneContactLoad(record, &properties);
+    if (found || database->auto_increment) {
+      int64_t next = 0;
+      database->current = platform::PhoneContactNextId(record, &next) ? next : 0;
+    }
     if (found) break;
     if (!database->auto_increment) {
       SetLastError(ERROR_NO_MORE_ITEMS);

@@ -107,9 +107,7 @@ HRESULT PoomApplication::Logoff() {
 }
 
 HRESULT PoomApplication::GetContactCount(int* count) {
-  std::vector<int64_t> ids;
-  if (!logged_on_ || !PhoneContactIds(&ids)) return E_FAIL;
-  *count = static_cast<int>(ids.size());
+  if (!logged_on_ || !PhoneContactCount(count)) return E_FAIL;
   return S_OK;
 }
 

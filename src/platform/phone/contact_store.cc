@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <mutex>
 
 #include "platform/kernel/program_folder.h"
@@ -30,31 +33,109 @@ const char kSchema[] =
     "CREATE TABLE IF NOT EXISTS property (record INTEGER, propid INTEGER, text TEXT, "
     "number INTEGER, data BLOB, PRIMARY KEY (record, propid));";
 
-// An open store file, closed with the object.
+// The store file, open for the process. Every operation holds the lock
+// from its Open to its end; a batch holds it for its whole life.
 class StoreFile {
  public:
-  StoreFile() {
-    if (sqlite3_open_v2(PhoneContactStorePath().c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return;
-    }
-    sqlite3_busy_timeout(db_, 10000);
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-    }
+  static StoreFile& Get() {
+    static StoreFile* file = new StoreFile;
+    return *file;
   }
-  ~StoreFile() { sqlite3_close(db_); }
-  StoreFile(const StoreFile&) = delete;
-  StoreFile& operator=(const StoreFile&) = delete;
 
-  sqlite3* db() const { return db_; }
-  bool Exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  std::recursive_mutex& lock() { return lock_; }
+
+  // The open file, opened again when it was removed or replaced since;
+  // null when it cannot be opened. A batch keeps the file it began on.
+  // REQUIRES: lock() held.
+  sqlite3* Open() {
+    if (db_ && batch_begun_) return db_;
+    const std::string path = PhoneContactStorePath();
+    struct stat info;
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (db_ && exists && path == path_ && info.st_dev == device_ && info.st_ino == inode_)
+      return db_;
+    Close();
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK ||
+        (sqlite3_busy_timeout(db_, 10000), !Exec(kSchema)) || stat(path.c_str(), &info) != 0) {
+      Close();
+      return nullptr;
+    }
+    path_ = path;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    return db_;
+  }
+
+  bool Exec(const char* sql) {
+    return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+
+  // Runs `write` (which returns whether it succeeded) as one step: inside
+  // the open batch, or in a transaction of its own. REQUIRES: lock() held
+  // and the file opened.
+  template <typename Step>
+  bool Write(Step write) {
+    if (!db_) return false;
+    if (batch_depth_ > 0) {
+      if (!batch_begun_) {
+        if (!Exec("BEGIN IMMEDIATE")) return false;
+        batch_begun_ = true;
+      }
+      // A failed write leaves the batch's other writes in place.
+      if (!Exec("SAVEPOINT write")) return false;
+      const bool ok = write(db_);
+      if (!ok) Exec("ROLLBACK TO write");
+      Exec("RELEASE write");
+      return ok;
+    }
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    if (!write(db_)) {
+      Exec("ROLLBACK");
+      return false;
+    }
+    if (Exec("COMMIT")) return true;
+    Exec("ROLLBACK");
+    return false;
+  }
+
+  // REQUIRES: lock() held by the batch's thread.
+  void EnterBatch() { ++batch_depth_; }
+  bool LeaveBatch() {
+    if (--batch_depth_ > 0 || !batch_begun_) return true;
+    batch_begun_ = false;
+    if (Exec("COMMIT")) return true;
+    Exec("ROLLBACK");
+    return false;
+  }
 
  private:
+  StoreFile() = default;
+
+  void Close() {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    path_.clear();
+  }
+
+  std::recursive_mutex lock_;
   sqlite3* db_ = nullptr;
+  std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  int batch_depth_ = 0;
+  bool batch_begun_ = false;
+};
+
+// Holds the store's lock; db() is the open file or null.
+class Held {
+ public:
+  Held() : hold_(StoreFile::Get().lock()), db_(StoreFile::Get().Open()) {}
+  sqlite3* db() const { return db_; }
+
+ private:
+  std::lock_guard<std::recursive_mutex> hold_;
+  sqlite3* db_;
 };
 
 // A prepared statement, finalized with the object.
@@ -69,6 +150,11 @@ class Query {
 
   sqlite3_stmt* get() const { return stmt_; }
   bool ok() const { return stmt_ != nullptr; }
+  // Binds `value` to the first parameter and steps once.
+  int StepWith(int64_t value) {
+    sqlite3_bind_int64(stmt_, 1, value);
+    return sqlite3_step(stmt_);
+  }
 
  private:
   sqlite3_stmt* stmt_ = nullptr;
@@ -76,9 +162,18 @@ class Query {
 
 bool RecordExists(sqlite3* db, int64_t id) {
   Query query(db, "SELECT 1 FROM record WHERE id=?");
-  if (!query.ok()) return false;
-  sqlite3_bind_int64(query.get(), 1, id);
-  return sqlite3_step(query.get()) == SQLITE_ROW;
+  return query.ok() && query.StepWith(id) == SQLITE_ROW;
+}
+
+// The first column of the one row `sql` gives for `value`.
+bool ReadNumber(const char* sql, int64_t value, int64_t* number) {
+  Held held;
+  Query query(held.db(), sql);
+  if (!query.ok() || query.StepWith(value) != SQLITE_ROW ||
+      sqlite3_column_type(query.get(), 0) == SQLITE_NULL)
+    return false;
+  *number = sqlite3_column_int64(query.get(), 0);
+  return true;
 }
 
 }  // namespace
@@ -116,27 +211,73 @@ int64_t OidRecord(CEOID oid) {
   return static_cast<int64_t>(oid & 0x7FFFFFFFu);
 }
 
+PhoneContactBatch::PhoneContactBatch() {
+  StoreFile::Get().lock().lock();
+  StoreFile::Get().EnterBatch();
+}
+
+PhoneContactBatch::~PhoneContactBatch() { Commit(); }
+
+bool PhoneContactBatch::Commit() {
+  if (!open_) return true;
+  open_ = false;
+  const bool committed = StoreFile::Get().LeaveBatch();
+  StoreFile::Get().lock().unlock();
+  return committed;
+}
+
+bool PhoneContactStoreOpens() {
+  Held held;
+  return held.db() != nullptr;
+}
+
 bool PhoneContactIds(std::vector<int64_t>* ids) {
   ids->clear();
-  StoreFile file;
-  Query query(file.db(), "SELECT id FROM record ORDER BY id");
+  Held held;
+  Query query(held.db(), "SELECT id FROM record ORDER BY id");
   if (!query.ok()) return false;
   while (sqlite3_step(query.get()) == SQLITE_ROW) ids->push_back(sqlite3_column_int64(query.get(), 0));
   return true;
 }
 
-bool PhoneContactCreate(int64_t* id) {
-  StoreFile file;
-  if (!file.Exec("INSERT INTO record DEFAULT VALUES")) return false;
-  *id = sqlite3_last_insert_rowid(file.db());
+bool PhoneContactCount(int* count) {
+  int64_t number = 0;
+  if (!ReadNumber("SELECT count(*) FROM record WHERE id<=?", INT64_MAX, &number)) return false;
+  *count = static_cast<int>(number);
   return true;
+}
+
+bool PhoneContactPosition(int64_t id, int* position) {
+  int64_t number = 0;
+  if (!ReadNumber("SELECT count(*) FROM record WHERE id<?", id, &number)) return false;
+  *position = static_cast<int>(number);
+  return true;
+}
+
+bool PhoneContactNextId(int64_t after, int64_t* id) {
+  return ReadNumber("SELECT min(id) FROM record WHERE id>?", after, id);
+}
+
+bool PhoneContactExists(int64_t id) {
+  Held held;
+  return RecordExists(held.db(), id);
+}
+
+bool PhoneContactCreate(int64_t* id) {
+  Held held;
+  return StoreFile::Get().Write([id](sqlite3* db) {
+    Query insert(db, "INSERT INTO record DEFAULT VALUES");
+    if (!insert.ok() || sqlite3_step(insert.get()) != SQLITE_DONE) return false;
+    *id = sqlite3_last_insert_rowid(db);
+    return true;
+  });
 }
 
 bool PhoneContactLoad(int64_t id, std::vector<PhoneContactProperty>* properties) {
   properties->clear();
-  StoreFile file;
-  if (!RecordExists(file.db(), id)) return false;
-  Query query(file.db(),
+  Held held;
+  if (!RecordExists(held.db(), id)) return false;
+  Query query(held.db(),
               "SELECT propid, text, number, data FROM property WHERE record=? ORDER BY propid");
   if (!query.ok()) return false;
   sqlite3_bind_int64(query.get(), 1, id);
@@ -156,27 +297,22 @@ bool PhoneContactLoad(int64_t id, std::vector<PhoneContactProperty>* properties)
 }
 
 bool PhoneContactStoreRecord(int64_t id, const std::vector<PhoneContactProperty>& properties) {
-  StoreFile file;
-  if (!file.Exec("BEGIN IMMEDIATE")) return false;
-  bool ok = true;
-  {
-    Query record(file.db(), "INSERT OR IGNORE INTO record (id) VALUES (?)");
-    Query clear(file.db(), "DELETE FROM property WHERE record=?");
-    ok = record.ok() && clear.ok();
-    if (ok) {
-      sqlite3_bind_int64(record.get(), 1, id);
-      sqlite3_bind_int64(clear.get(), 1, id);
-      ok = sqlite3_step(record.get()) == SQLITE_DONE && sqlite3_step(clear.get()) == SQLITE_DONE;
-    }
+  Held held;
+  return StoreFile::Get().Write([id, &properties](sqlite3* db) {
+    Query record(db, "INSERT OR IGNORE INTO record (id) VALUES (?)");
+    Query clear(db, "DELETE FROM property WHERE record=?");
+    if (!record.ok() || !clear.ok() || record.StepWith(id) != SQLITE_DONE ||
+        clear.StepWith(id) != SQLITE_DONE)
+      return false;
+    Query insert(db,
+                 "INSERT OR REPLACE INTO property (record, propid, text, number, data) "
+                 "VALUES (?,?,?,?,?)");
+    if (!insert.ok()) return false;
     for (const PhoneContactProperty& property : properties) {
-      if (!ok) break;
       WORD type = static_cast<WORD>(property.propid & 0xFFFF);
       if (type == CEVT_LPWSTR && property.text.empty()) continue;
-      Query insert(file.db(),
-                   "INSERT OR REPLACE INTO property (record, propid, text, number, data) "
-                   "VALUES (?,?,?,?,?)");
-      ok = insert.ok();
-      if (!ok) break;
+      sqlite3_reset(insert.get());
+      sqlite3_clear_bindings(insert.get());
       sqlite3_bind_int64(insert.get(), 1, id);
       sqlite3_bind_int64(insert.get(), 2, property.propid);
       if (type == CEVT_LPWSTR)
@@ -187,24 +323,20 @@ bool PhoneContactStoreRecord(int64_t id, const std::vector<PhoneContactProperty>
       if (type == CEVT_STREAM || type == CEVT_BLOB)
         sqlite3_bind_blob(insert.get(), 5, property.data.data(),
                           static_cast<int>(property.data.size()), SQLITE_TRANSIENT);
-      ok = sqlite3_step(insert.get()) == SQLITE_DONE;
+      if (sqlite3_step(insert.get()) != SQLITE_DONE) return false;
     }
-  }
-  if (!ok) {
-    file.Exec("ROLLBACK");
-    return false;
-  }
-  return file.Exec("COMMIT");
+    return true;
+  });
 }
 
 bool PhoneContactDelete(int64_t id) {
-  StoreFile file;
-  Query record(file.db(), "DELETE FROM record WHERE id=?");
-  Query properties(file.db(), "DELETE FROM property WHERE record=?");
-  if (!record.ok() || !properties.ok()) return false;
-  sqlite3_bind_int64(record.get(), 1, id);
-  sqlite3_bind_int64(properties.get(), 1, id);
-  return sqlite3_step(properties.get()) == SQLITE_DONE && sqlite3_step(record.get()) == SQLITE_DONE;
+  Held held;
+  return StoreFile::Get().Write([id](sqlite3* db) {
+    Query properties(db, "DELETE FROM property WHERE record=?");
+    Query record(db, "DELETE FROM record WHERE id=?");
+    return properties.ok() && record.ok() && properties.StepWith(id) == SQLITE_DONE &&
+           record.StepWith(id) == SQLITE_DONE;
+  });
 }
 
 }  // namespace platform

@@ -12,6 +12,10 @@
 // (CEVT_STREAM, CEVT_BLOB) by the type in the low word of its id; an empty
 // text is no property. Tests inject faults to see the callers' failure
 // paths. Thread safe; other processes may use the file at the same time.
+//
+// The file stays open for the process (it is opened again when it was
+// removed or replaced, as tests do), and each write is committed at once
+// unless a PhoneContactBatch of the writing thread is open.
 #ifndef WUZO_PLATFORM_PHONE_CONTACT_STORE_H_
 #define WUZO_PLATFORM_PHONE_CONTACT_STORE_H_
 
@@ -101,9 +105,38 @@ std::string PhoneContactStorePath();
 CEOID RecordOid(int64_t id);
 int64_t OidRecord(CEOID oid);
 
-// The store's operations; each opens the file for its own use. False when
-// the file cannot be opened or written.
+// Groups the store writes this thread makes while the batch lives into one
+// transaction: they reach the file together when the outermost batch ends,
+// and a process that dies before that leaves none of them. Reads of this
+// thread see them at once; other threads' calls wait for the end of the
+// batch. Batches nest; an inner one only counts.
+class PhoneContactBatch {
+ public:
+  PhoneContactBatch();
+  // Commits, when Commit was not called.
+  ~PhoneContactBatch();
+  PhoneContactBatch(const PhoneContactBatch&) = delete;
+  PhoneContactBatch& operator=(const PhoneContactBatch&) = delete;
+
+  // Ends the batch now. False when its writes could not be committed; they
+  // are then lost, and the caller must not record them as done. True for an
+  // inner batch and for a batch that wrote nothing.
+  bool Commit();
+
+ private:
+  bool open_ = true;
+};
+
+// The store's operations. False when the file cannot be opened or written.
+bool PhoneContactStoreOpens();
 bool PhoneContactIds(std::vector<int64_t>* ids);
+// The number of records, and of records whose id is below `id`.
+bool PhoneContactCount(int* count);
+bool PhoneContactPosition(int64_t id, int* position);
+// The first record id above `after`; false when there is none or the file
+// cannot be read.
+bool PhoneContactNextId(int64_t after, int64_t* id);
+bool PhoneContactExists(int64_t id);
 // Appends a new empty record; its id.
 bool PhoneContactCreate(int64_t* id);
 // The properties of record `id` in property-id order; false when there is

@@ -1,3 +1,4 @@
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -259,6 +260,62 @@ TEST_F(PhoneContactStoreTest, InjectedFaultsFailTheirOperation) {
   int count = 0;
   ASSERT_EQ(S_OK, app_->GetContactCount(&count));
   EXPECT_EQ(2, count);
+}
+
+// The records another connection to the store file sees.
+int RecordsInFile() {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* count = nullptr;
+  int records = -1;
+  if (sqlite3_open_v2(PhoneContactStorePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+          SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM record", -1, &count, nullptr) == SQLITE_OK &&
+      sqlite3_step(count) == SQLITE_ROW)
+    records = sqlite3_column_int(count, 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  return records;
+}
+
+TEST_F(PhoneContactStoreTest, ABatchsItemsReachTheFileTogetherWhenItEnds) {
+  AddItem(u"a", u"1");
+  EXPECT_EQ(1, RecordsInFile());
+  {
+    PhoneContactBatch batch;
+    CEOID b = AddItem(u"b", u"2");
+    {
+      PhoneContactBatch inner;
+      AddItem(u"c", u"3");
+      EXPECT_TRUE(inner.Commit());
+    }
+    std::unique_ptr<PoomContact> item;
+    ASSERT_EQ(S_OK, app_->GetItemFromOid(b, &item));
+    ASSERT_EQ(S_OK, item->Delete());
+    EXPECT_EQ(1, RecordsInFile());
+    // This thread sees its batch at once.
+    int count = 0;
+    ASSERT_EQ(S_OK, app_->GetContactCount(&count));
+    EXPECT_EQ(2, count);
+    EXPECT_TRUE(batch.Commit());
+    EXPECT_EQ(2, RecordsInFile());
+  }
+  // A batch that ends without Commit commits too.
+  {
+    PhoneContactBatch batch;
+    AddItem(u"d", u"4");
+  }
+  EXPECT_EQ(3, RecordsInFile());
+}
+
+TEST_F(PhoneContactStoreTest, ARemovedStoreFileIsMadeAnew) {
+  AddItem(u"a", u"1");
+  ASSERT_TRUE(std::filesystem::remove(PhoneContactStorePath()));
+  AddItem(u"b", u"2");
+  DWORD error = 0;
+  std::vector<ReadRecord> records = ReadAll(&error);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(u"b", records[0].texts[kFirstName]);
+  EXPECT_EQ(1, RecordsInFile());
 }
 
 TEST_F(PhoneContactStoreTest, TestsSeedTheStoreFileDirectly) {

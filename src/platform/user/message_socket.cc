@@ -12,6 +12,12 @@
 // folder cannot hang its peers: a stopped one is passed over at once, one
 // that does not answer in time is passed over by a find and fails the other
 // calls. Only peers of the same user are served, and asked.
+//
+// "In time" is judged by the peer's signs of life, not by the clock alone: a
+// loaded machine may leave a live peer waiting for a processor for longer
+// than any fixed answer time, while a hung one never uses it. A post is
+// answered as soon as its message is queued, before the receiver can take
+// it: a receiver that handles it and ends at once still leaves the answer.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +29,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,12 +53,17 @@ namespace {
 const uint32_t kMaxBlock = 0x7FFF;  // handles stay positive 32-bit numbers
 const uint32_t kMaxPayload = 16u << 20;
 
-// A live peer answers a request at once (each one gets a thread of its own);
-// one that has not answered within this long is taken as hung.
+// A live peer answers a request at once (each one gets a thread of its own).
+// One that has not answered within this long, and whose process used no
+// processor time over the last such stretch, is taken as hung.
 const int kAnswerMs = 1000;
-// Requests that run on the window's own thread wait for that thread this
-// long: the platform's own threshold for a window that stopped responding.
+// Requests that run on the window's own thread wait for that thread at least
+// this long: the platform's own threshold for a window that stopped
+// responding.
 const int kWindowThreadMs = 5000;
+// A peer that keeps working without answering (a busy loop while it holds
+// what the answer needs) is given up on after this long.
+const int kBusyPeerMs = 20000;
 
 enum Op : uint32_t {
   kFind = 1,
@@ -144,16 +156,78 @@ int64_t MonotonicMs() {
   return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Waits until `fd` is ready for `events` or `deadline_ms` passes.
-bool WaitReady(int fd, short events, int64_t deadline_ms) {
-  for (;;) {
-    int64_t left = deadline_ms - MonotonicMs();
-    pollfd p{fd, events, 0};
-    int n = poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
-    if (n > 0) return true;
-    if (n == 0 || errno != EINTR) return false;
+// Processor time the process `pid` has used, in nanoseconds; -1 when it
+// cannot be read (the process is gone).
+int64_t ProcessCpuNs(pid_t pid) {
+  clockid_t clock;
+  timespec used;
+  if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+    return -1;
   }
+  return static_cast<int64_t>(used.tv_sec) * 1000000000 + used.tv_nsec;
 }
+
+// A stopped process (job control or a tracer) cannot answer; waiting for it
+// would only run into the time-out on every call.
+bool ProcessIsStopped(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[512];
+  ssize_t n = read(fd, buf, sizeof(buf) - 1);
+  close(fd);
+  if (n <= 0) return false;
+  buf[n] = '\0';
+  // "pid (name) S ...": the name may hold anything, so the state follows the
+  // last parenthesis.
+  const char* paren = std::strrchr(buf, ')');
+  return paren && paren[1] == ' ' && (paren[2] == 'T' || paren[2] == 't');
+}
+
+// How long one side of an exchange waits for the other, process `pid`. At
+// least `least_ms`; after that, as long as the peer used processor time over
+// the last kAnswerMs (a live peer on a loaded machine does, on its way to the
+// answer; a hung one, all its threads blocked, does not), up to kBusyPeerMs.
+// A peer that is stopped, or gone, is waited for no longer.
+class PeerWait {
+ public:
+  PeerWait(pid_t pid, int least_ms)
+      : pid_(pid),
+        least_end_ms_(MonotonicMs() + least_ms),
+        last_end_ms_(MonotonicMs() + std::max(least_ms, kBusyPeerMs)),
+        next_look_ms_(MonotonicMs() + kAnswerMs),
+        cpu_ns_(ProcessCpuNs(pid)) {}
+
+  // Waits until `fd` is ready for `events`; false when the peer is given up.
+  bool WaitReady(int fd, short events) {
+    for (;;) {
+      int64_t now = MonotonicMs();
+      if (now >= next_look_ms_ && !KeepWaiting(now)) return false;
+      pollfd p{fd, events, 0};
+      int n = poll(&p, 1, static_cast<int>(std::max<int64_t>(next_look_ms_ - now, 0)));
+      if (n > 0) return true;
+      if (n < 0 && errno != EINTR) return false;
+    }
+  }
+
+ private:
+  bool KeepWaiting(int64_t now) {
+    if (now >= last_end_ms_ || ProcessIsStopped(pid_)) return false;
+    int64_t cpu_ns = ProcessCpuNs(pid_);
+    bool worked = cpu_ns >= 0 && cpu_ns != cpu_ns_;
+    if (now >= least_end_ms_ && !worked) return false;
+    cpu_ns_ = cpu_ns;
+    next_look_ms_ = std::min(now + kAnswerMs, last_end_ms_);
+    return true;
+  }
+
+  const pid_t pid_;
+  const int64_t least_end_ms_;
+  const int64_t last_end_ms_;
+  int64_t next_look_ms_;
+  int64_t cpu_ns_;
+};
 
 // Connects without waiting: a process whose queue of connections is full is
 // as good as not answering. Returns -1 with errno ECONNREFUSED or ENOENT when
@@ -175,8 +249,8 @@ int Connect(const std::string& path) {
   return fd;
 }
 
-// Sends (`out` set) or receives all `size` bytes by `deadline_ms`.
-bool TransferAll(int fd, const void* out, void* in, size_t size, int64_t deadline_ms) {
+// Sends (`out` set) or receives all `size` bytes while `wait` lasts.
+bool TransferAll(int fd, const void* out, void* in, size_t size, PeerWait* wait) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = out ? send(fd, static_cast<const char*>(out) + done, size - done,
@@ -187,47 +261,24 @@ bool TransferAll(int fd, const void* out, void* in, size_t size, int64_t deadlin
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-                 WaitReady(fd, out ? POLLOUT : POLLIN, deadline_ms))) {
+                 wait->WaitReady(fd, out ? POLLOUT : POLLIN))) {
       return false;
     }
   }
   return true;
 }
 
-bool WriteAll(int fd, const void* data, size_t size, int64_t deadline_ms) {
-  return TransferAll(fd, data, nullptr, size, deadline_ms);
+bool WriteAll(int fd, const void* data, size_t size, PeerWait* wait) {
+  return TransferAll(fd, data, nullptr, size, wait);
 }
 
-bool ReadAll(int fd, void* data, size_t size, int64_t deadline_ms) {
-  return TransferAll(fd, nullptr, data, size, deadline_ms);
+bool ReadAll(int fd, void* data, size_t size, PeerWait* wait) {
+  return TransferAll(fd, nullptr, data, size, wait);
 }
 
 bool PeerCredentials(int fd, ucred* cred) {
   socklen_t len = sizeof(*cred);
   return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, cred, &len) == 0;
-}
-
-bool PeerIsSameUser(int fd) {
-  ucred cred{};
-  return PeerCredentials(fd, &cred) && cred.uid == getuid();
-}
-
-// A stopped process (job control or a tracer) cannot answer; waiting for it
-// would only run into the time-out on every call.
-bool ProcessIsStopped(pid_t pid) {
-  char path[64];
-  std::snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[512];
-  ssize_t n = read(fd, buf, sizeof(buf) - 1);
-  close(fd);
-  if (n <= 0) return false;
-  buf[n] = '\0';
-  // "pid (name) S ...": the name may hold anything, so the state follows the
-  // last parenthesis.
-  const char* paren = std::strrchr(buf, ')');
-  return paren && paren[1] == ' ' && (paren[2] == 'T' || paren[2] == 't');
 }
 
 // Takes the next block from the program folder's counter, skipping blocks
@@ -324,21 +375,60 @@ void LogRefused(UINT message, HWND hwnd) {
   OutputDebugStringW(wide.c_str());
 }
 
+void (*g_post_queued_hook)() = nullptr;
+
+// Answers a post: the answer is in the sender's socket before the message
+// can be taken from the queue, so a receiver that handles it and ends at
+// once cannot take the answer with it. Nothing is queued when the sender
+// can no longer hear that it was.
+void ServePost(int fd, HWND hwnd, const Request& req) {
+  Response resp{};
+  bool allowed = ServesWindow(hwnd);
+  if (allowed && !AcceptedFromAnotherProcess(req.message)) {
+    LogRefused(req.message, hwnd);
+    allowed = false;
+  }
+  {
+    WaitGuard lock(WaitLock());
+    Window* w = allowed ? FindWindowLocked(hwnd) : nullptr;
+    resp.ok = w && w->queue->alive ? 1 : 0;
+    // A fresh connection's buffer takes the small answer whole, without
+    // waiting, so the lock is not held for long.
+    bool answered = send(fd, &resp, sizeof(resp), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+                    static_cast<ssize_t>(sizeof(resp));
+    if (answered && resp.ok) {
+      MSG msg{hwnd, req.message, static_cast<WPARAM>(req.wparam),
+              static_cast<LPARAM>(req.lparam), static_cast<DWORD>(NowMs()), {0, 0}};
+      PostLocked(w->queue.get(), msg);
+    }
+  }
+  if (resp.ok && g_post_queued_hook) g_post_queued_hook();
+  close(fd);
+}
+
 void Serve(int fd) {
   Request req{};
   Response resp{};
-  int64_t deadline = MonotonicMs() + kAnswerMs;
-  if (!PeerIsSameUser(fd) || !ReadAll(fd, &req, sizeof(req), deadline) ||
-      req.payload_size > kMaxPayload) {
+  ucred peer{};
+  if (!PeerCredentials(fd, &peer) || peer.uid != getuid()) {
+    close(fd);
+    return;
+  }
+  PeerWait request_wait(peer.pid, kAnswerMs);
+  if (!ReadAll(fd, &req, sizeof(req), &request_wait) || req.payload_size > kMaxPayload) {
     close(fd);
     return;
   }
   std::vector<char> payload(req.payload_size);
-  if (req.payload_size && !ReadAll(fd, payload.data(), payload.size(), deadline)) {
+  if (req.payload_size && !ReadAll(fd, payload.data(), payload.size(), &request_wait)) {
     close(fd);
     return;
   }
   HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(req.hwnd));
+  if (req.op == kPost) {
+    ServePost(fd, hwnd, req);
+    return;
+  }
   std::u16string reply;
   switch (req.op) {
     case kFind: {
@@ -355,19 +445,14 @@ void Serve(int fd) {
       resp.ok = 1;
       break;
     }
-    case kPost:
     case kSend:
       if (!ServesWindow(hwnd)) break;
       if (!AcceptedFromAnotherProcess(req.message)) {
         LogRefused(req.message, hwnd);
         break;
       }
-      if (req.op == kPost) {
-        resp.ok = PostMessageW(hwnd, req.message, req.wparam, req.lparam) ? 1 : 0;
-      } else {
-        resp.result = SendMessageW(hwnd, req.message, req.wparam, req.lparam);
-        resp.ok = 1;
-      }
+      resp.result = SendMessageW(hwnd, req.message, req.wparam, req.lparam);
+      resp.ok = 1;
       break;
     case kCopyData:
       if (ServesWindow(hwnd)) {
@@ -418,9 +503,9 @@ void Serve(int fd) {
       break;
   }
   resp.payload_size = static_cast<uint32_t>(reply.size() * sizeof(char16_t));
-  deadline = MonotonicMs() + kAnswerMs;
-  if (WriteAll(fd, &resp, sizeof(resp), deadline) && resp.payload_size) {
-    WriteAll(fd, reply.data(), resp.payload_size, deadline);
+  PeerWait answer_wait(peer.pid, kAnswerMs);
+  if (WriteAll(fd, &resp, sizeof(resp), &answer_wait) && resp.payload_size) {
+    WriteAll(fd, reply.data(), resp.payload_size, &answer_wait);
   }
   close(fd);
 }
@@ -470,15 +555,15 @@ Outcome Exchange(uint32_t block, const Request& req, const void* payload, Respon
     return errno == ECONNREFUSED || errno == ENOENT ? Outcome::kNoProcess : Outcome::kNoAnswer;
   }
   ucred peer{};
-  int64_t deadline = MonotonicMs() + kAnswerMs;
-  bool ok = PeerCredentials(fd, &peer) && peer.uid == getuid() && !ProcessIsStopped(peer.pid) &&
-            WriteAll(fd, &req, sizeof(req), deadline) &&
-            (req.payload_size == 0 || WriteAll(fd, payload, req.payload_size, deadline));
-  if (ok && RunsOnWindowThread(req.op)) deadline = MonotonicMs() + kWindowThreadMs;
-  ok = ok && ReadAll(fd, resp, sizeof(*resp), deadline) && resp->payload_size <= kMaxPayload;
+  bool ok = PeerCredentials(fd, &peer) && peer.uid == getuid() && !ProcessIsStopped(peer.pid);
+  PeerWait request_wait(peer.pid, kAnswerMs);
+  ok = ok && WriteAll(fd, &req, sizeof(req), &request_wait) &&
+       (req.payload_size == 0 || WriteAll(fd, payload, req.payload_size, &request_wait));
+  PeerWait answer_wait(peer.pid, RunsOnWindowThread(req.op) ? kWindowThreadMs : kAnswerMs);
+  ok = ok && ReadAll(fd, resp, sizeof(*resp), &answer_wait) && resp->payload_size <= kMaxPayload;
   if (ok && resp->payload_size) {
     std::u16string text(resp->payload_size / sizeof(char16_t), u'\0');
-    ok = ReadAll(fd, &text[0], text.size() * sizeof(char16_t), deadline) &&
+    ok = ReadAll(fd, &text[0], text.size() * sizeof(char16_t), &answer_wait) &&
          text.size() * sizeof(char16_t) == resp->payload_size;
     if (ok && reply) *reply = text;
   }
@@ -593,7 +678,11 @@ void EnsureServerStarted() {
     mode_t old_mask = umask(0077);
     bool bound = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
     umask(old_mask);
-    if (!bound || listen(fd, 64) != 0 || rename(temp.c_str(), self.socket_path.c_str()) != 0) {
+    // A long queue of connections: one that is full turns callers away at
+    // once, and a stopped process's queue fills with the calls that passed
+    // it over, which it still has to clear when it runs again.
+    if (!bound || listen(fd, SOMAXCONN) != 0 ||
+        rename(temp.c_str(), self.socket_path.c_str()) != 0) {
       unlink(temp.c_str());
       close(fd);
       return;
@@ -683,7 +772,10 @@ HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name) {
     own = Self().blocks;
   }
   DIR* dir = opendir(RunDir().c_str());
-  if (!dir) return nullptr;
+  if (!dir) {
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+  }
   std::vector<uint32_t> blocks;
   while (dirent* entry = readdir(dir)) {
     unsigned block = 0;
@@ -696,7 +788,9 @@ HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name) {
     if (!mine && block > 0 && block <= kMaxBlock) blocks.push_back(block);
   }
   closedir(dir);
-  // A peer that is stopped or does not answer is passed over.
+  // A peer that is stopped or does not answer is passed over, and said to
+  // have been when nothing is found: its window may be the one looked for.
+  bool passed_over = false;
   for (uint32_t block : blocks) {
     Response resp{};
     Outcome outcome = Exchange(block, req, all.data(), &resp, nullptr);
@@ -704,8 +798,12 @@ HWND RemoteFind(LPCWSTR class_name, LPCWSTR window_name) {
     if (outcome == Outcome::kAnswered && resp.ok && resp.result) {
       return reinterpret_cast<HWND>(static_cast<uintptr_t>(resp.result));
     }
+    passed_over = passed_over || outcome == Outcome::kNoAnswer;
   }
+  SetLastError(passed_over ? ERROR_TIMEOUT : ERROR_SUCCESS);
   return nullptr;
 }
+
+void SetPostQueuedHookForTesting(void (*hook)()) { g_post_queued_hook = hook; }
 
 }  // namespace platform

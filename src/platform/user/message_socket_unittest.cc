@@ -1,7 +1,8 @@
 // Two real processes of one program folder: the second finds the first's
 // window by class and title, learns its process, sends it a block of data
 // and posts it a message, brings it to the front; a stopped or hung peer
-// holds nobody up; messages with pointers in them do not cross.
+// holds nobody up, a busy one is waited for; a post is answered even when
+// its receiver ends at once; messages with pointers in them do not cross.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,10 +22,13 @@
 
 #include "gtest/gtest.h"
 #include "platform/user/message.h"
+#include "platform/user/queue_state.h"
 #include "platform/user/window.h"
 #include "testing/child_process.h"
 
 namespace {
+
+using platform::WaitGuard;
 
 const UINT kHello = WM_APP + 7;
 std::string g_copied;
@@ -54,7 +58,7 @@ WUZO_CHILD_MAIN(find_and_post) {
   std::u16string title = Widen(argv[2]);
   HWND peer = FindWindowW(cls.c_str(), title.c_str());
   if (!peer) return 11;
-  if (FindWindowW(cls.c_str(), u"another title")) return 12;
+  if (FindWindowW(cls.c_str(), u"another title") || GetLastError() != ERROR_SUCCESS) return 12;
   DWORD owner_process = 0;
   if (!GetWindowThreadProcessId(peer, &owner_process) ||
       owner_process != static_cast<DWORD>(getppid())) {
@@ -148,9 +152,10 @@ class ChildPipe {
     close(fds_[end]);
     fds_[end] = -1;
   }
-  // With the write end given to a started child: true once it wrote a byte.
+  // With the write end given to a started child: true once it wrote a byte
+  // (each call waits for one more).
   bool WaitReady() {
-    Close(kWrite);
+    if (fds_[kWrite] >= 0) Close(kWrite);
     char c;
     return read(fds_[kRead], &c, 1) == 1;
   }
@@ -231,6 +236,7 @@ TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 25; ++i) {
     EXPECT_EQ(nullptr, FindWindowW(cls16.c_str(), u"stopped title"));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());  // it may be there
     EXPECT_EQ(nullptr, FindWindowW(nullptr, u"an unrelated title"));
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -274,6 +280,155 @@ TEST_F(PeerProcessTest, ASendToAHungWindowFailsAfterItsTimeOut) {
   hang.Close(ChildPipe::kWrite);
   EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
   EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+}
+
+const UINT kHold = WM_APP + 21;
+const std::chrono::seconds kBusyFor(3);  // well past the 1 s a live peer answers in
+int g_said_fd = -1;
+int g_blocked_fd = -1;  // -1: busy instead
+
+LRESULT CALLBACK HolderProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kHold) {
+    // Holds the window system, so that no request of another process can be
+    // answered: busy (working all along) for kBusyFor, or blocked (not
+    // working at all) until the test closes the pipe. Says so first.
+    WaitGuard hold(platform::WaitLock());
+    if (write(g_said_fd, "h", 1) != 1) return 0;
+    if (g_blocked_fd < 0) {
+      const auto until = std::chrono::steady_clock::now() + kBusyFor;
+      while (std::chrono::steady_clock::now() < until) {
+      }
+    } else {
+      char c;
+      while (read(g_blocked_fd, &c, 1) > 0) {
+      }
+    }
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// argv[1]: class, argv[2]: the fd to say it is ready on and that it holds
+// the window system, argv[3]: the pipe to block on (-1: busy instead). Holds
+// on kHold; ends when its window is closed.
+WUZO_CHILD_MAIN(window_system_holder) {
+  if (argc < 4) return 40;
+  std::u16string cls = Widen(argv[1]);
+  g_said_fd = std::stoi(argv[2]);
+  g_blocked_fd = std::stoi(argv[3]);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HolderProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, cls.c_str(), u"holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                       nullptr)) {
+    return 41;
+  }
+  if (write(g_said_fd, "r", 1) != 1) return 42;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return 0;
+}
+
+TEST_F(PeerProcessTest, ABusyPeerIsWaitedForAndABlockedOneIsPassedOverSoon) {
+  // A loaded machine keeps a live peer from answering for longer than the
+  // answer time, but such a peer works meanwhile; a blocked one does not.
+  const struct {
+    const char* what;
+    bool busy;
+  } cases[] = {{"busy", true}, {"blocked", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChildPipe said(ChildPipe::kWrite);
+    ChildPipe blocked(ChildPipe::kRead);
+    std::string cls = std::string("WuzoHolder") + c.what + std::to_string(getpid());
+    std::u16string cls16 = Widen(cls);
+    pid_ = wuzo_testing::SpawnChild(
+        "window_system_holder",
+        {cls, std::to_string(said.fd(ChildPipe::kWrite)),
+         c.busy ? "-1" : std::to_string(blocked.fd(ChildPipe::kRead))});
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(said.WaitReady());
+    HWND peer = FindWindowW(cls16.c_str(), u"holder");
+    ASSERT_NE(nullptr, peer);
+    ASSERT_TRUE(PostMessageW(peer, kHold, 0, 0));
+    ASSERT_TRUE(said.WaitReady());
+
+    auto start = std::chrono::steady_clock::now();
+    HWND found = FindWindowW(cls16.c_str(), u"holder");
+    DWORD error = GetLastError();
+    if (c.busy) {
+      EXPECT_EQ(peer, found);
+    } else {
+      EXPECT_EQ(nullptr, found);
+      EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), error);
+      // Passed over after a second or two of showing no life, long before
+      // a working peer is given up on (20 s).
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    }
+    blocked.Close(ChildPipe::kWrite);
+    EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+    EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+  }
+}
+
+const UINT kLeave = WM_APP + 22;
+
+LRESULT CALLBACK LeaverProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kLeave) _exit(0);  // at once, as a receiver done with its work may
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// Keeps the thread that served a post from going on, for good, as a loaded
+// machine may: the process ends meanwhile.
+void HoldServingThread() {
+  for (;;) pause();
+}
+
+// argv[1]: class, argv[2]: the fd to say it is ready on, argv[3]: "held" to
+// hold the thread that serves the post. Ends as it handles kLeave.
+WUZO_CHILD_MAIN(leaves_on_post) {
+  if (argc < 4) return 50;
+  std::u16string cls = Widen(argv[1]);
+  if (std::string(argv[3]) == "held") platform::SetPostQueuedHookForTesting(HoldServingThread);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = LeaverProc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, cls.c_str(), u"leaver", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                       nullptr)) {
+    return 51;
+  }
+  if (write(std::stoi(argv[2]), "r", 1) != 1) return 52;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return 53;
+}
+
+TEST_F(PeerProcessTest, APostIsAnsweredWhenItsReceiverEndsRightAfterHandlingIt) {
+  // Its success means "queued": a receiver that takes it and ends before
+  // its serving thread goes on must not turn it into a failure.
+  std::string cls = "WuzoLeaver" + std::to_string(getpid());
+  std::u16string cls16 = Widen(cls);
+  for (int round = 0; round < 20; ++round) {
+    const char* serving = round % 2 ? "held" : "free";
+    SCOPED_TRACE(testing::Message() << "round " << round << ", serving thread " << serving);
+    ChildPipe ready(ChildPipe::kWrite);
+    pid_ = wuzo_testing::SpawnChild(
+        "leaves_on_post", {cls, std::to_string(ready.fd(ChildPipe::kWrite)), serving});
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(ready.WaitReady());
+    HWND peer = FindWindowW(cls16.c_str(), u"leaver");
+    ASSERT_NE(nullptr, peer);
+    SetLastError(0);
+    EXPECT_TRUE(PostMessageW(peer, kLeave, 0, 0)) << "error " << GetLastError();
+    ASSERT_EQ(0, wuzo_testing::WaitChild(pid_));
+  }
 }
 
 const UINT kBringToFront = 0x806B;

@@ -195,7 +195,8 @@ bool CallOnWindowThread(HWND hwnd, const std::function<LRESULT()>& call, LRESULT
 // Cross-process hand-over: the process whose socket serves `hwnd`. The
 // Remote* calls address a window of another process of the program folder;
 // those that fail set the last error (ERROR_TIMEOUT when that process is
-// stopped or did not answer in time).
+// stopped or did not answer in time). RemoteFind, finding nothing, sets
+// ERROR_TIMEOUT when it passed over such a process, else ERROR_SUCCESS.
 bool IsLocalHandle(HWND hwnd);
 HWND AllocateHandleLocked();
 BOOL RemotePost(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
@@ -208,6 +209,9 @@ bool RemoteClassName(HWND hwnd, std::u16string* name);
 // The owning thread's id, and the process's id into `process_id`; 0 on failure.
 DWORD RemoteOwnerIds(HWND hwnd, DWORD* process_id);
 void EnsureServerStarted();
+// Test seam: `hook` runs on the thread that served a post from another
+// process, right after the message was queued (null: none).
+void SetPostQueuedHookForTesting(void (*hook)());
 
 // Focus, capture and activation repair when a window goes away or hides.
 void DetachInputStateFrom(HWND hwnd);

@@ -1052,7 +1052,10 @@ HWND FindWindowW(LPCWSTR class_name, LPCWSTR window_name) {
     WaitGuard lock(platform::WaitLock());
     if (HWND found = platform::FindLocalWindowLocked(class_name, window_name)) return found;
   }
-  if (class_name && IS_INTRESOURCE(class_name)) return nullptr;  // atoms are per process
+  if (class_name && IS_INTRESOURCE(class_name)) {  // atoms are per process
+    SetLastError(ERROR_SUCCESS);
+    return nullptr;
+  }
   return platform::RemoteFind(class_name, window_name);
 }
 

@@ -257,7 +257,10 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int max_count);
 int GetWindowTextLengthW(HWND hwnd);
 
 // Top-level windows of this process first, then of the other processes of
-// the program folder. A null class or title matches any.
+// the program folder. A null class or title matches any. Null when none
+// matches; a process of the folder that is stopped or did not answer in time
+// is passed over, and the last error is then ERROR_TIMEOUT (the window may
+// be there), else ERROR_SUCCESS.
 HWND FindWindowW(LPCWSTR class_name, LPCWSTR window_name);
 
 // Invalidation and painting. WM_PAINT is made by the owning thread's queue
