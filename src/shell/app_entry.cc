@@ -24,6 +24,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
 #include "platform/kernel/kernel_object.h"
+#include "platform/kernel/module.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
@@ -35,6 +36,7 @@
 #include "shell/theme_unpack.h"
 #include "shell/update_check.h"
 #include "shell/wuzo_window.h"
+#include "shell/update_journal.h"
 #include "shell/update_process.h"
 #include "views/focus/accelerator_handler.h"
 #include "views/screen_metrics.h"
@@ -55,6 +57,14 @@ constexpr long kFindWindowRetryNs = 100 * 1000 * 1000;
 constexpr int kErrorInvalidHandle = 6;
 constexpr int kResultInvalidArg = static_cast<int>(0x80070057u);
 constexpr int kResultFail = static_cast<int>(0x80004005u);
+
+// The program's own path, read without the path service (which needs the
+// exit manager AppMain makes).
+FilePath ProgramFile() {
+  char16_t name[MAX_PATH];
+  DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+  return FilePath(std::u16string(name, length < MAX_PATH ? length : 0));
+}
 
 void LogNormalExit() {
   LOG(INFO) << "app normal exit";
@@ -96,6 +106,11 @@ int WuzoMain(int argc, const char16_t* const* argv) {
 int RunApp(int argc, const char16_t* const* argv) {
   if (CheckSingleInstance() != 0)
     return 0;
+  // An update cut short in its install leaves the folder half done: it is
+  // put right before anything else runs.
+  const FilePath program = ProgramFile();
+  if (!program.empty())
+    RecoverInterruptedUpdate(program.DirName());
   // The desktop display opens now, not at the first GetDC: pages paint
   // through BeginPaint, which does not start it.
   platform::InitScreen();

@@ -2,10 +2,14 @@
 
 #include <bzlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "shell/file_bytes.h"
+#include "shell/sha256_hex.h"
 
 namespace shell {
 
@@ -14,6 +18,8 @@ const char kCorruptPatch[] = "Corrupt patch\n";
 namespace {
 
 constexpr size_t kHeaderSize = 32;
+// How much of a run is taken from its block at once.
+constexpr int64_t kChunkSize = 1 << 20;
 constexpr int64_t kMaxValue = std::numeric_limits<int32_t>::max();
 // Old positions move by at most 2^32 per control triple; anything this far
 // out can only come from a patch built to overflow the arithmetic.
@@ -83,7 +89,40 @@ class BlockReader {
 
 }  // namespace
 
-bool PatchBytes(const std::string& old_data, const std::string& patch, std::string* new_data,
+PatchOutput::~PatchOutput() {
+  std::free(data_);
+}
+
+char* PatchOutput::Append(size_t count) {
+  if (count > std::numeric_limits<size_t>::max() - size_)
+    return nullptr;
+  const size_t needed = size_ + count;
+  if (needed > capacity_) {
+    // Doubling keeps the copies few; when that much is not to be had, the
+    // exact amount may still be.
+    size_t wanted = capacity_ > needed / 2 ? capacity_ * 2 : needed;
+    char* grown = static_cast<char*>(std::realloc(data_, wanted));
+    if (!grown && wanted != needed) {
+      wanted = needed;
+      grown = static_cast<char*>(std::realloc(data_, wanted));
+    }
+    if (!grown)
+      return nullptr;
+    data_ = grown;
+    capacity_ = wanted;
+  }
+  char* start = data_ + size_;
+  size_ = needed;
+  return start;
+}
+
+void PatchOutput::Swap(PatchOutput* other) {
+  std::swap(data_, other->data_);
+  std::swap(size_, other->size_);
+  std::swap(capacity_, other->capacity_);
+}
+
+bool PatchBytes(const std::string& old_data, const std::string& patch, PatchOutput* new_data,
                 std::string* error, uint64_t max_new_size) {
   *error = kCorruptPatch;
   if (patch.size() < kHeaderSize || std::memcmp(patch.data(), "BSDIFF40", 8) != 0)
@@ -110,11 +149,13 @@ bool PatchBytes(const std::string& old_data, const std::string& patch, std::stri
     return false;
   }
 
-  std::string out(static_cast<size_t>(new_size), '\0');
+  // The output grows only by what the blocks really hold, a chunk at a time:
+  // the declared size and the counts of a triple are promises, not bytes.
+  PatchOutput out;
   const int64_t old_size = static_cast<int64_t>(old_data.size());
   int64_t old_pos = 0;
-  int64_t new_pos = 0;
-  while (new_pos < new_size) {
+  while (static_cast<int64_t>(out.size()) < new_size) {
+    const int64_t new_pos = static_cast<int64_t>(out.size());
     unsigned char triple[24];
     int64_t take_diff, take_extra, seek;
     if (!ctrl.Read(reinterpret_cast<char*>(triple), sizeof(triple)) ||
@@ -123,34 +164,44 @@ bool PatchBytes(const std::string& old_data, const std::string& patch, std::stri
       return false;
     // Counts are never negative: a negative one would move the write
     // position backwards, before the buffer.
-    if (take_diff < 0 || take_extra < 0 || take_diff > new_size - new_pos)
+    if (take_diff < 0 || take_extra < 0 || take_diff > new_size - new_pos ||
+        take_extra > new_size - new_pos - take_diff)
       return false;
-    if (!diff.Read(&out[new_pos], take_diff))
-      return false;
-    // Add the old bytes only where the paired old index lies in the file.
-    int64_t from = old_pos < 0 ? -old_pos : 0;
-    int64_t to = old_size - old_pos < take_diff ? old_size - old_pos : take_diff;
-    for (int64_t i = from; i < to; ++i)
-      out[new_pos + i] = static_cast<char>(out[new_pos + i] + old_data[old_pos + i]);
-    new_pos += take_diff;
+    for (int64_t done = 0; done < take_diff;) {
+      const int64_t chunk = std::min(take_diff - done, kChunkSize);
+      char* bytes = out.Append(static_cast<size_t>(chunk));
+      if (!bytes || !diff.Read(bytes, static_cast<size_t>(chunk)))
+        return false;
+      // Add the old bytes only where the paired old index lies in the file.
+      const int64_t at = old_pos + done;
+      const int64_t from = at < 0 ? std::min(-at, chunk) : 0;
+      const int64_t to = std::max(from, std::min(chunk, old_size - at));
+      for (int64_t i = from; i < to; ++i)
+        bytes[i] = static_cast<char>(bytes[i] + old_data[at + i]);
+      done += chunk;
+    }
     old_pos += take_diff;
-    if (take_extra > new_size - new_pos)
-      return false;
-    if (!extra.Read(&out[new_pos], take_extra))
-      return false;
-    new_pos += take_extra;
+    for (int64_t done = 0; done < take_extra;) {
+      const int64_t chunk = std::min(take_extra - done, kChunkSize);
+      char* bytes = out.Append(static_cast<size_t>(chunk));
+      if (!bytes || !extra.Read(bytes, static_cast<size_t>(chunk)))
+        return false;
+      done += chunk;
+    }
     old_pos += seek;
     if (old_pos > kMaxOldPosition || old_pos < -kMaxOldPosition)
       return false;
   }
   error->clear();
-  new_data->swap(out);
+  new_data->Swap(&out);
   return true;
 }
 
 bool ApplyBinaryPatch(const FilePath& old_path, const FilePath& new_path,
-                      const FilePath& patch_path, std::string* error) {
-  std::string old_data, patch, new_data;
+                      const FilePath& patch_path, const PatchDigests& expected,
+                      std::string* error) {
+  std::string old_data, patch;
+  PatchOutput new_data;
   unsigned mode = 0644;
   if (!ReadFileBytes(old_path, &old_data, std::numeric_limits<int32_t>::max(), &mode)) {
     *error = "Cannot read the old file\n";
@@ -160,9 +211,17 @@ bool ApplyBinaryPatch(const FilePath& old_path, const FilePath& new_path,
     *error = "Cannot read the patch\n";
     return false;
   }
+  if (!expected.old_sha256.empty() && !Sha256Matches(old_data, expected.old_sha256)) {
+    *error = "The old file is not the one the patch was made for\n";
+    return false;
+  }
   if (!PatchBytes(old_data, patch, &new_data, error))
     return false;
-  if (!WriteFileBytes(new_path, new_data, mode)) {
+  if (!expected.new_sha256.empty() && !Sha256Matches(new_data.bytes(), expected.new_sha256)) {
+    *error = "The patched file is not the one the patch promises\n";
+    return false;
+  }
+  if (!WriteFileBytes(new_path, new_data.bytes(), mode)) {
     *error = "Cannot write the new file\n";
     return false;
   }

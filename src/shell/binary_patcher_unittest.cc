@@ -1,12 +1,21 @@
 #include "shell/binary_patcher.h"
 
+#include <bzlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/storage/file_test_support.h"
 #include "shell/patch_writer_test_util.h"
+#include "testing/child_process.h"
 
 namespace shell {
 namespace {
@@ -15,6 +24,11 @@ using testing_patch::Assemble;
 using testing_patch::MakePatch;
 using testing_patch::Segment;
 using testing_patch::Value;
+
+// An output that already holds `text`, to show that a failed patch leaves it so.
+void Fill(PatchOutput* out, const std::string& text) {
+  std::memcpy(out->Append(text.size()), text.data(), text.size());
+}
 
 std::string RandomBytes(std::mt19937* rng, size_t size) {
   std::string out(size, '\0');
@@ -54,9 +68,11 @@ TEST(BinaryPatcherTest, PatchesRebuildTheNewFileByteForByte) {
     SCOPED_TRACE(c.name);
     std::string patch = c.segments.empty() ? MakePatch(c.old_data, c.new_data)
                                            : MakePatch(c.old_data, c.new_data, c.segments);
-    std::string out = "untouched", error;
+    PatchOutput out;
+    Fill(&out, "untouched");
+    std::string error;
     ASSERT_TRUE(PatchBytes(c.old_data, patch, &out, &error)) << error;
-    EXPECT_EQ(c.new_data, out);
+    EXPECT_EQ(c.new_data, out.bytes());
     EXPECT_EQ("", error);
   }
 }
@@ -78,9 +94,10 @@ TEST(BinaryPatcherTest, RandomFilesAndRandomStretchesRoundTrip) {
     }
     std::string patch = segments.empty() ? MakePatch(old_data, new_data)
                                          : MakePatch(old_data, new_data, segments);
-    std::string out, error;
+    PatchOutput out;
+    std::string error;
     ASSERT_TRUE(PatchBytes(old_data, patch, &out, &error)) << error;
-    EXPECT_EQ(new_data, out);
+    EXPECT_EQ(new_data, out.bytes());
   }
 }
 
@@ -109,6 +126,10 @@ TEST(BinaryPatcherTest, DamagedOrLyingPatchesFailWithoutOutput) {
       {"lengths past the file", Header(Value(1000), Value(1000), Value(4), good.substr(32))},
       {"truncated blocks", good.substr(0, good.size() - 30)},
       {"diff run past the new size", Assemble({{11, 0, 0}}, diff + "x", "", 10)},
+      {"diff run far past the new size",
+       Assemble({{1 << 20, 0, 0}}, std::string(1 << 20, 'd'), "", 10)},
+      {"extra run far past the new size",
+       Assemble({{4, 1 << 20, 0}}, diff.substr(0, 4), std::string(1 << 20, 'e'), 10)},
       {"extra run past the new size", Assemble({{5, 6, 0}}, diff.substr(0, 5), "abcdef", 10)},
       {"negative diff count", Assemble({{-4, 14, 0}}, "", std::string(14, 'e'), 10)},
       {"negative extra count", Assemble({{10, -2, 0}, {2, 0, 0}}, diff + "zz", "", 10)},
@@ -120,16 +141,19 @@ TEST(BinaryPatcherTest, DamagedOrLyingPatchesFailWithoutOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string out = "untouched", error;
+    PatchOutput out;
+    Fill(&out, "untouched");
+    std::string error;
     EXPECT_FALSE(PatchBytes(old_data, c.patch, &out, &error));
     EXPECT_EQ(kCorruptPatch, error);
-    EXPECT_EQ("untouched", out);
+    EXPECT_EQ("untouched", out.bytes());
   }
 }
 
 TEST(BinaryPatcherTest, ANewSizeAboveTheLimitIsRefusedBeforeAnyMemoryIsTaken) {
   std::string patch = MakePatch("", std::string(2000, 'n'));
-  std::string out, error;
+  PatchOutput out;
+  std::string error;
   EXPECT_FALSE(PatchBytes("", patch, &out, &error, 1000));
   EXPECT_NE(kCorruptPatch, error);
   EXPECT_TRUE(PatchBytes("", patch, &out, &error, 2000));
@@ -141,20 +165,111 @@ TEST(BinaryPatcherTest, FilesArePatchedAndAFailureWritesNothing) {
   folder.Write("old", "the old version");
   folder.Write("good.patch", MakePatch("the old version", "the new version, longer"));
   folder.Write("bad.patch", MakePatch("the old version", "x").substr(0, 40));
+  folder.Write("overrun.patch",
+               Assemble({{5, 0, 0}, {1 << 20, 0, 0}}, std::string((1 << 20) + 5, '\0'), "", 20));
   std::string error;
   ASSERT_TRUE(ApplyBinaryPatch(FilePath(folder.Wide("old")), FilePath(folder.Wide("new")),
-                               FilePath(folder.Wide("good.patch")), &error))
+                               FilePath(folder.Wide("good.patch")), {}, &error))
       << error;
   EXPECT_EQ("the new version, longer", folder.Read("new"));
   EXPECT_EQ("the old version", folder.Read("old"));
 
-  EXPECT_FALSE(ApplyBinaryPatch(FilePath(folder.Wide("old")), FilePath(folder.Wide("other")),
-                                FilePath(folder.Wide("bad.patch")), &error));
-  EXPECT_EQ(kCorruptPatch, error);
-  EXPECT_FALSE(folder.Exists("other"));
+  for (const char* bad : {"bad.patch", "overrun.patch"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ApplyBinaryPatch(FilePath(folder.Wide("old")), FilePath(folder.Wide("other")),
+                                  FilePath(folder.Wide(bad)), {}, &error));
+    EXPECT_EQ(kCorruptPatch, error);
+    EXPECT_FALSE(folder.Exists("other"));
+  }
   EXPECT_FALSE(ApplyBinaryPatch(FilePath(folder.Wide("missing")), FilePath(folder.Wide("other")),
-                                FilePath(folder.Wide("good.patch")), &error));
+                                FilePath(folder.Wide("good.patch")), {}, &error));
   EXPECT_FALSE(folder.Exists("other"));
+}
+
+// A bzip2 stream of `mib` MiB of zero bytes, compressed a MiB at a time: a
+// few dozen bytes that expand to all of it.
+std::string CompressedZeros(int mib) {
+  bz_stream stream = {};
+  if (BZ2_bzCompressInit(&stream, 9, 0, 0) != BZ_OK)
+    return std::string();
+  std::string zeros(1 << 20, '\0'), out;
+  char buffer[4096];
+  for (int i = 0, result = BZ_RUN_OK; i <= mib; ++i) {
+    const bool last = i == mib;
+    stream.next_in = last ? nullptr : &zeros[0];
+    stream.avail_in = last ? 0 : static_cast<unsigned>(zeros.size());
+    do {
+      stream.next_out = buffer;
+      stream.avail_out = sizeof(buffer);
+      result = BZ2_bzCompress(&stream, last ? BZ_FINISH : BZ_RUN);
+      out.append(buffer, sizeof(buffer) - stream.avail_out);
+    } while (last ? result == BZ_FINISH_OK : stream.avail_in > 0);
+  }
+  BZ2_bzCompressEnd(&stream);
+  return out;
+}
+
+constexpr int kMemoryLimitMib = 48;
+
+// Runs under a memory limit of kMemoryLimitMib above what the process uses
+// at its start: an address-space limit, or under a sanitizer (which needs
+// its address space) the sanitizer's own allocation limit that its parent
+// sets. Returns 0, or the number of the case that failed.
+WUZO_CHILD_MAIN(patch_under_memory_limit) {
+  // Every patch is made before the limit.
+  const std::string empty_stream = testing_patch::Compress("");
+  // A header that declares a new file of 256 MiB, and three empty blocks.
+  const std::string hostile = "BSDIFF40" + Value(static_cast<int64_t>(empty_stream.size())) +
+                              Value(static_cast<int64_t>(empty_stream.size())) +
+                              Value(static_cast<int64_t>(kMaxPatchedFileBytes)) + empty_stream +
+                              empty_stream + empty_stream;
+  if (hostile.size() != 74)
+    return 1;
+  // An honest patch whose new file is more than the memory left.
+  const int64_t big = int64_t{2 * kMemoryLimitMib} << 20;
+  const std::string control = Value(big) + Value(0) + Value(0);
+  const std::string zeros = CompressedZeros(2 * kMemoryLimitMib);
+  const std::string control_block = testing_patch::Compress(control);
+  const std::string too_big = "BSDIFF40" + Value(static_cast<int64_t>(control_block.size())) +
+                              Value(static_cast<int64_t>(zeros.size())) + Value(big) +
+                              control_block + zeros + testing_patch::Compress("");
+  const std::string small = MakePatch("old", "the new file");
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  std::ifstream statm("/proc/self/statm");
+  uint64_t pages = 0;
+  if (!(statm >> pages))
+    return 2;
+  const uint64_t used = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  struct rlimit limit;
+  limit.rlim_cur = limit.rlim_max = used + (uint64_t{kMemoryLimitMib} << 20);
+  if (setrlimit(RLIMIT_AS, &limit) != 0)
+    return 3;
+#endif
+  const struct {
+    const std::string* patch;
+    bool applies;
+  } cases[] = {{&hostile, false}, {&too_big, false}, {&small, true}};
+  int number = 10;
+  for (const auto& c : cases) {
+    PatchOutput out;
+    std::string error;
+    if (PatchBytes("old", *c.patch, &out, &error) != c.applies ||
+        error != (c.applies ? "" : kCorruptPatch))
+      return number;
+    ++number;
+  }
+  return 0;
+}
+
+TEST(BinaryPatcherTest, NoDeclaredSizeTakesMemoryAndRunningOutIsACorruptPatch) {
+  const std::string options =
+      "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(kMemoryLimitMib);
+  std::vector<std::pair<std::string, std::string>> env;
+  for (const char* name : {"ASAN_OPTIONS", "TSAN_OPTIONS"}) {
+    const char* given = getenv(name);
+    env.push_back({name, given && *given ? std::string(given) + ":" + options : options});
+  }
+  EXPECT_EQ(0, wuzo_testing::RunChild("patch_under_memory_limit", {}, env));
 }
 
 }  // namespace

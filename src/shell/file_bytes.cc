@@ -10,18 +10,14 @@
 
 namespace shell {
 
-namespace {
-
-bool ToNative(const FilePath& path, std::string* native) {
+bool NativeFilePath(const FilePath& path, std::string* native) {
   std::u16string wide = path.ToWString();
   return platform::NativePath(wide.c_str(), native);
 }
 
-}  // namespace
-
 bool ReadFileBytes(const FilePath& path, std::string* out, uint64_t max_bytes, unsigned* mode) {
   std::string native;
-  if (!ToNative(path, &native))
+  if (!NativeFilePath(path, &native))
     return false;
   int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -52,11 +48,13 @@ bool ReadFileBytes(const FilePath& path, std::string* out, uint64_t max_bytes, u
   return ok;
 }
 
-bool WriteFileBytes(const FilePath& path, const std::string& data, unsigned mode) {
+bool WriteFileBytes(const FilePath& path, std::string_view data, unsigned mode,
+                    bool must_be_new) {
   std::string native;
-  if (!ToNative(path, &native))
+  if (!NativeFilePath(path, &native))
     return false;
-  int fd = open(native.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  int fd = open(native.c_str(),
+                O_WRONLY | O_CREAT | O_CLOEXEC | (must_be_new ? O_EXCL : O_TRUNC), mode);
   if (fd < 0)
     return false;
   // An existing file keeps its old bits through O_TRUNC; set them anyway.

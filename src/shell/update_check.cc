@@ -1,7 +1,5 @@
 #include "shell/update_check.h"
 
-#include <openssl/evp.h>
-
 #include <memory>
 #include <string>
 
@@ -19,6 +17,7 @@
 #include "platform/windows.h"
 #include "shell/file_bytes.h"
 #include "shell/program_arguments.h"
+#include "shell/sha256_hex.h"
 
 namespace shell {
 
@@ -29,28 +28,6 @@ constexpr uint64_t kMaxPackageBytes = 256ull << 20;
 
 std::u16string CloneName(const FilePath& program) {
   return u"clone" + program.BaseName().ToWString();
-}
-
-// Lower-case hex SHA-256 of `data`.
-std::string Sha256Hex(const std::string& data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned length = 0;
-  if (!EVP_Digest(data.data(), data.size(), digest, &length, EVP_sha256(), nullptr))
-    return std::string();
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
-}
-
-std::string LowerAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 // Only web URLs may name a package: anything else (a local file, another
@@ -105,7 +82,7 @@ bool PackageMatches(const FilePath& path, int64_t size, const std::string& sha25
   std::string data;
   if (size < 0 || sha256.empty() || !ReadFileBytes(path, &data, kMaxPackageBytes))
     return false;
-  return static_cast<int64_t>(data.size()) == size && Sha256Hex(data) == LowerAscii(sha256);
+  return static_cast<int64_t>(data.size()) == size && Sha256Matches(data, sha256);
 }
 
 bool DownloadUpdatePackage(const UpdateOffer& offer, const FilePath& target, HANDLE wake_event,

@@ -1,14 +1,20 @@
 // The update mode as real processes: a program folder holding the test
-// driver as "wuzo" and its copy "clonewuzo", started the way the update page
-// starts it.
+// driver as "wuzo" and its copy "clonewuzo" (or the real program's copy),
+// started the way the update page starts it.
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 
+#include "fake_service/update_package.h"
 #include "gtest/gtest.h"
 #include "shell/patch_writer_test_util.h"
 #include "shell/program_arguments.h"
+#include "shell/update_folder_changes.h"
 #include "shell/update_process_test_util.h"
 #include "testing/program_folder_test.h"
 #include "utils/zip_writer_test_util.h"
@@ -32,9 +38,15 @@ class UpdateModeTest : public wuzo_testing::ProgramFolderTest {
   }
 
   static std::string Path(const std::string& name) { return Folder() + "/" + name; }
+  // The file's bytes, read at once (programs are read many times here, and a
+  // byte at a time is slow in a sanitizer build); empty when it is missing.
   static std::string Read(const std::string& name) {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(Path(name), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::string bytes(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    in.seekg(0);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    return bytes;
   }
 
   // Starts the clone in the update mode for "wuzo" and "updater.zip".
@@ -100,6 +112,219 @@ TEST_F(UpdateModeTest, AWrongArgumentCountEndsAtOnceWithCodeOne) {
   EXPECT_FALSE(std::filesystem::exists(Path("notes.txt")));
   EXPECT_TRUE(std::filesystem::exists(Path("updater.zip")));
 }
+
+// The update mode killed at each change of its install in turn, as a power
+// cut would: the real program's update mode ("clonewuzo", here a link to
+// the program) installs a package into a folder whose program is the test
+// driver. After each kill the folder is started again, by the program or by
+// the same update once more; it is then wholly the old version or wholly
+// the new one, and its program starts.
+class UpdateKillFixture : public UpdateModeTest {
+ protected:
+  static constexpr char kOther1[] = "other file, version 1";
+  static constexpr char kOther2[] = "other file, version 2, longer";
+
+  void SetUp() override {
+    UpdateModeTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    version2_ = program_ + std::string("\0wuzo version 2\0", 16);
+    fake_service::UpdatePackageContents contents;
+    contents.patched = {{"wuzo", program_, version2_}, {"other.bin", kOther1, kOther2}};
+    contents.whole = {{"locales/en.txt", "english 2"}, {"readme.txt", "new in version 2"}};
+    package_ = fake_service::MakeUpdatePackage(contents);
+    ASSERT_FALSE(package_.empty());
+    starts_ = std::make_unique<StartWatch>(Folder());
+    ASSERT_TRUE(starts_->valid());
+  }
+
+  static void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  // The folder as version 1 left it, with the downloaded package and the
+  // update page's copy of the program beside it.
+  void PutVersion1() {
+    for (const char* name : {"other.bin", "locales", "readme.txt", "updater.zip", "updater",
+                             "updater.old", "updater.journal", "debug.log"})
+      std::filesystem::remove_all(Path(name));
+    if (Read("wuzo") != program_) {
+      // The program started last may still be running: a new file, not
+      // one written over it.
+      std::filesystem::remove(Path("wuzo"));
+      Write("wuzo", program_);
+      std::filesystem::permissions(Path("wuzo"), std::filesystem::perms(0755));
+    }
+    Write("other.bin", kOther1);
+    std::filesystem::create_directory(Path("locales"));
+    Write("locales/en.txt", "english 1");
+    Write("locales/old.txt", "dropped in version 2");
+    Write("updater.zip", package_);
+    std::error_code error;
+    std::filesystem::remove(Path("clonewuzo"));
+    std::filesystem::create_symlink(WUZO_PROGRAM, Path("clonewuzo"), error);
+    EXPECT_FALSE(error) << error.message();
+  }
+
+  // "old" or "new" for a whole version without an update's files; anything
+  // else says what is wrong.
+  std::string FolderVersion() {
+    for (const char* name : {"updater.journal", "updater.journal.tmp", "updater.old", "updater",
+                             "wuzo.BAK", "other.BAK", "manifest.json"}) {
+      if (std::filesystem::exists(Path(name)))
+        return std::string("left behind: ") + name;
+    }
+    const bool old = Read("wuzo") == program_ && Read("other.bin") == kOther1 &&
+                     Read("locales/en.txt") == "english 1" &&
+                     std::filesystem::exists(Path("locales/old.txt")) &&
+                     !std::filesystem::exists(Path("readme.txt"));
+    const bool fresh = Read("wuzo") == version2_ && Read("other.bin") == kOther2 &&
+                       Read("locales/en.txt") == "english 2" &&
+                       !std::filesystem::exists(Path("locales/old.txt")) &&
+                       Read("readme.txt") == "new in version 2";
+    return old ? "old" : fresh ? "new" : "mixed";
+  }
+
+  // Runs the update mode to its end with WUZO_UPDATE_FAULT set to `fault`
+  // (none when empty); its exit code.
+  long RunUpdate(const std::string& fault) {
+    if (!fault.empty())
+      setenv("WUZO_UPDATE_FAULT", fault.c_str(), 1);
+    HANDLE clone = StartClone();
+    unsetenv("WUZO_UPDATE_FAULT");
+    if (!clone)
+      return -2;
+    long code = WaitExit(clone, kProcessLimitMs);
+    CloseHandle(clone);
+    return code;
+  }
+
+  // Starts the program, which puts the folder right first thing, and ends
+  // it once it runs.
+  void StartTheProgram() {
+    HANDLE program = StartProgram(WUZO_PROGRAM, u"");
+    ASSERT_NE(nullptr, program);
+    EXPECT_TRUE(testing_update::WaitForFileText(Folder(), "debug.log", "app start",
+                                                kProcessLimitMs));
+    TerminateProcess(program, 0);
+    EXPECT_NE(-1, WaitExit(program, kProcessLimitMs));
+    CloseHandle(program);
+  }
+
+  // Starts the same update once more; it ends by starting the folder's
+  // program.
+  void StartTheUpdateAgain() {
+    EXPECT_NE(-1, RunUpdate(""));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+  }
+
+  std::unique_ptr<StartWatch> starts_;
+  std::string version2_;
+  std::string package_;
+};
+
+// Which changes are killed, and how the folder is started again. The kills
+// are split over several tests to keep each short.
+struct KillRange {
+  bool restart_by_program;  // else by the same update started again
+  int first;
+  int last;  // 0: up to the run that no kill stops
+};
+
+std::string KillRangeText(const KillRange& range) {
+  return std::string(range.restart_by_program ? "Program" : "SameUpdate") + "Changes" +
+         std::to_string(range.first) + "To" +
+         (range.last ? std::to_string(range.last) : std::string("End"));
+}
+
+void PrintTo(const KillRange& range, std::ostream* out) {
+  *out << KillRangeText(range);
+}
+
+std::string KillRangeName(const testing::TestParamInfo<KillRange>& info) {
+  return KillRangeText(info.param);
+}
+
+class UpdateKillTest : public UpdateKillFixture, public testing::WithParamInterface<KillRange> {};
+
+// Each start of the program puts the folder right before anything else;
+// the same update started again never applies a patch to a file that is
+// already new, nor removes the only copy of an old one.
+TEST_P(UpdateKillTest, EachKillLeavesAWholeVersionOnceStartedAgain) {
+  const KillRange range = GetParam();
+  for (int change = range.first; range.last == 0 || change <= range.last; ++change) {
+    SCOPED_TRACE("killed at change " + std::to_string(change));
+    ASSERT_LT(change, 100);
+    PutVersion1();
+    const long code = RunUpdate("exit " + std::to_string(change));
+    if (code == 0) {
+      // No change was left to kill: the update ran to its end.
+      EXPECT_EQ(0, range.last);
+      EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+      EXPECT_EQ("new", FolderVersion());
+      return;
+    }
+    ASSERT_EQ(kUpdateFaultExitCode, code);
+    if (range.restart_by_program)
+      StartTheProgram();
+    else
+      StartTheUpdateAgain();
+    const std::string version = FolderVersion();
+    EXPECT_TRUE(version == "old" || version == "new") << version;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UpdateKillTest,
+    testing::Values(KillRange{true, 1, 4}, KillRange{true, 5, 8}, KillRange{true, 9, 12},
+                    KillRange{true, 13, 16}, KillRange{true, 17, 0}, KillRange{false, 1, 4},
+                    KillRange{false, 5, 8}, KillRange{false, 9, 12}, KillRange{false, 13, 16},
+                    KillRange{false, 17, 0}),
+    KillRangeName);
+
+// The start that undoes a killed install is itself killed at each of its
+// changes in turn; the start after it finishes the undoing.
+class UpdateUndoKillTest : public UpdateKillFixture,
+                           public testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(UpdateUndoKillTest, AKillWhileUndoingIsUndoneByTheNextStart) {
+  // The install's last change before it is complete: the journal's last
+  // write, which says so. Every item is in place before it.
+  PutVersion1();
+  ASSERT_EQ(0, RunUpdate(""));
+  ASSERT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+  std::istringstream log(Read("debug.log"));
+  int complete = 0;
+  for (std::string line; std::getline(log, line);) {
+    size_t at = line.find("update change ");
+    if (at != std::string::npos && line.find(": write ") != std::string::npos &&
+        line.find("updater.journal") != std::string::npos)
+      complete = std::atoi(line.c_str() + at + 14);
+  }
+  ASSERT_GT(complete, 0);
+  const int first = GetParam().first, last = GetParam().second;
+  for (int change = first; last == 0 || change <= last; ++change) {
+    SCOPED_TRACE("undoing killed at change " + std::to_string(change));
+    ASSERT_LT(change, 100);
+    PutVersion1();
+    ASSERT_EQ(kUpdateFaultExitCode, RunUpdate("exit " + std::to_string(complete)));
+    ASSERT_TRUE(Read("wuzo") == version2_);
+    const bool undone = RunUpdate("exit " + std::to_string(change)) != kUpdateFaultExitCode;
+    if (undone)
+      EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    else
+      StartTheProgram();
+    EXPECT_EQ("old", FolderVersion());
+    if (undone) {
+      EXPECT_EQ(0, last);
+      return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, UpdateUndoKillTest,
+                         testing::Values(std::make_pair(1, 4), std::make_pair(5, 8),
+                                         std::make_pair(9, 0)));
 
 }  // namespace
 }  // namespace shell

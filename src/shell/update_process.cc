@@ -4,19 +4,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/file_enumerator.h"
-#include "base/file_util.h"
 #include "base/logging.h"
 #include "base/string_util.h"
 #include "base/utf_string_conversions.h"
-#include "platform/storage/file_name_mapping.h"
 #include "platform/windows.h"
 #include "shell/binary_patcher.h"
+#include "shell/file_bytes.h"
+#include "shell/sha256_hex.h"
 #include "shell/shell_names.h"
+#include "shell/update_folder_changes.h"
+#include "shell/update_journal.h"
+#include "shell/update_manifest.h"
 #include "utils/zip_extract.h"
 
 namespace shell {
@@ -25,15 +29,17 @@ namespace {
 
 constexpr int kWaitRounds = 300;
 constexpr DWORD kWaitRoundMs = 100;
+// No patch or manifest of this program comes near this.
+constexpr uint64_t kMaxManifestBytes = 1 << 20;
 
 // One top-level item of the unpacked package and where it goes.
 struct Item {
-  FilePath source;   // in the unpack folder
-  FilePath target;   // in the program folder
-  FilePath staged;   // what is renamed over the target: a patch's output, else `source`
+  std::u16string name;          // in the program folder
+  FilePath source;              // in the unpack folder
   bool is_patch = false;
-  bool moved_aside = false;  // the old target now lies in the backup folder
-  bool installed = false;
+  std::u16string staged;        // a patch's output beside its target
+  PatchDigests digests;         // a patch's, from the manifest; empty without one
+  bool had_old = false;
 };
 
 bool IsPatchName(const FilePath& name) {
@@ -41,129 +47,224 @@ bool IsPatchName(const FilePath& name) {
   return IsStringASCII(extension) && LowerCaseEqualsASCII(WideToASCII(extension), ".patch");
 }
 
-std::string Utf8(const FilePath& path) {
-  return WideToUTF8(path.ToWString());
+bool SetFileMode(const FilePath& path, unsigned mode) {
+  std::string native;
+  return NativeFilePath(path, &native) && chmod(native.c_str(), mode) == 0;
 }
 
-// The permission bits of the file at `path`, or false for a missing file or
-// a directory.
-bool FileModeOf(const FilePath& path, mode_t* mode) {
-  std::string native;
-  std::u16string wide = path.ToWString();
-  struct stat info;
-  if (!platform::NativePath(wide.c_str(), &native) || stat(native.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode))
+// The package's manifest, when it has one. False for a manifest that is
+// there but cannot be read.
+bool ReadManifest(const FilePath& unpack_dir, bool* present, UpdateManifest* manifest) {
+  const FilePath path = unpack_dir.Append(kUpdateManifestName);
+  *present = IsRegularFileAt(path);
+  std::string text;
+  if (*present && (!ReadFileBytes(path, &text, kMaxManifestBytes) ||
+                   !ParseUpdateManifest(text, manifest))) {
+    LOG(ERROR) << "update manifest cannot be read";
     return false;
-  *mode = info.st_mode & 07777;
+  }
   return true;
 }
 
-bool SetFileMode(const FilePath& path, mode_t mode) {
-  std::string native;
-  std::u16string wide = path.ToWString();
-  return platform::NativePath(wide.c_str(), &native) && chmod(native.c_str(), mode) == 0;
-}
-
 // Lists the unpacked items and their targets. False when an item cannot be
-// placed: a patch that is a folder, two items for one target, or an item
-// that would land on the update's own working files.
+// placed: a patch that is a folder or that the manifest does not vouch for,
+// two items for one target, or an item that would land on the update's own
+// working files.
 bool PlanItems(const FilePath& program_dir, const FilePath& unpack_dir,
-               const std::set<std::u16string>& reserved, std::vector<Item>* items) {
+               const std::set<std::u16string>& reserved, const UpdateManifest* manifest,
+               std::vector<Item>* items) {
   file_util::FileEnumerator walk(
       unpack_dir, false, file_util::FileEnumerator::FILES | file_util::FileEnumerator::DIRECTORIES);
   for (FilePath path = walk.Next(); !path.empty(); path = walk.Next()) {
     Item item;
     item.source = path;
     FilePath name = path.BaseName();
+    if (manifest && name.ToWString() == kUpdateManifestName && IsRegularFileAt(path))
+      continue;
     if (IsPatchName(name)) {
-      if (file_util::DirectoryExists(path)) {
-        LOG(ERROR) << "patch is a folder: " << Utf8(name);
+      if (!IsRegularFileAt(path)) {
+        LOG(ERROR) << "patch is no file: " << PathText(name);
         return false;
       }
       item.is_patch = true;
-      item.target = program_dir.Append(name.RemoveExtension().ToWString());
-      item.staged = item.target.Extension().empty()
-                        ? FilePath(item.target.ToWString() + u".BAK")
-                        : item.target.ReplaceExtension(u".BAK");
+      item.name = name.RemoveExtension().ToWString();
+      FilePath target(item.name);
+      item.staged = (target.Extension().empty() ? FilePath(item.name + u".BAK")
+                                                : target.ReplaceExtension(u".BAK"))
+                        .ToWString();
+      if (manifest) {
+        auto digests = manifest->find(name.ToWString());
+        if (digests == manifest->end()) {
+          LOG(ERROR) << "patch not in the manifest: " << PathText(name);
+          return false;
+        }
+        item.digests = digests->second;
+      }
     } else {
-      item.target = program_dir.Append(name.ToWString());
-      item.staged = path;
+      item.name = name.ToWString();
     }
+    item.had_old = IsPresentAt(program_dir.Append(item.name));
     items->push_back(item);
   }
   std::sort(items->begin(), items->end(),
             [](const Item& a, const Item& b) { return a.source.ToWString() < b.source.ToWString(); });
   std::set<std::u16string> seen = reserved;
   for (const Item& item : *items) {
-    std::u16string target = item.target.ToWString();
-    if (!seen.insert(target).second ||
-        (item.is_patch && !seen.insert(item.staged.ToWString()).second)) {
-      LOG(ERROR) << "update item collides with another: " << Utf8(item.target);
+    if (!IsPlainName(item.name) || (item.is_patch && !IsPlainName(item.staged)) ||
+        !seen.insert(item.name).second ||
+        (item.is_patch && !seen.insert(item.staged).second)) {
+      LOG(ERROR) << "update item collides with another: " << PathText(FilePath(item.name));
       return false;
     }
   }
   return true;
 }
 
-// Puts every installed item back as it was and removes patch outputs.
-void RollBack(const FilePath& backup_dir, std::vector<Item>* items) {
-  for (auto it = items->rbegin(); it != items->rend(); ++it) {
-    if (it->installed)
-      file_util::DeleteFilePath(it->target, true);
-    if (it->moved_aside &&
-        !file_util::Move(backup_dir.Append(it->target.BaseName().ToWString()), it->target))
-      LOG(ERROR) << "cannot put back " << Utf8(it->target);
-    if (it->is_patch)
-      file_util::DeleteFilePath(it->staged, false);
-  }
-}
-
-// Applies every patch, then renames every item into place. On any failure
-// rolls back and returns false.
-bool InstallItems(const FilePath& program_dir, const FilePath& unpack_dir,
-                  const FilePath& backup_dir, const std::set<std::u16string>& reserved) {
-  std::vector<Item> items;
-  if (!PlanItems(program_dir, unpack_dir, reserved, &items))
-    return false;
-  for (Item& item : items) {
-    if (!item.is_patch)
-      continue;
-    std::string error;
-    if (!ApplyBinaryPatch(item.target, item.staged, item.source, &error)) {
-      LOG(ERROR) << "patch of " << Utf8(item.target) << " failed: " << error;
-      std::fputs(error.c_str(), stdout);
-      std::fflush(stdout);
-      RollBack(backup_dir, &items);
-      return false;
-    }
-  }
-  if (!file_util::CreateDirectory(backup_dir)) {
-    RollBack(backup_dir, &items);
-    return false;
-  }
-  for (Item& item : items) {
-    mode_t mode = 0;
-    bool had_file = FileModeOf(item.target, &mode);
-    if (file_util::PathExists(item.target)) {
-      if (!file_util::Move(item.target, backup_dir.Append(item.target.BaseName().ToWString()))) {
-        LOG(ERROR) << "move file failed" << Utf8(item.target);
-        RollBack(backup_dir, &items);
+// Leaves out the patches whose target the manifest shows to be the new
+// version already (an earlier run of this update put it there); a target
+// that is neither version refuses the package.
+bool DropInstalledPatches(const FilePath& program_dir, std::vector<Item>* items) {
+  std::vector<Item> left;
+  for (const Item& item : *items) {
+    if (item.is_patch && !item.digests.new_sha256.empty()) {
+      std::string installed;
+      const FilePath target = program_dir.Append(item.name);
+      if (!ReadFileBytes(target, &installed, std::numeric_limits<int32_t>::max())) {
+        LOG(ERROR) << "cannot read " << PathText(target);
         return false;
       }
-      item.moved_aside = true;
+      const std::string digest = Sha256Hex(installed);
+      if (digest == item.digests.new_sha256) {
+        LOG(INFO) << "already the new version: " << PathText(target);
+        continue;
+      }
+      if (digest != item.digests.old_sha256) {
+        LOG(ERROR) << "not the file the patch was made for: " << PathText(target);
+        return false;
+      }
     }
+    left.push_back(item);
+  }
+  items->swap(left);
+  return true;
+}
+
+// Puts one item in place, its old version kept in `backup_dir`. A file
+// replaced by a file is swapped in one step, so the name never goes missing
+// (the program itself stays startable); anything else is moved aside first.
+bool PutInPlace(const FilePath& program_dir, const FilePath& backup_dir, const Item& item,
+                UpdateFolderChanges* changes) {
+  const FilePath target = program_dir.Append(item.name);
+  const FilePath source = item.is_patch ? program_dir.Append(item.staged) : item.source;
+  const FilePath kept = backup_dir.Append(item.name);
+  if (!item.had_old)
+    return changes->Rename(source, target, false);
+  unsigned mode = 0;
+  if (IsRegularFileAt(target, &mode) && IsRegularFileAt(source)) {
     // A zip carries no permission bits: a replaced file keeps those of the
     // file it replaces, so a new executable stays executable.
-    if (!item.is_patch && had_file)
-      SetFileMode(item.staged, mode);
-    if (!file_util::Move(item.staged, item.target)) {
-      LOG(ERROR) << "move file failed" << Utf8(item.target);
-      RollBack(backup_dir, &items);
-      return false;
-    }
-    item.installed = true;
+    if (!item.is_patch)
+      SetFileMode(source, mode);
+    return changes->KeepCopy(target, kept) && changes->Rename(source, target, true);
   }
-  return true;
+  return changes->Rename(target, kept, false) && changes->Rename(source, target, false);
+}
+
+// Installs the unpacked package, `journal` (written, without items yet)
+// growing to list them before anything of the installed program changes.
+// False when the package is refused or an item cannot be put in place; the
+// folder is then as it was.
+bool InstallItems(const FilePath& program_dir, const FilePath& unpack_dir,
+                  const std::set<std::u16string>& reserved, UpdateJournal* journal,
+                  UpdateFolderChanges* changes) {
+  bool has_manifest = false;
+  UpdateManifest manifest;
+  std::vector<Item> items;
+  if (!ReadManifest(unpack_dir, &has_manifest, &manifest) ||
+      !PlanItems(program_dir, unpack_dir, reserved, has_manifest ? &manifest : nullptr, &items) ||
+      !DropInstalledPatches(program_dir, &items))
+    return false;
+  for (const Item& item : items)
+    journal->items.push_back({item.name, item.had_old, item.is_patch ? item.staged : u""});
+  if (!WriteUpdateJournal(program_dir, *journal, changes))
+    return false;
+
+  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+  bool ok = changes->MakeFolder(backup_dir);
+  for (const Item& item : items) {
+    if (!ok || !item.is_patch)
+      continue;
+    std::string error;
+    const FilePath staged = program_dir.Append(item.staged);
+    ok = changes->Next("patch into", staged) &&
+         ApplyBinaryPatch(program_dir.Append(item.name), staged, item.source, item.digests,
+                          &error);
+    if (!ok && !error.empty()) {
+      LOG(ERROR) << "patch of " << PathText(FilePath(item.name)) << " failed: " << error;
+      std::fputs(error.c_str(), stdout);
+      std::fflush(stdout);
+    }
+  }
+  for (const Item& item : items)
+    ok = ok && PutInPlace(program_dir, backup_dir, item, changes);
+  return ok;
+}
+
+// Recovers what an earlier install left, then unpacks and installs
+// `package` under a journal. REQUIRES: the update lock is held.
+int InstallPackage(const FilePath& program, const FilePath& package) {
+  const FilePath program_dir = program.DirName();
+  const FilePath unpack_dir = package.RemoveExtension();
+  UpdateFolderChanges changes;
+  if (!RecoverInterruptedUpdate(program_dir, &changes)) {
+    LOG(ERROR) << "an earlier update is left half done; this one waits";
+    return 1;
+  }
+  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+  if (IsPresentAt(backup_dir)) {
+    // Without a journal nothing says whose it is: it may hold the only copy
+    // of an old item, so it is neither used nor removed.
+    LOG(ERROR) << "an earlier update's backup is in the way: " << PathText(backup_dir);
+    return 1;
+  }
+  if (unpack_dir == package || unpack_dir.empty()) {
+    LOG(ERROR) << "update package without extension: " << PathText(package);
+    return 1;
+  }
+  // The journal is there from the first change on, so that whatever this
+  // run leaves, the next start removes.
+  UpdateJournal journal;
+  if (unpack_dir.DirName() == program_dir)
+    journal.unpack = unpack_dir.BaseName().ToWString();
+  if (package.DirName() == program_dir)
+    journal.package = package.BaseName().ToWString();
+  if (!WriteUpdateJournal(program_dir, journal, &changes)) {
+    changes.Delete(package);
+    return 1;
+  }
+  // Items left by an earlier, interrupted unpacking must never be applied.
+  bool ok = changes.Delete(unpack_dir);
+  if (ok && !utils::UnzipToDirectory(package, unpack_dir)) {
+    LOG(INFO) << "unzip updater.zip failed!";
+    ok = false;
+  }
+  const std::set<std::u16string> reserved = {
+      kUpdateJournalName, kUpdateJournalTempName, kUpdateBackupName,
+      unpack_dir.BaseName().ToWString(), package.BaseName().ToWString()};
+  ok = ok && InstallItems(program_dir, unpack_dir, reserved, &journal, &changes);
+  journal.complete = ok;
+  if (ok && WriteUpdateJournal(program_dir, journal, &changes)) {
+    if (!FinishUpdateInstall(program_dir, journal, &changes))
+      LOG(ERROR) << "update installed; its files go at the next start";
+    return 0;
+  }
+  journal.complete = false;
+  if (!UndoUpdateInstall(program_dir, journal, &changes))
+    LOG(ERROR) << "update could not be undone; the next start tries again";
+  // Undoing removed these where they lie in the program folder.
+  changes.Delete(package);
+  changes.Delete(unpack_dir);
+  return 1;
 }
 
 }  // namespace
@@ -184,26 +285,13 @@ bool LaunchProgram(const FilePath& program) {
 
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,
                        const ProgramLauncher& launch) {
-  FilePath program_dir = program.DirName();
-  FilePath unpack_dir = package.RemoveExtension();
-  FilePath backup_dir(unpack_dir.ToWString() + u".old");
   int result = 1;
-  // Items left by an earlier, interrupted update must never be applied.
-  file_util::DeleteFilePath(unpack_dir, true);
-  file_util::DeleteFilePath(backup_dir, true);
-  if (unpack_dir == package || unpack_dir.empty()) {
-    LOG(ERROR) << "update package without extension: " << Utf8(package);
-  } else if (!utils::UnzipToDirectory(package, unpack_dir)) {
-    LOG(INFO) << "unzip updater.zip failed!";
-    file_util::DeleteFilePath(unpack_dir, true);
-  } else {
-    std::set<std::u16string> reserved = {package.ToWString(), unpack_dir.ToWString(),
-                                         backup_dir.ToWString()};
-    if (InstallItems(program_dir, unpack_dir, backup_dir, reserved))
-      result = 0;
-    file_util::DeleteFilePath(package, false);
-    file_util::DeleteFilePath(unpack_dir, true);
-    file_util::DeleteFilePath(backup_dir, true);
+  {
+    ScopedUpdateLock lock;
+    if (lock.held())
+      result = InstallPackage(program, package);
+    else
+      LOG(ERROR) << "update lock not had; nothing installed";
   }
   if (!launch(program))
     LOG(ERROR) << "create wuzo.exe process fail";

@@ -3,13 +3,20 @@
 // package into the program folder and starts the program again.
 //
 // The package is a zip whose top level holds "X.patch" files (binary patches
-// that turn the installed file X into its new version) and any other files
-// or directories, which replace the items of the same name. Installing is
-// all-or-nothing: every patch is applied into a new file beside its target
-// first; only when all succeeded are the items renamed into place, the
-// replaced ones kept aside until the end, so a failure at any step puts back
-// what was installed. The program is started again whatever the outcome,
-// so a failed update never leaves the user without it.
+// that turn the installed file X into its new version), optionally a
+// "manifest.json" that vouches for each patch with the digests of its old
+// and new file (update_manifest.h), and any other files or directories,
+// which replace the items of the same name. A patch whose target is not the
+// file the manifest names is refused, unless the target is already the new
+// one, which is left as it is.
+//
+// Installing is all-or-nothing and survives a kill at any moment: under a
+// journal (update_journal.h) every patch is applied into a new file beside
+// its target, then each item is put in place with its old version kept
+// aside until the journal says the install is complete. A failure puts
+// back what was installed; a kill is put right by the next start of the
+// program or of this mode. The program is started again whatever the
+// outcome, so a failed update never leaves the user without it.
 #ifndef WUZO_SHELL_UPDATE_PROCESS_H_
 #define WUZO_SHELL_UPDATE_PROCESS_H_
 
@@ -31,14 +38,19 @@ bool LaunchProgram(const FilePath& program);
 // single-instance mutex is gone (polled every 100 ms, at most 30 s; after
 // that the update goes on, as renaming over files in use works here), then
 // installs the package. Returns 0 when the update was installed, 1 when not.
+// WUZO_UPDATE_FAULT ends or fails the install at a chosen change, for tests
+// (update_folder_changes.h).
 int UpdateProcessMain(int argc, const char16_t* const* argv);
 
 // Installs `package` into the folder of `program` and then starts `program`
-// through `launch`. The unpack folder (the package path without its
-// extension) is emptied before unzipping, and it and the package are deleted
-// afterwards. Returns 0 when every item was installed; 1 when the package
-// could not be unpacked, a patch failed or an item could not be moved, in
-// which case the installed program is as it was before.
+// through `launch`. First, under the update lock, puts right what an
+// earlier install left half done. The unpack folder (the package path
+// without its extension) is emptied before unzipping, and it and the
+// package are deleted afterwards. Returns 0 when every item was installed;
+// 1 when the package could not be unpacked or was refused, a patch failed
+// or an item could not be moved, in which case the installed program is as
+// it was before; also 1, with nothing done, while an earlier install cannot
+// be put right (a damaged journal, or a backup folder no journal explains).
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,
                        const ProgramLauncher& launch);
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package);

@@ -1,17 +1,21 @@
 // Helpers for tests that run the shell's modes as real processes in a
 // temporary program folder: the test driver copied in as the program,
-// processes started the platform's way, and the "started" reports the
-// driver's user-interface stand-in writes to a FIFO.
+// processes started the platform's way, the "started" reports the driver's
+// user-interface stand-in writes to a FIFO, and waits for a text to appear
+// in a file (a program's log).
 #ifndef WUZO_SHELL_UPDATE_PROCESS_TEST_UTIL_H_
 #define WUZO_SHELL_UPDATE_PROCESS_TEST_UTIL_H_
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/storage/file_name_mapping.h"
@@ -48,6 +52,33 @@ inline long WaitExit(HANDLE process, DWORD ms) {
   if (WaitForSingleObject(process, ms) != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code))
     return -1;
   return static_cast<long>(code);
+}
+
+// Waits until the file `name` in `folder` holds `text`, woken by every
+// change in the folder; false when it does not within `ms` milliseconds.
+inline bool WaitForFileText(const std::string& folder, const std::string& name,
+                            const std::string& text, int ms) {
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0)
+    return false;
+  inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  bool found = false;
+  for (;;) {
+    std::ifstream in(folder + "/" + name, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    found = content.find(text) != std::string::npos;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd waiting = {watch, POLLIN, 0};
+    if (found || left.count() <= 0 || poll(&waiting, 1, static_cast<int>(left.count())) <= 0)
+      break;
+    char events[4096];
+    while (read(watch, events, sizeof(events)) > 0) {
+    }
+  }
+  close(watch);
+  return found;
 }
 
 // Reads the lines written to "started.fifo" in a folder. The watch holds a

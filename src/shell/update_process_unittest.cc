@@ -1,13 +1,17 @@
 #include "shell/update_process.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fake_service/update_package.h"
 #include "gtest/gtest.h"
 #include "platform/storage/file_test_support.h"
 #include "shell/patch_writer_test_util.h"
+#include "shell/update_journal.h"
 #include "utils/zip_writer_test_util.h"
 
 namespace shell {
@@ -22,9 +26,15 @@ class ApplyUpdateTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(folder_.valid());
+    PutVersion1();
+  }
+
+  void PutVersion1() {
+    std::filesystem::remove_all(folder_.Native("locales"));
+    std::filesystem::remove(folder_.Native("readme.txt"));
     folder_.Write("wuzo.exe", "program version 1");
     folder_.Write("notes.txt", "notes 1");
-    ASSERT_TRUE(folder_.MakeDir("locales"));
+    folder_.MakeDir("locales");
     folder_.Write("locales/en.txt", "english 1");
     folder_.Write("locales/old.txt", "dropped in version 2");
   }
@@ -47,6 +57,31 @@ class ApplyUpdateTest : public testing::Test {
     EXPECT_EQ("dropped in version 2", folder_.Read("locales/old.txt"));
     EXPECT_FALSE(folder_.Exists("wuzo.BAK"));
     EXPECT_FALSE(folder_.Exists("notes.BAK"));
+  }
+
+  // The installed files after the package of `Version2Package`.
+  void ExpectVersion2() {
+    EXPECT_EQ("program version 2", folder_.Read("wuzo.exe"));
+    EXPECT_EQ("notes 2", folder_.Read("notes.txt"));
+    EXPECT_EQ("english 2", folder_.Read("locales/en.txt"));
+    EXPECT_FALSE(folder_.Exists("locales/old.txt"));
+    EXPECT_EQ("new file", folder_.Read("readme.txt"));
+  }
+
+  // What an install leaves of its own: nothing.
+  void ExpectNoUpdateFiles() {
+    for (const char* name : {"wuzo.BAK", "notes.BAK", "updater.zip", "updater", "updater.old",
+                             "updater.journal", "updater.journal.tmp", "manifest.json"})
+      EXPECT_FALSE(folder_.Exists(name)) << name;
+  }
+
+  // A package with an item of each kind: a patched file, a file and a
+  // folder replaced whole, and a new file.
+  static utils::testing_zip::Entries Version2Package() {
+    return {{"wuzo.exe.patch", MakePatch("program version 1", "program version 2")},
+            {"notes.txt", "notes 2"},
+            {"locales/en.txt", "english 2"},
+            {"readme.txt", "new file"}};
   }
 
   void ExpectRestartedOnce() {
@@ -88,6 +123,9 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
         {"wuzo.exe.patch", good}}},
       {"a patch for a missing file", {{"wuzo.exe.patch", good}, {"zzz.dll.patch", good}}},
       {"two patches for one new file", {{"wuzo.exe.patch", good}, {"wuzo.dll.patch", good}}},
+      {"a patch and a whole file for one target",
+       {{"notes.txt.patch", MakePatch("notes 1", "notes 2")}, {"notes.txt", "whole notes"}}},
+      {"an item named like the journal", {{"readme.txt", "x"}, {"updater.journal", "{}"}}},
       {"an item named like the unpack folder", {{"wuzo.exe.patch", good}, {"updater", "x"}}},
       {"an entry outside the folder", {{"readme.txt", "x"}, {"../escaped.txt", "x"}}},
   };
@@ -138,6 +176,115 @@ TEST_F(ApplyUpdateTest, ReplacedAndPatchedFilesKeepTheirPermissionBits) {
   ASSERT_EQ(0, stat(folder_.Native("helper").c_str(), &info));
   EXPECT_EQ(0750u, info.st_mode & 07777);
   EXPECT_EQ("helper 2", folder_.Read("helper"));
+}
+
+// Sets WUZO_UPDATE_FAULT for the object's life.
+class ScopedUpdateFault {
+ public:
+  explicit ScopedUpdateFault(const std::string& fault) {
+    setenv("WUZO_UPDATE_FAULT", fault.c_str(), 1);
+  }
+  ~ScopedUpdateFault() { unsetenv("WUZO_UPDATE_FAULT"); }
+};
+
+// Each change of the install fails in turn (a full disk, a file in use),
+// the second item's among them after the first was put in place: every
+// time the installed program is whole and as it was, until the runs in
+// which the failing change comes after the install was complete (its
+// clean-up, which the next start finishes) or never comes.
+TEST_F(ApplyUpdateTest, AFailureAtAnyChangeLeavesTheInstalledProgramAsItWas) {
+  int failed_runs = 0;
+  bool done = false;
+  for (int change = 1; change < 100 && !done; ++change) {
+    SCOPED_TRACE(change);
+    ScopedUpdateFault fault("fail " + std::to_string(change));
+    started_.clear();
+    PutVersion1();
+    if (Apply(Version2Package()) == 0) {
+      ExpectVersion2();
+      done = !folder_.Exists("updater.journal");
+      if (!done)
+        EXPECT_TRUE(RecoverInterruptedUpdate(FilePath(folder_.Wide())));
+      ExpectVersion2();
+    } else {
+      ++failed_runs;
+      ExpectVersion1();
+      EXPECT_FALSE(folder_.Exists("readme.txt"));
+    }
+    ExpectNoUpdateFiles();
+    ExpectRestartedOnce();
+  }
+  EXPECT_TRUE(done);
+  EXPECT_GT(failed_runs, 0);
+}
+
+// The package's manifest vouches for each patch with the digests of the
+// file it was made for and of the file it makes.
+TEST_F(ApplyUpdateTest, APatchIsAppliedOnlyToTheFileItWasMadeFor) {
+  const std::string program_patch = MakePatch("program version 1", "program version 2");
+  const std::string notes_patch = MakePatch("notes 1", "notes 2");
+  const std::string vouched = fake_service::UpdateManifestJson(
+      {{"wuzo.exe", "program version 1", "program version 2"}, {"notes.txt", "notes 1", "notes 2"}});
+  struct Case {
+    const char* name;
+    std::string installed_notes;
+    std::string manifest;
+    bool installs;
+  } cases[] = {
+      {"the files it was made for", "notes 1", vouched, true},
+      {"a locally changed file", "notes 1, edited", vouched, false},
+      {"a patch that makes another file", "notes 1",
+       fake_service::UpdateManifestJson({{"wuzo.exe", "program version 1", "program version 2"},
+                                         {"notes.txt", "notes 1", "notes 3"}}),
+       false},
+      // An earlier run of this update put it there: it is not patched again.
+      {"a file already in its new version", "notes 2", vouched, true},
+      {"a patch the manifest leaves out", "notes 1",
+       fake_service::UpdateManifestJson({{"wuzo.exe", "program version 1", "program version 2"}}),
+       false},
+      {"a manifest that is no JSON", "notes 1", "{\"patches\": {", false},
+      {"a digest that is no digest", "notes 1",
+       R"({"patches": {"wuzo.exe.patch": {"old_sha256": "x", "new_sha256": "y"}}})", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    started_.clear();
+    folder_.Write("notes.txt", c.installed_notes);
+    EXPECT_EQ(c.installs ? 0 : 1, Apply({{"wuzo.exe.patch", program_patch},
+                                         {"notes.txt.patch", notes_patch},
+                                         {"manifest.json", c.manifest}}));
+    EXPECT_EQ(c.installs ? "program version 2" : "program version 1", folder_.Read("wuzo.exe"));
+    EXPECT_EQ(c.installs ? "notes 2" : c.installed_notes, folder_.Read("notes.txt"));
+    ExpectNoUpdateFiles();
+    ExpectRestartedOnce();
+    folder_.Write("wuzo.exe", "program version 1");
+  }
+}
+
+// Only a journal says whose an update's backup is: without one, or with
+// one that cannot be read, the backup may hold the only copy of an old
+// item, and the update neither uses nor removes it.
+TEST_F(ApplyUpdateTest, AnEarlierBackupStaysUntilAJournalSaysWhoseItIs) {
+  struct Case {
+    const char* name;
+    const char* journal;  // null: none
+  } cases[] = {{"no journal", nullptr}, {"a journal that cannot be read", "{\"state\": \"inst"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    started_.clear();
+    ASSERT_TRUE(folder_.MakeDir("updater.old"));
+    folder_.Write("updater.old/wuzo.exe", "program version 0");
+    if (c.journal)
+      folder_.Write("updater.journal", c.journal);
+    EXPECT_EQ(1, Apply(Version2Package()));
+    ExpectVersion1();
+    EXPECT_EQ("program version 0", folder_.Read("updater.old/wuzo.exe"));
+    EXPECT_EQ(c.journal ? c.journal : "", folder_.Read("updater.journal"));
+    ExpectRestartedOnce();
+    std::filesystem::remove_all(folder_.Native("updater.old"));
+    std::filesystem::remove(folder_.Native("updater.journal"));
+    std::filesystem::remove(folder_.Native("updater.zip"));
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #ifndef WUZO_SHELL_UPDATE_SERVICE_TEST_H_
 #define WUZO_SHELL_UPDATE_SERVICE_TEST_H_
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,11 +15,9 @@
 #include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
 #include "platform/storage/file_name_mapping.h"
-#include "shell/patch_writer_test_util.h"
 #include "shell/update_process_test_util.h"
 #include "testing/client_setup.h"
 #include "testing/program_folder_test.h"
-#include "utils/zip_writer_test_util.h"
 
 namespace shell {
 
@@ -80,14 +77,11 @@ class PatchedProgramTest : public UpdateServiceTest {
   // Offers the patch package as `version`; the reply announces
   // `announced_sha256`, or the package's real digest when it is empty.
   void Publish(const std::string& version, const std::string& announced_sha256) {
-    ASSERT_TRUE(utils::testing_zip::MakeZip(
-        Path("package.zip"), {{"wuzo.patch", testing_patch::MakePatch(version1_, version2_)}}));
     fake_service::UpdateRelease release;
     release.version = version;
     release.remark = "修复了发送图片时的错误\n联系人同步更快";
-    release.package = Read("package.zip");
+    release.contents.patched = {{"wuzo", version1_, version2_}};
     release.announced_sha256 = announced_sha256;
-    std::remove(Path("package.zip").c_str());
     service_->PublishUpdate(release);
   }
 

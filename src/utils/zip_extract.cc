@@ -24,6 +24,10 @@ namespace utils {
 namespace {
 
 const size_t kNameBufferSize = 256;
+// The file-type bits of a Unix mode, and the two types an entry may have.
+const uLong kUnixTypeMask = 0170000;
+const uLong kUnixRegularFile = 0100000;
+const uLong kUnixFolder = 0040000;
 const unsigned kChunkSize = 8192;
 // Temporary names tried in a directory before an entry gives up.
 const int kTemporaryNameAttempts = 100;
@@ -216,10 +220,20 @@ unzFile OpenArchive(const FilePath& zip_path, unz_global_info* info) {
   return zip;
 }
 
-// The current entry's name and the size it declares; false when the name
-// cannot be read, is empty or does not fit the name buffer (a cut name
-// would land somewhere else).
-bool CurrentEntryName(unzFile zip, std::string* name, uint64_t* declared_size = nullptr) {
+// What the current entry's header says of it.
+struct EntryHeader {
+  std::string name;
+  uint64_t declared_size = 0;
+  // A regular file or a folder, as far as its recorded mode tells: archives
+  // made on Unix keep the file's type in the high half of the external
+  // attributes, and a symbolic link, a device or a pipe is nothing to
+  // extract (its "contents" would be the link's text).
+  bool file_or_folder = true;
+};
+
+// The current entry's header; false when the name cannot be read, is empty
+// or does not fit the name buffer (a cut name would land somewhere else).
+bool ReadEntryHeader(unzFile zip, EntryHeader* header) {
   unz_file_info info;
   char buffer[kNameBufferSize];
   if (unzGetCurrentFileInfo(zip, &info, buffer, sizeof(buffer) - 1, nullptr, 0, nullptr, 0) !=
@@ -228,8 +242,10 @@ bool CurrentEntryName(unzFile zip, std::string* name, uint64_t* declared_size = 
   }
   if (info.size_filename == 0 || info.size_filename >= kNameBufferSize) return false;
   buffer[info.size_filename] = '\0';
-  name->assign(buffer, info.size_filename);
-  if (declared_size) *declared_size = info.uncompressed_size;
+  header->name.assign(buffer, info.size_filename);
+  header->declared_size = info.uncompressed_size;
+  const uLong type = (info.external_fa >> 16) & kUnixTypeMask;
+  header->file_or_folder = type == 0 || type == kUnixRegularFile || type == kUnixFolder;
   return true;
 }
 
@@ -380,17 +396,17 @@ bool WriteEntryFile(unzFile zip, const FilePath& path, ExpansionBudget* budget) 
 }
 
 bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir, ExpansionBudget* budget) {
-  std::string name;
-  uint64_t declared = 0;
-  if (!CurrentEntryName(zip, &name, &declared)) return false;
+  EntryHeader header;
+  if (!ReadEntryHeader(zip, &header)) return false;
   FilePath path;
   bool is_directory = false;
-  if (!EntryPath(dest_dir, UTF8ToWide(name), &path, &is_directory)) {
-    LOG(WARNING) << "refusing zip entry " << name;
+  if (!header.file_or_folder ||
+      !EntryPath(dest_dir, UTF8ToWide(header.name), &path, &is_directory)) {
+    LOG(WARNING) << "refusing zip entry " << header.name;
     return false;
   }
   if (is_directory) return file_util::CreateDirectory(path);
-  return budget->StartEntry(declared) && WriteEntryFile(zip, path, budget);
+  return budget->StartEntry(header.declared_size) && WriteEntryFile(zip, path, budget);
 }
 
 }  // namespace
@@ -404,15 +420,15 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
   const std::string wanted = WideToUTF8(entry_name);
   bool ok = true;
   for (uLong i = 0; i < info.number_entry; ++i) {
-    std::string name;
-    uint64_t declared = 0;
-    if (!CurrentEntryName(zip, &name, &declared)) {
+    EntryHeader header;
+    if (!ReadEntryHeader(zip, &header)) {
       ok = false;
       break;
     }
-    if (EqualsIgnoringAsciiCase(name, wanted)) {
+    if (EqualsIgnoringAsciiCase(header.name, wanted)) {
       std::string data;
-      ok = budget.StartEntry(declared) && unzOpenCurrentFile(zip) == UNZ_OK &&
+      ok = header.file_or_folder && budget.StartEntry(header.declared_size) &&
+           unzOpenCurrentFile(zip) == UNZ_OK &&
            CopyCurrentEntry(zip, &budget, [&data](const char* bytes, int size) {
              data.append(bytes, size);
              return true;

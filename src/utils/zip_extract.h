@@ -5,7 +5,9 @@
 // archive; the archive is opened through the platform's file API. Entries
 // are extracted only below the destination: a name with "..", an absolute
 // name, a drive letter, a backslash, an empty or "." piece, or a name longer
-// than 255 bytes fails the extraction. Each file is written under a
+// than 255 bytes fails the extraction, and so does an entry whose recorded
+// mode makes it neither a regular file nor a folder (a symbolic link, a
+// device, a pipe). Each file is written under a
 // temporary name beside its target and renamed over it only once its
 // checksum passed, so a damaged entry never replaces a good file. Sizes are
 // bounded (ZipLimits): an entry or an archive that would expand beyond them
@@ -32,14 +34,16 @@ struct ZipLimits {
 // Appends to `out` the bytes of the entry named `entry_name` (ASCII case is
 // ignored). Returns false when the archive or an entry cannot be read; an
 // archive without such an entry gives true and appends nothing. An entry
-// larger than the limits gives false and appends nothing.
+// larger than the limits, or a symbolic link, a device or a pipe, gives
+// false and appends nothing.
 bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out,
                   const ZipLimits& limits = ZipLimits());
 
 // Extracts every entry, in archive order, below `dest_dir` (created when
 // missing); names ending with "/" are directories, and whitespace around
 // each piece of a name is trimmed. Stops at the first entry that fails
-// (a bad name, a failed checksum, a write error, or the limits exceeded)
+// (a bad name or kind, a failed checksum, a write error, or the limits
+// exceeded)
 // and returns false, leaving what was extracted before it in place and the
 // failed entry's target as it was.
 bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,

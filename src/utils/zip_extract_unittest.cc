@@ -82,6 +82,41 @@ TEST_F(ZipExtractTest, HostileNamesWriteNothingOutsideTheDestination) {
   }
 }
 
+// An archive made on Unix records each entry's type: a symbolic link (its
+// data the link's text), a device or a pipe is no file to write, and an
+// archive that holds one is refused like one with a hostile name.
+TEST_F(ZipExtractTest, EntriesThatAreNeitherFilesNorFoldersAreRefused) {
+  const struct {
+    const char* kind;
+    std::string name;
+    unsigned mode;
+    bool extracted;
+  } cases[] = {
+      {"symbolic link", "wuzo.exe", 0120777, false},
+      {"character device", "wuzo.exe", 0020644, false},
+      {"block device", "wuzo.exe", 0060644, false},
+      {"pipe", "wuzo.exe", 0010644, false},
+      {"socket", "wuzo.exe", 0140755, false},
+      {"regular file", "wuzo.exe", 0100755, true},
+      {"no recorded type", "wuzo.exe", 0644, true},
+      {"folder", "locales/", 0040755, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(DestNative());
+    ASSERT_TRUE(MakeZip(folder_.Native("zips/kinds.zip"),
+                        {{"first.txt", "1"}, {c.name, "/etc/passwd"}, {"last.txt", "3"}},
+                        Z_DEFAULT_COMPRESSION, {0100644, c.mode, 0100644}));
+    EXPECT_EQ(c.extracted, UnzipToDirectory(Zip("kinds.zip"), Dest()));
+    EXPECT_EQ(c.extracted, folder_.Exists("in/deep/dest/" + c.name));
+    EXPECT_EQ(c.extracted, folder_.Exists("in/deep/dest/last.txt"));
+    std::string out = ">";
+    EXPECT_EQ(c.extracted, ReadZipEntry(Zip("kinds.zip"), UTF8ToWide(c.name), &out));
+    if (c.name.back() != '/')
+      EXPECT_EQ(c.extracted ? ">/etc/passwd" : ">", out);
+  }
+}
+
 TEST_F(ZipExtractTest, ExtractsFilesAndDirectoriesWithTrimmedPieces) {
   const std::string big(100000, 'x');
   ASSERT_TRUE(MakeZip(folder_.Native("zips/theme.zip"), {{"res-small/", ""},

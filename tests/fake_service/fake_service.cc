@@ -1,7 +1,6 @@
 #include "fake_service/fake_service.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -195,26 +194,19 @@ void FakeService::ServeFile(const std::string& path, std::string bytes) {
 
 void FakeService::PublishUpdate(const UpdateRelease& release) {
   const std::string file = release.patch ? "updater.zip" : "wuzo.cab";
-  std::string digest = release.announced_sha256;
-  if (digest.empty()) {
-    unsigned char bytes[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_Digest(release.package.data(), release.package.size(), bytes, &length, EVP_sha256(),
-               nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    for (unsigned i = 0; i < length; ++i) {
-      digest += kHex[bytes[i] >> 4];
-      digest += kHex[bytes[i] & 15];
-    }
-  }
+  const std::string package = release.package.empty() && release.patch
+                                  ? MakeUpdatePackage(release.contents)
+                                  : release.package;
+  const std::string digest =
+      release.announced_sha256.empty() ? Sha256Hex(package) : release.announced_sha256;
   const std::string prefix = release.patch ? "patch_" : "";
   nlohmann::json reply = {{"current_version", release.version}};
-  reply[prefix + "file_size"] = release.package.size();
+  reply[prefix + "file_size"] = package.size();
   reply[prefix + "publish_date"] = "2026-12-01";
   reply[prefix + "download_url"] = ServerUrl() + "downloads/" + file;
   reply[prefix + "remark"] = release.remark;
   reply[prefix + "sha256"] = digest;
-  ServeFile("downloads/" + file, release.package);
+  ServeFile("downloads/" + file, package);
   SetReplies("upgrade.json", {Reply::Json(200, reply)});
 }
 

@@ -27,6 +27,7 @@
 #include "fake_service/header_preserving_relay.h"
 #include "fake_service/oauth_verifier.h"
 #include "fake_service/reply.h"
+#include "fake_service/update_package.h"
 
 namespace httplib {
 class Server;
@@ -69,7 +70,9 @@ struct UpdateRelease {
   std::string remark = "bug fixes";
   // A patch package ("updater.zip") or a full one ("wuzo.cab").
   bool patch = true;
+  // The package's bytes; when empty, a patch package is made of `contents`.
   std::string package;
+  UpdatePackageContents contents;
   // The digest the reply announces; empty: the package's real SHA-256.
   std::string announced_sha256;
 };

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* rest = reinterpret_cast<const char*>(data + 2);
   const std::string old_data(rest, old_size);
   const std::string patch(rest + old_size, size - 2 - old_size);
-  std::string out, error;
+  shell::PatchOutput out;
+  std::string error;
   if (shell::PatchBytes(old_data, patch, &out, &error, 1 << 20)) {
     uint64_t declared = 0;
     for (int i = 6; i >= 0; --i)

@@ -1,0 +1,102 @@
+// The journal of an update's install, and the recovery that every start of
+// the program and of the update mode runs before anything else.
+//
+// Before its first change to the program folder, an install writes
+// "updater.journal" there: each item it will put in place, whether an item
+// of that name was there before, and its working files. An old item is
+// kept in "updater.old" (a second name of the file, or the moved folder)
+// until the journal says the install is complete. A start that finds an
+// unfinished journal puts every old item back and removes the new ones; a
+// complete one only lacks its clean-up, which the start finishes. Either
+// way the folder holds one version whole, and the journal goes last.
+//
+// Recovery and installs take the update lock (a named mutex of the program
+// folder), so a start never undoes an install that is still running.
+#ifndef WUZO_SHELL_UPDATE_JOURNAL_H_
+#define WUZO_SHELL_UPDATE_JOURNAL_H_
+
+#include <string>
+#include <vector>
+
+#include "base/file_path.h"
+#include "platform/win_types.h"
+
+namespace shell {
+
+class UpdateFolderChanges;
+
+// Names in the program folder.
+extern const char16_t kUpdateJournalName[];      // "updater.journal"
+extern const char16_t kUpdateJournalTempName[];  // what it is written as first
+extern const char16_t kUpdateBackupName[];       // "updater.old"
+
+// One top-level item of the program folder that the install puts in place.
+struct JournalItem {
+  std::u16string name;
+  bool had_old = false;    // an item of that name was there before
+  std::u16string staged;   // a patch's output beside it ("wuzo.BAK"), or empty
+};
+
+struct UpdateJournal {
+  bool complete = false;
+  std::vector<JournalItem> items;
+  // The unpack folder and the package, when they lie in the program folder
+  // (empty otherwise): removed with the rest of the install's files.
+  std::u16string unpack;
+  std::u16string package;
+};
+
+// True when `name` can only name an entry of the program folder itself:
+// not empty, not "." or "..", without separators.
+bool IsPlainName(const std::u16string& name);
+
+// Writes the journal into `program_dir`, replacing the one there in one step.
+bool WriteUpdateJournal(const FilePath& program_dir, const UpdateJournal& journal,
+                        UpdateFolderChanges* changes);
+
+enum JournalState { kNoJournal, kJournalRead, kJournalDamaged };
+
+// Reads the journal of `program_dir`. A journal that cannot be read whole
+// or names anything but plain names is damaged, and nothing is done by it.
+JournalState ReadUpdateJournal(const FilePath& program_dir, UpdateJournal* journal);
+
+// Puts every item back as it was before the install, then removes the
+// install's files and last the journal. False (the journal stays, for the
+// next start to try again) when an item could not be put back or a file
+// could not be removed.
+bool UndoUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal,
+                       UpdateFolderChanges* changes);
+
+// Removes the kept old items and the install's other files, then the
+// journal. False (the journal stays) when one of them could not be removed.
+bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal,
+                         UpdateFolderChanges* changes);
+
+// Undoes an unfinished install of `program_dir` or finishes a complete one.
+// REQUIRES: the update lock is held. True when no install is left half done
+// (there was none, or it was undone or finished); false for a damaged
+// journal or a recovery that failed, when no new install may begin.
+bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes);
+
+// Takes the update lock (waiting at most a minute for an install in
+// another process) and recovers. A start goes on whatever this returns.
+bool RecoverInterruptedUpdate(const FilePath& program_dir);
+
+// The update lock, held for the object's life when `held()`.
+class ScopedUpdateLock {
+ public:
+  ScopedUpdateLock();
+  ~ScopedUpdateLock();
+  ScopedUpdateLock(const ScopedUpdateLock&) = delete;
+  ScopedUpdateLock& operator=(const ScopedUpdateLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  HANDLE mutex_ = nullptr;
+  bool held_ = false;
+};
+
+}  // namespace shell
+
+#endif  // WUZO_SHELL_UPDATE_JOURNAL_H_
