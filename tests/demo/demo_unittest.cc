@@ -28,6 +28,7 @@
 #include "platform/storage/file_test_support.h"
 #include "platform/windows.h"
 #include "shell/program_arguments.h"
+#include "shell/subsystem_hooks.h"
 #include "testing/test_source_dir.h"
 
 namespace {
@@ -90,6 +91,8 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
   DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + server_url});
   ASSERT_EQ(0, prepare.Wait());
   base::AtExitManager at_exit;
+  // As the program does first, in every mode.
+  shell::RegisterSubsystemHooks();
   LoginService* login = LoginService::GetInstance();
   EXPECT_EQ(LoginService::LOGOUT, login->login_state());
   std::u16string error;
