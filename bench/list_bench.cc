@@ -15,13 +15,13 @@
 #include "bench_support.h"
 #include "app/gfx/canvas.h"
 #include "app/resource_bundle.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/draggable_view_ex.h"
 #include "layout/layout_data.h"
 #include "layout/list_model.h"
 #include "layout/list_view.h"
-#include "layout/themed_image.h"
 #include "views/screen_metrics.h"
 
 namespace {
@@ -151,7 +151,7 @@ void PrintRatios(const bench::SummaryReporter& report) {
 int main(int argc, char** argv) {
   views::InitScreenMetrics();
   ResourceBundle::InitSharedInstance(u"en-US");
-  layout::SetThemedImageSource(&ScrollBarImage);
+  app::SetThemedImageSource(&ScrollBarImage);
   // The release at the end of each run starts a fling on the loop's timer.
   base::MessageLoopForUI loop;
   const int result = bench::RunBenchmarks(argc, argv, PrintRatios);

@@ -76,6 +76,11 @@ Time Time::FromFileTime(FILETIME file_time) {
 
 FILETIME Time::ToFileTime() const {
   DCHECK(us_ >= 0) << "Time is less than 0, negative values are not representable in FILETIME";
+  // A stored time can be any count (rows from builds that took a peer's
+  // time unchecked): where the product would overflow, the largest file
+  // time stands in, which no date conversion takes.
+  constexpr int64_t kLargest = std::numeric_limits<int64_t>::max() / 10;
+  if (us_ > kLargest || us_ < -kLargest) return platform::UInt64ToFileTime(~ULONGLONG{0});
   return platform::UInt64ToFileTime(static_cast<ULONGLONG>(us_ * 10));
 }
 

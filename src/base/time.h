@@ -91,7 +91,8 @@ class Time {
   // File time (100 ns units since 1601) / 10, truncated.
   static Time FromFileTime(FILETIME file_time);
   // Microseconds x 10. A negative time fails a debug check and is returned
-  // all the same.
+  // all the same; one whose product does not fit in 64 bits gives the
+  // largest file time.
   FILETIME ToFileTime() const;
 
   // Seconds since 1970-01-01 UTC; 0.0 is 1970, not the null time. A time

@@ -175,12 +175,32 @@ TEST(TimeTest, LocalExplodeUsesTheTimeZone) {
   tzset();
 }
 
+// Any count can come back from a stored row: those without a date, down to
+// the ends of the range where the file time would overflow, explode to 0.
 TEST(TimeTest, ExplodeOfAnUnrepresentableTimeZeroesTheRecord) {
-  Time::Exploded exploded = {1, 2, 3, 4, 5, 6, 7, 8};
-  Time::FromInternalValue(-10).Explode(false, &exploded);
-  EXPECT_EQ(0, exploded.year);
-  EXPECT_EQ(0, exploded.month);
-  EXPECT_EQ(0, exploded.millisecond);
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  const int64_t kUnrepresentable[] = {
+      -10,
+      kMin,
+      kMax,
+      kMax / 10 + 1,
+      -(kMax / 10) - 1,
+      Time::FromDoubleT(1e300).ToInternalValue(),
+      Time::FromDoubleT(-1e300).ToInternalValue(),
+  };
+  for (int64_t us : kUnrepresentable) {
+    for (bool is_local : {false, true}) {
+      Time::Exploded exploded = {1, 2, 3, 4, 5, 6, 7, 8};
+      Time::FromInternalValue(us).Explode(is_local, &exploded);
+      EXPECT_EQ(0, exploded.year) << us;
+      EXPECT_EQ(0, exploded.month) << us;
+      EXPECT_EQ(0, exploded.millisecond) << us;
+    }
+  }
+  EXPECT_EQ(~0ull, platform::FileTimeToUInt64(Time::FromInternalValue(kMax).ToFileTime()));
+  EXPECT_EQ((kMax / 10) * 10ull,
+            platform::FileTimeToUInt64(Time::FromInternalValue(kMax / 10).ToFileTime()));
 }
 
 }  // namespace

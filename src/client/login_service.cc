@@ -7,19 +7,15 @@
 #include "base/singleton.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
-#include "contact/contact.h"
-#include "contact/contact_manager.h"
-#include "contact/my_namecard.h"
+#include "client/account_hooks.h"
+#include "client/account_reply.h"
+#include "client/profile.h"
 #include "http/async_http.h"
 #include "http/oauth.h"
 #include "http/oauth_http.h"
-#include "msg/msg_manager.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/message.h"
 #include "platform/kernel/thread.h"
-#include "client/account_reply.h"
-#include "client/profile.h"
-#include "tweet/tweet_image_store.h"
 
 namespace {
 
@@ -327,8 +323,7 @@ void LoginService::TakeAccount(const AccountReply& account, bool reset, Identity
 }
 
 bool LoginService::CompleteLogin(const Identity& previous) {
-  ContactWithData card;
-  if (!contact::MyNamecard().GetCard(&card, true)) {
+  if (!AccountHooks::RunLoginHooks()) {
     Restore(previous);
     return false;
   }
@@ -506,8 +501,5 @@ void LoginService::ResetAccount() {
     identity_.queue_name.clear();
   }
   Save();
-  ClearMainDatabase();
-  contact::MyNamecard().ClearCard();
-  MsgManager().ClearAll();
-  contact::ContactManager().ResetSyncState();
+  AccountHooks::RunResetHooks();
 }

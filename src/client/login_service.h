@@ -94,9 +94,10 @@ class LoginService {
   // stated; the error is empty for a transport failure or an unexpected
   // reply unless stated otherwise.
 
-  // Logs in as `mobile` and fetches the owner's card; only when both
-  // succeed is the login saved and LOGIN_ONLINE announced. A failed card
-  // fetch leaves the login as it was before the call. True at once when
+  // Logs in as `mobile` and runs the login hooks (account_hooks.h: the
+  // owner's card is fetched); only when all succeed is the login saved and
+  // LOGIN_ONLINE announced. A failed hook leaves the login as it was before
+  // the call. True at once when
   // already online; refused (with its own error text, nothing sent) while a
   // verify code is awaited.
   bool Login(const std::u16string& mobile, const std::u16string& password,
@@ -126,9 +127,10 @@ class LoginService {
   bool ActivateAccount(const std::u16string& full_name, const std::u16string& verify_code,
                        const std::u16string& mobile, const std::u16string& password,
                        int gender, std::u16string* error);
-  // Logs out without announcing it and wipes the previous account's local
-  // data: feed and chat tables, the owner's card, the chat cache folder,
-  // and the contacts' synchronisation state.
+  // Logs out without announcing it, saves that, and runs the reset hooks
+  // (account_hooks.h), which wipe the previous account's local data: feed
+  // and chat tables, the owner's card, the chat cache folder, and the
+  // contacts' synchronisation state.
   void ResetAccount();
 
  private:
@@ -158,8 +160,8 @@ class LoginService {
   void TakeAccount(const AccountReply& account, bool reset, Identity* previous);
   Identity Snapshot() const;
   void Restore(const Identity& identity);
-  // Fetches and stores the owner's card; on success saves and announces
-  // LOGIN_ONLINE, otherwise puts `before` back.
+  // Runs the login hooks; on success saves and announces LOGIN_ONLINE,
+  // otherwise puts `before` back.
   bool CompleteLogin(const Identity& before);
   void SetWaitingVerifyCode(bool waiting);
   void PostToUiThread(UINT message, WPARAM wparam) const;

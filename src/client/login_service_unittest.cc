@@ -12,16 +12,20 @@
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
 #include "base/at_exit.h"
+#include "base/json/json_reader.h"
 #include "base/utf_string_conversions.h"
-#include "contact/my_namecard.h"
+#include "base/values.h"
+#include "client/account_hooks.h"
 #include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
 #include "http/async_http.h"
+#include "http/oauth_http.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/user/message.h"
 #include "client/profile.h"
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
+#include "testing/login_accounts.h"
 #include "testing/program_folder_test.h"
 
 namespace {
@@ -31,62 +35,68 @@ using fake_service::Reply;
 // The error of a login reply that lacks what a login needs.
 const char16_t kIncomplete[] = u"服务器返回的登录信息不完整";
 
-const char kConsumerKey[] = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4";
-const char kConsumerSecret[] = "00ff11ee22dd33cc44bb55aa66997788";
+using wuzo_testing::AccountA;
+using wuzo_testing::AccountB;
+using wuzo_testing::AccountJson;
+using wuzo_testing::GuestAccount;
 
-fake_service::Account AccountA() {
-  fake_service::Account account;
-  account.mobile = "13800000001";
-  account.password = "pw-a";
-  account.uid = 1001;
-  account.name = "甲";
-  // The longest token the old fixed record could hold.
-  account.token = "a" + std::string(1022, 't');
-  account.token_secret = "secret-a";
-  account.qname = "queue-a";
-  account.status = "2";
-  account.card = {{"user_id", 1001},
-                  {"name", "甲"},
-                  {"birthday", "1985-07-09"},
-                  {"tels", {{{"type", "cell"}, {"value", "13800000001"}}, {{"type", "work"}}}}};
-  return account;
-}
-
-fake_service::Account AccountB() {
-  fake_service::Account account;
-  account.mobile = "13900000002";
-  account.password = "pw-b";
-  account.uid = 1002;
-  account.name = "乙";
-  account.token = "token-b";
-  account.token_secret = "secret-b";
-  account.qname = "queue-b";
-  return account;
-}
-
-fake_service::Account Guest() {
-  fake_service::Account account;
-  account.uid = 5000000001LL;
-  account.name = "guest";
-  account.token = "token-guest";
-  account.token_secret = "secret-guest";
-  account.qname = "queue-guest";
-  return account;
-}
-
-nlohmann::json AccountJson(const fake_service::Account& account) {
-  return {{"uid", account.uid},
-          {"name", account.name},
-          {"oauth_token", account.token},
-          {"oauth_token_secret", account.token_secret},
-          {"qname", account.qname}};
-}
 
 void ConfigureClient(const std::string& server_url, const std::string& gateway) {
-  wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, server_url, gateway);
+  wuzo_testing::ConfigureClient(wuzo_testing::kLoginConsumerKey, wuzo_testing::kLoginConsumerSecret,
+                                server_url, gateway);
 }
 
 typedef std::vector<std::pair<UINT, WPARAM>> Messages;
+
+// The uid on the owner's card the service hands the signed-in user, or 0.
+int64_t FetchCardUid() {
+  OAuthHttp http(Profile::GetInstance()->BuildRestUrl(u"user/show.json"), nullptr);
+  std::string response;
+  int status = 0;
+  if (!http.GetSigned(&response, &status) || status != 200) return 0;
+  std::unique_ptr<Value> root(JSONReader::Read(response.c_str(), false));
+  int64_t uid = 0;
+  if (root && root->IsType(Value::TYPE_DICTIONARY))
+    static_cast<DictionaryValue*>(root.get())->GetInteger64(u"user_id", &uid);
+  return uid;
+}
+
+// Account hooks that record their runs, standing in for the subsystems'.
+std::vector<std::string>& HookRuns() {
+  static std::vector<std::string> runs;
+  return runs;
+}
+bool FetchCardHook() {
+  HookRuns().push_back("fetch card");
+  return FetchCardUid() != 0;
+}
+void ClearTablesHook() { HookRuns().push_back("main database"); }
+void ForgetCardHook() { HookRuns().push_back("owner card"); }
+void ClearChatsHook() { HookRuns().push_back("chats"); }
+void ResetContactSyncHook() { HookRuns().push_back("contact sync"); }
+
+// What a login as another account runs: the reset, step by step, then the
+// card fetch.
+const std::vector<std::string> kResetThenCard = {"main database", "owner card", "chats",
+                                                 "contact sync", "fetch card"};
+
+// Registered out of their order: a reset runs them by step.
+void RegisterRecordingHooks() {
+  AccountHooks::ClearForTesting();
+  AccountHooks::AddResetHook(AccountHooks::kResetContactSync, &ResetContactSyncHook);
+  AccountHooks::AddResetHook(AccountHooks::kResetChats, &ClearChatsHook);
+  AccountHooks::AddLoginHook(&FetchCardHook);
+  AccountHooks::AddResetHook(AccountHooks::kResetOwnerCard, &ForgetCardHook);
+  AccountHooks::AddResetHook(AccountHooks::kResetMainDatabase, &ClearTablesHook);
+  HookRuns().clear();
+}
+
+// The hook runs so far, taken off the record.
+std::vector<std::string> TakeHookRuns() {
+  std::vector<std::string> runs;
+  runs.swap(HookRuns());
+  return runs;
+}
 
 // The login messages queued for this thread, taken off the queue.
 Messages TakeMessages() {
@@ -105,23 +115,18 @@ class LoginServiceTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ResetFolder());
-    fake_service::FakeServiceOptions options;
-    options.consumer_key = kConsumerKey;
-    options.consumer_secret = kConsumerSecret;
-    service_ = std::make_unique<fake_service::FakeService>(options);
+    service_ = std::make_unique<fake_service::FakeService>(wuzo_testing::LoginServiceOptions());
     ASSERT_TRUE(service_->Start());
-    service_->AddAccount(AccountA());
-    service_->AddAccount(AccountB());
-    service_->AddAccount(Guest());
+    wuzo_testing::AddLoginAccounts(service_.get());
     StartProcess();
     Profile::GetInstance()->SetString(profile_key::WUZO_DEVICEID, u"device-1");
     TakeMessages();
+    RegisterRecordingHooks();
   }
 
   void TearDown() override {
     dbs_.clear();
-    // The in-memory card lives as long as the process.
-    contact::MyNamecard().ClearCard();
+    AccountHooks::ClearForTesting();
     EndProcess();
     service_->Stop();
     EXPECT_TRUE(service_->Problems().empty()) << service_->Problems().front();
@@ -160,35 +165,9 @@ class LoginServiceTest : public wuzo_testing::ProgramFolderTest {
     return Text("profile.db", ("SELECT value FROM profile WHERE key='" + key + "'").c_str());
   }
 
-  // Local data of an earlier account of `mobile`: chats, a card, uploaded
-  // contacts and a cached file.
+  // The user name an earlier account of `mobile` left.
   void SeedEarlierAccount(const std::string& mobile) {
     Profile::GetInstance()->SetString(profile_key::WUZO_USERNAME, UTF8ToWide(mobile));
-    Exec("wuzo.db", "INSERT INTO chat_message (id, conversation_id) VALUES ('m1', '77')");
-    Exec("wuzo.db", "INSERT INTO chat_conversation DEFAULT VALUES");
-    Exec("wuzo.db", "INSERT INTO tweet DEFAULT VALUES");
-    Exec("wuzo.db", "INSERT INTO mynamecard_contact (uid, first_name) VALUES (999, 'old')");
-    Exec("contact.db",
-         "INSERT INTO contact (first_name, server_cid, server_mdate, create_state, "
-         "update_state, delete_state) VALUES ('x', 5, 9, 0, 0, 0), ('y', 6, 9, 0, 1, 1)");
-    std::filesystem::create_directories(Folder() + "/cache");
-    std::ofstream(Folder() + "/cache/picture.jpg") << "jpeg";
-  }
-  // Whether the earlier account's local data is all still there (true) or
-  // all wiped (false); anything in between fails the test.
-  bool EarlierAccountKept() {
-    bool kept = Number("wuzo.db", "SELECT COUNT(*) FROM chat_message") == 1;
-    EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM chat_conversation") == 1);
-    EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM tweet") == 1);
-    EXPECT_EQ(kept, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_contact WHERE uid=999") == 1);
-    EXPECT_EQ(kept ? 11 : 0, Number("contact.db", "SELECT SUM(server_cid) FROM contact"));
-    EXPECT_EQ(kept ? 18 : 0, Number("contact.db", "SELECT SUM(server_mdate) FROM contact"));
-    // Soft-deleted rows too become new on the phone.
-    EXPECT_EQ(kept ? 0 : 2, Number("contact.db",
-                                   "SELECT COUNT(*) FROM contact WHERE create_state=1 AND "
-                                   "update_state=0 AND delete_state=0"));
-    EXPECT_EQ(kept, std::filesystem::exists(Folder() + "/cache/picture.jpg"));
-    return kept;
   }
 
   std::u16string Mobile(const fake_service::Account& account) {
@@ -235,24 +214,24 @@ TEST_F(LoginServiceTest, FreshLoginFetchesTheCardThenSavesAndAnnounces) {
     EXPECT_EQ(std::string::npos, stored.find("ttttt")) << key;
   }
 
-  EXPECT_EQ("甲", Text("wuzo.db", "SELECT first_name FROM mynamecard_contact WHERE uid=1001"));
-  EXPECT_EQ(1, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_data"));
-  EXPECT_EQ("13800000001", Text("wuzo.db", "SELECT value FROM mynamecard_data WHERE property=1"));
+  // A fresh installation has no user name: the login is another account's.
+  EXPECT_EQ(kResetThenCard, TakeHookRuns());
 
   // Online already: nothing is sent again.
   EXPECT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
   EXPECT_EQ(2u, service_->Requests().size());
   EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_TRUE(TakeHookRuns().empty());
 }
 
-TEST_F(LoginServiceTest, OnlyAnotherMobileWipesTheEarlierAccount) {
+TEST_F(LoginServiceTest, OnlyAnotherMobileResetsTheEarlierAccount) {
   const struct {
     const char* name;
     fake_service::Account account;
-    bool kept;
+    std::vector<std::string> runs;
   } cases[] = {
-      {"same mobile", AccountA(), true},
-      {"other mobile", AccountB(), false},
+      {"same mobile", AccountA(), {"fetch card"}},
+      {"other mobile", AccountB(), kResetThenCard},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -261,10 +240,24 @@ TEST_F(LoginServiceTest, OnlyAnotherMobileWipesTheEarlierAccount) {
     SeedEarlierAccount(AccountA().mobile);
     std::u16string error;
     ASSERT_TRUE(service()->Login(Mobile(c.account), Password(c.account), &error));
-    EXPECT_EQ(c.kept, EarlierAccountKept());
-    EXPECT_EQ(c.account.uid, Number("wuzo.db", "SELECT MAX(uid) FROM mynamecard_contact"));
+    EXPECT_EQ(c.runs, TakeHookRuns());
     EXPECT_EQ(c.account.mobile, Setting("WUZO_USERNAME"));
   }
+}
+
+// The reset hooks run once the previous login is forgotten and saved, so
+// that a process ending inside them leaves nothing of it to restore.
+TEST_F(LoginServiceTest, ResetHooksFindThePreviousLoginForgottenAndSaved) {
+  SeedEarlierAccount(AccountA().mobile);
+  static std::string seen;
+  AccountHooks::AddResetHook(AccountHooks::kResetMainDatabase, [] {
+    LoginService* login = LoginService::GetInstance();
+    seen = std::to_string(login->login_state()) + " [" + WideToUTF8(login->user_name()) + "] [" +
+           WideToUTF8(Profile::GetInstance()->GetString(profile_key::WUZO_USERNAME)) + "]";
+  });
+  std::u16string error;
+  ASSERT_TRUE(service()->Login(Mobile(AccountB()), Password(AccountB()), &error));
+  EXPECT_EQ("0 [] []", seen);
 }
 
 TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
@@ -279,6 +272,13 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
   quoted_secret["oauth_token_secret"] = "secret\"-b";
   nlohmann::json control_token = AccountJson(AccountB());
   control_token["oauth_token"] = "token\u0001b";
+  // No user: nothing could be sent or received for it.
+  nlohmann::json zero_uid = AccountJson(AccountB());
+  zero_uid["uid"] = 0;
+  nlohmann::json zero_text_uid = AccountJson(AccountB());
+  zero_text_uid["uid"] = "0";
+  nlohmann::json no_uid = AccountJson(AccountB());
+  no_uid.erase("uid");
   const struct {
     const char* name;
     std::string password;
@@ -295,6 +295,9 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"CR LF in the token", "pw-b", {Reply::Json(200, crlf_token)}, false, kIncomplete},
       {"quote in the secret", "pw-b", {Reply::Json(200, quoted_secret)}, false, kIncomplete},
       {"control byte in the token", "pw-b", {Reply::Json(200, control_token)}, false, kIncomplete},
+      {"uid 0", "pw-b", {Reply::Json(200, zero_uid)}, false, kIncomplete},
+      {"uid \"0\"", "pw-b", {Reply::Json(200, zero_text_uid)}, false, kIncomplete},
+      {"no uid", "pw-b", {Reply::Json(200, no_uid)}, false, kIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,11 +311,14 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       EXPECT_EQ(c.error, error);
     else
       EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(EarlierAccountKept());
+    EXPECT_TRUE(TakeHookRuns().empty());
     EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
+    EXPECT_EQ(0, service()->user_id());
+    EXPECT_EQ("", service()->GetOAuthToken()->token);
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_TRUE(service_->RequestsTo("user/show.json").empty());
     EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
+    EXPECT_NE("1", Setting("WUZO_AUTOLOGIN"));
   }
 }
 
@@ -324,7 +330,7 @@ TEST_F(LoginServiceTest, FailedCardFetchIsNotALoginAndTheNextLoginTriesAgain) {
   EXPECT_EQ("", service()->GetOAuthToken()->token);
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_NE("1", Setting("WUZO_AUTOLOGIN"));
-  EXPECT_EQ(0, Number("wuzo.db", "SELECT COUNT(*) FROM mynamecard_contact"));
+  EXPECT_EQ(kResetThenCard, TakeHookRuns());
 
   service_->SetReplies("user/show.json", {});
   EXPECT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
@@ -353,8 +359,7 @@ WUZO_CHILD_MAIN(restored_login) {
   if (TakeMessages() != Messages({{kMsgLoginStateChanged, 1}})) return 3;
   if (service->GetOAuthToken()->token != AccountA().token) return 4;
   if (service->queue_name() != u"queue-a" || service->user_id() != 1001) return 5;
-  ContactWithData card;
-  if (!contact::MyNamecard().GetCardFromWEB(&card) || card.uid_ != 1001) return 6;
+  if (FetchCardUid() != 1001) return 6;
   return 0;
 }
 
@@ -375,6 +380,58 @@ TEST_F(LoginServiceTest, PlainTokenOfAnEarlierInstallationIsRestored) {
   EXPECT_EQ("token-b", service()->GetOAuthToken()->token);
   EXPECT_EQ("secret-b", service()->GetOAuthToken()->secret);
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 1}}), TakeMessages());
+}
+
+TEST_F(LoginServiceTest, OnlyAWholeStoredTokenIsRestored) {
+  const struct {
+    const char* name;
+    std::u16string token;
+    std::u16string secret;
+    bool restored;
+  } cases[] = {
+      {"token and secret", u"token-b", u"secret-b", true},
+      {"no secret", u"token-b", u"", false},
+      {"no token", u"", u"secret-b", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    wuzo_testing::SaveLogin(c.token, c.secret);
+    EXPECT_EQ(c.restored ? LoginService::LOGIN_RESTORED : LoginService::LOGOUT,
+              service()->login_state());
+    EXPECT_EQ(c.restored ? Messages({{kMsgLoginStateChanged, 1}}) : Messages(), TakeMessages());
+  }
+}
+
+// The guest account takes the status the profile keeps, which the previous
+// account left; with none kept, none of the previous account's survives.
+TEST_F(LoginServiceTest, AGuestAccountKeepsAStatusOnlyWhenTheProfileHasOne) {
+  const struct {
+    const char* name;
+    const char* previous;  // the previous account's status
+    bool kept;             // still in the profile
+    int status;
+  } cases[] = {
+      {"none kept", "5", false, 0},
+      {"kept", "5", true, 5},
+      {"kept, the special one", "3", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Exec("profile.db",
+         (std::string("INSERT INTO profile (key, value) VALUES ('WUZO_USER_STATUS', '") + c.previous +
+          "')").c_str());
+    ASSERT_EQ(std::stoi(c.previous), service()->user_status());
+    if (!c.kept) Exec("profile.db", "DELETE FROM profile WHERE key='WUZO_USER_STATUS'");
+    service_->SetReplies("register/exp.json", {Reply::Json(200, AccountJson(GuestAccount()))});
+    std::u16string error;
+    ASSERT_TRUE(service()->CreateGuestAccount(&error));
+    EXPECT_EQ(c.status, service()->user_status());
+    EXPECT_EQ(std::to_string(c.status), Setting("WUZO_USER_STATUS"));
+  }
 }
 
 TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
@@ -417,7 +474,7 @@ WUZO_CHILD_MAIN(waiting_for_code) {
 
 TEST_F(LoginServiceTest, VerifyCodeRegistrationSurvivesARestart) {
   const std::u16string mobile = u"13700000003";
-  service_->SetReplies("register/exp.json", {Reply::Json(200, AccountJson(Guest()))});
+  service_->SetReplies("register/exp.json", {Reply::Json(200, AccountJson(GuestAccount()))});
   std::u16string error;
   ASSERT_TRUE(service()->CreateGuestAccount(&error));
   TakeMessages();
@@ -429,7 +486,7 @@ TEST_F(LoginServiceTest, VerifyCodeRegistrationSurvivesARestart) {
   EXPECT_EQ(u"网络链接失败", error);
   EXPECT_FALSE(service()->waiting_verify_code());
   ASSERT_TRUE(service()->RequestVerifyCode(mobile, &error));
-  EXPECT_EQ(Guest().token, service_->RequestsTo("register/verifycode.json")[1].token);
+  EXPECT_EQ(GuestAccount().token, service_->RequestsTo("register/verifycode.json")[1].token);
   EXPECT_EQ(Messages({{kMsgVerifyCodeStateChanged, 1}}), TakeMessages());
   EXPECT_EQ("1", Setting("IS_WAITING_VERIFY_CODE"));
   EXPECT_EQ("13700000003", Setting("PHONE_NUMBER"));
@@ -458,33 +515,37 @@ TEST_F(LoginServiceTest, VerifyCodeRegistrationSurvivesARestart) {
 
 TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) {
   SeedEarlierAccount(AccountA().mobile);
-  nlohmann::json no_token = AccountJson(Guest());
+  nlohmann::json no_token = AccountJson(GuestAccount());
   no_token.erase("oauth_token");
-  nlohmann::json lf_secret = AccountJson(Guest());
+  nlohmann::json lf_secret = AccountJson(GuestAccount());
   lf_secret["oauth_token_secret"] = "secret\nguest";
-  service_->SetReplies("register/exp.json", {Reply::Json(200, no_token), Reply::Json(200, lf_secret),
-                                             Reply::Json(200, AccountJson(Guest()))});
+  nlohmann::json zero_uid = AccountJson(GuestAccount());
+  zero_uid["uid"] = 0;
+  service_->SetReplies("register/exp.json",
+                       {Reply::Json(200, no_token), Reply::Json(200, lf_secret),
+                        Reply::Json(200, zero_uid), Reply::Json(200, AccountJson(GuestAccount()))});
   std::u16string error;
-  for (int refused = 0; refused < 2; ++refused) {
+  for (int refused = 0; refused < 3; ++refused) {
     EXPECT_FALSE(service()->CreateGuestAccount(&error));
     EXPECT_EQ(kIncomplete, error);
-    EXPECT_TRUE(EarlierAccountKept());
+    EXPECT_TRUE(TakeHookRuns().empty());
+    EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
   }
 
   ASSERT_TRUE(service()->CreateGuestAccount(&error));
-  EXPECT_FALSE(EarlierAccountKept());
+  EXPECT_EQ(kResetThenCard, TakeHookRuns());
   EXPECT_EQ(LoginService::LOGIN_ONLINE, service()->login_state());
-  EXPECT_EQ(Guest().uid, service()->user_id());
+  EXPECT_EQ(GuestAccount().uid, service()->user_id());
   EXPECT_EQ(0, service()->user_status());
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());
-  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[2].body);
+  nlohmann::json guest_request = nlohmann::json::parse(service_->RequestsTo("register/exp.json")[3].body);
   EXPECT_EQ(3, guest_request["source"]);
 
   service_->SetReplies("register/exp_create.json", {Reply::Json(200, nlohmann::json::object())});
   ASSERT_TRUE(service()->BindGuestMobile(u"13600000004", &error));
   fake_service::RecordedRequest bind = service_->RequestsTo("register/exp_create.json")[0];
-  EXPECT_EQ(Guest().token, bind.token);
-  EXPECT_EQ(Guest().uid, nlohmann::json::parse(bind.body)["uid"].get<int64_t>());
+  EXPECT_EQ(GuestAccount().token, bind.token);
+  EXPECT_EQ(GuestAccount().uid, nlohmann::json::parse(bind.body)["uid"].get<int64_t>());
   EXPECT_EQ(u"13600000004", service()->user_name());
   EXPECT_EQ("13600000004", Setting("WUZO_USERNAME"));
   EXPECT_EQ(Messages({{kMsgLoginStateChanged, 2}}), TakeMessages());

@@ -9,16 +9,18 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
+#include "app/themed_images.h"
 #include "base/base_paths.h"
 #include "base/logging.h"
 #include "base/path_service.h"
 #include "base/singleton.h"
 #include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
-#include "platform/storage/file_name_mapping.h"
 #include "client/protected_setting.h"
-#include "utils/device_services.h"
 #include "client/zip_theme_provider.h"
+#include "http/connection_manager.h"
+#include "platform/storage/file_name_mapping.h"
+#include "utils/device_services.h"
 
 // Deployment values, supplied at build time (see client_services.cmake).
 namespace client_config {
@@ -46,9 +48,32 @@ FilePath ExecutableDir() {
   return dir;
 }
 
+// What the layers below ask of the settings, answered by the process-wide
+// store: the theme pack's images, and the network a request brings up.
+SkBitmap* ThemedImage(const std::u16string& name) {
+  return Profile::GetInstance()->GetThemeProvider()->GetBitmapNamed(name);
+}
+
+void ChosenNetwork(GUID* network, std::u16string* server_url) {
+  Profile* profile = Profile::GetInstance();
+  *network = profile->GetCurrentNetGuid();
+  if (Profile::IsAutomaticNetwork(*network)) *server_url = profile->GetServerUrl();
+}
+
 struct ProfileTraits {
-  static Profile* New() { return new (std::nothrow) Profile(ExecutableDir()); }
-  static void Delete(Profile* profile) { delete profile; }
+  static Profile* New() {
+    Profile* profile = new (std::nothrow) Profile(ExecutableDir());
+    if (profile) {
+      app::SetThemedImageSource(&ThemedImage);
+      SetNetworkChoice(&ChosenNetwork);
+    }
+    return profile;
+  }
+  static void Delete(Profile* profile) {
+    SetNetworkChoice(nullptr);
+    app::SetThemedImageSource(nullptr);
+    delete profile;
+  }
 };
 
 // True when the database file exists; Connection::Open would create it.

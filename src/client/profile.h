@@ -78,7 +78,10 @@ class Profile {
   typedef bool (*PhoneIdentityFunc)(std::u16string* identity);
 
   // The process-wide instance over the program folder, created on first use
-  // and deleted by the exit manager.
+  // and deleted by the exit manager. While it lives it is the source of the
+  // themed images (its theme provider's, app/themed_images.h) and of the
+  // network choice of HTTP requests (CURRENT_NET_GUID, else the server URL's
+  // network).
   static Profile* GetInstance();
 
   // A store over `data_dir` (the singleton uses the executable's directory).

@@ -15,6 +15,8 @@
 #include "base/at_exit.h"
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
+#include "http/connection_manager.h"
+#include "http/connection_manager_test_util.h"
 #include "platform/kernel/clock.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/storage/file_test_support.h"
@@ -359,6 +361,65 @@ WUZO_CHILD_MAIN(profile_read_setting) {
   base::AtExitManager exit_manager;
   Profile::GetInstance()->GetString(profile_key::WUZO_RUNNED);
   return 0;
+}
+
+// Brings a data connection up as a request does, with the process-wide
+// store as the network choice. argv[1]: the case. Exit code: bit 0 the
+// result, bits 1-2 map calls, bits 3-4 connect calls, 64 when a call had
+// the wrong arguments, 128 when the choice outlived the store.
+WUZO_CHILD_MAIN(profile_network_choice) {
+  http_testing::FakeConnectionBackend backend;
+  platform::SetConnectionManagerBackend(&backend);
+  std::string name = argv[1];
+  GUID expected = http_testing::kMappedNetwork;
+  bool result = false;
+  {
+    base::AtExitManager exit_manager;
+    if (name == "connected") {
+      backend.connected = true;  // the folder has no profile.db: reading a setting would fail hard
+    } else {
+      Profile::GetInstance()->SetString(profile_key::WUZO_SERVER_URL, u"http://127.0.0.1:9/api/");
+      Profile::GetInstance()->SetString(profile_key::CURRENT_NET_GUID, u"");
+      if (name == "chosen") {
+        Profile::GetInstance()->SetCurrentNetGuid(http_testing::kChosenNetwork);
+        expected = http_testing::kChosenNetwork;
+      }
+      backend.map_succeeds = name != "unmapped";
+    }
+    result = EnsureDataConnection();
+  }
+  bool wrong = (backend.map_calls && backend.mapped_url != u"http://127.0.0.1:9/api/") ||
+               (backend.connect_calls && (!IsEqualGUID(expected, backend.connected_to) ||
+                                          !backend.released_cached));
+  // The store is gone: nothing is left to choose from.
+  const int calls = backend.map_calls + backend.connect_calls;
+  backend.connected = false;
+  bool outlived = EnsureDataConnection() || backend.map_calls + backend.connect_calls != calls;
+  return (result ? 1 : 0) | (backend.map_calls << 1) | (backend.connect_calls << 3) |
+         (wrong ? 64 : 0) | (outlived ? 128 : 0);
+}
+
+TEST_F(ProfileTest, ConnectionUpMeansNoConnectAndNoSettings) {
+  platform::ScopedTestFolder empty;
+  ASSERT_TRUE(empty.valid());
+  EXPECT_EQ(1, wuzo_testing::RunChild("profile_network_choice", {"connected"},
+                                      {{"WUZO_PROGRAM_DIR", empty.Native()}}));
+}
+
+TEST_F(ProfileTest, RequestsBringUpTheChosenNetworkOrTheServerUrls) {
+  struct Case {
+    const char* name;
+    int exit_code;
+  } cases[] = {
+      {"automatic", 1 | (1 << 1) | (1 << 3)},  // mapped, connected, true
+      {"chosen", 1 | (1 << 3)},                // the stored GUID as it is
+      {"unmapped", 1 << 1},                    // false without a connect call
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.exit_code,
+              wuzo_testing::RunChild("profile_network_choice", {c.name}, {{"WUZO_PROGRAM_DIR", dir_}}));
+  }
 }
 
 TEST_F(ProfileTest, ProfileDatabaseWithoutItsTableOrFileEndsTheProcess) {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/themed_images.h"
+#include "base/at_exit.h"
 #include "base/ref_counted_bytes.h"
 #include "base/scoped_refptr.h"
 #include "client/profile.h"
@@ -14,6 +16,7 @@
 #include "gtest/gtest.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
+#include "testing/child_process.h"
 
 namespace {
 
@@ -158,6 +161,28 @@ TEST_F(ZipThemePackTest, TheProviderServesTheProfilesPackForThisScreen) {
   WritePack("{", "{");
   provider.LoadThemePack();
   EXPECT_EQ(nullptr, provider.GetBitmapNamed(u"logo"));
+}
+
+// The views' themed image of the program folder's pack while the
+// process-wide store lives; 0 when it is the pack's and none is left after.
+WUZO_CHILD_MAIN(themed_image_of_the_store) {
+  int width = -1;
+  {
+    base::AtExitManager exit_manager;
+    SkBitmap* logo = app::GetThemedImageNamed(u"logo");
+    if (logo) return 2;  // no store yet, no image
+    Profile::GetInstance();
+    logo = app::GetThemedImageNamed(u"logo");
+    width = logo ? logo->width() : -1;
+  }
+  if (app::GetThemedImageNamed(u"logo")) return 3;
+  return width == (platform::IsHighResolutionScreen() ? 20 : 10) ? 0 : 4;
+}
+
+TEST_F(ZipThemePackTest, TheStoresPackIsTheViewsThemeWhileTheStoreLives) {
+  WritePack(Manifest(kImages), Manifest(kImages));
+  EXPECT_EQ(0, wuzo_testing::RunChild("themed_image_of_the_store", {},
+                                      {{"WUZO_PROGRAM_DIR", folder_.Native()}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/md5.h"
 #include "base/string_printf.h"
 #include "base/string_util.h"
 #include "utils/crc32.h"
@@ -9,6 +10,25 @@
 namespace {
 
 const char16_t kAddressSeparator = u'\u2299';
+// Marks a stored address whose parts escape the separator, and escapes.
+const char16_t kAddressEscape = u'\\';
+
+// The MD5 text of a bitmap's size, format and pixels, row by row.
+std::string PixelDigest(const SkBitmap& bitmap) {
+  base::MD5Context context;
+  base::MD5Init(&context);
+  const int shape[] = {bitmap.width(), bitmap.height(), static_cast<int>(bitmap.config())};
+  base::MD5Update(&context, shape, sizeof(shape));
+  bitmap.lockPixels();
+  const uint8_t* row = static_cast<const uint8_t*>(bitmap.getPixels());
+  const size_t row_size = static_cast<size_t>(bitmap.width()) * bitmap.bytesPerPixel();
+  for (int y = 0; row && y < bitmap.height(); ++y, row += bitmap.rowBytes())
+    base::MD5Update(&context, row, row_size);
+  bitmap.unlockPixels();
+  base::MD5Digest digest;
+  base::MD5Final(&digest, &context);
+  return base::MD5DigestToBase16(digest);
+}
 
 }  // namespace
 
@@ -27,18 +47,46 @@ bool SharesIdentifierSequence(int64_t a, int64_t b) {
 }
 
 std::u16string JoinAddress(const ContactAddress& address) {
-  std::u16string joined(2, kAddressSeparator);
-  for (const std::u16string* part :
-       {&address.street, &address.city, &address.region, &address.postal}) {
-    joined += *part;
+  const std::u16string* parts[] = {&address.street, &address.city, &address.region,
+                                   &address.postal, &address.country};
+  bool escaped = false;
+  for (const std::u16string* part : parts)
+    escaped |= part->find(kAddressSeparator) != std::u16string::npos;
+  std::u16string joined = escaped ? std::u16string(1, kAddressEscape) : std::u16string();
+  joined += kAddressSeparator;
+  for (const std::u16string* part : parts) {
     joined += kAddressSeparator;
+    for (char16_t c : *part) {
+      if (escaped && (c == kAddressSeparator || c == kAddressEscape)) joined += kAddressEscape;
+      joined += c;
+    }
   }
-  return joined + address.country;
+  return joined;
+}
+
+void SplitAddressValue(const std::u16string& value, std::vector<std::u16string>* pieces) {
+  pieces->clear();
+  if (value.size() < 2 || value[0] != kAddressEscape || value[1] != kAddressSeparator) {
+    SplitString(value, kAddressSeparator, pieces);
+    return;
+  }
+  std::u16string piece;
+  for (size_t i = 1; i < value.size(); ++i) {
+    if (value[i] == kAddressSeparator) {
+      pieces->push_back(piece);
+      piece.clear();
+    } else {
+      if (value[i] == kAddressEscape && i + 1 < value.size()) ++i;
+      piece += value[i];
+    }
+  }
+  pieces->push_back(piece);
+  for (std::u16string& trimmed : *pieces) TrimWhitespace(trimmed, TRIM_ALL, &trimmed);
 }
 
 void SplitAddress(const std::u16string& value, ContactAddress* address) {
   std::vector<std::u16string> pieces;
-  SplitString(value, kAddressSeparator, &pieces);
+  SplitAddressValue(value, &pieces);
   std::u16string* parts[] = {&address->street, &address->city, &address->region,
                              &address->postal, &address->country};
   for (size_t i = 0; i < 5; ++i) {
@@ -134,6 +182,10 @@ void ContactWithData::ComputePhoneCrc() {
     lines.push_back(u"Birthday:" + WideStringPrintf(u"%04d-%02d-%02d", date.year, date.month,
                                                     date.day_of_month));
   }
+  // A picture the phone holds (or is to hold): a phone-side change of the
+  // picture alone is a change of the contact too.
+  if (avatar_changed_ && !avatar_.isNull())
+    lines.push_back(u"Picture:" + ASCIIToWide(PixelDigest(avatar_)));
   std::stable_sort(data_.begin(), data_.end());
   for (const ContactData& item : data_) {
     std::u16string label =

@@ -66,11 +66,18 @@ struct ContactAddress {
 };
 
 // The stored form of an address: two empty pieces, then street, city,
-// region, postal code and country, each piece after a U+2299.
+// region, postal code and country, each piece after a U+2299. When a part
+// holds a U+2299 itself, the value starts with a backslash and every
+// U+2299 and backslash inside a part is preceded by a backslash; other
+// values are stored as they always were.
 std::u16string JoinAddress(const ContactAddress& address);
+// The pieces of a stored address value, each trimmed of white space, the
+// escapes of JoinAddress undone: a value without the leading backslash is
+// split at every U+2299, as stored values always were.
+void SplitAddressValue(const std::u16string& value, std::vector<std::u16string>* pieces);
 // Sets street, city, region, postal and country from pieces 2 to 6 of a
-// stored value, each trimmed of white space; missing pieces give empty
-// parts, pieces after the seventh are ignored. Leaves identifier and label.
+// stored value (SplitAddressValue); missing pieces give empty parts,
+// pieces after the seventh are ignored. Leaves identifier and label.
 void SplitAddress(const std::u16string& value, ContactAddress* address);
 
 class Contact {
@@ -160,8 +167,10 @@ class ContactWithData : public Contact {
 
   // Sorts `data_` in place (see operator<) and sets `phone_crc_` to the
   // sign-extended CRC-32 of the contact's checksum text: the name and job
-  // lines, the birthday's local date when there is one, and one line per
-  // item with any label containing "INTERNET" written as "INTERNET".
+  // lines, the birthday's local date when there is one, a digest of the
+  // avatar's pixels when it is marked changed (a picture read from the
+  // phone, or to be written there), and one line per item with any label
+  // containing "INTERNET" written as "INTERNET".
   void ComputePhoneCrc();
 
   std::vector<ContactData> data_;

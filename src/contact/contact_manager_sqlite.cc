@@ -98,7 +98,10 @@ int64_t ContactManagerSqlite::InsertContact(ContactWithData* contact, bool from_
                                             bool replace) {
   if (!contact) return 0;
   if (!skip_lock_probe_ && !CanLockDatabase()) return 0;
-  if (poom_ && !poom_->AddContact(contact)) return 0;
+  if (poom_) {
+    PoomManager::OrderItems(contact);
+    if (!poom_->AddContact(contact)) return 0;
+  }
   ComputeStoredCrc(contact);
   return InsertContactRow(contact, from_server, replace);
 }
@@ -106,7 +109,10 @@ int64_t ContactManagerSqlite::InsertContact(ContactWithData* contact, bool from_
 bool ContactManagerSqlite::ModifyContact(ContactWithData* contact, bool from_server) {
   if (!contact) return false;
   if (!skip_lock_probe_ && !CanLockDatabase()) return false;
-  if (poom_ && !poom_->UpdateContact(contact)) return false;
+  if (poom_) {
+    PoomManager::OrderItems(contact);
+    if (!poom_->UpdateContact(contact)) return false;
+  }
   ComputeStoredCrc(contact);
   return UpdateContactRow(contact, from_server, false);
 }
@@ -653,7 +659,9 @@ bool ContactManagerSqlite::GetSyncList(SyncListKind kind, std::vector<SyncRecord
 // Labels ---------------------------------------------------------------------
 
 bool ContactManagerSqlite::AddCustomizedLabel(const std::u16string& label) {
-  if (label.empty()) return false;
+  // The labels are kept separated by ";": one holding it would come back
+  // as several, none of them the one added.
+  if (label.empty() || label.find(u';') != std::u16string::npos) return false;
   Profile* profile = Profile::GetInstance();
   std::u16string labels = profile->GetString(profile_key::CUSTOMIZED_LABEL);
   profile->SetString(profile_key::CUSTOMIZED_LABEL,

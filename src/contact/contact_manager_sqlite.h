@@ -91,6 +91,7 @@ class ContactManagerSqlite : public ContactStore {
   // Unstarred contacts, most visited first.
   bool GetFrequentContacts(std::vector<Contact>* list, int32_t limit) override;
   // The user's labels live in the setting CUSTOMIZED_LABEL, ";"-separated.
+  // A label that is empty or holds ";" is refused (false, nothing stored).
   bool AddCustomizedLabel(const std::u16string& label) override;
   bool GetCustomizedLabels(std::vector<std::u16string>* labels) override;
   // Also gives every item with that label its property's default label.
@@ -181,6 +182,15 @@ class ContactManagerSqlite : public ContactStore {
   bool SendCreates(HWND window, SyncResultRecord* result);
   bool SendDeletes(HWND window, SyncResultRecord* result);
   bool DownloadChanges(HWND window, SyncResultRecord* result);
+
+  // Uploads every avatar made or changed on the phone of a live contact
+  // (an image row marked new or changed that holds a picture) as a photo,
+  // and stores the service's address of it in the row, which is then in
+  // step; a contact in step with the service is marked changed, so that
+  // the update step sends the new address. `window` (may be null) is sent
+  // kMsgSyncProgress with stage 1 after each upload but the last. False at
+  // the first upload that fails (those before it stay done).
+  bool UploadAvatars(HWND window);
 
   // Signed POST "contact/create_batch.json". On true, `answers` holds one
   // entry per contact: 1 created (its server id and stamp are set), 0

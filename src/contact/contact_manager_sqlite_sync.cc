@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/sql/connection.h"
@@ -16,6 +17,8 @@
 #include "client/profile.h"
 #include "contact/contact_json.h"
 #include "contact/contact_manager_sqlite.h"
+#include "contact/image_manager.h"
+#include "contact/media_upload.h"
 #include "contact/poom_manager.h"
 #include "contact/rest_json.h"
 #include "contact/sync_fault_point.h"
@@ -33,6 +36,7 @@ const size_t kCreateBatchSize = 32;
 const size_t kDestroyBatchSize = 100;
 const size_t kDownloadBatchSize = 16;
 
+const WPARAM kStageAvatarUpload = 1;
 const WPARAM kStageUpload = 2;
 const WPARAM kStageDownload = 3;
 
@@ -103,6 +107,49 @@ class StepUnit {
 };
 
 }  // namespace
+
+bool ContactManagerSqlite::UploadAvatars(HWND window) {
+  std::vector<std::pair<int64_t, int64_t>> pending;  // contact_id, image_id
+  {
+    sql::Connection* db = Db();
+    if (!db) return false;
+    sql::Statement query(db->GetUniqueStatement(
+        "SELECT a.contact_id, b.image_id FROM contact a JOIN image b ON (a.avatar = b.image_id) "
+        "WHERE a.delete_state=0 AND b.delete_state=0 AND b.image IS NOT NULL AND "
+        "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id"));
+    if (!query.is_valid()) return false;
+    while (query.Step()) pending.emplace_back(query.ColumnInt64(0), query.ColumnInt64(1));
+  }
+  for (size_t i = 0; i < pending.size(); ++i) {
+    const int64_t contact_id = pending[i].first;
+    const int64_t image_id = pending[i].second;
+    std::vector<uint8_t> jpeg;
+    {
+      sql::Statement image(Db()->GetUniqueStatement("SELECT image FROM image WHERE image_id=?"));
+      image.BindInt64(0, image_id);
+      if (!image.Step()) return false;
+      image.ColumnBlobAsVector(0, &jpeg);
+    }
+    int64_t photo_id = 0;
+    std::u16string url;
+    if (!UploadPhoto(jpeg, 0, &photo_id, &url)) return false;
+    // The address and the contact's mark land together: a contact that
+    // loses its mark would never send it.
+    sql::Transaction unit(Db());
+    unit.Begin();
+    sql::Statement mark(Db()->GetUniqueStatement(
+        "UPDATE contact SET update_state=1 WHERE contact_id=? AND create_state=0 AND "
+        "update_state=0"));
+    mark.BindInt64(0, contact_id);
+    if (!image_manager_->UpdateImageUrl(image_id, url, true) || !mark.Run() || !unit.Commit())
+      return false;
+    if (window && i + 1 < pending.size()) {
+      SendMessageW(window, kMsgSyncProgress, kStageAvatarUpload,
+                   static_cast<LPARAM>((i + 1) * 100 / pending.size()));
+    }
+  }
+  return true;
+}
 
 bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> creates, updates, deletes;
@@ -303,8 +350,11 @@ bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& 
   // By what the phone would hold of each, which is all a contact taken in
   // from the phone has.
   std::multimap<int64_t, size_t> by_crc;
-  for (size_t i = 0; i < fetched.size(); ++i)
+  // from the phone has; in the order the store writes to the phone.
+  for (size_t i = 0; i < fetched.size(); ++i) {
+    PoomManager::OrderItems(&fetched[i]);
     by_crc.emplace(PoomManager::PhoneCrcOf(fetched[i]), i);
+  }
   std::vector<bool> taken(fetched.size(), false);
   size_t adopted = 0;
 
@@ -313,6 +363,7 @@ bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& 
     if (by_crc.empty()) break;
     ContactWithData contact;
     if (!GetContactById(record.contact_id, &contact)) continue;
+    PoomManager::OrderItems(&contact);
     auto match = by_crc.find(PoomManager::PhoneCrcOf(contact));
     if (match != by_crc.end()) {
       // Already on the service: the row takes the service's copy and id.
@@ -607,6 +658,7 @@ bool ContactManagerSqlite::AdoptPhoneItem(ContactWithData* contact) {
       orphans_->clear();
   }
   if (orphans_->empty()) return false;
+  PoomManager::OrderItems(contact);
   auto orphan = orphans_->find(PoomManager::PhoneCrcOf(*contact));
   if (orphan == orphans_->end()) return false;
   const int64_t phone_cid = orphan->second;

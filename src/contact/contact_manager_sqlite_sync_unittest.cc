@@ -508,5 +508,34 @@ TEST_F(ServerSyncTest, PhoneItemsOfALostDownloadAreAdoptedNotWrittenAgain) {
   EXPECT_EQ(u"Zed", properties[0].text);
 }
 
+// A contact the service has already dropped counts as deleted there, as
+// one it deletes now does: its row goes and it is not sent again.
+TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
+  const struct {
+    const char* what;
+    bool gone;  // dropped at the service before the run
+  } cases[] = {
+      {"deleted there now", false},
+      {"already gone (404)", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Ann")));
+    if (c.gone) ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Ann"]));
+    SyncResultRecord result;
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"contact/destroy_batch.json", "contact.json"}),
+              RunRequests());
+    EXPECT_EQ(std::vector<int>({0, 0, 0, 0, 0, 0, 1, 0}), Counters(result));
+    EXPECT_EQ(std::vector<std::string>({"Bob:000:s"}), LocalRows());
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"contact.json"}), RunRequests());
+    EXPECT_EQ(std::vector<int>(8, 0), Counters(result));
+  }
+}
+
 }  // namespace
 }  // namespace contact

@@ -403,6 +403,40 @@ TEST_F(ContactStoreTest, CustomizedLabelsAndTheirRemoval) {
   EXPECT_EQ(1, Number("SELECT label='b' FROM data WHERE value='2'"));
 }
 
+TEST_F(ContactStoreTest, AddedLabelsAreOfferedAndRemovedAsAdded) {
+  struct Case {
+    std::u16string label;
+    bool accepted;
+  } cases[] = {
+      {u"school", true},       {u"老家", true},         {u"a;b", false},
+      {u";", false},           {u"trailing;", false},   {u";leading", false},
+      {u"a,b", true},          {u"x\\;y", false},
+  };
+  ContactManagerSqlite store(false, true);
+  Profile* profile = Profile::GetInstance();
+  profile->SetString(profile_key::CUSTOMIZED_LABEL, u"");
+  std::vector<std::u16string> expected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.label));
+    EXPECT_EQ(c.accepted, store.AddCustomizedLabel(c.label));
+    if (c.accepted) expected.push_back(c.label);
+    std::vector<std::u16string> offered;
+    ASSERT_TRUE(store.GetCustomizedLabels(&offered));
+    EXPECT_EQ(expected, offered);
+  }
+  // Each comes off again alone, the others staying as they were.
+  for (const Case& c : cases) {
+    if (!c.accepted) continue;
+    SCOPED_TRACE(WideToUTF8(c.label));
+    store.RemoveCustomizedLabel(c.label);
+    expected.erase(expected.begin());
+    std::vector<std::u16string> offered;
+    ASSERT_TRUE(store.GetCustomizedLabels(&offered));
+    EXPECT_EQ(expected, offered);
+  }
+  EXPECT_EQ(u"", profile->GetString(profile_key::CUSTOMIZED_LABEL));
+}
+
 // A synchronisation thread joins and leaves the observers while the other
 // thread's writes notify them: every notice still reaches the observers
 // that stay, and nothing is walked while it changes.

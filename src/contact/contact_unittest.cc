@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "contact/contact_test_util.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -106,6 +107,48 @@ TEST(ContactAddressTest, JoinedAddressSplitsBackToItsParts) {
   EXPECT_FALSE(contact.GetNextAddress(&out));
 }
 
+TEST(ContactAddressTest, EveryPartComesBackAsEnteredWhateverItHolds) {
+  const std::u16string sep = kSep;
+  struct Case {
+    const char* what;
+    ContactAddress address;
+    std::u16string stored;  // empty: not checked
+  } cases[] = {
+      {"plain parts are stored as they always were",
+       {0, u"", u"1 rue", u"Paris", u"", u"75001", u"FR"},
+       sep + sep + u"1 rue" + sep + u"Paris" + sep + sep + u"75001" + sep + u"FR"},
+      {"a backslash alone needs no escape",
+       {0, u"", u"C:\\", u"a\\b", u"", u"", u"\\"},
+       sep + sep + u"C:\\" + sep + u"a\\b" + sep + sep + sep + u"\\"},
+      {"the separator inside a street",
+       {0, u"", u"1 rue \u2299 étoile", u"Paris", u"IDF", u"75001", u"FR"},
+       u"\\" + sep + sep + u"1 rue \\" + sep + u" étoile" + sep + u"Paris" + sep + u"IDF" + sep +
+           u"75001" + sep + u"FR"},
+      {"the separator at both ends and alone", {0, u"", sep + u"a" + sep, sep, sep + sep, u"", u"x"},
+       u""},
+      {"the escape beside the separator",
+       {0, u"", u"a\\" + sep, u"\\" + sep + u"\\", u"\\\\", sep + u"\\", u"CN"}, u""},
+      {"only a country holding the separator", {0, u"", u"", u"", u"", u"", sep}, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContactWithData contact;
+    ContactAddress entered = c.address;
+    ASSERT_EQ(1, contact.AddAddress(&entered));
+    if (!c.stored.empty()) EXPECT_EQ(c.stored, contact.data_[0].value);
+    std::vector<std::u16string> pieces;
+    SplitAddressValue(contact.data_[0].value, &pieces);
+    EXPECT_EQ(7u, pieces.size());
+    ContactAddress back;
+    ASSERT_TRUE(contact.GetFirstAddress(&back));
+    EXPECT_EQ(c.address.street, back.street);
+    EXPECT_EQ(c.address.city, back.city);
+    EXPECT_EQ(c.address.region, back.region);
+    EXPECT_EQ(c.address.postal, back.postal);
+    EXPECT_EQ(c.address.country, back.country);
+  }
+}
+
 TEST(ContactWithDataTest, WalksVisitOnlyTheirPropertyInOrder) {
   ContactWithData contact;
   contact.AddData(Item(ContactData::TEL, u"t1"));
@@ -183,6 +226,26 @@ TEST(ContactPhoneCrcTest, BirthdayAddsItsLocalDateLine) {
   later.birthday_ += base::TimeDelta::FromMinutes(300);
   later.ComputePhoneCrc();
   EXPECT_EQ(born.phone_crc_, later.phone_crc_);
+}
+
+TEST(ContactPhoneCrcTest, APictureCountsOnlyWhenMarkedChanged) {
+  ContactWithData plain;
+  plain.first_name_ = u"abc";
+  auto crc = [&plain](const SkBitmap& picture, bool changed) {
+    ContactWithData contact = plain;
+    contact.avatar_ = picture;
+    contact.avatar_changed_ = changed;
+    contact.ComputePhoneCrc();
+    return contact.phone_crc_;
+  };
+  const SkBitmap red = SolidBitmap(20, 20, SK_ColorRED);
+  // A stored avatar the phone does not hold leaves the known checksum.
+  EXPECT_EQ(1853727263, crc(red, false));
+  EXPECT_EQ(1853727263, crc(SkBitmap(), true));
+  EXPECT_NE(1853727263, crc(red, true));
+  EXPECT_EQ(crc(red, true), crc(SolidBitmap(20, 20, SK_ColorRED), true));
+  EXPECT_NE(crc(red, true), crc(SolidBitmap(20, 20, SK_ColorBLUE), true));
+  EXPECT_NE(crc(red, true), crc(SolidBitmap(20, 21, SK_ColorRED), true));
 }
 
 TEST(ContactDataTest, OrderIsPropertyThenLabelThenValue) {

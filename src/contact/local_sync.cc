@@ -53,10 +53,16 @@ bool SameKind(const ContactData& a, const ContactData& b) {
   return a.property == b.property || (IsImProperty(a.property) && IsImProperty(b.property));
 }
 
-// `stored` with what the phone now holds in place of its phone-held parts.
-// An item the phone shows unchanged keeps the stored property and label
-// (the phone reports every account as one protocol, for one).
-void TakePhoneChange(const ContactWithData& phone, ContactWithData* stored) {
+// `stored` with what the phone now holds in place of its phone-held parts:
+// `phone` as read, `slots` the phone property each of its items came from.
+// An item the phone has no slot for stays as it is. An item the phone
+// holds in the slot it was written to, or with the value it was written
+// with, keeps the stored property, label and number: the phone reports
+// every account as one protocol and knows no "other" label, so only the
+// value it shows is news. The phone's picture replaces the avatar; a phone
+// without one leaves the avatar as it is.
+void TakePhoneChange(const ContactWithData& phone, const std::vector<CEPROPID>& slots,
+                     ContactWithData* stored) {
   stored->first_name_ = phone.first_name_;
   stored->middle_name_ = phone.middle_name_;
   stored->last_name_ = phone.last_name_;
@@ -68,33 +74,59 @@ void TakePhoneChange(const ContactWithData& phone, ContactWithData* stored) {
   stored->note_ = phone.note_;
   stored->birthday_ = phone.birthday_;
   stored->phone_crc_ = phone.phone_crc_;
-
-  ContactWithData numbered;
-  std::vector<ContactData> was_on_phone;
-  for (const ContactData& item : stored->data_) {
-    if (item.poom_related)
-      was_on_phone.push_back(item);
-    else
-      numbered.data_.push_back(item);
-  }
-  const size_t kept = numbered.data_.size();
-  for (ContactData item : phone.data_) {
-    auto same = std::find_if(
-        was_on_phone.begin(), was_on_phone.end(),
-        [&item](const ContactData& old) { return old.value == item.value && SameKind(old, item); });
-    if (same != was_on_phone.end()) {
-      item.property = same->property;
-      item.label = same->label;
-      was_on_phone.erase(same);
-    }
-    item.poom_related = 1;
-    numbered.AddData(item);
-  }
-  // Only the phone's items are written; the row's other items stay.
-  stored->data_.assign(numbered.data_.begin() + kept, numbered.data_.end());
-  stored->avatar_changed_ = false;
+  stored->avatar_changed_ = phone.avatar_changed_ && !phone.avatar_.isNull();
+  if (stored->avatar_changed_) stored->avatar_ = phone.avatar_;
   stored->avatar_url_changed_ = false;
   stored->original_avatar_changed_ = false;
+
+  std::vector<CEPROPID> stored_slots;
+  PoomManager::PhoneSlotsOf(*stored, &stored_slots);
+  ContactWithData taken;
+  std::vector<std::pair<CEPROPID, ContactData>> written;
+  for (size_t i = 0; i < stored->data_.size(); ++i) {
+    ContactData item = stored->data_[i];
+    if (stored_slots[i]) {
+      written.emplace_back(stored_slots[i], item);
+    } else {
+      item.poom_related = 0;
+      taken.data_.push_back(item);
+    }
+  }
+  // The written item each phone item stands for: the one of its slot with
+  // its value, else one with its value (an entry moved to another slot on
+  // the phone), else the one of its slot (a value edited there).
+  std::vector<const ContactData*> matches(phone.data_.size(), nullptr);
+  std::vector<bool> used(written.size(), false);
+  auto match = [&](bool by_slot, bool by_value) {
+    for (size_t i = 0; i < phone.data_.size(); ++i) {
+      for (size_t j = 0; j < written.size() && !matches[i]; ++j) {
+        const ContactData& old = written[j].second;
+        if (used[j] || !SameKind(old, phone.data_[i])) continue;
+        if (by_slot && written[j].first != slots[i]) continue;
+        if (by_value && old.value != phone.data_[i].value) continue;
+        matches[i] = &old;
+        used[j] = true;
+      }
+    }
+  };
+  match(true, true);
+  match(false, true);
+  match(true, false);
+  std::vector<ContactData> added;
+  for (size_t i = 0; i < phone.data_.size(); ++i) {
+    ContactData item = phone.data_[i];
+    item.poom_related = 1;
+    if (!matches[i]) {
+      added.push_back(item);
+      continue;
+    }
+    item.property = matches[i]->property;
+    item.label = matches[i]->label;
+    item.identifier = matches[i]->identifier;
+    taken.data_.push_back(item);
+  }
+  for (const ContactData& item : added) taken.AddData(item);
+  stored->data_ = taken.data_;
 }
 
 // One pass over the phone's records inside the caller's transaction.
@@ -116,7 +148,7 @@ class LocalPass {
   int deleted() const { return deleted_; }
 
  private:
-  void Apply(ContactWithData* phone);
+  void Apply(ContactWithData* phone, const std::vector<CEPROPID>& slots);
 
   const HWND window_;
   const std::vector<PhoneLink> links_;
@@ -145,9 +177,11 @@ bool LocalPass::ReadRecords(HANDLE database, int count, double* progress) {
       return GetLastError() == ERROR_NO_MORE_ITEMS;
     }
     ContactWithData phone;
-    poom_.ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), properties, &phone);
+    std::vector<CEPROPID> slots;
+    poom_.ReadContactFromRecord(reinterpret_cast<const CEPROPVAL*>(buffer), properties, &phone,
+                                &slots);
     LocalFree(buffer);
-    Apply(&phone);
+    Apply(&phone, slots);
     SyncFaultPoint(kPointLocalRecord);
     *progress = std::min(*progress + step, ceiling);
     PostProgress(window_, *progress);
@@ -155,8 +189,13 @@ bool LocalPass::ReadRecords(HANDLE database, int count, double* progress) {
   }
 }
 
-void LocalPass::Apply(ContactWithData* phone) {
-  phone->ComputePhoneCrc();
+void LocalPass::Apply(ContactWithData* phone, const std::vector<CEPROPID>& slots) {
+  {
+    // The checksum sorts the items it reads; `slots` follows them as read.
+    ContactWithData sorted = *phone;
+    sorted.ComputePhoneCrc();
+    phone->phone_crc_ = sorted.phone_crc_;
+  }
   seen_.insert(phone->phone_cid_);
   auto link = std::lower_bound(
       links_.begin(), links_.end(), phone->phone_cid_,
@@ -168,8 +207,8 @@ void LocalPass::Apply(ContactWithData* phone) {
   if (link->phone_crc == phone->phone_crc_ || rewriting_.count(link->contact_id)) return;
   ContactWithData stored;
   if (!store_.GetContactById(link->contact_id, &stored)) return;
-  TakePhoneChange(*phone, &stored);
-  if (store_.UpdateContactRow(&stored, false, true)) ++updated_;
+  TakePhoneChange(*phone, slots, &stored);
+  if (store_.UpdateContactRow(&stored, false, false)) ++updated_;
 }
 
 void LocalPass::MarkMissingDeleted(double* progress) {

@@ -6,9 +6,10 @@
 // are made in one transaction; a failing read rolls them back.
 //
 // A phone-side change replaces only what the phone holds of the contact
-// (names, organisation, note, birthday, ring tone and the items the phone
-// has slots for); the columns and items only the service knows, the star
-// and the avatar stay.
+// (names, organisation, note, birthday, ring tone, the values of the items
+// the phone has slots for, and its picture); the columns and items only
+// the service knows, the labels and protocols the phone cannot show, the
+// star, and an avatar the phone has no picture for stay.
 //
 // The watching window (null: none) receives kMsgLocalSyncStarted, the
 // progress, one kMsgContactAdded/Updated/Deleted per changed contact and

@@ -295,25 +295,9 @@ TEST_F(LocalSyncTest, TheThreadReportsToTheTopWindow) {
   EXPECT_EQ(std::vector<std::string>({"started", "+", "+", "done 0:2"}), posted);
 }
 
-// A service contact as comparable text: scalar fields as they are, each
-// array as its sorted elements, without the service's id and stamp.
-std::map<std::string, std::string> Comparable(nlohmann::json contact) {
-  std::map<std::string, std::string> out;
-  for (auto it = contact.begin(); it != contact.end(); ++it) {
-    if (it.key() == "id" || it.key() == "modified_at") continue;
-    if (!it.value().is_array()) {
-      out[it.key()] = it.value().dump();
-      continue;
-    }
-    std::vector<std::string> elements;
-    for (nlohmann::json element : it.value()) {
-      element.erase("pref");
-      elements.push_back(element.dump());
-    }
-    std::sort(elements.begin(), elements.end());
-    for (const std::string& element : elements) out[it.key()] += element + "\n";
-  }
-  return out;
+// A service contact as comparable text.
+std::map<std::string, std::string> Comparable(const nlohmann::json& contact) {
+  return fake_service::ContactEndpoints::Comparable(contact);
 }
 
 TEST_F(LocalSyncTest, NothingTheServiceHoldsIsLostThroughThePhone) {

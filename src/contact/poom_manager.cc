@@ -1,5 +1,6 @@
 #include "contact/poom_manager.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -44,8 +45,6 @@ const CEPROPID kWebPage = 0x00A7001F;
 const CEPROPID kBusinessAddress = 0x00C1001F;
 const CEPROPID kHomeAddress = 0x00D1001F;
 const CEPROPID kOtherAddress = 0x00E1001F;
-
-const char16_t kAddressSeparator = u'\u2299';
 
 // The telephone properties and their labels as the phone reports them.
 const struct {
@@ -180,7 +179,8 @@ int PoomManager::CountContacts() {
 }
 
 bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
-                                        ContactWithData* contact) {
+                                        ContactWithData* contact, std::vector<CEPROPID>* slots) {
+  if (slots) slots->assign(contact->data_.size(), 0);
   ContactAddress home, work, other;
   home.label = u"HOME";
   work.label = u"WORK";
@@ -194,12 +194,14 @@ bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
       {kJobTitle, &contact->job_title_},   {kBody, &contact->note_},
       {kRingtone, &contact->ringtone_},
   };
-  auto add = [contact](int64_t property, const char16_t* label, const char16_t* value) {
+  auto add = [contact, slots](CEPROPID slot, int64_t property, const char16_t* label,
+                              const char16_t* value) {
     ContactData item;
     item.property = property;
     item.label = label;
     item.value = value ? value : u"";
     contact->AddData(item);
+    if (slots) slots->push_back(slot);
   };
   for (int i = 0; i < count; ++i) {
     const CEPROPVAL& value = values[i];
@@ -236,29 +238,29 @@ bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
     }
     for (const auto& telephone : kTelephones) {
       if (telephone.propid == propid) {
-        add(ContactData::TEL, telephone.label, text);
+        add(propid, ContactData::TEL, telephone.label, text);
         done = true;
       }
     }
     for (CEPROPID email : kEmails) {
       if (email == propid) {
-        add(ContactData::EMAIL, u"INTERNET", text);
+        add(propid, ContactData::EMAIL, u"INTERNET", text);
         done = true;
       }
     }
     for (CEPROPID im : kIms) {
       if (im == propid) {
-        add(ContactData::IM_TAZEL, u"HOME", text);
+        add(propid, ContactData::IM_TAZEL, u"HOME", text);
         done = true;
       }
     }
     if (done) continue;
     if (propid == kSpouse) {
-      add(ContactData::PERSON, u"SPOUSE", text);
+      add(propid, ContactData::PERSON, u"SPOUSE", text);
     } else if (propid == kChildren) {
-      add(ContactData::PERSON, u"CHILD", text);
+      add(propid, ContactData::PERSON, u"CHILD", text);
     } else if (propid == kWebPage) {
-      add(ContactData::URL, u"HOMEPAGE", text);
+      add(propid, ContactData::URL, u"HOMEPAGE", text);
     } else {
       const struct {
         CEPROPID first;
@@ -270,9 +272,13 @@ bool PoomManager::ReadContactFromRecord(const CEPROPVAL* values, int count,
       }
     }
   }
-  contact->AddAddress(&home);
-  contact->AddAddress(&work);
-  contact->AddAddress(&other);
+  const struct {
+    ContactAddress* address;
+    CEPROPID slot;
+  } read_addresses[] = {{&home, kHomeAddress}, {&work, kBusinessAddress}, {&other, kOtherAddress}};
+  for (const auto& address : read_addresses) {
+    if (contact->AddAddress(address.address) && slots) slots->push_back(address.slot);
+  }
   // Everything read here is held by the phone; a later phone-side change
   // replaces exactly these items and leaves the others.
   for (ContactData& item : contact->data_) item.poom_related = 1;
@@ -315,6 +321,9 @@ struct PoomManager::ItemFields {
   SYSTEMTIME birthday = {};
   // Through the generic set-properties call, in one go.
   std::vector<std::pair<CEPROPID, std::u16string>> by_id;
+  // The property each item of the contact goes to (an address: its
+  // street's); 0 when it is left off.
+  std::vector<CEPROPID> slots;
 };
 
 void PoomManager::PlanItem(ContactWithData* contact, ItemFields* fields) {
@@ -332,21 +341,24 @@ void PoomManager::PlanItem(ContactWithData* contact, ItemFields* fields) {
   }
 
   std::set<CEPROPID> used;
-  // Puts `text` on the first free property of `candidates`.
+  // Puts `text` on the first free property of `candidates`; that property,
+  // or 0 when all are taken.
   auto put = [fields, &used](std::initializer_list<CEPROPID> candidates,
-                             const std::u16string& text) {
+                             const std::u16string& text) -> CEPROPID {
     for (CEPROPID propid : candidates) {
       if (used.count(propid)) continue;
       used.insert(propid);
       fields->setters.emplace_back(propid, text);
-      return true;
+      return propid;
     }
-    return false;
+    return 0;
   };
-  for (ContactData& data : contact->data_) {
+  fields->slots.assign(contact->data_.size(), 0);
+  for (size_t i = 0; i < contact->data_.size(); ++i) {
+    ContactData& data = contact->data_[i];
     ToUpperAscii(&data.label);
     const std::u16string& label = data.label;
-    bool written = false;
+    CEPROPID& written = fields->slots[i];
     switch (data.property) {
       case ContactData::TEL: {
         bool mobile_kind = label.empty() || label == u"CELL" || label == u"OTHER";
@@ -372,7 +384,7 @@ void PoomManager::PlanItem(ContactWithData* contact, ItemFields* fields) {
         break;
       case ContactData::ADDRESS: {
         std::vector<std::u16string> pieces;
-        SplitString(data.value, kAddressSeparator, &pieces);
+        SplitAddressValue(data.value, &pieces);
         if (pieces.size() != 7) break;
         CEPROPID first = kOtherAddress;
         if (label == u"HOME" && !used.count(kHomeAddress))
@@ -383,7 +395,7 @@ void PoomManager::PlanItem(ContactWithData* contact, ItemFields* fields) {
         used.insert(first);
         for (int part = 0; part < 5; ++part)
           fields->setters.emplace_back(first + part * 0x10000, pieces[part + 2]);
-        written = true;
+        written = first;
         break;
       }
       case ContactData::URL:
@@ -404,12 +416,33 @@ void PoomManager::PlanItem(ContactWithData* contact, ItemFields* fields) {
   // Nickname, ring tone and up to three accounts in one generic call.
   fields->by_id = {{kNickname, contact->nick_name_}, {kRingtone, contact->ringtone_}};
   size_t ims = 0;
-  for (ContactData& data : contact->data_) {
-    if (ims == 3) break;
+  for (size_t i = 0; i < contact->data_.size() && ims < 3; ++i) {
+    ContactData& data = contact->data_[i];
     if (data.property < ContactData::IM_FIRST_ || data.property > ContactData::IM_LAST_) continue;
+    fields->slots[i] = kIms[ims];
     fields->by_id.emplace_back(kIms[ims++], data.value);
     data.poom_related = 1;
   }
+}
+
+void PoomManager::OrderItems(ContactWithData* contact) {
+  for (ContactData& item : contact->data_) ToUpperAscii(&item.label);
+  std::stable_sort(contact->data_.begin(), contact->data_.end());
+}
+
+void PoomManager::PhoneSlotsOf(const ContactWithData& contact, std::vector<CEPROPID>* slots) {
+  ContactWithData written = contact;
+  for (ContactData& item : written.data_) ToUpperAscii(&item.label);
+  std::vector<size_t> order(written.data_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&written](size_t a, size_t b) {
+    return written.data_[a] < written.data_[b];
+  });
+  for (size_t i = 0; i < order.size(); ++i) written.data_[i] = contact.data_[order[i]];
+  ItemFields fields;
+  PlanItem(&written, &fields);
+  slots->assign(order.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) (*slots)[order[i]] = fields.slots[i];
 }
 
 bool PoomManager::WriteContact(platform::PoomContact* item, ContactWithData* contact) {
@@ -438,7 +471,8 @@ int64_t PoomManager::PhoneCrcOf(const ContactWithData& contact) {
   ItemFields fields;
   PlanItem(&written, &fields);
   // The record the item would read back as: its non-empty texts (a later
-  // text of a property replaces an earlier one) and the birthday.
+  // text of a property replaces an earlier one), the birthday and the
+  // picture.
   std::map<CEPROPID, const std::u16string*> texts;
   for (const auto& text : fields.setters) texts[text.first] = &text.second;
   for (const auto& text : fields.by_id) texts[text.first] = &text.second;
@@ -455,6 +489,15 @@ int64_t PoomManager::PhoneCrcOf(const ContactWithData& contact) {
     CEPROPVAL value = {};
     value.propid = PIM_PROPID_BIRTHDAY;
     value.val.filetime = birthday;
+    values.push_back(value);
+  }
+  std::vector<unsigned char> picture;
+  if (!contact.avatar_.isNull() && contact.avatar_changed_ &&
+      EncodeBitmapAsJpeg(contact.avatar_, &picture)) {
+    CEPROPVAL value = {};
+    value.propid = PIM_PROPID_PICTURE;
+    value.val.blob.dwCount = static_cast<DWORD>(picture.size());
+    value.val.blob.lpb = picture.data();
     values.push_back(value);
   }
   ContactWithData phone;

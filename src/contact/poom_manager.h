@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "contact/contact.h"
 #include "platform/phone/contact_object_model.h"
@@ -47,8 +48,11 @@ class PoomManager {
   int CountContacts();
 
   // Maps a record of the phone's contacts database to `contact`, every item
-  // marked poom_related 1. Always true.
-  bool ReadContactFromRecord(const CEPROPVAL* values, int count, ContactWithData* contact);
+  // marked poom_related 1. When `slots` is given it receives, for each item
+  // of data_, the phone property it was read from (an address: its
+  // street's). Always true.
+  bool ReadContactFromRecord(const CEPROPVAL* values, int count, ContactWithData* contact,
+                             std::vector<CEPROPID>* slots = nullptr);
   // The checksum of what the phone holds for item `oid`: the record read
   // back and mapped as the local synchronisation maps it. False when the
   // record cannot be read.
@@ -59,6 +63,15 @@ class PoomManager {
   // without writing anything: it tells whether a phone record holds what
   // `contact` would put there.
   static int64_t PhoneCrcOf(const ContactWithData& contact);
+  // Upper-cases the item labels and sorts the items: the order the contact
+  // store writes a contact's items to the phone in, so that the slot each
+  // one lands on can be told again from the stored contact alone.
+  static void OrderItems(ContactWithData* contact);
+  // For each item of `contact`, in data_ order, the phone property
+  // WriteContact puts it on once OrderItems has ordered the items (an
+  // address: its street's), or 0 for an item the phone has no slot left
+  // for: an item read back from that slot is the item written there.
+  static void PhoneSlotsOf(const ContactWithData& contact, std::vector<CEPROPID>* slots);
   // Every record of the phone's contacts database whose object id is not
   // in `skip` (phone_cid values), by the checksum of what it holds, into
   // `oids_by_crc` (phone_cid values). False when the database cannot be

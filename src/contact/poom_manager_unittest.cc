@@ -1,5 +1,6 @@
 #include "contact/poom_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -297,6 +298,63 @@ TEST_F(PoomManagerTest, PhoneCrcOfIsTheChecksumOfTheItemWritten) {
     other.note_ = u"note";
     EXPECT_NE(planned, PoomManager::PhoneCrcOf(other));
   }
+}
+
+TEST_F(PoomManagerTest, EachItemReadsBackFromTheSlotItWasWrittenTo) {
+  ContactWithData contact;
+  contact.first_name_ = u"t";
+  contact.AddTel(MakeItem(ContactData::TEL, u"CELL", u"1"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"OTHER", u"2"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"CAR", u"3"));
+  contact.AddTel(MakeItem(ContactData::TEL, u"WORK", u"4"));
+  contact.AddEmail(MakeItem(ContactData::EMAIL, u"INTERNET", u"a@x"));
+  contact.AddEmail(MakeItem(ContactData::EMAIL, u"WORK", u"w@x"));
+  ContactAddress other{0, u"OTHER", u"1 rue \u2299 étoile", u"Paris", u"", u"75001", u"FR"};
+  ContactAddress home{0, u"HOME", u"街", u"城", u"省", u"100", u"中国"};
+  contact.AddAddress(&other);
+  contact.AddAddress(&home);
+  contact.AddIm(MakeItem(ContactData::IM_MSN, u"WORK", u"m1"));
+  contact.AddIm(MakeItem(ContactData::IM_ICQ, u"", u"m2"));
+  contact.AddUrl(MakeItem(ContactData::URL, u"HOMEPAGE", u"http://x"));
+  contact.AddPerson(MakeItem(ContactData::PERSON, u"SPOUSE", u"S"));
+  const std::vector<CEPROPID> expected = {0x0096001F, 0x0099001F, 0, 0x0097001F,
+                                          0x0090001F, 0,          0x00E1001F, 0x00D1001F,
+                                          0x0094001F, 0x0093001F, 0x00A7001F, 0x00A5001F};
+  std::vector<CEPROPID> planned;
+  PoomManager::PhoneSlotsOf(contact, &planned);
+  EXPECT_EQ(expected, planned);
+  // The slots follow the sorted items, whatever order they were entered in.
+  const ContactWithData written = contact;
+  PoomManager::OrderItems(&contact);
+  ASSERT_TRUE(poom_.AddContact(&contact));
+  // Every part on the phone as entered, the separator inside one included.
+  std::map<CEPROPID, std::u16string> texts = PhoneTexts(contact);
+  EXPECT_EQ(u"1 rue \u2299 étoile", texts[0x00E1001F]);
+  EXPECT_EQ(u"Paris", texts[0x00E2001F]);
+  EXPECT_EQ(u"FR", texts[0x00E5001F]);
+
+  std::vector<platform::PhoneContactProperty> properties;
+  ASSERT_TRUE(platform::PhoneContactLoad(
+      platform::OidRecord(static_cast<CEOID>(contact.phone_cid_)), &properties));
+  std::vector<CEPROPVAL> values;
+  for (const auto& property : properties) {
+    if ((property.propid & 0xFFFF) == CEVT_LPWSTR)
+      values.push_back(Text(property.propid, property.text.c_str()));
+  }
+  ContactWithData back;
+  std::vector<CEPROPID> slots;
+  poom_.ReadContactFromRecord(values.data(), static_cast<int>(values.size()), &back, &slots);
+  ASSERT_EQ(back.data_.size(), slots.size());
+  // What each slot gives back is the value of the item written there.
+  size_t checked = 0;
+  for (size_t i = 0; i < back.data_.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "slot " << std::hex << slots[i]);
+    auto at = std::find(expected.begin(), expected.end(), slots[i]);
+    ASSERT_NE(expected.end(), at);
+    EXPECT_EQ(written.data_[at - expected.begin()].value, back.data_[i].value);
+    ++checked;
+  }
+  EXPECT_EQ(10u, checked);
 }
 
 TEST_F(PoomManagerTest, ChecksumsOfItemsPassesOverTheItemsNamed) {

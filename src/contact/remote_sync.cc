@@ -59,16 +59,23 @@ int RemoteSyncMain(HWND window) {
   // Loads the shared cache when this process has not loaded it yet.
   ContactManager cache;
 
-  TimeTicker::Start();
-  // No avatar goes up in this version; the stage is still reported.
-  SendProgress(window, kAvatarUpStage, 0);
-  SendProgress(window, kAvatarUpStage, 100);
-  TimeTicker::Stop(__FILE__, __LINE__, "UploadImages");
-
   SyncResultRecord record;
   // With the phone store, so every contact the service sends is also on
   // the phone; without the lock probe, since this run is the one locking.
   ContactManagerSqlite store(true, true);
+
+  // Pictures set on the phone go up first, so that the contact steps send
+  // their addresses; no contact goes up without its picture.
+  TimeTicker::Start();
+  SendProgress(window, kAvatarUpStage, 0);
+  const bool uploaded = store.UploadAvatars(window);
+  TimeTicker::Stop(__FILE__, __LINE__, "UploadImages");
+  if (!uploaded) {
+    TimeTicker::Stop(__FILE__, __LINE__, "RemoteSyncMain");
+    return kSyncErrorAvatarUpload;
+  }
+  SendProgress(window, kAvatarUpStage, 100);
+
   TimeTicker::Start();
   SendProgress(window, kContactStage, 0);
   const bool synced = store.SyncWithServer(window, &record);

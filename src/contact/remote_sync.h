@@ -17,9 +17,11 @@
 
 namespace contact {
 
-// Runs one synchronisation on the calling thread. kSyncOk, or
-// kSyncErrorContacts when the contact steps failed (what they finished
-// stays). Does not post kMsgSyncFinished.
+// Runs one synchronisation on the calling thread. kSyncOk;
+// kSyncErrorAvatarUpload when a picture set on the phone could not be
+// uploaded (no contact is sent then); or kSyncErrorContacts when the
+// contact steps failed (what they finished stays). Does not post
+// kMsgSyncFinished.
 int RemoteSyncMain(HWND window);
 
 // Starts RemoteSyncMain on a detached thread for the current top-level

@@ -1,16 +1,18 @@
 #include "http/connection_manager.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "base/logging.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/wait.h"
-#include "client/profile.h"
 
 namespace {
 
 const DWORD kApiReadyWaitMs = 2000;
 const DWORD kConnectTimeoutMs = 10000;
+
+std::atomic<NetworkChoice> g_network_choice{nullptr};
 
 }  // namespace
 
@@ -78,13 +80,19 @@ bool ConnectionManager::EnumerateNetworks(std::vector<NetworkDestination>* netwo
   return true;
 }
 
+void SetNetworkChoice(NetworkChoice choice) {
+  g_network_choice.store(choice, std::memory_order_release);
+}
+
 bool EnsureDataConnection() {
   if (ConnectionManager::IsConnected()) return true;
   ConnectionManager manager;
-  Profile* profile = Profile::GetInstance();
-  GUID network = profile->GetCurrentNetGuid();
-  if (Profile::IsAutomaticNetwork(network)) manager.MapUrlToNetwork(profile->GetServerUrl(), &network);
-  if (Profile::IsAutomaticNetwork(network)) return false;
+  NetworkChoice choice = g_network_choice.load(std::memory_order_acquire);
+  GUID network = GUID_NULL;
+  std::u16string server_url;
+  if (choice) choice(&network, &server_url);
+  if (IsEqualGUID(network, GUID_NULL)) manager.MapUrlToNetwork(server_url, &network);
+  if (IsEqualGUID(network, GUID_NULL)) return false;
   HANDLE connection = manager.ConnectSync(network);
   if (!connection) return false;
   manager.Release(connection);

@@ -38,9 +38,16 @@ class ConnectionManager {
   bool EnumerateNetworks(std::vector<NetworkDestination>* networks);
 };
 
+// The user's choice of network (the null GUID: automatic) and the server URL
+// whose network an automatic choice brings up. The settings store installs
+// its choice when it is created; any thread may call it.
+typedef void (*NetworkChoice)(GUID* network, std::u16string* server_url);
+// Installs `choice`; null leaves none, which brings no connection up.
+void SetNetworkChoice(NetworkChoice choice);
+
 // True when a connection is up or could be brought up to the chosen network
-// (CURRENT_NET_GUID) or, when the choice is automatic, to the network mapped
-// from the server URL.
+// or, when the choice is automatic, to the network mapped from the server
+// URL. The choice is asked only when no connection is up.
 bool EnsureDataConnection();
 
 #endif  // WUZO_HTTP_CONNECTION_MANAGER_H_

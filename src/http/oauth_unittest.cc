@@ -109,6 +109,36 @@ TEST(OAuthTest, EmptyQueryPiecesAreNotSigned) {
   }
 }
 
+// Up to the limit of signed parameters an empty piece takes no place of a
+// real one either: the signature is the same as without the empty pieces.
+TEST(OAuthTest, EmptyQueryPiecesTakeNoPlaceOfSignedOnes) {
+  const OAuthToken token = {"t", "s"};
+  // Six oauth entries leave room for exactly these 14 pieces.
+  std::vector<std::string> pieces;
+  for (int i = 0; i < 14; ++i) pieces.push_back("p" + std::to_string(100 + i) + "=v");
+  auto joined = [&pieces](const std::string& before, const std::string& between,
+                          const std::string& after) {
+    std::string query = before;
+    for (size_t i = 0; i < pieces.size(); ++i) query += (i ? between : "") + pieces[i];
+    return query + after;
+  };
+  const std::string url = "http://h/x.json?";
+  const std::string plain =
+      BuildOAuthHeader(kConsumer, "GET", url + joined("", "&", ""), 1000, "n", nullptr, &token);
+  const struct {
+    const char* name;
+    std::string query;
+  } cases[] = {
+      {"a=1&&b=2&", joined("", "&&", "&")},
+      {"&a=1&b=2", joined("&", "&", "")},
+      {"&&a=1&&&b=2&&", joined("&&", "&&&", "&&")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plain, BuildOAuthHeader(kConsumer, "GET", url + c.query, 1000, "n", nullptr, &token));
+  }
+}
+
 TEST(OAuthTest, HeaderSafeTextHasNoControlBytesOrQuotes) {
   const struct {
     std::string text;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_path.h"
 #include "layout/custom_element.h"
 #include "layout/layout_data.h"
-#include "layout/themed_image.h"
 #include "platform/kernel/debug_output.h"
 #include "testing/child_process.h"
 #include "views/screen_metrics.h"
@@ -41,10 +41,10 @@ class FakeTheme {
  public:
   FakeTheme() {
     instance_ = this;
-    SetThemedImageSource(&FakeTheme::Lookup);
+    app::SetThemedImageSource(&FakeTheme::Lookup);
   }
   ~FakeTheme() {
-    SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     instance_ = nullptr;
   }
   std::vector<std::string> asked;

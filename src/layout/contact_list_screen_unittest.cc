@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/test_tasks.h"
 #include "gfx_kit/sk_bitmap.h"
@@ -17,7 +18,6 @@
 #include "layout/list_model.h"
 #include "layout/screen_test_util.h"
 #include "layout/suffix_list_view.h"
-#include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
@@ -109,7 +109,7 @@ WUZO_CHILD_MAIN(contact_list_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&ThemeImage);
+  app::SetThemedImageSource(&ThemeImage);
   base::MessageLoopForUI loop;
 
   auto* widget = new views::WidgetWin;

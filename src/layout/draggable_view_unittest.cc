@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/gfx/canvas.h"
+#include "app/themed_images.h"
 #include "layout/drag_tracking_view.h"
 #include "layout/drag_view_listener.h"
 #include "layout/draggable_view_ex.h"
 #include "layout/layout_data.h"
 #include "layout/pen_fixture.h"
-#include "layout/themed_image.h"
 #include "views/canvas_pixels.h"
 
 namespace layout {
@@ -55,10 +55,10 @@ class DraggableViewTest : public PenFixture {
  protected:
   void SetUp() override {
     PenFixture::SetUp();
-    SetThemedImageSource(&ScrollBarImage);
+    app::SetThemedImageSource(&ScrollBarImage);
   }
   void TearDown() override {
-    SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     PenFixture::TearDown();
   }
 

@@ -12,6 +12,7 @@
 
 #include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/scoped_refptr.h"
 #include "base/test_tasks.h"
@@ -29,7 +30,6 @@
 #include "layout/tab_bar.h"
 #include "layout/text_patterns.h"
 #include "layout/text_view.h"
-#include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
@@ -158,7 +158,7 @@ WUZO_CHILD_MAIN(full_layout_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&StandInImage);
+  app::SetThemedImageSource(&StandInImage);
   base::MessageLoopForUI loop;
   auto* widget = new views::WidgetWin;
   widget->set_window_style(WS_POPUP | WS_VISIBLE);

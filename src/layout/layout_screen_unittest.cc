@@ -13,13 +13,13 @@
 
 #include "app/gfx/codec/png_codec.h"
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
 #include "layout/screen_test_util.h"
-#include "layout/themed_image.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
@@ -129,7 +129,7 @@ WUZO_CHILD_MAIN(layout_screen) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&ColouredImage);
+  app::SetThemedImageSource(&ColouredImage);
   base::MessageLoopForUI loop;
 
   auto* widget = new views::WidgetWin;

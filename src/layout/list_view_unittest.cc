@@ -7,6 +7,7 @@
 
 #include "app/gfx/canvas.h"
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "layout/draggable_view_ex.h"
 #include "layout/fake_list_model.h"
@@ -14,7 +15,6 @@
 #include "layout/list_view_listener.h"
 #include "layout/multi_choice_list_view.h"
 #include "layout/suffix_list_view.h"
-#include "layout/themed_image.h"
 #include "views/canvas_pixels.h"
 
 namespace layout {
@@ -243,9 +243,9 @@ class ContactRowTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureResourceBundleForTesting();
-    SetThemedImageSource(&CheckImage);
+    app::SetThemedImageSource(&CheckImage);
   }
-  void TearDown() override { SetThemedImageSource(nullptr); }
+  void TearDown() override { app::SetThemedImageSource(nullptr); }
 
   // Whether any pixel of `color` lies in rows y0..y1-1 of the canvas.
   static bool Has(gfx::Canvas& canvas, uint16_t color, int y0, int y1, int x0 = 0, int x1 = 240) {

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "app/gfx/canvas.h"
+#include "app/themed_images.h"
 #include "base/test_tasks.h"
 #include "gfx_kit/sk_bitmap.h"
-#include "layout/themed_image.h"
 #include "platform/kernel/clock.h"
 #include "views/background.h"
 #include "views/screen_metrics.h"
@@ -50,7 +50,7 @@ class LoadingViewTest : public testing::Test {
  protected:
   void SetUp() override { platform::UseVirtualClock(0, FILETIME{0, 0x01d00000}); }
   void TearDown() override {
-    SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     platform::UseRealClock();
   }
 
@@ -69,7 +69,7 @@ TEST_F(LoadingViewTest, PrefersFortyEightPixelsScaledForTheScreen) {
 }
 
 TEST_F(LoadingViewTest, EachPaintTurnsTheImageByFortyFiveDegreesAboutTheViewsCentre) {
-  SetThemedImageSource(&HalvesImage);
+  app::SetThemedImageSource(&HalvesImage);
   LoadingView view;
   view.SetBounds(0, 0, 48, 48);
   // Which colour lies 5 pixels left of and above the centre at each paint
@@ -122,7 +122,7 @@ TEST_F(LoadingViewTest, PaintsItsBackgroundBehindTheImage) {
 }
 
 TEST_F(LoadingViewTest, WithoutTheImageNothingIsDrawnAndTheTimerGoesOn) {
-  SetThemedImageSource(&NoImage);
+  app::SetThemedImageSource(&NoImage);
   CountingLoadingView view;
   view.SetBounds(0, 0, 48, 48);
   gfx::Canvas canvas(48, 48, false);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "gfx_kit/sk_canvas.h"
 #include "layout/config_parser.h"
@@ -13,7 +14,6 @@
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
 #include "layout/task_progress_view.h"
-#include "layout/themed_image.h"
 #include "layout/view_animator.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
@@ -91,7 +91,7 @@ WUZO_CHILD_MAIN(page_stack_screens) {
   const std::string out = argv[1];
   views::InitScreenMetrics();
   EnsureResourceBundleForTesting();
-  SetThemedImageSource(&SpinnerImage);
+  app::SetThemedImageSource(&SpinnerImage);
   platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
   IdleMessageLoop loop;
   {

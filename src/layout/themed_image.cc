@@ -1,24 +1,15 @@
 #include "layout/themed_image.h"
 
 #include "app/gfx/canvas.h"
+#include "app/themed_images.h"
 #include "base/gfx/rect.h"
 #include "base/utf_string_conversions.h"
-#include "client/profile.h"
-#include "client/zip_theme_provider.h"
 #include "gfx_kit/sk_bitmap.h"
 
 namespace layout {
 
-namespace {
-
-ThemedImageSource g_source = nullptr;
-
-}  // namespace
-
 bool GetThemedImage(const std::string& name, SkBitmap* image) {
-  std::u16string wide_name = UTF8ToWide(name);
-  SkBitmap* found = g_source ? g_source(wide_name)
-                             : Profile::GetInstance()->GetThemeProvider()->GetBitmapNamed(wide_name);
+  SkBitmap* found = app::GetThemedImageNamed(UTF8ToWide(name));
   if (!found) return false;
   *image = *found;
   return true;
@@ -30,7 +21,5 @@ void DrawThemedImageStretched(gfx::Canvas* canvas, const std::string& name, cons
   canvas->DrawBitmapRectToRect(image, 0, 0, image.width(), image.height(), rect.x(), rect.y(),
                                rect.width(), rect.height(), false);
 }
-
-void SetThemedImageSource(ThemedImageSource source) { g_source = source; }
 
 }  // namespace layout

@@ -97,6 +97,38 @@ TEST(VerticalLayoutTest, PlacesChildrenByTheirRecords) {
   }
 }
 
+TEST(VerticalLayoutTest, AChildsBottomMarginPushesTheNextDown) {
+  const int kCentre = VerticalLayoutData::kCenter;
+  struct Case {
+    const char* name;
+    std::vector<Child> children;
+    std::vector<gfx::Rect> expected;
+  } cases[] = {
+      {"a fixed height",
+       {{{10, 10}, kFill, 40, 0, kCentre, 0, {0, 0, 0, 12}}, {{10, 10}, kFill, 30}},
+       {{0, 0, 200, 40}, {0, 52, 200, 30}}},
+      {"and the next one's top margin",
+       {{{10, 10}, kFill, 40, 0, kCentre, 0, {0, 0, 0, 12}},
+        {{10, 10}, kFill, 30, 0, kCentre, 0, {0, 5, 0, 0}}},
+       {{0, 0, 200, 40}, {0, 57, 200, 30}}},
+      {"wrapped content",
+       {{{30, 20}, kWrap, kWrap, 0, kCentre, 0, {0, 0, 0, 8}}, {{30, 20}, kWrap, kWrap}},
+       {{85, 0, 30, 20}, {85, 28, 30, 20}}},
+      {"a weighted child",
+       {{{10, 10}, kFill, kWrap, 1.0f, kCentre, 0, {0, 0, 0, 10}}, {{10, 10}, kFill, 50}},
+       {{0, 0, 200, 240}, {0, 250, 200, 50}}},
+      {"each of three",
+       {{{10, 10}, kFill, 10, 0, kCentre, 0, {0, 0, 0, 1}},
+        {{10, 10}, kFill, 10, 0, kCentre, 0, {0, 0, 0, 2}}, {{10, 10}, kFill, 10}},
+       {{0, 0, 200, 10}, {0, 11, 200, 10}, {0, 23, 200, 10}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VerticalHost host(c.children);
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(c.expected[i], host.bounds(i)) << i;
+  }
+}
+
 TEST(VerticalLayoutTest, StartOffsetMovesEveryChild) {
   VerticalHost host({{{10, 10}, kFill, 40}, {{10, 10}, kFill, 50}});
   VerticalLayout::LayoutChildren(host.host(), -30);

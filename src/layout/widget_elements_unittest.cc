@@ -6,6 +6,7 @@
 
 #include "app/gfx/canvas.h"
 #include "app/resource_bundle_test_util.h"
+#include "app/themed_images.h"
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
@@ -17,7 +18,6 @@
 #include "layout/slider_view.h"
 #include "layout/tab_bar.h"
 #include "layout/text_view.h"
-#include "layout/themed_image.h"
 
 namespace layout {
 namespace {
@@ -56,9 +56,9 @@ class WidgetElementsTest : public testing::Test {
  protected:
   void SetUp() override {
     EnsureResourceBundleForTesting();
-    SetThemedImageSource(&HasImages);
+    app::SetThemedImageSource(&HasImages);
   }
-  void TearDown() override { SetThemedImageSource(nullptr); }
+  void TearDown() override { app::SetThemedImageSource(nullptr); }
 };
 
 TEST_F(WidgetElementsTest, EachElementBuildsItsWidget) {

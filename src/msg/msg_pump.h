@@ -185,6 +185,8 @@ class MsgPump {
   // A message object into `message`; false when it is not one. `users`,
   // when given, gets the users the body introduces (name and avatar URL):
   // a peer's message its sender, the owner's own message its receivers.
+  // A stated time outside 1970-9999 counts as none: the message is taken
+  // as sent when it arrived.
   static bool ParseMessage(const DictionaryValue& data, ChatMessage* message,
                            std::vector<WuzoUser>* users = nullptr);
   // UI thread: keeps each user in the user cache when the cache does not
@@ -193,12 +195,14 @@ class MsgPump {
   static void RefreshUsers(const std::vector<WuzoUser>& users);
   // ParseMessage and the refresh of its users, then the picture or voice
   // clip fetched into the cache, all at once on this thread (avatars too);
-  // a message object without "timestamp" keeps both times 0.
+  // a message object that states no time, or one outside 1970-9999, keeps
+  // both times 0.
   static bool ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* message);
   // UI thread: queues the download of the message's picture or voice clip
   // unless its local file (for a clip, the ".wav") exists.
   static void QueueMediaDownload(const ChatMessage& message);
-  // A receipt object into `receipt`; false when it is not one.
+  // A receipt object into `receipt`; false when it is not one. A time
+  // outside 1970-9999 leaves its timestamp null.
   static bool ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt);
   // data."id" of an "sms" or "group_sms" body; `id` unchanged otherwise.
   static void ExtractMessageId(const std::string& body, std::u16string* id);

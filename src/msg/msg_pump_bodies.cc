@@ -32,6 +32,13 @@ namespace {
 
 // Below this a timestamp counts seconds, otherwise milliseconds.
 constexpr int64_t kMillisecondTimestamps = 1000000000000LL;
+// The times a peer may state, in milliseconds since 1970: from 1970 to the
+// end of 9999, the last year a date line shows in four digits. Any other
+// time is refused rather than clamped: a clamped one would still show a
+// date the peer never meant, while a body without a time has a rule of its
+// own (the time it arrived). Within this range every conversion of the
+// time, to a date or to a distance between two rows, is defined.
+constexpr int64_t kLatestPeerMilliseconds = 253402300799999LL;  // 9999-12-31 23:59:59.999 UTC
 constexpr char kClientId[] = "3";
 
 // The whole text as a non-negative decimal number, or false.
@@ -68,6 +75,26 @@ std::u16string Join(const std::vector<std::u16string>& pieces) {
     joined += pieces[i];
   }
   return joined;
+}
+
+// `milliseconds` since 1970 as a Time's internal value; false, with `*time`
+// untouched, outside the times a peer may state.
+bool PeerTime(int64_t milliseconds, int64_t* time) {
+  if (milliseconds < 0 || milliseconds > kLatestPeerMilliseconds) return false;
+  *time = base::Time::FromDoubleT(milliseconds * 0.001).ToInternalValue();
+  return true;
+}
+
+// The send time a message object states as a Time's internal value: an
+// integer "timestamp" in seconds (below 10^12) or milliseconds. False when
+// it states none or one a peer may not state.
+bool StatedSendTime(const DictionaryValue& data, int64_t* time) {
+  Value* timestamp = nullptr;
+  int64_t sent_at = 0;
+  if (!data.GetByKey(u"timestamp", &timestamp) || !timestamp->GetAsInteger64(&sent_at))
+    return false;
+  if (sent_at >= 0 && sent_at < kMillisecondTimestamps) sent_at *= 1000;
+  return PeerTime(sent_at, time);
 }
 
 int64_t NowMilliseconds() {
@@ -193,15 +220,7 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message,
   }
 
   const int64_t now = base::Time::Now().ToInternalValue();
-  Value* timestamp = nullptr;
-  int64_t sent_at = 0;
-  if (data.GetByKey(u"timestamp", &timestamp) && timestamp->GetAsInteger64(&sent_at)) {
-    // In floating point: a peer's seconds can be far beyond what 64 bits
-    // hold in milliseconds.
-    const double milliseconds = sent_at < kMillisecondTimestamps ? sent_at * 1000.0 : sent_at;
-    message->time_send = base::Time::FromDoubleT(milliseconds * 0.001).ToInternalValue();
-    message->time_receive = now;
-  }
+  if (StatedSendTime(data, &message->time_send)) message->time_receive = now;
   if (message->time_send == 0) message->time_send = message->time_receive = now;
 
   Value* client = nullptr;
@@ -228,8 +247,8 @@ bool MsgPump::ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* 
     FetchAvatar(user.avatar_url, &user.avatar);
     WuzoUserManager().SaveUser(user);
   }
-  Value* timestamp = nullptr;
-  if (!data.GetByKey(u"timestamp", &timestamp)) message->time_send = message->time_receive = 0;
+  int64_t stated = 0;
+  if (!StatedSendTime(data, &stated)) message->time_send = message->time_receive = 0;
   if (message->file_type == CHAT_FILE_PICTURE || message->file_type == CHAT_FILE_VOICE)
     FetchMediaFile(message->url, message->file_type);
   return true;
@@ -254,10 +273,7 @@ bool MsgPump::ParseReceipt(const DictionaryValue& data, RogerReceipt* receipt) {
   // Written as an integer, read as one or as digits: two clients of ours
   // must understand each other.
   Value* timestamp = nullptr;
-  if (data.GetByKey(u"timestamp", &timestamp)) {
-    receipt->timestamp =
-        base::Time::FromDoubleT(ReadNumber(timestamp) * 0.001).ToInternalValue();
-  }
+  if (data.GetByKey(u"timestamp", &timestamp)) PeerTime(ReadNumber(timestamp), &receipt->timestamp);
   DictionaryValue* status = nullptr;
   if (!data.GetDictionary(u"status", &status)) return false;
   Value* read = nullptr;

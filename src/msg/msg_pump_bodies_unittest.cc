@@ -12,6 +12,7 @@
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/msg_test_support.h"
+#include "platform/kernel/clock.h"
 #include "platform/storage/file_name_mapping.h"
 
 namespace {
@@ -110,33 +111,89 @@ TEST_F(MsgBodyTest, TimestampInSecondsOrMilliseconds) {
   EXPECT_NE(0, none.time_send);
 }
 
-// A peer's timestamp can be any integer: one beyond the times a message
-// can hold reads as the earliest or latest of them.
-TEST_F(MsgBodyTest, TimestampsBeyondTheRangeSaturate) {
-  const int64_t earliest = base::Time::FromDoubleT(-1e300).ToInternalValue();
-  const int64_t latest = base::Time::FromDoubleT(1e300).ToInternalValue();
+// A peer's time can be any number. One outside 1970-9999 is refused: the
+// message reads as one that states no time, sent when it arrived (and, in
+// a page of older messages, with both times 0).
+TEST_F(MsgBodyTest, TimesOutsideTheRangeAPeerMayStateCountAsNone) {
+  const int64_t kNone = -1;
   const std::string head = R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},)";
   const struct {
     const char* timestamp;
-    int64_t time_send;
+    int64_t milliseconds;  // kNone: refused
   } cases[] = {
-      {"-9300000000000000", earliest},
-      {"-9223372036854775807", earliest},
-      {"9223372036854775807", latest},
-      {"999999999999999999", latest},
+      {"0", 0},
+      {"-1", kNone},
+      {"999999999999", kNone},  // the largest count of seconds, in the year 33658
+      {"1000000000000", 1000000000000LL},
+      {"253402300799", 253402300799000LL},
+      {"253402300799999", 253402300799999LL},  // 9999-12-31 23:59:59.999
+      {"253402300800", kNone},
+      {"253402300800000", kNone},
+      {"-999999999999", kNone},
+      {"-9300000000000000", kNone},
+      {"-9223372036854775808", kNone},
+      {"-9223372036854775807", kNone},
+      {"9223372036854775807", kNone},
+      {"999999999999999999", kNone},
+      {"18446744073709551616", kNone},  // beyond 64 bits: read as a real
+      {"1e300", kNone},
+      {"-1e300", kNone},
+      {"1300000000.5", kNone},
+      {R"("1300000000000")", kNone},
+  };
+  // Time stands still: "now" is one instant.
+  struct StillClock {
+    StillClock() {
+      platform::UseVirtualClock(timeGetTime(), platform::UInt64ToFileTime(130000000000000000ull));
+    }
+    ~StillClock() { platform::UseRealClock(); }
+  } still;
+  const int64_t now = base::Time::Now().ToInternalValue();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timestamp);
+    const std::unique_ptr<DictionaryValue> data =
+        Data(head + R"("timestamp":)" + c.timestamp + "}");
+    ChatMessage message;
+    ASSERT_TRUE(MsgPump::ParseMessage(*data, &message));
+    ChatMessage older;
+    ASSERT_TRUE(MsgPump::ParseMessageAndDownload(*data, &older));
+    if (c.milliseconds == kNone) {
+      EXPECT_EQ(now, message.time_send);
+      EXPECT_EQ(now, message.time_receive);
+      EXPECT_EQ(0, older.time_send);
+      EXPECT_EQ(0, older.time_receive);
+    } else {
+      EXPECT_EQ(TimeOfMs(c.milliseconds), message.time_send);
+      EXPECT_EQ(TimeOfMs(c.milliseconds), older.time_send);
+    }
+  }
+}
+
+// A receipt's time counts milliseconds, as an integer or a text of digits;
+// one outside 1970-9999 leaves the receipt's time null.
+TEST_F(MsgBodyTest, ReceiptTimesOutsideTheRangeAPeerMayStateAreLeftOut) {
+  const struct {
+    const char* timestamp;
+    int64_t time;
+  } cases[] = {
+      {"0", TimeOfMs(0)},
+      {"-1", 0},
+      {"253402300799999", TimeOfMs(253402300799999LL)},
+      {R"("253402300799999")", TimeOfMs(253402300799999LL)},
+      {"253402300800000", 0},
+      {R"("999999999999999999")", 0},
+      {"-9223372036854775808", 0},
+      {"9223372036854775807", 0},
   };
   for (const auto& c : cases) {
-    ChatMessage message;
-    ASSERT_TRUE(MsgPump::ParseMessage(
-        *Data(head + R"("timestamp":)" + c.timestamp + "}"), &message));
-    EXPECT_EQ(c.time_send, message.time_send) << c.timestamp;
+    RogerReceipt receipt;
+    ASSERT_TRUE(MsgPump::ParseReceipt(
+        *Data(std::string(R"({"sender":12,"receiver":100,"timestamp":)") + c.timestamp +
+              R"(,"status":{"msg_read":[]}})"),
+        &receipt))
+        << c.timestamp;
+    EXPECT_EQ(c.time, receipt.timestamp) << c.timestamp;
   }
-  RogerReceipt receipt;
-  ASSERT_TRUE(MsgPump::ParseReceipt(
-      *Data(R"({"sender":12,"receiver":100,"timestamp":"999999999999999999",)"
-            R"("status":{"msg_read":[]}})"),
-      &receipt));
-  EXPECT_EQ(latest, receipt.timestamp);
 }
 
 // The URL is the peer's: the local name comes from its digest, so no URL

@@ -34,6 +34,7 @@
 #include "shell/shell_messages.h"
 #include "shell/shell_names.h"
 #include "shell/stage_windows.h"
+#include "shell/subsystem_hooks.h"
 #include "shell/text_pattern_sources.h"
 #include "shell/theme_unpack.h"
 #include "shell/update_check.h"
@@ -95,6 +96,8 @@ void RunStageLoop() {
 }  // namespace
 
 int WuzoMain(int argc, const char16_t* const* argv) {
+  // Every mode may restore or change the login.
+  RegisterSubsystemHooks();
   views::InitScreenMetrics();
   if (argc < 2)
     return RunApp(argc, argv);

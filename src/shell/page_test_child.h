@@ -37,6 +37,7 @@
 #include "platform/user/input.h"
 #include "shell/login_gate_pages.h"
 #include "shell/stage_windows.h"
+#include "shell/subsystem_hooks.h"
 #include "shell/wuzo_window.h"
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
@@ -117,6 +118,8 @@ class LeftLoginPage : public views::View {
 class PageChild {
  public:
   explicit PageChild(const std::string& server_url, bool main_window = false) {
+    // As the program does first, in every mode.
+    shell::RegisterSubsystemHooks();
     views::InitScreenMetrics();
     EnsureResourceBundleForTesting();
     if (!server_url.empty()) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,11 +13,19 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
+#include "base/json/json_writer.h"
 #include "base/utf_string_conversions.h"
+#include "base/values.h"
 #include "client/profile.h"
+#include "contact/contact_json.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/image_manager.h"
 #include "contact/sync_fault_point.h"
 #include "contact/sync_window_recorder.h"
 #include "fake_service/contact_endpoints.h"
+#include "fake_service/upload_store.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
+#include "gfx_kit/sk_image_decoder.h"
 #include "gtest/gtest.h"
 #include "http/oauth.h"
 #include "platform/kernel/kernel_object.h"
@@ -61,6 +70,24 @@ class SyncModesTest : public wuzo_testing::SignedInServiceTest {
     // What it posted last is queued by now.
     SyncWindowRecorder::Pump();
     return code;
+  }
+
+  // Runs the program in `mode` with no window to report to, ending itself
+  // at `exit_at` ("point:pass") when that is not empty; its exit code.
+  static long RunQuietly(const char16_t* mode, const std::string& exit_at = std::string()) {
+    if (!exit_at.empty()) setenv("WUZO_SYNC_EXIT_AT", exit_at.c_str(), 1);
+    HANDLE process =
+        testing_update::StartProgram(WUZO_PROGRAM, QuoteProgramArguments({mode, u"0"}));
+    unsetenv("WUZO_SYNC_EXIT_AT");
+    if (!process) return -2;
+    const long code = testing_update::WaitExit(process, kProcessLimitMs);
+    CloseHandle(process);
+    return code;
+  }
+
+  // Runs `modes` in turn, each to its end.
+  static void RunAll(const std::vector<const char16_t*>& modes) {
+    for (const char16_t* mode : modes) ASSERT_EQ(0, RunQuietly(mode)) << WideToUTF8(mode);
   }
 
   static int64_t Count(const char* sql) {
@@ -142,24 +169,6 @@ class SyncKillTest : public SyncModesTest {
     SyncModesTest::SetUp();
     for (const auto& entry : endpoints_.Contacts(kOwnerUid))
       endpoints_.RemoveContact(kOwnerUid, entry.first);
-  }
-
-  // Runs the program in `mode` with no window to report to, ending itself
-  // at `exit_at` ("point:pass") when that is not empty; its exit code.
-  static long RunQuietly(const char16_t* mode, const std::string& exit_at = std::string()) {
-    if (!exit_at.empty()) setenv("WUZO_SYNC_EXIT_AT", exit_at.c_str(), 1);
-    HANDLE process =
-        testing_update::StartProgram(WUZO_PROGRAM, QuoteProgramArguments({mode, u"0"}));
-    unsetenv("WUZO_SYNC_EXIT_AT");
-    if (!process) return -2;
-    const long code = testing_update::WaitExit(process, kProcessLimitMs);
-    CloseHandle(process);
-    return code;
-  }
-
-  // Runs `modes` in turn, each to its end.
-  static void RunAll(const std::vector<const char16_t*>& modes) {
-    for (const char16_t* mode : modes) ASSERT_EQ(0, RunQuietly(mode)) << WideToUTF8(mode);
   }
 
   // Writes `person` into phone record `record` (a new one when 0), as the
@@ -386,6 +395,202 @@ TEST_F(SyncKillTest, LocalRunsUpdatesAndDeletesKilledAnywhereAreFinishedByTheNex
     ExpectOnceEverywhere(expected);
     RunAll({u"local_sync", u"sync"});
     ExpectOnceEverywhere(expected);
+  }
+}
+
+// A service contact as comparable text.
+std::map<std::string, std::string> Comparable(const nlohmann::json& contact) {
+  return fake_service::ContactEndpoints::Comparable(contact);
+}
+
+// A contact edited on the phone by its user, then synchronised: the edit
+// reaches the table and the service, and everything the phone cannot show
+// (labels, protocols, parts holding the address separator, the service's
+// avatar) stays as it was entered.
+class PhoneEditTest : public SyncKillTest {
+ protected:
+  static constexpr CEPROPID kHomeTel = 0x0099001F;
+  static constexpr CEPROPID kEmail1 = 0x0090001F;
+  static constexpr CEPROPID kIm1 = 0x0093001F;
+  static constexpr CEPROPID kIm2 = 0x0094001F;
+  static constexpr CEPROPID kHomeStreet = 0x00D1001F;
+  static constexpr CEPROPID kOtherStreet = 0x00E1001F;
+
+  void SetUp() override {
+    SyncKillTest::SetUp();
+    uploads_ = std::make_unique<fake_service::UploadStore>(service_.get());
+  }
+  void TearDown() override {
+    uploads_.reset();
+    SyncKillTest::TearDown();
+  }
+
+  // The phone's only record, by property id.
+  static std::map<CEPROPID, platform::PhoneContactProperty> PhoneRecord(int64_t* record) {
+    std::vector<int64_t> records;
+    EXPECT_TRUE(platform::PhoneContactIds(&records));
+    EXPECT_EQ(1u, records.size());
+    std::map<CEPROPID, platform::PhoneContactProperty> out;
+    if (records.size() != 1) return out;
+    *record = records[0];
+    std::vector<platform::PhoneContactProperty> properties;
+    EXPECT_TRUE(platform::PhoneContactLoad(records[0], &properties));
+    for (const auto& property : properties) out[property.propid] = property;
+    return out;
+  }
+
+  // The texts of the phone's only record.
+  static std::map<CEPROPID, std::string> PhoneTexts() {
+    int64_t record = 0;
+    std::map<CEPROPID, std::string> texts;
+    for (const auto& entry : PhoneRecord(&record)) {
+      if ((entry.first & 0xFFFF) == CEVT_LPWSTR) texts[entry.first] = WideToUTF8(entry.second.text);
+    }
+    return texts;
+  }
+
+  // The table's only contact as the service object the program makes of it.
+  static nlohmann::json TableContact() {
+    sql::Statement row(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+        "SELECT contact_id FROM contact"));
+    EXPECT_TRUE(row.Step());
+    ContactWithData stored;
+    EXPECT_TRUE(contact::ContactManagerSqlite(false, true).GetContactById(row.ColumnInt64(0),
+                                                                           &stored));
+    DictionaryValue json;
+    contact::BuildContactJson(&stored, &json);
+    std::string text;
+    JSONWriter::Write(&json, false, &text);
+    return nlohmann::json::parse(text);
+  }
+
+  std::unique_ptr<fake_service::UploadStore> uploads_;
+};
+
+TEST_F(PhoneEditTest, AnEditOnThePhoneReachesTheServiceWithWhatThePhoneCannotShowKept) {
+  const std::string kOld = "1 rue \u2299 étoile";
+  const std::string kNew = "2 rue \u2299 lune \\ nord";
+  const nlohmann::json card = {
+      {"family_name", "Lin"},
+      {"given_name", "Mei"},
+      {"avatar", "http://media.example.cn/7.jpg"},
+      {"tels",
+       {{{"type", "CELL"}, {"value", "13800000001"}},
+        {{"type", "OTHER"}, {"value", "13800000002"}}}},
+      {"emails", {{{"type", "INTERNET"}, {"value", "mei@acme.cn"}}}},
+      {"ims",
+       {{{"protocol", "msn"}, {"type", "WORK"}, {"value", "mei@msn"}},
+        {{"protocol", "icq"}, {"type", "HOME"}, {"value", "123"}}}},
+      {"addresses",
+       {{{"type", "HOME"},
+         {"country", "FR"},
+         {"region", "IDF"},
+         {"city", "Paris"},
+         {"street", kOld},
+         {"postal", "75001"}},
+        {{"type", "OTHER"},
+         {"country", "CN"},
+         {"region", ""},
+         {"city", "Town"},
+         {"street", "9 Side St"},
+         {"postal", "100"}}}},
+  };
+  // What the phone holds of the card.
+  const std::map<CEPROPID, std::string> on_phone = {
+      {kFirstName, "Mei"},         {0x0084001F, "Lin"},
+      {kMobile, "13800000001"},    {kHomeTel, "13800000002"},
+      {kEmail1, "mei@acme.cn"},    {kIm1, "123"},
+      {kIm2, "mei@msn"},           {kHomeStreet, kOld},
+      {0x00D2001F, "Paris"},       {0x00D3001F, "IDF"},
+      {0x00D4001F, "75001"},       {0x00D5001F, "FR"},
+      {kOtherStreet, "9 Side St"}, {0x00E2001F, "Town"},
+      {0x00E4001F, "100"},         {0x00E5001F, "CN"},
+  };
+  std::vector<uint8_t> picture;
+  ASSERT_TRUE(EncodeBitmapAsJpeg(SolidBitmap(48, 48, SK_ColorRED), &picture));
+
+  struct Case {
+    const char* what;
+    CEPROPID propid;  // the text edited; 0: the picture is set
+    std::string text;
+    std::function<void(nlohmann::json*)> on_service;
+  } cases[] = {
+      {"the name", kFirstName, "Meimei",
+       [](nlohmann::json *c) { (*c)["given_name"] = "Meimei"; }},
+      {"the msn account's value", kIm2, "mei@live",
+       [](nlohmann::json *c) { (*c)["ims"][0]["value"] = "mei@live"; }},
+      {"the icq account's value", kIm1, "456",
+       [](nlohmann::json *c) { (*c)["ims"][1]["value"] = "456"; }},
+      {"the other address's city", 0x00E2001F, "City",
+       [](nlohmann::json *c) { (*c)["addresses"][1]["city"] = "City"; }},
+      {"the other number", kHomeTel, "13900000002",
+       [](nlohmann::json *c) { (*c)["tels"][1]["value"] = "13900000002"; }},
+      {"a street typed with the separator and the escape", kHomeStreet, kNew,
+       [&kNew](nlohmann::json *c) { (*c)["addresses"][0]["street"] = kNew; }},
+      {"the picture", 0, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const int64_t id = endpoints_.AddContact(kOwnerUid, card);
+    RunAll({u"sync"});
+    EXPECT_EQ(on_phone, PhoneTexts());
+    EXPECT_EQ(Comparable(card), Comparable(TableContact()));
+
+    int64_t record = 0;
+    std::map<CEPROPID, platform::PhoneContactProperty> properties = PhoneRecord(&record);
+    ASSERT_NE(0, record);
+    if (c.propid) {
+      properties[c.propid].propid = c.propid;
+      properties[c.propid].text = UTF8ToWide(c.text);
+    } else {
+      properties[PIM_PROPID_PICTURE].propid = PIM_PROPID_PICTURE;
+      properties[PIM_PROPID_PICTURE].data = picture;
+    }
+    std::vector<platform::PhoneContactProperty> edited;
+    for (const auto& entry : properties) edited.push_back(entry.second);
+    ASSERT_TRUE(platform::PhoneContactStoreRecord(record, edited));
+    RunAll({u"local_sync", u"sync"});
+
+    nlohmann::json expected = card;
+    std::map<CEPROPID, std::string> expected_phone = on_phone;
+    if (c.propid) {
+      c.on_service(&expected);
+      expected_phone[c.propid] = c.text;
+    } else {
+      // The table holds the picture, which went up: the service's contact
+      // names it instead of the avatar it had.
+      sql::Statement image(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+          "SELECT image, url, create_state, update_state FROM image"));
+      ASSERT_TRUE(image.Step());
+      std::vector<uint8_t> stored;
+      image.ColumnBlobAsVector(0, &stored);
+      SkBitmap decoded;
+      ASSERT_TRUE(SkImageDecoder::DecodeMemory(stored.data(), stored.size(), &decoded));
+      EXPECT_EQ(48, decoded.width());
+      const std::string url = endpoints_.Contacts(kOwnerUid)[id].value("avatar", std::string());
+      EXPECT_EQ(url, image.ColumnString(1));
+      EXPECT_EQ("00", std::to_string(image.ColumnInt(2)) + std::to_string(image.ColumnInt(3)));
+      EXPECT_FALSE(image.Step());
+      std::vector<uint8_t> served;
+      ASSERT_TRUE(DownloadImageData(UTF8ToWide(url), nullptr, &served));
+      EXPECT_EQ(stored, served);
+      expected["avatar"] = url;
+    }
+    EXPECT_EQ(Comparable(expected), Comparable(endpoints_.Contacts(kOwnerUid)[id]));
+    EXPECT_EQ(Comparable(expected), Comparable(TableContact()));
+    EXPECT_EQ(expected_phone, PhoneTexts());
+    EXPECT_EQ(0, Count("SELECT count(*) FROM contact WHERE create_state<>0 OR update_state<>0"));
+
+    // Settled: the phone's record reads as what the table holds, so another
+    // round sends nothing and changes nothing.
+    const int64_t stamp = endpoints_.Contacts(kOwnerUid)[id]["modified_at"];
+    RunAll({u"local_sync", u"sync"});
+    EXPECT_EQ(stamp, endpoints_.Contacts(kOwnerUid)[id]["modified_at"].get<int64_t>());
+    EXPECT_EQ(Comparable(expected), Comparable(TableContact()));
+    EXPECT_EQ(expected_phone, PhoneTexts());
+    EXPECT_EQ(c.propid == 0, PhoneRecord(&record).count(PIM_PROPID_PICTURE) == 1);
   }
 }
 

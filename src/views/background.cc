@@ -4,13 +4,12 @@
 
 #include "app/gfx/canvas.h"
 #include "app/gfx/skia_utils.h"
+#include "app/themed_images.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_object.h"
-#include "client/profile.h"
 #include "views/painter.h"
 #include "views/view.h"
-#include "client/zip_theme_provider.h"
 
 namespace views {
 
@@ -52,9 +51,8 @@ class NineImageBackground : public Background {
   enum Rule { kAlignedTop, kAlignedOnTopRight };
 
   NineImageBackground(const char16_t* prefix, Rule rule) : rule_(rule) {
-    ZipThemeProvider* provider = Profile::GetInstance()->GetThemeProvider();
     for (int i = 0; i < kImagePartCount; ++i)
-      images_[i] = provider->GetBitmapNamed(std::u16string(prefix) + kImageSuffixes[i]);
+      images_[i] = app::GetThemedImageNamed(std::u16string(prefix) + kImageSuffixes[i]);
   }
 
   void Paint(gfx::Canvas* canvas, View* view) const override {
@@ -109,7 +107,7 @@ class NineImageBackground : public Background {
   }
 
   Rule rule_;
-  // Owned by the theme pack.
+  // Owned by the themed image source.
   SkBitmap* images_[kImagePartCount];
 };
 

@@ -28,7 +28,7 @@ class Background {
   static Background* CreateSolidBackground(int r, int g, int b) {
     return CreateSolidBackground(SkColorSetRGB(r, g, b));
   }
-  // Each takes its nine images from the theme provider now; while one is
+  // Each takes its nine themed images (app/themed_images.h) now; while one is
   // missing the background paints nothing.
   static Background* CreateInputBoxBackground();
   static Background* CreatePopBackground();

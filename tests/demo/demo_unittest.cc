@@ -29,6 +29,7 @@
 #include "platform/storage/file_test_support.h"
 #include "platform/windows.h"
 #include "shell/program_arguments.h"
+#include "shell/subsystem_hooks.h"
 #include "testing/test_source_dir.h"
 
 namespace {
@@ -101,6 +102,8 @@ long RunSyncMode(contact_testing::SyncWindowRecorder* recorder) {
 TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsContacts) {
   ASSERT_NO_FATAL_FAILURE(StartServiceAndFolder());
   base::AtExitManager at_exit;
+  // As the program does first, in every mode.
+  shell::RegisterSubsystemHooks();
   LoginService* login = LoginService::GetInstance();
   EXPECT_EQ(LoginService::LOGOUT, login->login_state());
   std::u16string error;

@@ -1,5 +1,7 @@
 #include "fake_service/contact_endpoints.h"
 
+#include <algorithm>
+
 #include <openssl/evp.h>
 
 #include "fake_service/fake_service.h"
@@ -115,6 +117,25 @@ std::map<int64_t, nlohmann::json> ContactEndpoints::Contacts(int64_t uid) const 
   std::lock_guard<std::mutex> hold(mutex_);
   auto it = contacts_.find(uid);
   return it == contacts_.end() ? std::map<int64_t, nlohmann::json>() : it->second;
+}
+
+std::map<std::string, std::string> ContactEndpoints::Comparable(const nlohmann::json& contact) {
+  std::map<std::string, std::string> out;
+  for (auto it = contact.begin(); it != contact.end(); ++it) {
+    if (it.key() == "id" || it.key() == "modified_at") continue;
+    if (!it.value().is_array()) {
+      out[it.key()] = it.value().dump();
+      continue;
+    }
+    std::vector<std::string> elements;
+    for (nlohmann::json element : it.value()) {
+      element.erase("pref");
+      elements.push_back(element.dump());
+    }
+    std::sort(elements.begin(), elements.end());
+    for (const std::string& element : elements) out[it.key()] += element + "\n";
+  }
+  return out;
 }
 
 void ContactEndpoints::RefuseCreateNamed(const std::string& name) {

@@ -61,6 +61,10 @@ class ContactEndpoints {
   bool RemoveContact(int64_t uid, int64_t id);
   // Every contact of `uid` by id, each with its "id" and "modified_at".
   std::map<int64_t, nlohmann::json> Contacts(int64_t uid) const;
+  // A contact as comparable text by key: scalar fields as they are, each
+  // array as its sorted elements without "pref", without "id" and
+  // "modified_at".
+  static std::map<std::string, std::string> Comparable(const nlohmann::json& contact);
 
   // A created contact whose "given_name" is `name` is answered with status
   // 500 and not created.

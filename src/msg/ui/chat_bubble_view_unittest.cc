@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/gfx/canvas.h"
+#include "app/themed_images.h"
 #include "base/message_loop.h"
 #include "base/string_number_conversions.h"
 #include "base/time.h"
 #include "base/utf_string_conversions.h"
 #include "layout/styled_text.h"
 #include "layout/text_patterns.h"
-#include "layout/themed_image.h"
 #include "msg/media/wav_writer.h"
 #include "msg/msg_test_support.h"
 #include "msg/ui/chat_screen_test.h"
@@ -106,10 +106,10 @@ class ChatBubbleTest : public ChatScreenTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ChatScreenTest::SetUp());
-    layout::SetThemedImageSource(&TestImage);
+    app::SetThemedImageSource(&TestImage);
   }
   void TearDown() override {
-    layout::SetThemedImageSource(nullptr);
+    app::SetThemedImageSource(nullptr);
     ChatScreenTest::TearDown();
   }
 

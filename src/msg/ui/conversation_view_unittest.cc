@@ -23,7 +23,13 @@
 #include "layout/m_list_view.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
+#include "msg/media/amr_wav.h"
+#include "msg/media/download_queue.h"
+#include "msg/media/media_file.h"
+#include "msg/media/wav_writer.h"
 #include "msg/msg_manager.h"
+#include "msg/msg_pump.h"
+#include "msg/ui/chat_bubble_view.h"
 #include "msg/msg_test_support.h"
 #include "msg/ui/chat_screen_test.h"
 #include "msg/ui/screen_child_test.h"
@@ -31,6 +37,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/storage/file_name_mapping.h"
+#include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
 #include "platform/windows.h"
 #include "shell/input_dialog_view.h"
@@ -421,6 +428,94 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
   // Only the one-peer screen asked, and its failure left the menu alone.
   EXPECT_EQ(1u, service_->RequestsTo("im/more/200.json").size());
   EXPECT_EQ(1, host_.hidden);
+}
+
+// The bubble that shows the message `id` in `view`'s list, or null when no
+// row in sight shows it.
+ChatBubbleView* ShownBubble(ConversationView* view, const std::u16string& id) {
+  layout::MListView* list = shell_testing::FindView<layout::MListView>(view);
+  for (int i = 0; list && i < list->GetChildViewCount(); ++i) {
+    auto* bubble = dynamic_cast<ChatBubbleView*>(list->GetChildViewAt(i));
+    if (bubble && bubble->message().id == id) return bubble;
+  }
+  return nullptr;
+}
+
+TEST_F(ConversationWindowTest, AFetchedHistoryListsTheStoresNewestPageWithTheNewestInView) {
+  // The service holds twelve long messages of this conversation, newest
+  // first, and one of another.
+  const int64_t base_ms =
+      static_cast<int64_t>(base::Time::FromInternalValue(BaseTime()).ToDoubleT()) * 1000;
+  nlohmann::json history = nlohmann::json::array();
+  std::string long_text;
+  for (int i = 0; i < 8; ++i) long_text += "这是一条从服务器取回的很长的消息，";
+  for (int i = 12; i >= 1; --i) {
+    history.push_back({{"id", "h" + std::to_string(i)},
+                       {"sender", {{"id", kPeer}, {"name", "Peer"}}},
+                       {"receiver", {{{"id", kOwner}, {"name", "Owner"}}}},
+                       {"content", {{"text", long_text + std::to_string(i)}}},
+                       {"timestamp", base_ms + i * 60000},
+                       {"status", {{"sms_send", 1}}}});
+  }
+  history.push_back({{"id", "elsewhere"},
+                     {"sender", {{"id", 300}, {"name", "Other"}}},
+                     {"receiver", {{{"id", kOwner}, {"name", "Owner"}}}},
+                     {"content", {{"text", "not here"}}},
+                     {"timestamp", base_ms}});
+  service_->SetReplies("im/all.json", {fake_service::Reply::Json(200, history)});
+  ConversationView* view = Open(false);
+  ASSERT_EQ(1, view->GetCount());
+
+  MsgManager fetcher;
+  ASSERT_TRUE(fetcher.FetchHistory());
+  ASSERT_TRUE(msg_testing::RunLoopUntil(&loop_, [] {
+    return !(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_HISTORY_FETCH);
+  }));
+  Settle();
+
+  // The store's newest page of this conversation, newest first.
+  std::vector<std::u16string> ids;
+  for (const ChatMessage& message : view->messages()) ids.push_back(message.id);
+  EXPECT_EQ((std::vector<std::u16string>{u"h12", u"h11", u"h10", u"h9", u"h8", u"h7", u"h6",
+                                         u"h5", u"h4", u"h3"}),
+            ids);
+  // Listed and scrolled so that the newest row shows at the bottom.
+  layout::MListView* list = shell_testing::FindView<layout::MListView>(view);
+  ASSERT_NE(nullptr, list);
+  ASSERT_GT(list->GetContentHeight(), list->height());
+  EXPECT_GT(list->first_row(), 0);
+  EXPECT_NE(nullptr, ShownBubble(view, u"h12"));
+}
+
+TEST_F(ConversationWindowTest, AFinishedDownloadShowsTheVoiceClipInItsRow) {
+  platform::ScopedTestFolder scratch;
+  WavWriter* writer = WavWriter::Open(scratch.Native("in.wav"), 8000, 16, 1);
+  ASSERT_NE(nullptr, writer);
+  for (int i = 0; i < 8000; ++i) {
+    const int16_t sample = static_cast<int16_t>((i % 8 < 4) ? 6000 : -6000);
+    writer->Write(&sample, 2);
+  }
+  ASSERT_TRUE(WavWriter::Close(writer));
+  ASSERT_EQ(0, WavToAmr(scratch.Native("in.wav"), scratch.Native("clip.amr")));
+  service_->ServeMedia("media/v/clip.amr", scratch.Read("clip.amr"));
+
+  ChatMessage clip = Message(u"clip", kPeer, CHAT_STATE_RECEIVED, BaseTime() + kMinute, u"");
+  clip.file_type = CHAT_FILE_VOICE;
+  clip.url = UTF8ToWide(service_->ServerUrl() + "media/v/clip.amr");
+  clip.file_path = CacheFilePathForUrl(clip.url);
+  ASSERT_TRUE(MsgManager().AddMessage(clip));
+  ConversationView* view = Open(false);
+  ChatBubbleView* bubble = ShownBubble(view, u"clip");
+  ASSERT_NE(nullptr, bubble);
+  ASSERT_EQ(0, bubble->voice_length_ms());
+
+  MsgPump::QueueMediaDownload(clip);
+  ASSERT_TRUE(
+      msg_testing::RunLoopUntil(&loop_, [] { return DownloadQueue::GetInstance()->IsIdle(); }));
+  Settle();
+  bubble = ShownBubble(view, u"clip");
+  ASSERT_NE(nullptr, bubble);
+  EXPECT_EQ(1000, bubble->voice_length_ms());
 }
 
 // The name dialog in front, or null.

@@ -61,3 +61,32 @@ TEST(RegionTest, DisjointAndEmptyResults) {
   for (HRGN r : {a, b, dst, inverted}) DeleteObject(r);
   EXPECT_FALSE(DeleteObject(a));
 }
+
+TEST(RegionTest, AnEmptyRectangleIsNeverInARegion) {
+  HRGN simple = CreateRectRgn(0, 0, 10, 10);
+  HRGN complex = CreateRectRgn(0, 0, 0, 0);
+  HRGN a = CreateRectRgn(0, 0, 4, 4);
+  HRGN b = CreateRectRgn(6, 6, 10, 10);
+  ASSERT_EQ(COMPLEXREGION, CombineRgn(complex, a, b, RGN_OR));
+  const struct {
+    const char* name;
+    RECT rect;
+    BOOL in_simple;
+    BOOL in_complex;
+  } cases[] = {
+      {"a square inside", {1, 1, 3, 3}, TRUE, TRUE},
+      {"no width inside", {2, 1, 2, 3}, FALSE, FALSE},
+      {"no height inside", {1, 2, 3, 2}, FALSE, FALSE},
+      {"a point inside", {7, 7, 7, 7}, FALSE, FALSE},
+      {"a point on a corner", {0, 0, 0, 0}, FALSE, FALSE},
+      {"turned over the region", {9, 9, 1, 1}, FALSE, FALSE},
+      {"turned left to right", {3, 1, 1, 3}, FALSE, FALSE},
+      {"turned top to bottom", {1, 3, 3, 1}, FALSE, FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.in_simple, RectInRegion(simple, &c.rect));
+    EXPECT_EQ(c.in_complex, RectInRegion(complex, &c.rect));
+  }
+  for (HRGN r : {simple, complex, a, b}) DeleteObject(r);
+}

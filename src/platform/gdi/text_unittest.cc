@@ -300,6 +300,25 @@ TEST_F(TextTest, EditControlHidesAPartlyVisibleLastLine) {
   EXPECT_GT(Ink().bottom, 2 * h);
 }
 
+// A last line that fits its rectangle exactly is whole, so it shows.
+TEST_F(TextTest, EditControlShowsEveryLineThatFitsExactly) {
+  const int h = LineHeight();
+  const int cjk = Width(u"中");
+  const struct {
+    int height;
+    int lines;
+  } cases[] = {{2 * h, 2}, {2 * h - 1, 1}, {3 * h, 3}, {3 * h - 1, 2}, {h, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Draw(u"中中中", RECT{0, 0, cjk, c.height}, DT_WORDBREAK | DT_EDITCONTROL);
+    const RECT ink = Ink();
+    EXPECT_GT(ink.bottom, (c.lines - 1) * h);
+    EXPECT_LE(ink.bottom, c.lines * h);
+  }
+}
+
 TEST_F(TextTest, PrefixUnderlinesAndDoubledAmpersandPrints) {
   EXPECT_EQ(Width(u"ab"), CalcRect(u"&ab", 100, DT_SINGLELINE).right - 10);
   EXPECT_EQ(Width(u"a&b"), CalcRect(u"a&&b", 100, DT_SINGLELINE).right - 10);

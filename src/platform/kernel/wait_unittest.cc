@@ -5,12 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/event.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/thread.h"
+#include "platform/user/message.h"
 
 namespace {
 
@@ -60,6 +62,38 @@ TEST(WaitTest, BadArgumentsFail) {
   EXPECT_EQ(WAIT_FAILED, WaitForMultipleObjects(2, with_bad, FALSE, 0));
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
   CloseHandle(event);
+}
+
+// The last handle of the largest wait is waited on too; one handle more is
+// refused. The message-aware wait keeps one place for the input queue.
+TEST(WaitTest, TheMostHandlesAreWaitedOnAndOneMoreIsRefused) {
+  std::vector<HANDLE> events(MAXIMUM_WAIT_OBJECTS + 1);
+  for (HANDLE& event : events) event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  const struct {
+    const char* name;
+    DWORD most;
+    std::function<DWORD(DWORD, const HANDLE*)> wait;
+  } cases[] = {
+      {"WaitForMultipleObjects", MAXIMUM_WAIT_OBJECTS,
+       [](DWORD count, const HANDLE* handles) {
+         return WaitForMultipleObjects(count, handles, FALSE, 0);
+       }},
+      {"MsgWaitForMultipleObjectsEx", MAXIMUM_WAIT_OBJECTS - 1,
+       [](DWORD count, const HANDLE* handles) {
+         return MsgWaitForMultipleObjectsEx(count, handles, 0, QS_ALLINPUT, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WAIT_TIMEOUT, c.wait(c.most, events.data()));
+    SetEvent(events[c.most - 1]);
+    EXPECT_EQ(WAIT_OBJECT_0 + c.most - 1, c.wait(c.most, events.data()));
+    SetLastError(0);
+    EXPECT_EQ(WAIT_FAILED, c.wait(c.most + 1, events.data()));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
+    ResetEvent(events[c.most - 1]);
+  }
+  for (HANDLE event : events) CloseHandle(event);
 }
 
 TEST(WaitTest, ExtraConditionIsTestedAfterTheObjects) {

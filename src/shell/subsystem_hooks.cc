@@ -1,0 +1,15 @@
+#include "shell/subsystem_hooks.h"
+
+#include "contact/account_hooks.h"
+#include "msg/account_hooks.h"
+#include "tweet/account_hooks.h"
+
+namespace shell {
+
+void RegisterSubsystemHooks() {
+  contact::RegisterAccountHooks();
+  RegisterMessagingAccountHooks();
+  RegisterFeedAccountHooks();
+}
+
+}  // namespace shell

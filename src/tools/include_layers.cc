@@ -1,0 +1,188 @@
+#include "tools/include_layers.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <utility>
+
+namespace tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each folder of src/ with its layer, lowest first.
+const struct {
+  const char* folder;
+  int layer;
+} kFolders[] = {
+    {"platform", 0}, {"gfx_kit", 0}, {"base", 1},    {"app", 2},      {"views", 3},
+    {"layout", 4},   {"http", 5},    {"utils", 5},   {"tools", 5},    {"client", 6},
+    {"contact", 7},  {"msg", 8},     {"tweet", 8},   {"shell", 9},    {"installhook", 9},
+};
+const char kShellFolder[] = "shell";
+// The subsystems whose ui/ folders belong to the shell's layer.
+const char* const kScreenOwners[] = {"contact", "msg", "tweet"};
+// Helpers of the tests, in no layer of their own.
+const char kTestHelpersFolder[] = "testing";
+
+const int kNoLayer = -1;
+
+int LayerOfFolder(const std::string& folder) {
+  for (const auto& entry : kFolders) {
+    if (folder == entry.folder) return entry.layer;
+  }
+  return kNoLayer;
+}
+
+// "http/utils/tools", say.
+std::string LayerName(int layer) {
+  std::string name;
+  for (const auto& entry : kFolders) {
+    if (entry.layer == layer) name += (name.empty() ? "" : "/") + std::string(entry.folder);
+  }
+  return name;
+}
+
+struct Include {
+  int line;
+  std::string text;
+};
+
+struct SourceFile {
+  std::vector<Include> includes;
+  // For a file under src/<folder>/: that folder; else empty.
+  std::string folder;
+  // The layer the folder gives, or kNoLayer for a helper.
+  int layer = kNoLayer;
+};
+
+class Tree {
+ public:
+  explicit Tree(const fs::path& root) : root_(root) {}
+
+  void Read() {
+    static const std::regex kIncludeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    for (const char* top : {"src", "tests", "bench"}) {
+      std::error_code error;
+      if (!fs::is_directory(root_ / top, error)) continue;
+      for (fs::recursive_directory_iterator it(root_ / top, error), end; !error && it != end;
+           it.increment(error)) {
+        const fs::path& path = it->path();
+        if (!it->is_regular_file(error) || (path.extension() != ".h" && path.extension() != ".cc"))
+          continue;
+        const std::string relative = path.lexically_relative(root_).generic_string();
+        SourceFile& file = files_[relative];
+        std::ifstream in(path);
+        std::string text;
+        for (int line = 1; std::getline(in, text); ++line) {
+          std::smatch match;
+          if (std::regex_search(text, match, kIncludeLine)) file.includes.push_back({line, match[1]});
+        }
+        PlaceInLayer(relative, &file);
+      }
+    }
+  }
+
+  // The file an include names, as the compiler finds it (beside the
+  // including file, then under src/ or tests/); empty for a file outside
+  // the tree (a library's header).
+  std::string Resolve(const std::string& from, const std::string& text) const {
+    const fs::path beside = (fs::path(from).parent_path() / text).lexically_normal();
+    for (const fs::path& candidate : {beside, fs::path("src") / text, fs::path("tests") / text}) {
+      auto found = files_.find(candidate.generic_string());
+      if (found != files_.end()) return found->first;
+    }
+    return std::string();
+  }
+
+  // A file's layer; a helper's is the highest of what it includes, and
+  // `through` names the include that sets it.
+  int EffectiveLayer(const std::string& path, std::string* through) {
+    const SourceFile& file = files_.at(path);
+    if (file.layer != kNoLayer || !file.folder.empty()) return file.layer;
+    auto known = helper_layers_.find(path);
+    if (known != helper_layers_.end()) {
+      *through = known->second.second;
+      return known->second.first;
+    }
+    // Provisional while its includes are followed, so that a circle ends.
+    helper_layers_[path] = {kNoLayer, std::string()};
+    int highest = kNoLayer;
+    std::string highest_through;
+    for (const Include& include : file.includes) {
+      const std::string target = Resolve(path, include.text);
+      if (target.empty()) continue;
+      std::string unused;
+      int layer = EffectiveLayer(target, &unused);
+      if (layer > highest) {
+        highest = layer;
+        highest_through = include.text;
+      }
+    }
+    helper_layers_[path] = {highest, highest_through};
+    *through = highest_through;
+    return highest;
+  }
+
+  void Check(std::vector<std::string>* problems) {
+    std::set<std::string> reported_folders;
+    for (const auto& [path, file] : files_) {
+      if (!file.folder.empty() && file.layer == kNoLayer) {
+        if (reported_folders.insert(file.folder).second)
+          problems->push_back("src/" + file.folder + ": a folder that has no layer");
+        continue;
+      }
+      if (file.layer == kNoLayer) continue;
+      for (const Include& include : file.includes) {
+        const std::string target = Resolve(path, include.text);
+        if (target.empty()) continue;
+        std::string through;
+        const int layer = EffectiveLayer(target, &through);
+        if (layer <= file.layer) continue;
+        std::string problem = path + ":" + std::to_string(include.line) + ": includes " +
+                              include.text + " (layer " + LayerName(layer);
+        if (!through.empty()) problem += ", through " + through;
+        problems->push_back(problem + ") above its own layer " + LayerName(file.layer));
+      }
+    }
+  }
+
+ private:
+  // A file under src/<folder>/ takes the folder's layer; one under a
+  // subsystem's ui/ folder, the shell's.
+  static void PlaceInLayer(const std::string& relative, SourceFile* file) {
+    std::vector<std::string> parts;
+    for (const fs::path& part : fs::path(relative)) parts.push_back(part.string());
+    if (parts.size() < 3 || parts[0] != "src" || parts[1] == kTestHelpersFolder) return;
+    file->folder = parts[1];
+    file->layer = LayerOfFolder(file->folder);
+    if (parts.size() < 4 || parts[2] != "ui") return;
+    for (const char* owner : kScreenOwners) {
+      if (file->folder == owner) file->layer = LayerOfFolder(kShellFolder);
+    }
+  }
+
+  const fs::path root_;
+  std::map<std::string, SourceFile> files_;
+  // A helper's layer and the include that sets it.
+  std::map<std::string, std::pair<int, std::string>> helper_layers_;
+};
+
+}  // namespace
+
+bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems) {
+  std::error_code error;
+  if (!fs::is_directory(fs::path(root) / "src", error)) {
+    problems->push_back(root + ": no src folder");
+    return false;
+  }
+  Tree tree(root);
+  tree.Read();
+  tree.Check(problems);
+  return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,29 @@
+// The layers of the source tree and the rule between them: a file includes
+// files of its own layer and of the layers below it, never one above.
+//
+// Layers, lowest first (a folder of src/ each):
+//   platform, gfx_kit < base < app < views < layout < http, utils, tools
+//   < client < contact < msg, tweet < shell, installhook
+// The ui/ folders of contact, msg and tweet hold screens, which the shell's
+// library builds: they are of the shell's layer. Test helpers outside those
+// folders (src/testing, the fakes under tests/) belong to no layer of their
+// own: each stands as high as the highest file it includes, so that a layer
+// reaches nothing above it through them either.
+#ifndef WUZO_TOOLS_INCLUDE_LAYERS_H_
+#define WUZO_TOOLS_INCLUDE_LAYERS_H_
+
+#include <string>
+#include <vector>
+
+namespace tools {
+
+// Reads every .h and .cc file under `root`'s src, tests and bench folders
+// and appends to `problems` one line ("path:line: what") for each include
+// that points to a higher layer, and one for each folder of src that has no
+// layer. Returns false, with the reason in `problems`, when `root` has no
+// src folder.
+bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems);
+
+}  // namespace tools
+
+#endif  // WUZO_TOOLS_INCLUDE_LAYERS_H_

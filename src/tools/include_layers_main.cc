@@ -1,0 +1,21 @@
+// wuzo_include_layers <source root>: lists every include of the tree that
+// points to a higher layer (tools/include_layers.h) and ends with status 1
+// when there is one, 2 when the tree cannot be read.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/include_layers.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <source root>\n", argv[0]);
+    return 2;
+  }
+  std::vector<std::string> problems;
+  const bool read = tools::FindUpwardIncludes(argv[1], &problems);
+  for (const std::string& problem : problems)
+    std::printf("%s\n", problem.c_str());
+  if (!read) return 2;
+  return problems.empty() ? 0 : 1;
+}
