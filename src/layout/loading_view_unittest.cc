@@ -107,7 +107,7 @@ TEST_F(LoadingViewTest, PaintsItsBackgroundBehindTheImage) {
   const uint16_t kPlate565 = 0x07E0;  // green
   for (bool with_image : {true, false}) {
     SCOPED_TRACE(with_image);
-    SetThemedImageSource(with_image ? &HalvesImage : &NoImage);
+    app::SetThemedImageSource(with_image ? &HalvesImage : &NoImage);
     LoadingView view;
     view.SetBackground(views::Background::CreateSolidBackground(0xFF00FF00));
     view.SetBounds(0, 0, 48, 48);
