@@ -451,7 +451,20 @@ TEST_F(MsgPumpTest, AMessageLeftSendingByAKilledRunIsSettledAtStart) {
   }
 }
 
-TEST_F(MsgPumpTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
+// The owner's queue is made non-durable here: the broker then confirms a
+// publish once it is queued, not once the copy waiting behind the backlog
+// is on its disk, whose sync a busy machine can hold back for longer than
+// the pump takes for a send's time-out worth of deliveries.
+class MsgPumpBacklogTest : public MsgPumpTest {
+ protected:
+  void MakeOwnersQueue() override {
+    BrokerPeer alice_setup;
+    ASSERT_TRUE(alice_setup.Connect(alice_.token, alice_.secret)) << alice_setup.error();
+    ASSERT_TRUE(alice_setup.Bind(alice_, false)) << alice_setup.error();
+  }
+};
+
+TEST_F(MsgPumpBacklogTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
   constexpr int kBacklog = 300;
   for (int i = 0; i < kBacklog; ++i)
     ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
