@@ -24,6 +24,9 @@ gfx::Size LoadingView::GetPreferredSize() {
 }
 
 void LoadingView::Paint(gfx::Canvas* canvas) {
+  // The frame and background first: a plate behind the white image is what
+  // makes it visible on a light panel.
+  View::Paint(canvas);
   SkBitmap image;
   if (!GetThemedImage("dynamic", &image)) return;
   const int iw = image.width();

@@ -27,9 +27,10 @@ class LoadingView : public views::View {
   // views::View:
   // ScaleForScreen(48) both ways.
   gfx::Size GetPreferredSize() override;
-  // The image turned by the current angle about its centre, placed at the
-  // view's centre; then the angle moves on. Without the image nothing is
-  // drawn and the angle stays.
+  // The view's border and background, then the image turned by the current
+  // angle about its centre, placed at the view's centre; then the angle
+  // moves on. Without the image only the border and background are drawn
+  // and the angle stays.
   void Paint(gfx::Canvas* canvas) override;
   // Shown: the timer starts again; hidden: it stops. Only for a change that
   // starts at this view.

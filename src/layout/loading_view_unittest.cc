@@ -11,6 +11,7 @@
 #include "base/test_tasks.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "platform/kernel/clock.h"
+#include "views/background.h"
 #include "views/screen_metrics.h"
 
 namespace layout {
@@ -97,6 +98,26 @@ TEST_F(LoadingViewTest, EachPaintTurnsTheImageByFortyFiveDegreesAboutTheViewsCen
     }
     // Nothing outside the image.
     EXPECT_EQ(0u, *pixels.getAddr16(2, 2));
+  }
+}
+
+// A background given to the view (the sync overlay's dark plate) lies
+// behind the image, with or without it.
+TEST_F(LoadingViewTest, PaintsItsBackgroundBehindTheImage) {
+  const uint16_t kPlate565 = 0x07E0;  // green
+  for (bool with_image : {true, false}) {
+    SCOPED_TRACE(with_image);
+    app::SetThemedImageSource(with_image ? &HalvesImage : &NoImage);
+    LoadingView view;
+    view.SetBackground(views::Background::CreateSolidBackground(0xFF00FF00));
+    view.SetBounds(0, 0, 48, 48);
+    gfx::Canvas canvas(48, 48, false);
+    canvas.drawColor(0, SkXfermode::kSrc_Mode);
+    view.Paint(&canvas);
+    const SkBitmap& pixels = canvas.getDevice()->accessBitmap(false);
+    EXPECT_EQ(kPlate565, *pixels.getAddr16(2, 2));
+    EXPECT_EQ(kPlate565, *pixels.getAddr16(45, 45));
+    EXPECT_EQ(with_image ? kLeft565 : kPlate565, *pixels.getAddr16(24 - 5, 24));
   }
 }
 

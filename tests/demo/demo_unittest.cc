@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,21 @@ class DemoTest : public msg_testing::LoggedInPhoneTest {
  protected:
   // Starts the demo service; its URL, or empty.
   static std::string StartService(DemoProcess* service) { return service->ServerUrl(kStartMs); }
+
+  // Starts the demo service and readies the test's folder for it, as the
+  // run script does; the service runs until the test ends.
+  void StartServiceAndFolder() {
+    service_ = std::make_unique<DemoProcess>(
+        std::vector<std::string>{"service", "--seed=" + SeedPath()});
+    server_url_ = StartService(service_.get());
+    ASSERT_FALSE(server_url_.empty());
+    ASSERT_TRUE(ResetFolder());
+    DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + server_url_});
+    ASSERT_EQ(0, prepare.Wait());
+  }
+
+  std::unique_ptr<DemoProcess> service_;
+  std::string server_url_;
 };
 
 // Runs the program's "sync" mode for `recorder`'s window, serving what it
@@ -84,12 +100,7 @@ long RunSyncMode(contact_testing::SyncWindowRecorder* recorder) {
 }
 
 TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsContacts) {
-  DemoProcess service({"service", "--seed=" + SeedPath()});
-  const std::string server_url = StartService(&service);
-  ASSERT_FALSE(server_url.empty());
-  ASSERT_TRUE(ResetFolder());
-  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + server_url});
-  ASSERT_EQ(0, prepare.Wait());
+  ASSERT_NO_FATAL_FAILURE(StartServiceAndFolder());
   base::AtExitManager at_exit;
   // As the program does first, in every mode.
   shell::RegisterSubsystemHooks();
@@ -129,12 +140,7 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
 
 // A picture and a voice clip sent in a chat go up to the demo service first.
 TEST_F(DemoTest, TheDemoServiceTakesPicturesAndVoiceClips) {
-  DemoProcess service({"service", "--seed=" + SeedPath()});
-  const std::string server_url = StartService(&service);
-  ASSERT_FALSE(server_url.empty());
-  ASSERT_TRUE(ResetFolder());
-  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + server_url});
-  ASSERT_EQ(0, prepare.Wait());
+  ASSERT_NO_FATAL_FAILURE(StartServiceAndFolder());
   base::AtExitManager at_exit;
   std::u16string error;
   ASSERT_TRUE(LoginService::GetInstance()->Login(u"13800000001", u"demo1234", &error))
@@ -146,8 +152,8 @@ TEST_F(DemoTest, TheDemoServiceTakesPicturesAndVoiceClips) {
   std::u16string photo_url, clip_url;
   EXPECT_TRUE(UploadPhoto(bytes, 0, &photo_id, &photo_url));
   EXPECT_TRUE(UploadAudio(bytes, &clip_id, &clip_url));
-  EXPECT_EQ(0u, photo_url.find(UTF8ToWide(server_url)));
-  EXPECT_EQ(0u, clip_url.find(UTF8ToWide(server_url)));
+  EXPECT_EQ(0u, photo_url.find(UTF8ToWide(server_url_)));
+  EXPECT_EQ(0u, clip_url.find(UTF8ToWide(server_url_)));
 }
 
 // A second phone starts signed in as its account, a registered one, as a

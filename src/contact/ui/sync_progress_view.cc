@@ -24,7 +24,7 @@ const char16_t kLayout[] =
     u"pad_right=\"5\"><border><corner_radius>5</corner_radius></border><view "
     u"layout=\"vertical\" center_vertical=\"true\" "
     u"layout_width=\"fill_parent\"><loadingview layout_width=\"48\" layout_height=\"48\" "
-    u"layout_alignment=\"center\" background=\"#8c5c7a90\"><border><corner_radius>8"
+    u"layout_alignment=\"center\" background=\"#4e6478\"><border><corner_radius>8"
     u"</corner_radius></border></loadingview><progressview id=\"progress\" "
     u"paint_background=\"true\" layout_width=\"fill_parent\" layout_height=\"44\"  "
     u"pad_left=\"6\" pad_right=\"6\"/></view></view></root>";
