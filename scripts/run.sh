@@ -99,7 +99,8 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     say "no RabbitMQ broker: the demo runs without chat"
   fi
   service_out=$(mktemp /tmp/wuzo_demo_service.XXXXXX)
-  "$demo_tool" service --seed="$seed" >"$service_out" &
+  # The service's SMS (registration codes and passwords) reach this phone's inbox.
+  WUZO_PROGRAM_DIR="$folder" "$demo_tool" service --seed="$seed" >"$service_out" &
   service_pid=$!
   server_url=""
   for _ in $(seq 100); do

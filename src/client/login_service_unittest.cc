@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "base/values.h"
 #include "client/account_hooks.h"
 #include "fake_service/fake_service.h"
+#include "fake_service/registration_endpoints.h"
 #include "gtest/gtest.h"
 #include "http/async_http.h"
 #include "http/oauth_http.h"
@@ -432,6 +436,57 @@ TEST_F(LoginServiceTest, AGuestAccountKeepsAStatusOnlyWhenTheProfileHasOne) {
     EXPECT_EQ(c.status, service()->user_status());
     EXPECT_EQ(std::to_string(c.status), Setting("WUZO_USER_STATUS"));
   }
+}
+
+// The service's own registration, as the demo serves it: a guest bound to a
+// mobile whose password comes by SMS, its profile completed and a login with
+// its new password; then a newcomer registered by an SMS verify code.
+TEST_F(LoginServiceTest, RegistrationEndpointsTakeAGuestAndANewcomerToALogin) {
+  std::mutex sms_mutex;
+  std::map<std::string, std::string> last_sms;  // by mobile
+  fake_service::RegistrationEndpoints registration(
+      50001, [&](const std::string& mobile, const std::string& text) {
+        std::lock_guard<std::mutex> hold(sms_mutex);
+        last_sms[mobile] = text;
+      });
+  registration.Install(service_.get());
+  auto sent_digits = [&](const std::string& mobile) {
+    std::lock_guard<std::mutex> hold(sms_mutex);
+    std::smatch match;
+    const std::string& text = last_sms[mobile];
+    return std::regex_search(text, match, std::regex("[0-9]{6}")) ? UTF8ToWide(match.str())
+                                                                   : std::u16string();
+  };
+  std::u16string error;
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  EXPECT_EQ(50001, service()->user_id());
+
+  const std::u16string guest_mobile = u"13700000009";
+  ASSERT_TRUE(service()->BindGuestMobile(guest_mobile, &error));
+  const std::u16string sms_password = sent_digits("13700000009");
+  ASSERT_EQ(6u, sms_password.size());
+  EXPECT_FALSE(service()->VerifyGuestMobile(guest_mobile, u"000000", &error));
+  EXPECT_EQ(u"手机号或密码不正确", error);
+  ASSERT_TRUE(service()->VerifyGuestMobile(guest_mobile, sms_password, &error));
+  EXPECT_EQ(50001, service()->user_id());
+  ASSERT_TRUE(service()->UpdatePersonalInfo(u"新人", u"newpass1", &error));
+  ASSERT_TRUE(service()->Logout());
+  EXPECT_FALSE(service()->Login(guest_mobile, sms_password, &error));
+  ASSERT_TRUE(service()->Login(guest_mobile, u"newpass1", &error));
+  EXPECT_EQ(50001, service()->user_id());
+
+  const std::u16string mobile = u"13700000010";
+  ASSERT_TRUE(service()->RequestVerifyCode(mobile, &error));
+  const std::u16string code = sent_digits("13700000010");
+  ASSERT_EQ(6u, code.size());
+  EXPECT_FALSE(service()->ActivateAccount(u"丁", u"000000", mobile, u"pw2", 1, &error));
+  EXPECT_EQ(u"验证码不正确", error);
+  ASSERT_TRUE(service()->RequestVerifyCode(mobile, &error));
+  ASSERT_TRUE(service()->ActivateAccount(u"丁", sent_digits("13700000010"), mobile, u"pw2", 1,
+                                         &error));
+  ASSERT_TRUE(service()->Logout());
+  ASSERT_TRUE(service()->Login(mobile, u"pw2", &error));
+  EXPECT_EQ(50002, service()->user_id());
 }
 
 TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {

@@ -12,45 +12,71 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/feed_endpoints.h"
 #include "fake_service/message_history.h"
+#include "fake_service/registration_endpoints.h"
 #include "fake_service/stop_signals.h"
 #include "fake_service/upload_store.h"
+#include "base/utf_string_conversions.h"
 #include "http/oauth.h"
+#include "platform/phone/phone_sms.h"
+#include "platform/windows.h"
+#include "utils/device_services.h"
 
 namespace demo {
 
 namespace {
 
-// Gives every account of the seed to the broker's log-in checks, so the
-// phones that log in as them may use the broker, and makes each account's
-// queue durable, as the service does at registration: a message to an
-// account that has not logged in yet waits there, through a restart of the
-// broker too.
-bool RegisterWithBroker(const std::string& auth_url, const nlohmann::json& seed) {
+// Gives an account to the broker's log-in checks, so the phones that log in
+// as it may use the broker, and makes its queue durable, as the service does
+// at registration: a message to an account that has not logged in yet waits
+// there, through a restart of the broker too.
+bool RegisterWithBroker(const std::string& auth_url,
+                        const broker_testing::BrokerIdentity& identity) {
   httplib::Client client(auth_url);
+  nlohmann::json body = {{"token", identity.token},
+                         {"secret", identity.secret},
+                         {"uid", identity.uid},
+                         {"qname", identity.qname}};
+  auto reply = client.Post("/accounts", body.dump(), "application/json");
+  if (!reply || reply->status != 200) {
+    fprintf(stderr, "wuzo_demo: the broker's auth service at %s refused an account\n",
+            auth_url.c_str());
+    return false;
+  }
+  broker_testing::BrokerPeer queue_maker;
+  if (!queue_maker.Connect(identity.token, identity.secret) || !queue_maker.Bind(identity)) {
+    fprintf(stderr, "wuzo_demo: no queue for account %lld on the broker: %s\n",
+            static_cast<long long>(identity.uid), queue_maker.error().c_str());
+    return false;
+  }
+  return true;
+}
+
+// Every account of the seed.
+bool RegisterWithBroker(const std::string& auth_url, const nlohmann::json& seed) {
   for (const nlohmann::json& account : seed["accounts"]) {
     broker_testing::BrokerIdentity identity;
     identity.token = account.value("oauth_token", "");
     identity.secret = account.value("oauth_token_secret", "");
     identity.uid = account.value("uid", int64_t{0});
     identity.qname = account.value("qname", "");
-    nlohmann::json body = {{"token", identity.token},
-                           {"secret", identity.secret},
-                           {"uid", identity.uid},
-                           {"qname", identity.qname}};
-    auto reply = client.Post("/accounts", body.dump(), "application/json");
-    if (!reply || reply->status != 200) {
-      fprintf(stderr, "wuzo_demo: the broker's auth service at %s refused an account\n",
-              auth_url.c_str());
-      return false;
-    }
-    broker_testing::BrokerPeer queue_maker;
-    if (!queue_maker.Connect(identity.token, identity.secret) || !queue_maker.Bind(identity)) {
-      fprintf(stderr, "wuzo_demo: no queue for account %lld on the broker: %s\n",
-              static_cast<long long>(identity.uid), queue_maker.error().c_str());
-      return false;
-    }
+    if (!RegisterWithBroker(auth_url, identity)) return false;
   }
   return true;
+}
+
+// The service's SMS reach the phone whose folder the service was started
+// with ($WUZO_PROGRAM_DIR), as its network would: into its SMS inbox, from
+// the service's sender number.
+void DeliverToPhone(const std::string& mobile, const std::string& text) {
+  SYSTEMTIME system = {};
+  GetSystemTime(&system);
+  platform::SmsMessage sms;
+  SystemTimeToFileTime(&system, &sms.delivery_time);
+  sms.sender_name = u"wuzo";
+  sms.sender_address = utils::kVerifyCodeSenders[0];
+  sms.subject = UTF8ToWide(text);
+  if (!platform::DeliverSms(sms))
+    fprintf(stderr, "wuzo_demo: the SMS to %s cannot be delivered\n", mobile.c_str());
 }
 
 }  // namespace
@@ -77,6 +103,9 @@ int RunService(const std::string& seed_path) {
   fake_service::MessageHistory history(&service);
   // Pictures and voice clips sent in a chat go up here first.
   fake_service::UploadStore uploads(&service);
+  // Guest accounts and registration; new accounts get uids after the demo's.
+  fake_service::RegistrationEndpoints registration(30001, DeliverToPhone);
+  registration.Install(&service);
   if (!service.LoadSeed(seed, &error)) {
     fprintf(stderr, "wuzo_demo: %s: %s\n", seed_path.c_str(), error.c_str());
     return 2;
@@ -93,6 +122,18 @@ int RunService(const std::string& seed_path) {
   }
   if (const char* auth_url = std::getenv("WUZO_BROKER_AUTH_URL")) {
     if (*auth_url && !RegisterWithBroker(auth_url, seed)) return 1;
+    // A guest chats too: its queue is made before its phone logs in.
+    const std::string url = auth_url;
+    if (!url.empty()) {
+      registration.SetAccountObserver([url](const fake_service::Account& account) {
+        broker_testing::BrokerIdentity identity;
+        identity.token = account.token;
+        identity.secret = account.token_secret;
+        identity.uid = account.uid;
+        identity.qname = account.qname;
+        RegisterWithBroker(url, identity);
+      });
+    }
   }
   if (!service.Start()) {
     fprintf(stderr, "wuzo_demo: the service cannot listen\n");

@@ -165,6 +165,17 @@ void FakeService::AddAccount(const Account& account) {
   accounts_.push_back(account);
 }
 
+bool FakeService::UpdateAccount(const std::string& token,
+                                const std::function<void(Account*)>& change) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (Account& account : accounts_) {
+    if (account.token != token) continue;
+    change(&account);
+    return true;
+  }
+  return false;
+}
+
 void FakeService::SetReplies(const std::string& path,
                              std::vector<Reply> replies) {
   std::lock_guard<std::mutex> lock(mutex_);

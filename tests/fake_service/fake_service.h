@@ -124,6 +124,9 @@ class FakeService {
   std::string GatewayPrefix() const;
 
   void AddAccount(const Account& account);
+  // Changes the account whose token is |token|; false when there is none.
+  bool UpdateAccount(const std::string& token,
+                     const std::function<void(Account*)>& change);
 
   // The n-th request to |path| after this call gets replies[n-1]; the last
   // one answers every later request. Replaces an earlier script; an empty
