@@ -68,10 +68,13 @@ bool MainView::OnIdle() {
     return false;
   LoginService* login = LoginService::GetInstance();
   const LoginGatePages& pages = CurrentLoginGatePages();
+  const std::shared_ptr<const bool> alive = life_.token();
   if (login->login_state() == LoginService::LOGOUT) {
     login_guard_ = false;
     std::unique_ptr<views::View> login_page(pages.create_login_page());
     RunModal(login_page.get());
+    if (!*alive)
+      return false;
     login_guard_ = true;
     if (login->user_status() == kStatusIncompleteProfile) {
       // Guarded too: the idle passes of its run would otherwise open the
@@ -79,6 +82,8 @@ bool MainView::OnIdle() {
       profile_guard_ = false;
       std::unique_ptr<views::View> profile_page(pages.create_complete_profile_page());
       RunModal(profile_page.get());
+      if (!*alive)
+        return false;
       profile_guard_ = true;
     }
     pages.start_local_sync_once(message_page_);
@@ -97,6 +102,8 @@ bool MainView::OnIdle() {
     profile_guard_ = false;
     std::unique_ptr<views::View> profile_page(pages.create_complete_profile_page());
     RunModal(profile_page.get());
+    if (!*alive)
+      return false;
     profile_guard_ = true;
   }
   if (login->login_state() == LoginService::LOGOUT)

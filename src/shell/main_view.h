@@ -9,6 +9,7 @@
 #define WUZO_SHELL_MAIN_VIEW_H_
 
 #include "layout/idle_message_loop.h"
+#include "shell/account_page_util.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 
@@ -55,6 +56,8 @@ class MainView : public views::View, public views::ButtonListener, public layout
   views::View* current_page_ = nullptr;
   views::View* message_page_ = nullptr;
   bool idle_registered_ = false;
+  // A modal page's run may close the main window, and this page with it.
+  PageLife life_;
 };
 
 }  // namespace shell

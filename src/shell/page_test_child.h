@@ -142,6 +142,7 @@ class PageChild {
       Profile::SetFullScreen(1);
       main_window_->SetFullscreen(true);
       main_window_->Show();
+      main_hwnd_ = main_window_->GetNativeWindow();
       views::SetCurrentTopWindow(main_window_);
       navigation_ = static_cast<shell::MainContentsView*>(
                         main_window_->GetClientView()->contents_view())->navigation_view();
@@ -155,14 +156,18 @@ class PageChild {
   }
   ~PageChild() {
     window_.reset();
-    if (main_window_) {
+    if (main_window_ && IsWindow(main_hwnd_)) {
       views::SetCurrentTopWindow(nullptr);
       main_window_->CloseNow();
     }
     platform::RunUntilIdle();
   }
 
-  layout::NavigationView* navigation() const { return navigation_; }
+  // Null once the main window is gone: its "quit" closes it with its pages
+  // while the loop that ran the tap still runs.
+  layout::NavigationView* navigation() const {
+    return main_window_ && !IsWindow(main_hwnd_) ? nullptr : navigation_;
+  }
   // The window whose native handle owns the pages' message boxes.
   HWND hwnd() const {
     return main_window_ ? main_window_->GetNativeWindow() : window_->hwnd();
@@ -212,6 +217,7 @@ class PageChild {
   layout::IdleMessageLoop loop_;
   std::unique_ptr<layout::PageStackTestWindow> window_;
   shell::WuzoWindow* main_window_ = nullptr;
+  HWND main_hwnd_ = nullptr;
   layout::NavigationView* navigation_ = nullptr;
 };
 

@@ -181,7 +181,11 @@ class PageScript : public layout::IdleHandler {
     return failure_;
   }
 
-  views::View* top() const { return child_->navigation()->GetTopView(); }
+  // The top page; null once the window with the page stack is gone.
+  views::View* top() const {
+    layout::NavigationView* navigation = child_->navigation();
+    return navigation ? navigation->GetTopView() : nullptr;
+  }
 
   // Follows the pages' message boxes: each text is added to `*texts`, and
   // the box is answered with a tap on its OK button once it shows. The

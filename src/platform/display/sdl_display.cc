@@ -12,6 +12,13 @@
 
 #include "platform/display/screen.h"
 
+// SDL's desktop services (D-Bus) keep allocations for the process's life,
+// also when SDL_Init fails and SDL_Quit has run: they are not ours to free.
+// Every program with the display reads this, the program itself included,
+// whose start that cannot open its window ends with a plain return. Read
+// only by LeakSanitizer builds.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2\n"; }
+
 namespace platform {
 
 namespace {

@@ -23,10 +23,6 @@
 
 extern char** environ;
 
-// SDL's desktop services (D-Bus) keep allocations for the process's life;
-// they are not ours to free. Read only by LeakSanitizer builds.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:libSDL2\n"; }
-
 namespace {
 
 using platform_testing::XServer;
