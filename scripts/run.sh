@@ -23,8 +23,10 @@
 #                     the demo walked through by itself, as a newcomer does it:
 #                     the login, the sync page, the contacts, 小明's hello,
 #                     a message, a picture and a voice clip to him and his
-#                     answers, a new chat with him from the chooser, on a fresh phone; each
-#                     screen is saved in $WUZO_WALK_DIR (default walk/)
+#                     answers, a new chat with him from the chooser, on a fresh phone;
+#                     then on another fresh phone "立即体验" as a guest, the
+#                     registration from the settings, the SMS password and the
+#                     profile; each screen is saved in $WUZO_WALK_DIR (default walk/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
@@ -51,9 +53,12 @@ fi
 
 folder=${WUZO_PROGRAM_DIR:-$root/run}
 walk_folder=""
+account_walk_folder=""
 if [ -n "$walk" ]; then
-  # The walk starts logged out, on a phone of its own that goes after it.
+  # The walks start logged out, each on a phone of its own that goes after
+  # it: the guest's is the phone the demo service sends its SMS to.
   walk_folder=$(mktemp -d /tmp/wuzo_walk_phone.XXXXXX)
+  account_walk_folder=$(mktemp -d /tmp/wuzo_walk_account.XXXXXX)
   folder=$walk_folder
 fi
 # The first run leaves where its demo service and broker are in its folder.
@@ -80,6 +85,7 @@ cleanup() {
   rm -f "$demo_state"
   [ -n "$peer_folder" ] && rm -rf "$peer_folder"
   [ -n "$walk_folder" ] && rm -rf "$walk_folder"
+  [ -n "$account_walk_folder" ] && rm -rf "$account_walk_folder"
   return 0
 }
 
@@ -111,8 +117,14 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
   done
   rm -f "$service_out"
   [ -n "$server_url" ] || { say "the demo service did not start"; exit 1; }
-  "$demo_tool" folder --folder="$folder" --server="$server_url" \
-    --mq-host="${WUZO_BROKER_HOST:-}" --mq-port="${WUZO_BROKER_PORT:-0}"
+  for phone in "$folder" $account_walk_folder; do
+    if [ "$phone" != "$folder" ]; then
+      "$build/src/tools/wuzo_install_db" "$phone" >/dev/null
+      cp "$build/resources/theme.zip" "$phone/theme.zip"
+    fi
+    "$demo_tool" folder --folder="$phone" --server="$server_url" \
+      --mq-host="${WUZO_BROKER_HOST:-}" --mq-port="${WUZO_BROKER_PORT:-0}"
+  done
   printf 'DEMO_SERVER_URL=%q\nDEMO_MQ_HOST=%q\nDEMO_MQ_PORT=%q\n' "$server_url" \
     "${WUZO_BROKER_HOST:-}" "${WUZO_BROKER_PORT:-0}" >"$demo_state"
   say "demo service at $server_url; log in as 13800000001 with the password demo1234"
@@ -145,7 +157,13 @@ if [ -n "$walk" ]; then
   mkdir -p "$walk_out"
   say "walking through the demo on a $screen phone screen; the screens go to $walk_out"
   status=0
-  WUZO_SCREEN="$screen" "$build/tests/demo/wuzo_demo_walk" "$walk_out" || status=$?
+  say "the demo account's walk"
+  WUZO_PROGRAM_DIR="$account_walk_folder" WUZO_SCREEN="$screen" \
+    "$build/tests/demo/wuzo_demo_walk" "$walk_out" || status=$?
+  if [ "$status" = 0 ]; then
+    say "the guest's walk"
+    WUZO_SCREEN="$screen" "$build/tests/demo/wuzo_demo_walk" --guest "$walk_out" || status=$?
+  fi
   if [ "$status" = 0 ]; then
     say "done; the screens of the walk are in $walk_out:"
     ls "$walk_out"

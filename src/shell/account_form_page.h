@@ -1,11 +1,14 @@
 // The pages with a country button (CountryPage) and the pages with the
 // number-and-password login form (LoginFormPage): what they share of their
-// fields, the country choice and the form's red prompt. UI thread only.
+// fields, the country choice and the form's red prompt. While the soft
+// keyboard is up, a login form ends at the keyboard's top and is scrolled so
+// that its login button shows above it. UI thread only.
 #ifndef WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 #define WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 
 #include <string>
 
+#include "base/gfx/rect.h"
 #include "shell/account_page_util.h"
 #include "shell/country_selection_listener.h"
 #include "views/controls/textfield/textfield.h"
@@ -13,6 +16,7 @@
 
 namespace layout {
 class ConfigParser;
+class DraggableView;
 }
 
 namespace views {
@@ -52,10 +56,16 @@ class LoginFormPage : public CountryPage, public views::TextfieldController {
 
   // views::TextfieldController: any change hides a visible prompt.
   void ContentsChanged(views::Textfield* sender, const std::u16string& new_contents) override;
+  // views::TextfieldController: the form makes room for the keyboard while
+  // a field has the focus.
+  bool OnFocusGaining(views::Textfield* sender, HWND losing) override;
+  void OnFocusGained(views::Textfield* sender, HWND losing) override;
+  void OnFocusLost(views::Textfield* sender, HWND gaining) override;
 
  protected:
-  // Takes the fields "number", "password", "prompt" and "country" of a
-  // parsed layout and gives them their look.
+  // Takes the fields "number", "password", "prompt" and "country", the
+  // scrolling "form" that holds them and its "login" button of a parsed
+  // layout and gives them their look.
   void BindLoginForm(const layout::ConfigParser& parser);
   // False, with the prompt telling what is missing, when the number or
   // the password is empty.
@@ -66,6 +76,12 @@ class LoginFormPage : public CountryPage, public views::TextfieldController {
   views::Textfield* number_ = nullptr;
   views::Textfield* password_ = nullptr;
   views::Label* prompt_ = nullptr;
+
+ private:
+  layout::DraggableView* form_ = nullptr;
+  views::View* login_ = nullptr;
+  // The form's bounds before the keyboard came; empty while it is not up.
+  gfx::Rect form_bounds_;
 };
 
 }  // namespace shell

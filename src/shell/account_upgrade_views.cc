@@ -58,6 +58,8 @@ const char16_t kFirstRunLoginLayout[] =
     u"<button id=\"back\" align_parent_left=\"true\" center_vertical=\"true\""
     u" pad_left=\"6\"><icon>topbar_ic_back</icon><normal>topbar_bg</normal><pushed>"
     u"topbar_ic_press</pushed></button></view>"
+    u"<draggableviewex id=\"form\" layout_width=\"fill_parent\""
+    u" layout_height=\"fill_parent\">"
     u"<view layout=\"vertical\" background=\"#ffffff\" pad_left=\"12\" pad_top=\"20\""
     u" pad_right=\"12\" layout_width=\"fill_parent\" layout_height=\"36\"><border>"
     u"<corner_radius>5</corner_radius></border>"
@@ -77,7 +79,7 @@ const char16_t kFirstRunLoginLayout[] =
     u"<button id=\"login\" alignment=\"center\" layout_width=\"fill_parent\""
     u" layout_height=\"36\" pad_left=\"12\" pad_right=\"12\" pad_top=\"16\"><text>"
     u"登录</text><normal_folder>btn_blue</normal_folder><pushed_folder>"
-    u"btn_blue</pushed_folder></button></root>";
+    u"btn_blue</pushed_folder></button></draggableviewex></root>";
 
 const char16_t kCompleteProfileLayout[] =
     u"<root layout=\"vertical\" background=\"#F2F3F4\">"

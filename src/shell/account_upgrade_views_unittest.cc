@@ -38,7 +38,8 @@ class PostedMessages : public base::MessagePumpWin::Observer {
 };
 
 // argv: out, server URL, mode. "upgrade": the whole upgrade with its
-// refusals; "failures": each page's own text when the service gives none.
+// refusals; "failures": each page's own text when the service gives none;
+// "keyboard": the login page's form with the soft keyboard up.
 WUZO_CHILD_MAIN(upgrade_flow) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
@@ -53,6 +54,15 @@ WUZO_CHILD_MAIN(upgrade_flow) {
   LoginService* service = LoginService::GetInstance();
   PageScript script(&child, argv[1]);
   script.AnswerMessages(&messages, {{u"请在收到短信后登录并完善个人信息", "message-bound"}});
+  if (mode == "keyboard") {
+    script.Add([&] {
+      child.navigation()->PushView(new FirstRunLoginView, false);
+      return true;
+    });
+    script.WaitFor([&] { return dynamic_cast<FirstRunLoginView*>(script.top()) != nullptr; });
+    script.CheckFormAboveKeyboard([&] { return script.top(); }, "first-run-login-keyboard", 30);
+    return script.Run();
+  }
   script.Add([&] {
     // The opener sets the upgrade bit before it shows the page.
     service->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, true);
@@ -183,6 +193,16 @@ TEST_F(AccountUpgradeTest, AGuestBindsItsNumberLogsInAndCompletesItsProfile) {
   std::vector<fake_service::RecordedRequest> profiles = service_->RequestsTo("user/personal.json");
   ASSERT_EQ(2u, profiles.size());
   EXPECT_EQ("李四", nlohmann::json::parse(profiles[0].body).value("realname", ""));
+}
+
+TEST_F(AccountUpgradeTest, TheLoginButtonShowsAboveTheKeyboard) {
+  for (const char* screen : {"240x320", "480x800"}) {
+    SCOPED_TRACE(screen);
+    ASSERT_TRUE(ResetPageFolder());
+    platform::ScopedTestFolder out;
+    EXPECT_EQ(0, RunPage("upgrade_flow", out.Native(), screen, {"keyboard"}));
+    Keep(out.Native(), "upgrade_keyboard_");
+  }
 }
 
 TEST_F(AccountUpgradeTest, FailuresWithoutAServiceTextShowThePagesOwnText) {

@@ -1,12 +1,8 @@
 #include "shell/login_view.h"
 
-#include <algorithm>
-
 #include "base/logging.h"
 #include "base/message_loop.h"
 #include "layout/config_parser.h"
-#include "layout/draggable_view.h"
-#include "platform/shell/sip.h"
 #include "shell/account_tasks.h"
 #include "views/controls/label.h"
 
@@ -63,8 +59,6 @@ LoginView::LoginView() {
   BindLoginForm(parser);
   first_ = parser.GetViewById("first");
   second_ = parser.GetViewById("second");
-  form_ = static_cast<layout::DraggableView*>(parser.GetViewById("form"));
-  login_ = parser.GetViewById("login");
 }
 
 LoginView::~LoginView() = default;
@@ -90,41 +84,6 @@ void LoginView::ButtonPressed(views::Button* sender, const views::Event& /*event
   } else if (id == u"country") {
     OpenCountryPicker();
   }
-}
-
-bool LoginView::OnFocusGaining(views::Textfield* /*sender*/, HWND /*losing*/) {
-  // Before the field moves the form for the keyboard.
-  if (form_bounds_.IsEmpty()) form_bounds_ = form_->GetBounds();
-  return false;
-}
-
-void LoginView::OnFocusGained(views::Textfield* /*sender*/, HWND /*losing*/) {
-  SIPINFO info = {};
-  info.cbSize = sizeof(info);
-  if (form_bounds_.IsEmpty() || !SipGetInfo(&info) || IsRectEmpty(&info.rcSipRect)) return;
-  // The form ends where the keyboard begins, and scrolls within that.
-  gfx::Point origin(form_bounds_.x(), form_bounds_.y());
-  views::View::ConvertPointToScreen(form_->GetParent(), &origin);
-  const int height = std::max(0, static_cast<int>(info.rcSipRect.top) - origin.y());
-  if (height >= form_bounds_.height()) return;
-  form_->SetBoundsRect(
-      gfx::Rect(form_bounds_.x(), form_bounds_.y(), form_bounds_.width(), height));
-  form_->ResetScroll();
-  form_->Layout();
-  // Scrolled just far enough for the login button's bottom to show.
-  const int login_bottom = login_->y() + login_->height();
-  form_->ScrollBy(std::min(std::max(login_bottom - height, 0), form_->GetMaxScrollOffset()));
-  form_->Layout();
-  SchedulePaint();
-}
-
-void LoginView::OnFocusLost(views::Textfield* /*sender*/, HWND /*gaining*/) {
-  if (form_bounds_.IsEmpty()) return;
-  form_->SetBoundsRect(form_bounds_);
-  form_bounds_ = gfx::Rect();
-  form_->ResetScroll();
-  form_->Layout();
-  SchedulePaint();
 }
 
 void LoginView::LogIn() {

@@ -89,43 +89,7 @@ WUZO_CHILD_MAIN(login_page) {
     // With the keyboard up for either field, the field and the login
     // button show between the top bar and the keyboard; once it leaves,
     // the form is back where it was.
-    auto screen_rect = [](views::View* view) {
-      gfx::Point origin;
-      views::View::ConvertPointToScreen(view, &origin);
-      return gfx::Rect(origin.x(), origin.y(), view->width(), view->height());
-    };
-    gfx::Rect rest;
-    script.Add([&, screen_rect] {
-      rest = screen_rect(shell_testing::FindButton(login.view, u"login"));
-      return true;
-    });
-    for (int n : {0, 1}) {
-      script.Add([&, n] {
-        shell_testing::TapView(shell_testing::FindField(login.view, n));
-        return true;
-      });
-      script.Check(20 + n, [&, n, screen_rect] {
-        SIPINFO sip = {};
-        sip.cbSize = sizeof(sip);
-        if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
-        const gfx::Rect bar = screen_rect(shell_testing::FindButton(login.view, u"back")->GetParent());
-        const gfx::Rect button = screen_rect(shell_testing::FindButton(login.view, u"login"));
-        const gfx::Rect field = screen_rect(shell_testing::FindField(login.view, n));
-        std::fprintf(stderr, "keyboard top %d, top bar bottom %d, field %d-%d, login %d-%d\n",
-                     static_cast<int>(sip.rcSipRect.top), bar.bottom(), field.y(),
-                     field.bottom(), button.y(), button.bottom());
-        return button.bottom() <= sip.rcSipRect.top && field.y() >= bar.bottom() &&
-               field.bottom() <= sip.rcSipRect.top;
-      });
-      script.Save("login-keyboard-" + std::to_string(n));
-      script.Add([&] {
-        if (views::FocusManager* focus = login.view->GetFocusManager()) focus->ClearFocus();
-        return true;
-      });
-      script.Check(30 + n, [&, screen_rect] {
-        return screen_rect(shell_testing::FindButton(login.view, u"login")) == rest;
-      });
-    }
+    script.CheckFormAboveKeyboard([&] { return login.view; }, "login-keyboard", 20);
     script.Add([&] {
       base::MessageLoop::current()->Quit();
       return true;

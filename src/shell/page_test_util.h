@@ -28,6 +28,7 @@
 #include "layout/task_progress_view.h"
 #include "layout/view_animator.h"
 #include "platform/display/screen.h"
+#include "platform/shell/sip.h"
 #include "platform/user/input.h"
 #include "fake_service/reply.h"
 #include "testing/child_process.h"
@@ -171,6 +172,49 @@ class PageScript : public layout::IdleHandler {
   // Saves the screen as out/<name>-<w>x<h>.png.
   void Save(const std::string& name) {
     Add([this, name] { return SaveScreen(name) || Fail(1002); });
+  }
+  // With the soft keyboard up for either field of `page`'s login form, the
+  // field and the "login" button show between the top bar (the "back"
+  // button's parent) and the keyboard (else fails with `code` + n); each is
+  // saved as <name>-<n>. Once the keyboard leaves, the button is back where
+  // it was (else `code` + 10 + n).
+  void CheckFormAboveKeyboard(std::function<views::View*()> page, const std::string& name,
+                              int code) {
+    auto screen_rect = [](views::View* view) {
+      gfx::Point origin;
+      views::View::ConvertPointToScreen(view, &origin);
+      return gfx::Rect(origin.x(), origin.y(), view->width(), view->height());
+    };
+    auto rest = std::make_shared<gfx::Rect>();
+    Add([=] {
+      *rest = screen_rect(FindButton(page(), u"login"));
+      return true;
+    });
+    for (int n : {0, 1}) {
+      Add([=] {
+        TapView(FindField(page(), n));
+        return true;
+      });
+      Check(code + n, [=] {
+        SIPINFO sip = {};
+        sip.cbSize = sizeof(sip);
+        if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
+        const gfx::Rect bar = screen_rect(FindButton(page(), u"back")->GetParent());
+        const gfx::Rect button = screen_rect(FindButton(page(), u"login"));
+        const gfx::Rect field = screen_rect(FindField(page(), n));
+        std::fprintf(stderr, "keyboard top %d, top bar bottom %d, field %d-%d, login %d-%d\n",
+                     static_cast<int>(sip.rcSipRect.top), bar.bottom(), field.y(),
+                     field.bottom(), button.y(), button.bottom());
+        return button.bottom() <= sip.rcSipRect.top && field.y() >= bar.bottom() &&
+               field.bottom() <= sip.rcSipRect.top;
+      });
+      Save(name + "-" + std::to_string(n));
+      Add([=] {
+        if (views::FocusManager* focus = page()->GetFocusManager()) focus->ClearFocus();
+        return true;
+      });
+      Check(code + 10 + n, [=] { return screen_rect(FindButton(page(), u"login")) == *rest; });
+    }
   }
 
   // Runs the loop until every step has run (or one failed); 0 or the code.

@@ -19,10 +19,12 @@ extern char** environ;
 namespace demo {
 
 // A demo tool process with its standard output on a pipe; killed (SIGTERM)
-// and reaped when it goes.
+// and reaped when it goes. `env` ("NAME=value") is added to this process's
+// environment for it.
 class DemoProcess {
  public:
-  explicit DemoProcess(const std::vector<std::string>& args) {
+  explicit DemoProcess(const std::vector<std::string>& args,
+                       const std::vector<std::string>& env = {}) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -33,7 +35,13 @@ class DemoProcess {
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, WUZO_DEMO_TOOL, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    std::vector<std::string> env_strings(env);
+    std::vector<char*> envp;
+    for (std::string& each : env_strings) envp.push_back(each.data());
+    for (char** each = environ; *each; ++each) envp.push_back(*each);
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, WUZO_DEMO_TOOL, &actions, nullptr, argv.data(), envp.data()) != 0)
+      pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     out_ = out[0];

@@ -39,6 +39,11 @@ WUZO_CHILD_MAIN(newcomer_phone) {
   return demo::RunNewcomerWalk(argv[1]);
 }
 
+WUZO_CHILD_MAIN(guest_phone) {
+  if (argc != 2) return 2;
+  return demo::RunNewcomerWalk(argv[1], demo::WalkKind::kGuest);
+}
+
 std::string SeedPath() { return wuzo_testing::TestSourceDir() + "/tests/demo/demo_seed.json"; }
 
 // A fresh program folder as scripts/run.sh makes it: databases, theme pack.
@@ -102,6 +107,36 @@ TEST(NewcomerRunTest, TheDemoAccountLogsInSynchronisesAndChatsWithTheScriptedPho
     EXPECT_EQ(0, WaitRun(pid));
     EXPECT_EQ(4, CountContacts(phone));
     for (const std::string& name : demo::NewcomerWalkScreens()) {
+      const std::string file = name + "-" + screen.screen + ".png";
+      SkBitmap shot;
+      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
+    }
+  }
+}
+
+// A newcomer tries the program as a guest on a fresh phone, registers from
+// the settings with a mobile number, logs in with the password the service's
+// SMS brought to the phone's inbox and completes the profile.
+TEST(NewcomerRunTest, AGuestRegistersWithTheSmsPasswordAndCompletesTheProfile) {
+  REQUIRE_TEST_BROKER();
+  for (const layout::ScreenCase& screen : layout::kScreenCases) {
+    SCOPED_TRACE(screen.screen);
+    platform::ScopedTestFolder phone, out;
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(phone));
+    // The service's SMS go to this phone.
+    demo::DemoProcess service({"service", "--seed=" + SeedPath()},
+                              {"WUZO_PROGRAM_DIR=" + phone.Native()});
+    const std::string server_url = service.ServerUrl(kStartMs);
+    ASSERT_FALSE(server_url.empty());
+    demo::DemoProcess prepare({"folder", "--folder=" + phone.Native(), "--server=" + server_url,
+                               "--mq-host=" + broker_testing::TestBroker::Host(),
+                               "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
+    ASSERT_EQ(0, prepare.Wait());
+    const int pid = wuzo_testing::SpawnChild(
+        "guest_phone", {out.Native()},
+        {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
+    EXPECT_EQ(0, WaitRun(pid));
+    for (const std::string& name : demo::GuestWalkScreens()) {
       const std::string file = name + "-" + screen.screen + ".png";
       SkBitmap shot;
       EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,11 @@
 #include "msg/chat_message.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/user/input.h"
+#include "platform/phone/phone_sms.h"
+#include "shell/account_upgrade_views.h"
 #include "shell/app_entry.h"
 #include "shell/login_view.h"
+#include "shell/setting_view.h"
 #include "views/controls/button/button.h"
 #include "views/controls/textfield/textfield.h"
 
@@ -40,6 +44,10 @@ constexpr char16_t kPeerUid[] = u"20002";
 constexpr int64_t kPeer = 20002;
 constexpr char16_t kSaid[] = u"你好";
 constexpr char16_t kSaidAgain[] = u"在吗";
+// The guest's number and the profile it completes.
+constexpr char16_t kGuestMobile[] = u"13800000009";
+constexpr char16_t kGuestName[] = u"小红";
+constexpr char16_t kGuestPassword[] = u"demo5678";
 // Long enough for a clip the chat sends (one second at least).
 constexpr DWORD kVoiceHoldMs = 1500;
 
@@ -73,25 +81,78 @@ views::Button* ShownButton(views::View* view, const std::u16string& id) {
   return nullptr;
 }
 
-// Types `text` into the `index`th text field of the login form: a tap gives
-// it the focus, the keys follow once it has it.
-void AddTyping(Driver* driver, const std::string& name, size_t index, const char16_t* text) {
-  driver->Add(name + " tapped", [index] {
-    std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
+// Types the text `text()` gives into the `index`th text field of the page
+// `page()` gives: a tap gives it the focus, the keys follow once it has it.
+void AddTyping(Driver* driver, const std::string& name, std::function<views::View*()> page,
+               size_t index, std::function<std::u16string()> text) {
+  driver->Add(name + " tapped", [page, index] {
+    std::vector<views::Textfield*> fields = ShownTextfields(page());
     if (fields.size() <= index) return Result::kWait;
     Driver::Tap(fields[index]);
     return Result::kDone;
   });
-  driver->Add(name + " typed", [index, text] {
-    std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
+  driver->Add(name + " typed", [page, index, text] {
+    std::vector<views::Textfield*> fields = ShownTextfields(page());
     if (fields.size() <= index || !fields[index]->HasFocus()) return Result::kWait;
-    platform::InjectText(text);
+    const std::u16string typed = text();
+    platform::InjectText(typed.c_str());
     return Result::kDone;
   });
-  driver->Add(name + " shown", [index, text] {
-    std::vector<views::Textfield*> fields = ShownTextfields(Driver::ForegroundRoot());
-    return fields.size() > index && fields[index]->text() == text ? Result::kDone : Result::kWait;
+  driver->Add(name + " shown", [page, index, text] {
+    std::vector<views::Textfield*> fields = ShownTextfields(page());
+    return fields.size() > index && fields[index]->text() == text() ? Result::kDone
+                                                                    : Result::kWait;
   });
+}
+
+// Types `text` into the `index`th text field of the login form.
+void AddTyping(Driver* driver, const std::string& name, size_t index, const char16_t* text) {
+  AddTyping(driver, name, Driver::ForegroundRoot, index, [text] { return std::u16string(text); });
+}
+
+// On a small screen the keyboard covers the button `button_id` of the page
+// `page()` gives: a tap on the page's title (the top bar that holds its
+// button `bar_button_id`, else its first child) takes the focus from the
+// field and puts the keyboard away.
+void AddKeyboardPutAway(Driver* driver, const std::string& name,
+                        std::function<views::View*()> page, const std::u16string& button_id,
+                        const std::u16string& bar_button_id) {
+  driver->Add(name, [page, button_id, bar_button_id] {
+    views::View* shown = page();
+    views::Button* button = ShownButton(shown, button_id);
+    if (!button) return Result::kWait;
+    if (!Driver::CoveredByKeyboard(button)) return Result::kDone;
+    views::Button* in_bar = ShownButton(shown, bar_button_id);
+    views::View* bar = in_bar ? in_bar->GetParent()
+                              : (shown->GetChildViewCount() ? shown->GetChildViewAt(0) : nullptr);
+    if (!bar) return Result::kWait;
+    gfx::Point title(bar->width() / 2, bar->height() / 2);
+    views::View::ConvertPointToScreen(bar, &title);
+    Driver::TapAt(title.x(), title.y());
+    return Result::kWait;
+  });
+}
+
+// The password the service's SMS gave, or empty while none came: the newest
+// message of the phone's inbox that tells one.
+std::u16string SmsPassword() {
+  std::vector<platform::SmsMessage> inbox;
+  if (!platform::ReadSmsInbox(&inbox)) return std::u16string();
+  const std::u16string marker = u"密码：";
+  for (const platform::SmsMessage& sms : inbox) {
+    const size_t at = sms.subject.find(marker);
+    if (at == std::u16string::npos) continue;
+    size_t end = at + marker.size();
+    while (end < sms.subject.size() && sms.subject[end] >= u'0' && sms.subject[end] <= u'9') ++end;
+    return sms.subject.substr(at + marker.size(), end - at - marker.size());
+  }
+  return std::u16string();
+}
+
+// The shown page of type T, or null.
+template <class T>
+std::function<views::View*()> PageOf() {
+  return [] { return static_cast<views::View*>(FindShown<T>(Driver::ForegroundRoot())); };
 }
 
 // Whether the shown chat holds a message of `file_type` sent from here and
@@ -172,19 +233,7 @@ void AddSteps(Driver* driver) {
   });
   AddTyping(driver, "mobile number", 0, kMobile);
   AddTyping(driver, "password", 1, kPassword);
-  // On a small screen the keyboard covers the login button: a tap on the
-  // page's title takes the focus from the field and puts the keyboard away.
-  driver->Add("keyboard put away", [] {
-    views::Button* login = ShownButton(Driver::ForegroundRoot(), u"login");
-    if (!login) return Result::kWait;
-    if (!Driver::CoveredByKeyboard(login)) return Result::kDone;
-    views::Button* back = ShownButton(Driver::ForegroundRoot(), u"back");
-    if (!back) return Result::kWait;
-    gfx::Point title(back->GetParent()->width() / 2, back->GetParent()->height() / 2);
-    views::View::ConvertPointToScreen(back->GetParent(), &title);
-    Driver::TapAt(title.x(), title.y());
-    return Result::kWait;
-  });
+  AddKeyboardPutAway(driver, "keyboard put away", Driver::ForegroundRoot, u"login", u"back");
   driver->Add("login form sent", [driver] {
     views::Button* login = ShownButton(Driver::ForegroundRoot(), u"login");
     if (!login || Driver::CoveredByKeyboard(login)) return Result::kWait;
@@ -397,6 +446,149 @@ void AddSteps(Driver* driver) {
   });
 }
 
+
+// The guest's way: "立即体验" on a fresh phone's login page makes a guest
+// account; a settings command that needs an account (my namecard) opens the
+// mobile registration; the password comes by SMS; the login with it asks for
+// the profile; once it is complete the guest is a registered user.
+void AddGuestSteps(Driver* driver) {
+  driver->Add("guest login page", [driver] {
+    views::View* root = Driver::ForegroundRoot();
+    if (!FindShown<shell::LoginView>(root)) return Result::kWait;
+    views::Button* experience = ShownButton(root, u"experience");
+    if (!experience) return Result::kWait;
+    if (!driver->Save("guest_login")) return driver->Fail("cannot save");
+    Driver::Tap(experience);
+    return Result::kDone;
+  });
+  // The message list of a guest offers the registration.
+  driver->Add("guest", [driver] {
+    views::View* root = Driver::ForegroundRoot();
+    if (FindShown<shell::LoginView>(root)) return Result::kWait;
+    auto* list = FindShown<MessageView>(root);
+    if (!list || !list->loaded()) return Result::kWait;
+    LoginService* service = LoginService::GetInstance();
+    if (service->login_state() != LoginService::LOGIN_ONLINE) return Result::kWait;
+    if (service->user_status() != 0)
+      return driver->Fail("the guest's status is " + std::to_string(service->user_status()));
+    views::Button* settings = ShownButton(list, u"setting_view");
+    if (!settings || !ShownButton(list, u"be_formal_user")) return Result::kWait;
+    if (!driver->Save("guest")) return driver->Fail("cannot save");
+    Driver::Tap(settings);
+    return Result::kDone;
+  });
+  driver->Add("guest settings", [driver] {
+    auto* settings = FindShown<shell::SettingView>(Driver::ForegroundRoot());
+    views::Button* namecard = settings ? ShownButton(settings, u"mynamecard") : nullptr;
+    if (!namecard) return Result::kWait;
+    if (settings->login_line().find(u"点击升级为注册用户") == std::u16string::npos)
+      return driver->Fail("the settings say " + WideToUTF8(settings->login_line()));
+    if (!driver->Save("guest_settings")) return driver->Fail("cannot save");
+    Driver::Tap(namecard);
+    return Result::kDone;
+  });
+  driver->Add("registration page", [driver] {
+    if (!FindShown<shell::RegisterMobileView>(Driver::ForegroundRoot())) return Result::kWait;
+    if (!(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST))
+      return driver->Fail("the registration runs without its busy bit");
+    if (!driver->Save("register")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
+  const auto register_page = PageOf<shell::RegisterMobileView>();
+  AddTyping(driver, "guest's number", register_page, 0, [] { return std::u16string(kGuestMobile); });
+  AddKeyboardPutAway(driver, "registration keyboard put away", register_page, u"ok", u"cancel");
+  driver->Add("registration sent", [driver, register_page] {
+    views::Button* ok = ShownButton(register_page(), u"ok");
+    if (!ok || Driver::CoveredByKeyboard(ok)) return Result::kWait;
+    if (!driver->Save("register_form")) return driver->Fail("cannot save");
+    Driver::Tap(ok);
+    return Result::kDone;
+  });
+  driver->Add("registration message", [driver] {
+    const std::u16string text = Driver::MessageBoxText();
+    if (text.empty()) return Result::kWait;
+    if (!driver->Save("register_sent")) return driver->Fail("cannot save");
+    if (text != u"请在收到短信后登录并完善个人信息")
+      return driver->Fail("the registration said " + WideToUTF8(text));
+    Driver::AnswerMessageBox();
+    return Result::kDone;
+  });
+  // The login page follows with the number; the password is in the SMS.
+  auto password = std::make_shared<std::u16string>();
+  driver->Add("sms login page", [driver, password] {
+    if (!Driver::MessageBoxText().empty()) return Result::kWait;
+    auto* login = FindShown<shell::FirstRunLoginView>(Driver::ForegroundRoot());
+    if (!login) return Result::kWait;
+    if (login->number_text() != kGuestMobile)
+      return driver->Fail("the login page has the number " + WideToUTF8(login->number_text()));
+    *password = SmsPassword();
+    if (password->empty()) return Result::kWait;
+    if (!driver->Save("sms_login")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
+  const auto login_page = PageOf<shell::FirstRunLoginView>();
+  AddTyping(driver, "sms password", login_page, 1, [password] { return *password; });
+  AddKeyboardPutAway(driver, "sms login keyboard put away", login_page, u"login", u"back");
+  driver->Add("sms login sent", [driver, login_page] {
+    views::Button* login = ShownButton(login_page(), u"login");
+    if (!login || Driver::CoveredByKeyboard(login)) return Result::kWait;
+    if (!driver->Save("sms_login_form")) return driver->Fail("cannot save");
+    Driver::Tap(login);
+    return Result::kDone;
+  });
+  // The new account's profile is still to complete.
+  driver->Add("complete profile", [driver] {
+    const std::u16string box = Driver::MessageBoxText();
+    if (!box.empty()) {
+      driver->Save("complete_profile");
+      return driver->Fail("the login said " + WideToUTF8(box));
+    }
+    if (auto* login = FindShown<shell::FirstRunLoginView>(Driver::ForegroundRoot())) {
+      if (login->prompt_visible())
+        return driver->Fail("the login said " + WideToUTF8(login->prompt_text()));
+    }
+    if (!FindShown<shell::CompleteProfileView>(Driver::ForegroundRoot())) return Result::kWait;
+    if (LoginService::GetInstance()->user_status() != 1)
+      return driver->Fail("the status is " +
+                          std::to_string(LoginService::GetInstance()->user_status()));
+    if (!driver->Save("complete_profile")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
+  const auto profile_page = PageOf<shell::CompleteProfileView>();
+  AddTyping(driver, "real name", profile_page, 0, [] { return std::u16string(kGuestName); });
+  AddTyping(driver, "new password", profile_page, 1, [] { return std::u16string(kGuestPassword); });
+  AddKeyboardPutAway(driver, "profile keyboard put away", profile_page, u"ok", u"");
+  driver->Add("profile sent", [driver, profile_page] {
+    views::Button* ok = ShownButton(profile_page(), u"ok");
+    if (!ok || Driver::CoveredByKeyboard(ok)) return Result::kWait;
+    if (!driver->Save("complete_profile_form")) return driver->Fail("cannot save");
+    Driver::Tap(ok);
+    return Result::kDone;
+  });
+  // Back on the settings: logged in as the registered user.
+  driver->Add("registered", [driver] {
+    const std::u16string box = Driver::MessageBoxText();
+    if (!box.empty()) {
+      driver->Save("registered");
+      return driver->Fail("the profile said " + WideToUTF8(box));
+    }
+    views::View* root = Driver::ForegroundRoot();
+    if (FindShown<shell::CompleteProfileView>(root) || FindShown<shell::FirstRunLoginView>(root))
+      return Result::kWait;
+    auto* settings = FindShown<shell::SettingView>(root);
+    if (!settings) return Result::kWait;
+    LoginService* service = LoginService::GetInstance();
+    if (service->user_status() != 3 || service->login_state() != LoginService::LOGIN_ONLINE ||
+        service->user_name() != kGuestMobile ||
+        (service->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST))
+      return Result::kWait;
+    if (settings->login_line() != std::u16string(u"目前登录：") + kGuestName)
+      return driver->Fail("the settings say " + WideToUTF8(settings->login_line()));
+    if (!driver->Save("registered")) return driver->Fail("cannot save");
+    return Result::kDone;
+  });
+}
+
 }  // namespace
 
 const std::vector<std::string>& NewcomerWalkScreens() {
@@ -408,11 +600,23 @@ const std::vector<std::string>& NewcomerWalkScreens() {
   return names;
 }
 
-int RunNewcomerWalk(const std::string& out) {
+const std::vector<std::string>& GuestWalkScreens() {
+  static const std::vector<std::string> names = {
+      "guest_login",   "guest",          "guest_settings", "register",
+      "register_form", "register_sent",  "sms_login",      "sms_login_form",
+      "complete_profile", "complete_profile_form", "registered"};
+  return names;
+}
+
+int RunNewcomerWalk(const std::string& out, WalkKind kind) {
   Driver driver(out);
-  AddSteps(&driver);
-  driver.Start([](const std::string& failure) {
-    if (!failure.empty()) fprintf(stderr, "the newcomer's walk stopped at %s\n", failure.c_str());
+  if (kind == WalkKind::kGuest)
+    AddGuestSteps(&driver);
+  else
+    AddSteps(&driver);
+  const char* const walk = kind == WalkKind::kGuest ? "guest's" : "newcomer's";
+  driver.Start([walk](const std::string& failure) {
+    if (!failure.empty()) fprintf(stderr, "the %s walk stopped at %s\n", walk, failure.c_str());
     fflush(stderr);
     _exit(failure.empty() ? 0 : 3);
   });
