@@ -139,13 +139,7 @@ BENCHMARK(FlingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 void PrintRatios(const bench::SummaryReporter& report) {
-  const std::vector<double> frame = report.cpu_seconds_each("FlingFrame");
-  const std::vector<double> copy = report.cpu_seconds_each("FrameMemcpy");
-  // Each frame repetition against the copy's of the same turn.
-  std::vector<double> pairs;
-  for (size_t i = 0; i < frame.size() && i < copy.size(); ++i) {
-    if (copy[i] > 0) pairs.push_back(frame[i] / copy[i]);
-  }
+  const std::vector<double> pairs = bench::PairedCpuRatios(report, "FlingFrame", "FrameMemcpy");
   if (pairs.empty()) return;
   const bench::Spread ratio = bench::SpreadOf(pairs);
   printf("FlingFrame: %.1f us CPU (%.1f us wall), memcpy of the frame: %.1f us CPU (%.1f us "

@@ -90,6 +90,13 @@ struct Results {
       hash *= 1099511628211ULL;
     }
   }
+  // As the figures are written in kQueries.
+  std::string ToString() const {
+    char text[96];
+    snprintf(text, sizeof(text), "{%lld, %lld, 0x%016llxULL}", static_cast<long long>(matched),
+             static_cast<long long>(score_sum), static_cast<unsigned long long>(hash));
+    return text;
+  }
   bool operator==(const Results& other) const {
     return matched == other.matched && score_sum == other.score_sum && hash == other.hash;
   }
@@ -168,15 +175,9 @@ bool ResultsHold(int kind) {
     const Results each = TallyEachName(query), search = TallySearch(query);
     checked[kind] = each == query.expected && search == query.expected ? 1 : -1;
     if (checked[kind] < 0) {
-      fprintf(stderr, "%s: recorded {%lld, %lld, 0x%016llxULL}, each name {%lld, %lld, 0x%016llxULL}, "
-              "search {%lld, %lld, 0x%016llxULL}\n",
-              query.kind, static_cast<long long>(query.expected.matched),
-              static_cast<long long>(query.expected.score_sum),
-              static_cast<unsigned long long>(query.expected.hash),
-              static_cast<long long>(each.matched), static_cast<long long>(each.score_sum),
-              static_cast<unsigned long long>(each.hash), static_cast<long long>(search.matched),
-              static_cast<long long>(search.score_sum),
-              static_cast<unsigned long long>(search.hash));
+      fprintf(stderr, "%s: recorded %s, each name tried %s, search %s\n", query.kind,
+              query.expected.ToString().c_str(), each.ToString().c_str(),
+              search.ToString().c_str());
     }
   }
   return checked[kind] > 0;
@@ -243,18 +244,6 @@ BENCHMARK(Search)->DenseRange(0, kKinds - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MatchEachName)->DenseRange(0, kKinds - 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Scan)->DenseRange(0, kKinds - 1)->Unit(benchmark::kMicrosecond);
 
-// `side`'s CPU time per repetition against the scan's of the same turn.
-bench::Spread RatioToScan(const bench::SummaryReporter& report, const std::string& side,
-                          const std::string& arg) {
-  const std::vector<double> each = report.cpu_seconds_each(side + arg);
-  const std::vector<double> scan = report.cpu_seconds_each("Scan" + arg);
-  std::vector<double> pairs;
-  for (size_t i = 0; i < each.size() && i < scan.size(); ++i) {
-    if (scan[i] > 0) pairs.push_back(each[i] / scan[i]);
-  }
-  return bench::SpreadOf(pairs);
-}
-
 void PrintRatios(const bench::SummaryReporter& report) {
   printf("%d names, per keystroke over all of them: median CPU (wall) time, and the ratio of "
          "CPU times to the substring scan's over interleaved pairs, min/median/max:\n",
@@ -266,7 +255,8 @@ void PrintRatios(const bench::SummaryReporter& report) {
     if (scan <= 0) continue;
     printf("%-8s (%s): substring scan %.3f ms (%.3f ms)\n", kQueries[i].kind, kQueries[i].text,
            scan * 1e3, report.seconds("Scan" + arg) * 1e3);
-    const bench::Spread search = RatioToScan(report, "Search", arg);
+    const bench::Spread search =
+        bench::SpreadOf(bench::PairedCpuRatios(report, "Search" + arg, "Scan" + arg));
     if (search.median > 0) {
       printf("  search          %.3f ms (%.3f ms), ratio %.2f/%.2f/%.2f (limit %.1f)%s\n",
              report.cpu_seconds("Search" + arg) * 1e3, report.seconds("Search" + arg) * 1e3,
@@ -276,7 +266,8 @@ void PrintRatios(const bench::SummaryReporter& report) {
       for (char& c : name) c = c == ' ' ? '_' : c;
       ratios.emplace_back(name, search.median);
     }
-    const bench::Spread each = RatioToScan(report, "MatchEachName", arg);
+    const bench::Spread each = bench::SpreadOf(
+        bench::PairedCpuRatios(report, "MatchEachName" + arg, "Scan" + arg));
     if (each.median > 0) {
       printf("  each name tried %.3f ms (%.3f ms), ratio %.2f/%.2f/%.2f\n",
              report.cpu_seconds("MatchEachName" + arg) * 1e3,
