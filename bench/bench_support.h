@@ -139,6 +139,20 @@ inline Spread SpreadOf(std::vector<double> values) {
   return spread;
 }
 
+// The ratio of `side`'s CPU time to `peer`'s for each pair of their
+// repetitions, the i-th of one with the i-th of the other (run in the same
+// turn when the repetitions are interleaved).
+inline std::vector<double> PairedCpuRatios(const SummaryReporter& report, const std::string& side,
+                                           const std::string& peer) {
+  const std::vector<double> sides = report.cpu_seconds_each(side);
+  const std::vector<double> peers = report.cpu_seconds_each(peer);
+  std::vector<double> ratios;
+  for (size_t i = 0; i < sides.size() && i < peers.size(); ++i) {
+    if (peers[i] > 0) ratios.push_back(sides[i] / peers[i]);
+  }
+  return ratios;
+}
+
 // The limit a frame's painting is measured against: copying the frame's
 // `bytes` once per iteration with memcpy.
 inline void CopyFrame(benchmark::State& state, size_t bytes) {

@@ -1,10 +1,13 @@
 // One frame of a fling through a 10,000-row contact list on a 480x800
 // screen: the pen moves the content 37 pixels (the recycling-free painted
 // list inside the kinetic scroll view), and the whole scroll view is painted
-// again, rows, avatars, text, separators and scroll bar. Its limit is copying
-// the frame's bytes once with memcpy; the ratio is frame CPU time over that
-// copy's. The last frame is checked for its row separators and scroll bar,
-// so a list that painted nothing cannot look fast.
+// again, rows, avatars, text, separators and scroll bar. Its peer is copying
+// the frame's bytes once with memcpy. The two run interleaved at random,
+// repetition by repetition; the summary gives the ratio of each frame
+// repetition's CPU time to the copy's of the same turn (min / median / max),
+// with CPU and wall-clock times beside. The last frame is checked for its
+// row separators and scroll bar, so a list that painted nothing cannot look
+// fast.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -136,14 +139,16 @@ BENCHMARK(FlingFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 void PrintRatios(const bench::SummaryReporter& report) {
-  std::vector<std::pair<std::string, double>> ratios;
-  const double frame = report.cpu_seconds("FlingFrame"), copy = report.cpu_seconds("FrameMemcpy");
-  if (frame > 0 && copy > 0) {
-    printf("FlingFrame: %.1f us CPU, memcpy of the frame: %.1f us CPU, ratio %.2f\n",
-           frame * 1e6, copy * 1e6, frame / copy);
-    ratios.emplace_back("FlingFrame", frame / copy);
-  }
-  bench::PrintRatioLine(ratios);
+  const std::vector<double> pairs = bench::PairedCpuRatios(report, "FlingFrame", "FrameMemcpy");
+  if (pairs.empty()) return;
+  const bench::Spread ratio = bench::SpreadOf(pairs);
+  printf("FlingFrame: %.1f us CPU (%.1f us wall), memcpy of the frame: %.1f us CPU (%.1f us "
+         "wall), medians; frame over memcpy CPU time, %zu interleaved pairs: %.2f/%.2f/%.2f "
+         "(min/median/max)\n",
+         report.cpu_seconds("FlingFrame") * 1e6, report.seconds("FlingFrame") * 1e6,
+         report.cpu_seconds("FrameMemcpy") * 1e6, report.seconds("FrameMemcpy") * 1e6,
+         pairs.size(), ratio.min, ratio.median, ratio.max);
+  bench::PrintRatioLine({{"FlingFrame", ratio.median}});
 }
 
 }  // namespace
@@ -154,6 +159,6 @@ int main(int argc, char** argv) {
   app::SetThemedImageSource(&ScrollBarImage);
   // The release at the end of each run starts a fling on the loop's timer.
   base::MessageLoopForUI loop;
-  const int result = bench::RunBenchmarks(argc, argv, PrintRatios);
+  const int result = bench::RunInterleavedBenchmarks(argc, argv, 7, PrintRatios);
   return result != 0 ? result : (g_frame_wrong ? 1 : 0);
 }

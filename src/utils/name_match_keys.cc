@@ -183,8 +183,8 @@ NameMatchKeys::NameMatchKeys(const std::u16string& name) {
     for (const Reading& reading : all) {
       for (uint32_t j = 0; j < reading.length; ++j) {
         const uint64_t bits = TypedBitsOf(fuzzy, t9, reading.text[j]);
-        any_[kind] |= bits;
-        if (j == 0) first_[kind] |= bits;
+        takes_[kind].any |= bits;
+        if (j == 0) takes_[kind].first |= bits;
         if (!t9) continue;
         // The letter consumed after this one in the same reading: the next,
         // or the one after a passed-over h.
@@ -199,8 +199,7 @@ NameMatchKeys::NameMatchKeys(const std::u16string& name) {
 
 NameMatchKeys& NameMatchKeys::operator=(const NameMatchKeys& other) {
   if (this == &other) return *this;
-  std::copy(other.any_, other.any_ + 4, any_);
-  std::copy(other.first_, other.first_ + 4, first_);
+  std::copy(other.takes_, other.takes_ + 4, takes_);
   std::copy(&other.t9_pairs_[0][0], &other.t9_pairs_[0][0] + 4, &t9_pairs_[0][0]);
   combinations_ = other.combinations_;
   count_ = other.count_;
@@ -251,8 +250,9 @@ int NameMatchKeys::Match(const Query& query, std::string* highlight) const {
   const bool t9 = query.t9_;
   // Every typed character must be one some reading takes, and the first one
   // must be taken by a reading's first letter, as consumption starts there.
-  if ((query.typed_ & ~any_[query.kind_]) != 0 ||
-      (query.first_typed_ & ~first_[query.kind_]) != 0 || combinations_ == 0 || pattern.empty()) {
+  const Takes& takes = takes_[query.kind_];
+  if ((query.typed_ & ~takes.any) != 0 || (query.first_typed_ & ~takes.first) != 0 ||
+      combinations_ == 0 || pattern.empty()) {
     if (highlight) highlight->clear();
     return 0;
   }
@@ -263,7 +263,7 @@ int NameMatchKeys::Match(const Query& query, std::string* highlight) const {
     const uint64_t* pairs = t9_pairs_[query.kind_ >> 1];
     for (int k = 0; k < query.pair_count_; ++k) {
       const int pair = query.pairs_[k];
-      if ((query.follows_[k] & first_[query.kind_]) == 0 &&
+      if ((query.follows_[k] & takes.first) == 0 &&
           (pairs[pair >> 6] & (uint64_t{1} << (pair & 63))) == 0) {
         if (highlight) highlight->clear();
         return 0;

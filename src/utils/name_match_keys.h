@@ -66,10 +66,14 @@ class NameMatchKeys {
   const internal::Reading* readings() const { return more_ ? more_.get() : inline_; }
 
   // Typed characters, as bits of TypedBit, that some reading letter takes
-  // (`any_`) and that some reading's first letter takes (`first_`), per kind
-  // of match (fuzzy * 2 + t9).
-  uint64_t any_[4] = {};
-  uint64_t first_[4] = {};
+  // (`any`) and that some reading's first letter takes (`first`), per kind
+  // of match (fuzzy * 2 + t9). Side by side, so refusing a name reads one
+  // place of it.
+  struct Takes {
+    uint64_t any = 0;
+    uint64_t first = 0;
+  };
+  Takes takes_[4];
   // Keypad-digit pairs typed one after the other within a reading, 100 bits
   // each, for plain and fuzzy matching.
   uint64_t t9_pairs_[2][2] = {};
