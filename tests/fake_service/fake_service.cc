@@ -113,6 +113,8 @@ bool FakeService::Start(int port, int gateway_port) {
     // there are workers enough for every thread of a test to keep one.
     server->set_keep_alive_max_count(kRequestsPerConnection);
     server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // A reply's head and body go out as two writes.
+    server->set_tcp_nodelay(true);
   }
 
   const char kLoopback[] = "127.0.0.1";

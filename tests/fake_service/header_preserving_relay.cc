@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -25,6 +26,13 @@ sockaddr_in Loopback(int port) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return address;
+}
+
+// Pieces are passed on as they come (a head, then its body): none may wait
+// for the peer's delayed acknowledgement of the one before.
+void SendAtOnce(int fd) {
+  int yes = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
 }
 
 bool SendAll(int fd, const char* data, size_t size) {
@@ -171,6 +179,7 @@ void HeaderPreservingRelay::AcceptLoop() {
         close(client);
         return;
       }
+      SendAtOnce(client);
       ++active_relays_;
       ++accepted_;
       open_fds_.insert(client);
@@ -231,6 +240,7 @@ void HeaderPreservingRelay::Relay(int client) {
           upstream = -1;
           return false;
         }
+        SendAtOnce(upstream);
         sockaddr_in address = Loopback(upstream_port_);
         if (connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
           return false;
