@@ -305,7 +305,7 @@ void PrintRatio(const bench::SummaryReporter& report) {
   if (!alone.empty()) {
     const bench::Spread download_cpu = bench::SpreadOf(alone);
     printf("%d contacts, client CPU time of the first download in ms (min/median/max) "
-           "%.0f/%.0f/%.0f over %zu repetitions; %.0f requests on %.0f connections each; "
+           "%.0f/%.0f/%.0f over %zu repetitions; %.0f requests and %.0f new connections each; "
            "limit %.0f ms (half of %.0f ms with a connection per request)\n",
            kContacts, download_cpu.min * 1e3, download_cpu.median * 1e3, download_cpu.max * 1e3,
            alone.size(), report.counter("FirstDownload", "requests"),
