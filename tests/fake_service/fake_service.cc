@@ -612,6 +612,9 @@ void FakeService::Send(const Reply& reply, httplib::Response* response) {
     stop_gate_.Wait(std::chrono::milliseconds(reply.delay_ms));
   }
   response->status = reply.status;
+  // These carry no body: on a kept connection a client would take one for
+  // the start of the next reply.
+  if (reply.status == 204 || reply.status == 304) return;
   for (const auto& header : reply.headers) {
     response->set_header(header.first, header.second);
   }
