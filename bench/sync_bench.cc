@@ -6,7 +6,12 @@
 // without the phone's contact store, so what is timed is the requests, the
 // JSON and the contact store's own writes. Both sides start from a fresh
 // copy of an empty contact.db. Wall-clock time is compared, since the sync
-// waits on its requests.
+// waits on its requests, and CPU time of this thread (the client's alone:
+// the service answers on threads of its own) beside it.
+//
+// The client's CPU time of the download is also held against a limit: half
+// of what it cost when every request opened a connection of its own. The
+// requests and the connections they used are counted at the service.
 //
 // The same download as the synchronisation really makes it, writing every
 // contact to the phone's contact store as well, is held against the
@@ -193,6 +198,8 @@ class World {
   }
 
   size_t rows() const { return rows_; }
+  size_t requests() const { return service_->Requests().size(); }
+  int connections() const { return service_->ConnectionsAccepted(); }
 
  private:
   std::string RawPath() const { return folder_.Native() + "/raw.db"; }
@@ -221,6 +228,8 @@ World& TheWorld() {
 
 void Download(benchmark::State& state, bool to_phone) {
   World& world = TheWorld();
+  const size_t requests = world.requests();
+  const int connections = world.connections();
   for (auto _ : state) {
     state.PauseTiming();
     world.FreshPhone();
@@ -229,6 +238,8 @@ void Download(benchmark::State& state, bool to_phone) {
       state.SkipWithError("the download did not store every contact");
   }
   if (!world.ok()) state.SkipWithError("the phone or the service could not be set up");
+  state.counters["requests"] = static_cast<double>(world.requests() - requests);
+  state.counters["connections"] = world.connections() - connections;
 }
 
 void FirstDownload(benchmark::State& state) { Download(state, false); }
@@ -252,25 +263,60 @@ BENCHMARK(RawInsert)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond
 
 // The phone's store may cost the download this much more CPU time at most.
 const double kPhoneLimit = 3.0;
+// The client's CPU time of the download (ms) when every request opened a
+// connection of its own: the median of 15 repetitions on the loaded 8-core
+// build machine, taking turns with the kept-connection build. The download
+// may cost half of it at most.
+const double kConnectionPerRequestCpuMs = 3308;
+const double kDownloadCpuLimitMs = kConnectionPerRequestCpuMs / 2;
+
+// The ratio of each repetition of `over` to the one of `under` of the same
+// turn.
+std::vector<double> PairRatios(const std::vector<double>& over, const std::vector<double>& under) {
+  std::vector<double> pairs;
+  for (size_t i = 0; i < over.size() && i < under.size(); ++i) {
+    if (under[i] > 0) pairs.push_back(over[i] / under[i]);
+  }
+  return pairs;
+}
 
 void PrintRatio(const bench::SummaryReporter& report) {
   std::vector<std::pair<std::string, double>> ratios;
   const double sync = report.seconds("FirstDownload");
   const double raw = report.seconds("RawInsert");
+  const std::vector<double> alone = report.cpu_seconds_each("FirstDownload");
   if (sync > 0 && raw > 0) {
     printf("%d contacts (%.0f rows), median wall-clock time: first download %.0f ms, raw insert "
            "of the same rows in one transaction %.0f ms, ratio %.1f\n",
            kContacts, report.counter("RawInsert", "rows"), sync * 1e3, raw * 1e3, sync / raw);
     ratios.emplace_back("download_vs_raw_insert", sync / raw);
+    const std::vector<double> raw_each = report.cpu_seconds_each("RawInsert");
+    const bench::Spread download_cpu = bench::SpreadOf(alone);
+    const bench::Spread raw_cpu = bench::SpreadOf(raw_each);
+    const bench::Spread cpu = bench::SpreadOf(PairRatios(alone, raw_each));
+    printf("%d contacts, CPU time of this thread in ms (min/median/max): first download "
+           "%.0f/%.0f/%.0f, raw insert %.0f/%.0f/%.0f; ratio of interleaved pairs "
+           "%.1f/%.1f/%.1f\n",
+           kContacts, download_cpu.min * 1e3, download_cpu.median * 1e3, download_cpu.max * 1e3,
+           raw_cpu.min * 1e3, raw_cpu.median * 1e3, raw_cpu.max * 1e3, cpu.min, cpu.median,
+           cpu.max);
+    ratios.emplace_back("download_vs_raw_insert_cpu", cpu.median);
+  }
+  if (!alone.empty()) {
+    const bench::Spread download_cpu = bench::SpreadOf(alone);
+    printf("%d contacts, client CPU time of the first download in ms (min/median/max) "
+           "%.0f/%.0f/%.0f over %zu repetitions; %.0f requests and %.0f new connections each; "
+           "limit %.0f ms (half of %.0f ms with a connection per request)\n",
+           kContacts, download_cpu.min * 1e3, download_cpu.median * 1e3, download_cpu.max * 1e3,
+           alone.size(), report.counter("FirstDownload", "requests"),
+           report.counter("FirstDownload", "connections"), kDownloadCpuLimitMs,
+           kConnectionPerRequestCpuMs);
+    ratios.emplace_back("download_cpu_vs_limit", download_cpu.median * 1e3 / kDownloadCpuLimitMs);
   }
   // Each repetition with the phone's store against the download alone of
   // the same turn.
   const std::vector<double> to_phone = report.cpu_seconds_each("FirstDownloadToPhone");
-  const std::vector<double> alone = report.cpu_seconds_each("FirstDownload");
-  std::vector<double> pairs;
-  for (size_t i = 0; i < to_phone.size() && i < alone.size(); ++i) {
-    if (alone[i] > 0) pairs.push_back(to_phone[i] / alone[i]);
-  }
+  const std::vector<double> pairs = PairRatios(to_phone, alone);
   if (!pairs.empty()) {
     const bench::Spread phone = bench::SpreadOf(pairs);
     printf("%d contacts, CPU time of the download with the phone's store over the download "

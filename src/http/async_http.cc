@@ -117,6 +117,34 @@ struct FileClose {
 
 std::atomic<AsyncHttp::TrafficCounter> g_traffic_counter{nullptr};
 
+// libcurl keeps the connections it may reuse (and its DNS answers) in the
+// multi handle, which serves one thread at a time: each thread keeps its own
+// pair of handles for all its requests, and its connections with them.
+class ThreadHandles {
+ public:
+  ThreadHandles() : multi_(curl_multi_init()), easy_(curl_easy_init()) {}
+  CURLM* multi() const { return multi_.get(); }
+  CURL* easy() const { return easy_.get(); }
+
+ private:
+  // The easy handle goes first: the connections stay with the multi handle.
+  std::unique_ptr<CURLM, MultiFree> multi_;
+  std::unique_ptr<CURL, EasyFree> easy_;
+};
+
+ThreadHandles& HandlesOfThisThread() {
+  thread_local ThreadHandles handles;
+  return handles;
+}
+
+// Ends a POST that libcurl would send a second time: it resends a request
+// on a fresh connection when a kept one closed before any answer came, but
+// the service may have acted on the first one. Counts the sends in `user`.
+int OnlyOneSend(void* user, char*, char*, int, int) {
+  int* sends = static_cast<int*>(user);
+  return ++*sends == 1 ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
 // Hands what `easy` moved to the traffic counter.
 void CountTraffic(CURL* easy) {
   AsyncHttp::TrafficCounter counter = g_traffic_counter.load();
@@ -185,9 +213,11 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
     }
   }
 
-  std::unique_ptr<CURL, EasyFree> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiFree> multi(curl_multi_init());
-  if (!easy || !multi) return false;
+  ThreadHandles& handles = HandlesOfThisThread();
+  CURLM* multi = handles.multi();
+  CURL* e = handles.easy();
+  if (!e || !multi) return false;
+  curl_easy_reset(e);
 
   curl_slist* list = nullptr;
   for (const auto& header : headers_) list = curl_slist_append(list, (header.first + ": " + header.second).c_str());
@@ -201,12 +231,11 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
 
   std::string raw;
   Transfer transfer;
-  transfer.easy = easy.get();
+  transfer.easy = e;
   transfer.memory = &raw;
   transfer.file = file.get();
   transfer.progress_window = verb == Verb::kDownload ? progress_window : nullptr;
 
-  CURL* e = easy.get();
   curl_easy_setopt(e, CURLOPT_URL, request_url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -223,13 +252,18 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? length : 0));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, body && length ? body : "");
   }
+  int sends = 0;
+  if (verb == Verb::kPost) {
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnlyOneSend);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &sends);
+  }
 
-  curl_multi_add_handle(multi.get(), e);
+  curl_multi_add_handle(multi, e);
   bool wait_failed = false;
   bool woken = false;
   int running = 1;
   for (;;) {
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
       wait_failed = true;
       break;
     }
@@ -238,7 +272,7 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
       woken = true;
       break;
     }
-    if (curl_multi_poll(multi.get(), nullptr, 0, kWakeCheckMs, nullptr) != CURLM_OK) {
+    if (curl_multi_poll(multi, nullptr, 0, kWakeCheckMs, nullptr) != CURLM_OK) {
       wait_failed = true;
       break;
     }
@@ -246,13 +280,13 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
   CURLcode result = CURLE_OK;
   bool done = false;
   int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
     if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
       result = message->data.result;
       done = true;
     }
   }
-  curl_multi_remove_handle(multi.get(), e);
+  curl_multi_remove_handle(multi, e);
   CountTraffic(e);
   if (wait_failed) return false;
 

@@ -16,6 +16,13 @@
 // (host not resolved, connection refused). A time-out or a wake-up is never
 // retried. After a retry the object stays in gateway mode.
 //
+// Requests of one thread to the same server share one connection, kept
+// open between them for as long as the server keeps it. A request that
+// finds its kept connection closed opens a new one by itself; when the
+// connection closes after the request went out and before any answer, a
+// GET or download is sent once more on a new connection, a POST (which the
+// server may have acted on) fails instead.
+//
 // Not thread safe; one object per caller, normally on the caller's stack.
 #ifndef WUZO_HTTP_ASYNC_HTTP_H_
 #define WUZO_HTTP_ASYNC_HTTP_H_

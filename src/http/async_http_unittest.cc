@@ -49,7 +49,8 @@ class HttpTest : public testing::Test {
     AsyncHttp::SetGatewayPrefix("");
   }
 
-  void StartService(bool reject_problems) {
+  // Listens on `port` (0: any free port).
+  void StartService(bool reject_problems, int port = 0) {
     if (service_) service_->Stop();
     fake_service::FakeServiceOptions options;
     options.consumer_key = kConsumerKey;
@@ -57,7 +58,7 @@ class HttpTest : public testing::Test {
     options.rest_prefix = "/api/";
     options.reject_problems = reject_problems;
     service_ = std::make_unique<fake_service::FakeService>(options);
-    ASSERT_TRUE(service_->Start());
+    ASSERT_TRUE(service_->Start(port));
     AsyncHttp::SetGatewayPrefix(service_->GatewayPrefix());
   }
 
@@ -251,6 +252,128 @@ TEST_F(HttpTest, PostIsRetriedOnlyWhenItNeverReachedTheServer) {
   EXPECT_TRUE(refused.via_gateway());
   ASSERT_EQ(1u, ViaGateway("register/create.json").size());
   EXPECT_EQ("127.0.0.1:1", ViaGateway("register/create.json")[0].Header("X-Online-Host"));
+}
+
+// One request of each kind the layer makes (a POST sends `body`); whether
+// it succeeded with 200.
+enum class Kind { kGet, kPost, kSignedGet, kSignedPost, kDownload };
+
+bool Send(Kind kind, const std::u16string& url, const std::string& body = "{}") {
+  std::string response;
+  int status = 0;
+  switch (kind) {
+    case Kind::kGet: {
+      AsyncHttp http(url, nullptr);
+      return http.GetString(&response, &status) && status == 200;
+    }
+    case Kind::kPost: {
+      AsyncHttp http(url, nullptr);
+      return http.PostWithRetry(body, &response, &status) && status == 200;
+    }
+    case Kind::kSignedGet: {
+      OAuthHttp http(url, nullptr);
+      return http.GetSigned(&response, &status) && status == 200;
+    }
+    case Kind::kSignedPost: {
+      OAuthHttp http(url, nullptr);
+      return http.PostSigned(body, &response, &status) && status == 200;
+    }
+    case Kind::kDownload: {
+      std::string path = "/tmp/wuzo_http_kept_XXXXXX";
+      int fd = mkstemp(&path[0]);
+      if (fd < 0) return false;
+      close(fd);
+      AsyncHttp http(url, nullptr);
+      bool ok = http.DownloadFileWithRetry(platform::PlatformPath(path), &status, nullptr);
+      unlink(path.c_str());
+      return ok && status == 200;
+    }
+  }
+  return false;
+}
+
+TEST_F(HttpTest, RequestsOfOneThreadShareOneConnection) {
+  StartSignedIn("13800000002");
+  service_->SetReplies("user/show.json", {Reply::Raw(200, R"({"a":1})").Gzipped()});
+  service_->SetReplies("upgrade.json", {Reply::Raw(200, R"({"b":2})")});
+  service_->ServeFile("files/a.bin", "abc");
+  const struct {
+    Kind kind;
+    const char* path;
+  } requests[] = {{Kind::kGet, "upgrade.json"},
+                  {Kind::kPost, "upgrade.json"},
+                  {Kind::kSignedGet, "user/show.json"},
+                  {Kind::kSignedPost, "user/show.json"},
+                  {Kind::kDownload, "files/a.bin"}};
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& request : requests)
+      EXPECT_TRUE(Send(request.kind, Url(request.path), R"({"source":"3","version":"1.0.1"})"))
+          << round << " " << request.path;
+  }
+  OAuthHttp::SetTokenSource(nullptr);
+  EXPECT_EQ(15u, service_->Requests().size());
+  EXPECT_TRUE(service_->Problems().empty()) << service_->Problems()[0];
+  EXPECT_EQ(1, service_->ConnectionsAccepted());
+
+  // Another thread keeps a connection of its own.
+  std::thread other([&] { EXPECT_TRUE(Send(Kind::kGet, Url("upgrade.json"))); });
+  other.join();
+  EXPECT_EQ(2, service_->ConnectionsAccepted());
+  EXPECT_TRUE(Send(Kind::kGet, Url("upgrade.json")));
+  EXPECT_EQ(2, service_->ConnectionsAccepted());
+}
+
+// The kept connection is gone before the next request: that request opens
+// a new one and reaches the service exactly once, whatever its kind.
+TEST_F(HttpTest, AConnectionTheServiceClosedIsOpenedAgain) {
+  for (bool restart : {false, true}) {
+    for (Kind kind : {Kind::kGet, Kind::kPost, Kind::kDownload}) {
+      SCOPED_TRACE(testing::Message() << (restart ? "restarted " : "closed ") << static_cast<int>(kind));
+      StartService(false);
+      service_->ServeFile("files/a.bin", "abc");
+      service_->SetReplies("data.json", {Reply::Raw(200, "{}")});
+      const std::string path = kind == Kind::kDownload ? "files/a.bin" : "data.json";
+      ASSERT_TRUE(Send(kind, Url(path)));
+      if (restart) {
+        StartService(false, service_->port());
+        service_->ServeFile("files/a.bin", "abc");
+        service_->SetReplies("data.json", {Reply::Raw(200, "{}")});
+      } else {
+        service_->CutConnections();
+      }
+      EXPECT_TRUE(Send(kind, Url(path)));
+      EXPECT_EQ(restart ? 1u : 2u, service_->RequestsTo(path).size());
+      EXPECT_EQ(restart ? 1 : 2, service_->ConnectionsAccepted());
+    }
+  }
+}
+
+// The connection closes after the request reached the service and before
+// any answer: libcurl would send it again on a new connection. A GET is
+// sent again; a POST fails (and is not passed to the gateway either), since
+// the service may have acted on it.
+TEST_F(HttpTest, APostThatMayHaveReachedTheServiceIsNeverSentTwice) {
+  for (Kind kind : {Kind::kGet, Kind::kPost, Kind::kDownload}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    StartService(false);
+    service_->ServeFile("files/a.bin", "abc");
+    service_->SetReplies("data.json", {Reply::Raw(200, "{}")});
+    service_->SetReplies("first.json", {Reply::Raw(200, "{}")});
+    ASSERT_TRUE(Send(Kind::kGet, Url("first.json")));
+    fake_service::FakeService* service = service_.get();
+    service_->SetRequestObserver([service](const fake_service::RecordedRequest& request) {
+      if (request.attempt == 1 && request.path != "first.json") service->CutConnections();
+    });
+    const std::string path = kind == Kind::kDownload ? "files/a.bin" : "data.json";
+    const bool post = kind == Kind::kPost;
+    EXPECT_EQ(!post, Send(kind, Url(path)));
+    EXPECT_EQ(post ? 1u : 2u, service_->RequestsTo(path).size());
+    EXPECT_TRUE(ViaGateway(path).empty());
+    // The next request goes out on a new connection.
+    EXPECT_TRUE(Send(kind, Url(path)));
+    EXPECT_EQ(post ? 2u : 3u, service_->RequestsTo(path).size());
+    service_->SetRequestObserver(nullptr);
+  }
 }
 
 TEST_F(HttpTest, HttpsAndUnconfiguredGatewayAreNeverUsed) {

@@ -15,6 +15,10 @@ namespace {
 
 constexpr char kSignaturePrefix[] = "signature: ";
 
+// Requests one kept connection may carry, and the listeners' workers.
+constexpr size_t kRequestsPerConnection = 100000;
+constexpr size_t kWorkers = 64;
+
 bool IsAuthProblem(const std::string& problem) {
   return problem.compare(0, sizeof(kSignaturePrefix) - 1, kSignaturePrefix) == 0;
 }
@@ -104,9 +108,13 @@ bool FakeService::Start(int port, int gateway_port) {
     server->Post(".*", pair.second);
     server->Put(".*", pair.second);
     server->Delete(".*", pair.second);
-    // The client makes a fresh connection per request; closing after each
-    // reply also lets Stop() end at once.
-    server->set_keep_alive_max_count(1);
+    // Connections stay open for request after request, as the service's
+    // front end keeps them; an idle one holds a worker until it closes, so
+    // there are workers enough for every thread of a test to keep one.
+    server->set_keep_alive_max_count(kRequestsPerConnection);
+    server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+    // A reply's head and body go out as two writes.
+    server->set_tcp_nodelay(true);
   }
 
   const char kLoopback[] = "127.0.0.1";
@@ -150,6 +158,13 @@ void FakeService::Stop() {
   gateway_thread_.join();
   server_.reset();
   gateway_.reset();
+}
+
+int FakeService::ConnectionsAccepted() const { return server_relay_.accepted(); }
+
+void FakeService::CutConnections() {
+  server_relay_.CutConnections();
+  gateway_relay_.CutConnections();
 }
 
 std::string FakeService::ServerUrl() const {
@@ -597,6 +612,9 @@ void FakeService::Send(const Reply& reply, httplib::Response* response) {
     stop_gate_.Wait(std::chrono::milliseconds(reply.delay_ms));
   }
   response->status = reply.status;
+  // These carry no body: on a kept connection a client would take one for
+  // the start of the next reply.
+  if (reply.status == 204 || reply.status == 304) return;
   for (const auto& header : reply.headers) {
     response->set_header(header.first, header.second);
   }

@@ -118,6 +118,13 @@ class FakeService {
 
   int port() const { return port_; }
   int gateway_port() const { return gateway_port_; }
+  // Connections clients opened to the main listener since Start().
+  int ConnectionsAccepted() const;
+  // Closes every open client connection of both listeners at once, without
+  // answering what they carry (as a service that fails or restarts would);
+  // both keep listening.
+  void CutConnections();
+
   // "http://127.0.0.1:<port><rest prefix>": the server URL setting.
   std::string ServerUrl() const;
   // "http://127.0.0.1:<gateway port>": the gateway prefix.

@@ -6,7 +6,10 @@
 // back to the bytes the client sent, hands "Accept-Encoding" on under the
 // name kRelayedAcceptEncoding so that the server never compresses, and
 // passes everything else through unchanged in both directions, including a
-// reply cut short.
+// reply cut short. A connection the client keeps open carries one request
+// after another, each head prepared alike (bodies are told apart by their
+// Content-Length; after a chunked request body the rest of the connection
+// passes unchanged). Each client connection has one to the server behind.
 #ifndef FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
 #define FAKE_SERVICE_HEADER_PRESERVING_RELAY_H_
 
@@ -31,6 +34,11 @@ class HeaderPreservingRelay {
   // Closes the listener and every relayed connection, and waits for them.
   void Stop();
   int port() const { return port_; }
+  // Client connections accepted since Start().
+  int accepted() const;
+  // Closes every open connection, client's and server's, without passing on
+  // anything more; the listener stays open.
+  void CutConnections();
 
   static const char kRelayedAcceptEncoding[];
 
@@ -42,16 +50,18 @@ class HeaderPreservingRelay {
   void Relay(int client);
   bool Track(int fd);
   void Untrack(int fd);
+  void ShutDownOpenConnections();
 
   int listen_fd_ = -1;
   int port_ = 0;
   int upstream_port_ = 0;
   std::thread accept_thread_;
 
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable relays_done_;
   std::set<int> open_fds_;
   int active_relays_ = 0;
+  int accepted_ = 0;
   bool stopping_ = false;
 };
 
