@@ -21,9 +21,122 @@ bool SplitFirstSegment(const std::u16string& path, std::u16string* key, std::u16
   return true;
 }
 
+// The blocks values are made in. Sanitizer builds take each from the heap,
+// so that a value used after it was freed is still caught.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WUZO_VALUE_BLOCKS_FROM_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define WUZO_VALUE_BLOCKS_FROM_HEAP 1
+#endif
+#endif
+
+const size_t kValueBlockSize = 48;
+// At most this many free blocks (3 MB) wait on a thread.
+const size_t kMaxFreeValueBlocks = 1 << 16;
+
+// The thread's free blocks, linked through their first word. Plain data, so
+// it stays usable until the thread's very end; `state` tells whether the
+// drain below has been set up (1) or has already run (2), after which
+// blocks go straight back to the heap.
+struct FreeValueBlocks {
+  void* head;
+  size_t count;
+  int state;
+};
+thread_local FreeValueBlocks free_value_blocks;
+
+// Gives the thread's free blocks back to the heap when the thread ends.
+struct FreeValueBlocksDrain {
+  bool armed = false;
+  ~FreeValueBlocksDrain() {
+    FreeValueBlocks& blocks = free_value_blocks;
+    while (blocks.head) {
+      void* next = *static_cast<void**>(blocks.head);
+      ::operator delete(blocks.head);
+      blocks.head = next;
+    }
+    blocks.count = 0;
+    blocks.state = 2;
+  }
+};
+thread_local FreeValueBlocksDrain free_value_blocks_drain;
+
+// Keys of freed dictionaries whose own room on the heap the reader can use
+// again for new keys: most keys of a document are too long to be stored in
+// the string itself, and there are as many of them as values. At most
+// kMaxRecycledKeys wait on a thread, each of at most kMaxRecycledKeyRoom
+// units. The same shape as the free blocks above.
+const size_t kMaxRecycledKeys = 1 << 15;
+const size_t kMaxRecycledKeyRoom = 31;
+
+struct RecycledKeys {
+  std::vector<std::u16string>* keys;
+  int state;
+};
+thread_local RecycledKeys recycled_keys;
+
+struct RecycledKeysDrain {
+  bool armed = false;
+  ~RecycledKeysDrain() {
+    delete recycled_keys.keys;
+    recycled_keys.keys = nullptr;
+    recycled_keys.state = 2;
+  }
+};
+thread_local RecycledKeysDrain recycled_keys_drain;
+
 }  // namespace
 
+std::u16string TakeRecycledKey() {
+  std::vector<std::u16string>* keys = recycled_keys.keys;
+  if (!keys || keys->empty())
+    return std::u16string();
+  std::u16string key = std::move(keys->back());
+  keys->pop_back();
+  key.clear();
+  return key;
+}
+
 ///////////////////// Value
+
+static_assert(sizeof(Value) <= kValueBlockSize, "a value must fit its block");
+static_assert(sizeof(FundamentalValue) <= kValueBlockSize, "a value must fit its block");
+static_assert(sizeof(StringValue) <= kValueBlockSize, "a value must fit its block");
+static_assert(sizeof(DictionaryValue) <= kValueBlockSize, "a value must fit its block");
+static_assert(sizeof(ListValue) <= kValueBlockSize, "a value must fit its block");
+
+void* Value::operator new(size_t size) {
+#if !defined(WUZO_VALUE_BLOCKS_FROM_HEAP)
+  FreeValueBlocks& blocks = free_value_blocks;
+  if (size <= kValueBlockSize && blocks.head) {
+    void* block = blocks.head;
+    blocks.head = *static_cast<void**>(block);
+    --blocks.count;
+    return block;
+  }
+#endif
+  return ::operator new(size <= kValueBlockSize ? kValueBlockSize : size);
+}
+
+void Value::operator delete(void* block, size_t size) {
+#if !defined(WUZO_VALUE_BLOCKS_FROM_HEAP)
+  FreeValueBlocks& blocks = free_value_blocks;
+  if (size <= kValueBlockSize && blocks.state != 2 && blocks.count < kMaxFreeValueBlocks) {
+    if (blocks.state == 0) {
+      // Touching the drain is what makes it run at the thread's end.
+      free_value_blocks_drain.armed = true;
+      blocks.state = 1;
+    }
+    *static_cast<void**>(block) = blocks.head;
+    blocks.head = block;
+    ++blocks.count;
+    return;
+  }
+#endif
+  ::operator delete(block, size <= kValueBlockSize ? kValueBlockSize : size);
+}
 
 Value* Value::CreateNullValue() {
   return new Value(TYPE_NULL);
@@ -196,7 +309,25 @@ bool StringValue::Equals(const Value* other) const {
 
 DictionaryValue::DictionaryValue() : Value(TYPE_DICTIONARY) {}
 
-DictionaryValue::~DictionaryValue() = default;
+DictionaryValue::~DictionaryValue() {
+  RecycledKeys& recycled = recycled_keys;
+  if (recycled.state == 2)
+    return;
+  for (Entry& entry : dictionary_) {
+    const size_t room = entry.first.capacity();
+    if (room <= std::u16string().capacity() || room > kMaxRecycledKeyRoom)
+      continue;
+    if (recycled.state == 0) {
+      recycled.keys = new std::vector<std::u16string>;
+      // Touching the drain is what makes it run at the thread's end.
+      recycled_keys_drain.armed = true;
+      recycled.state = 1;
+    }
+    if (recycled.keys->size() >= kMaxRecycledKeys)
+      return;
+    recycled.keys->push_back(std::move(entry.first));
+  }
+}
 
 namespace {
 

@@ -14,6 +14,7 @@
 #ifndef WUZO_BASE_VALUES_H_
 #define WUZO_BASE_VALUES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,12 @@ class Value {
   static Value* CreateStringValueFromWide(const std::u16string& in_value);
 
   virtual ~Value();
+
+  // Every kind of value takes a block of one size, and the thread keeps the
+  // blocks of freed values for the next ones it makes: a parsed document is
+  // tens of thousands of small values, made and freed together.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
 
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
@@ -210,6 +217,11 @@ class DictionaryValue : public Value {
 
   Entries dictionary_;
 };
+
+// An empty string for a new dictionary key: the room of a freed
+// dictionary's key where the thread has one, so that filling it with up to
+// that many units needs no allocation.
+std::u16string TakeRecycledKey();
 
 // A sequence of values.
 class ListValue : public Value {
