@@ -21,8 +21,8 @@ bool SplitFirstSegment(const std::u16string& path, std::u16string* key, std::u16
   return true;
 }
 
-// The blocks values are made in. Sanitizer builds take each from the heap,
-// so that a value used after it was freed is still caught.
+// Sanitizer builds take every block from the heap, so that a value used
+// after it was freed is still caught.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define WUZO_VALUE_BLOCKS_FROM_HEAP 1
 #elif defined(__has_feature)
@@ -32,36 +32,41 @@ bool SplitFirstSegment(const std::u16string& path, std::u16string* key, std::u16
 #endif
 #endif
 
-const size_t kValueBlockSize = 48;
-// At most this many free blocks (3 MB) wait on a thread.
-const size_t kMaxFreeValueBlocks = 1 << 16;
+// Blocks come in classes of kBlockStep bytes up to kMaxKeptBlock; at most
+// kMaxKeptBytes of free ones wait on a thread.
+const size_t kBlockStep = 16;
+const size_t kMaxKeptBlock = 512;
+const size_t kBlockClasses = kMaxKeptBlock / kBlockStep;
+const size_t kMaxKeptBytes = 4 << 20;
 
-// The thread's free blocks, linked through their first word. Plain data, so
-// it stays usable until the thread's very end; `state` tells whether the
-// drain below has been set up (1) or has already run (2), after which
-// blocks go straight back to the heap.
-struct FreeValueBlocks {
-  void* head;
-  size_t count;
+// The thread's free blocks, one list per class linked through their first
+// word. Plain data, so it stays usable until the thread's very end; `state`
+// tells whether the drain below has been set up (1) or has already run (2),
+// after which blocks go straight back to the heap.
+struct FreeBlocks {
+  void* heads[kBlockClasses];
+  size_t bytes;
   int state;
 };
-thread_local FreeValueBlocks free_value_blocks;
+thread_local FreeBlocks free_blocks;
 
 // Gives the thread's free blocks back to the heap when the thread ends.
-struct FreeValueBlocksDrain {
+struct FreeBlocksDrain {
   bool armed = false;
-  ~FreeValueBlocksDrain() {
-    FreeValueBlocks& blocks = free_value_blocks;
-    while (blocks.head) {
-      void* next = *static_cast<void**>(blocks.head);
-      ::operator delete(blocks.head);
-      blocks.head = next;
+  ~FreeBlocksDrain() {
+    FreeBlocks& blocks = free_blocks;
+    for (void*& head : blocks.heads) {
+      while (head) {
+        void* next = *static_cast<void**>(head);
+        ::operator delete(head);
+        head = next;
+      }
     }
-    blocks.count = 0;
+    blocks.bytes = 0;
     blocks.state = 2;
   }
 };
-thread_local FreeValueBlocksDrain free_value_blocks_drain;
+thread_local FreeBlocksDrain free_blocks_drain;
 
 // Keys of freed dictionaries whose own room on the heap the reader can use
 // again for new keys: most keys of a document are too long to be stored in
@@ -99,43 +104,59 @@ std::u16string TakeRecycledKey() {
   return key;
 }
 
-///////////////////// Value
+namespace value_blocks {
 
-static_assert(sizeof(Value) <= kValueBlockSize, "a value must fit its block");
-static_assert(sizeof(FundamentalValue) <= kValueBlockSize, "a value must fit its block");
-static_assert(sizeof(StringValue) <= kValueBlockSize, "a value must fit its block");
-static_assert(sizeof(DictionaryValue) <= kValueBlockSize, "a value must fit its block");
-static_assert(sizeof(ListValue) <= kValueBlockSize, "a value must fit its block");
-
-void* Value::operator new(size_t size) {
+void* Allocate(size_t size) {
+  if (size == 0 || size > kMaxKeptBlock)
+    return ::operator new(size);
+  const size_t rounded = (size + kBlockStep - 1) / kBlockStep * kBlockStep;
 #if !defined(WUZO_VALUE_BLOCKS_FROM_HEAP)
-  FreeValueBlocks& blocks = free_value_blocks;
-  if (size <= kValueBlockSize && blocks.head) {
-    void* block = blocks.head;
-    blocks.head = *static_cast<void**>(block);
-    --blocks.count;
+  FreeBlocks& blocks = free_blocks;
+  void*& head = blocks.heads[rounded / kBlockStep - 1];
+  if (head) {
+    void* block = head;
+    head = *static_cast<void**>(block);
+    blocks.bytes -= rounded;
     return block;
   }
 #endif
-  return ::operator new(size <= kValueBlockSize ? kValueBlockSize : size);
+  return ::operator new(rounded);
 }
 
-void Value::operator delete(void* block, size_t size) {
+void Free(void* block, size_t size) {
+  if (size == 0 || size > kMaxKeptBlock) {
+    ::operator delete(block);
+    return;
+  }
 #if !defined(WUZO_VALUE_BLOCKS_FROM_HEAP)
-  FreeValueBlocks& blocks = free_value_blocks;
-  if (size <= kValueBlockSize && blocks.state != 2 && blocks.count < kMaxFreeValueBlocks) {
+  const size_t rounded = (size + kBlockStep - 1) / kBlockStep * kBlockStep;
+  FreeBlocks& blocks = free_blocks;
+  if (blocks.state != 2 && blocks.bytes + rounded <= kMaxKeptBytes) {
     if (blocks.state == 0) {
       // Touching the drain is what makes it run at the thread's end.
-      free_value_blocks_drain.armed = true;
+      free_blocks_drain.armed = true;
       blocks.state = 1;
     }
-    *static_cast<void**>(block) = blocks.head;
-    blocks.head = block;
-    ++blocks.count;
+    void*& head = blocks.heads[rounded / kBlockStep - 1];
+    *static_cast<void**>(block) = head;
+    head = block;
+    blocks.bytes += rounded;
     return;
   }
 #endif
-  ::operator delete(block, size <= kValueBlockSize ? kValueBlockSize : size);
+  ::operator delete(block);
+}
+
+}  // namespace value_blocks
+
+///////////////////// Value
+
+void* Value::operator new(size_t size) {
+  return value_blocks::Allocate(size);
+}
+
+void Value::operator delete(void* block, size_t size) {
+  value_blocks::Free(block, size);
 }
 
 Value* Value::CreateNullValue() {
@@ -545,8 +566,7 @@ void ListValue::Append(Value* in_value) {
 }
 
 void ListValue::AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last) {
-  std::vector<std::unique_ptr<Value>> elements(std::make_move_iterator(first),
-                                               std::make_move_iterator(last));
+  Elements elements(std::make_move_iterator(first), std::make_move_iterator(last));
   list_.swap(elements);
 }
 

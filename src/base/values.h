@@ -24,6 +24,32 @@
 class DictionaryValue;
 class ListValue;
 
+// The memory of values and of their dictionaries' and lists' arrays. A
+// parsed document is tens of thousands of small pieces, made and freed
+// together: the thread keeps the small blocks it frees, by size, for the
+// next ones it makes (up to a few MB), and gives them back when it ends.
+namespace value_blocks {
+
+void* Allocate(size_t size);
+// `size` is the one asked of Allocate.
+void Free(void* block, size_t size);
+
+template <typename T>
+struct Allocator {
+  using value_type = T;
+  Allocator() = default;
+  template <typename U>
+  Allocator(const Allocator<U>&) {}
+  T* allocate(size_t count) { return static_cast<T*>(Allocate(count * sizeof(T))); }
+  void deallocate(T* block, size_t count) { Free(block, count * sizeof(T)); }
+  template <typename U>
+  bool operator==(const Allocator<U>&) const { return true; }
+  template <typename U>
+  bool operator!=(const Allocator<U>&) const { return false; }
+};
+
+}  // namespace value_blocks
+
 class Value {
  public:
   enum ValueType {
@@ -48,9 +74,7 @@ class Value {
 
   virtual ~Value();
 
-  // Every kind of value takes a block of one size, and the thread keeps the
-  // blocks of freed values for the next ones it makes: a parsed document is
-  // tens of thousands of small values, made and freed together.
+  // From value_blocks.
   static void* operator new(size_t size);
   static void operator delete(void* block, size_t size);
 
@@ -145,7 +169,7 @@ class DictionaryValue : public Value {
   using Entry = std::pair<std::u16string, std::unique_ptr<Value>>;
 
  private:
-  using Entries = std::vector<Entry>;
+  using Entries = std::vector<Entry, value_blocks::Allocator<Entry>>;
 
  public:
   // Iterates over the keys in order; value() is the value under the key.
@@ -249,7 +273,10 @@ class ListValue : public Value {
   bool Equals(const Value* other) const override;
 
  private:
-  std::vector<std::unique_ptr<Value>> list_;
+  using Elements =
+      std::vector<std::unique_ptr<Value>, value_blocks::Allocator<std::unique_ptr<Value>>>;
+
+  Elements list_;
 };
 
 #endif  // WUZO_BASE_VALUES_H_
