@@ -1,8 +1,10 @@
 // Painting a full 480×800 screen the way the views do: a fill, 20 bitmaps
 // with alpha drawn by the kit, 30 lines of Chinese text drawn by GDI into
 // the same device surface, then the surface copied onto the screen. Its
-// limit is copying the frame's bytes once with memcpy; the ratio is repaint
-// CPU time over that copy's. The frame it timed is checked for its text and
+// limit is copying the frame's bytes once with memcpy: the repetitions of
+// both run interleaved at random, and the summary gives the smallest, median
+// and largest ratio of a repaint's CPU time to the copy's of the same turn
+// (limit 6 at the median). The frame it timed is checked for its text and
 // bitmaps, so a missing font or a skipped bitmap cannot look fast.
 //
 // Measuring 1000 contact names (GetTextExtentExPointW) is compared with one
@@ -171,14 +173,31 @@ BENCHMARK(Repaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameMemcpy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MeasureNames)->Unit(benchmark::kMillisecond);
 
+constexpr double kRepaintLimit = 6;
+
 // Each measurement against its limit; the last line holds the ratios alone.
 void PrintRatios(const bench::SummaryReporter& report) {
   std::vector<std::pair<std::string, double>> ratios;
-  const double repaint = report.cpu_seconds("Repaint"), copy = report.cpu_seconds("FrameMemcpy");
-  if (repaint > 0 && copy > 0) {
-    printf("Repaint: %.1f us CPU, memcpy of the frame: %.1f us CPU, ratio %.2f (limit 10)\n",
-           repaint * 1e6, copy * 1e6, repaint / copy);
-    ratios.emplace_back("Repaint", repaint / copy);
+  const std::vector<double> repaint_each = report.cpu_seconds_each("Repaint");
+  const std::vector<double> copy_each = report.cpu_seconds_each("FrameMemcpy");
+  // Each repaint against the copy of the same turn.
+  std::vector<double> pairs;
+  for (size_t i = 0; i < repaint_each.size() && i < copy_each.size(); ++i) {
+    if (copy_each[i] > 0) pairs.push_back(repaint_each[i] / copy_each[i]);
+  }
+  if (!pairs.empty()) {
+    const bench::Spread repaint = bench::SpreadOf(repaint_each);
+    const bench::Spread copy = bench::SpreadOf(copy_each);
+    const bench::Spread ratio = bench::SpreadOf(pairs);
+    printf("480x800 frame, CPU time per frame in us (min/median/max):\n"
+           "  repaint             %.1f/%.1f/%.1f\n"
+           "  memcpy of the frame %.1f/%.1f/%.1f\n"
+           "repaint / memcpy of the frame, %zu interleaved pairs: %.2f/%.2f/%.2f "
+           "(min/median/max; limit %.0f); wall-clock medians %.1f us and %.1f us\n",
+           repaint.min * 1e6, repaint.median * 1e6, repaint.max * 1e6, copy.min * 1e6,
+           copy.median * 1e6, copy.max * 1e6, pairs.size(), ratio.min, ratio.median, ratio.max,
+           kRepaintLimit, report.seconds("Repaint") * 1e6, report.seconds("FrameMemcpy") * 1e6);
+    ratios.emplace_back("Repaint", ratio.median);
   }
   const double measure = report.cpu_seconds("MeasureNames");
   if (measure > 0) {
@@ -193,6 +212,6 @@ void PrintRatios(const bench::SummaryReporter& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int result = bench::RunBenchmarks(argc, argv, PrintRatios);
+  const int result = bench::RunInterleavedBenchmarks(argc, argv, 15, PrintRatios);
   return result != 0 ? result : (g_frame_wrong ? 1 : 0);
 }

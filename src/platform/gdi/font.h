@@ -49,6 +49,13 @@ static_assert(sizeof(LOGFONTW) == 92, "LOGFONTW is 92 bytes on the platform");
 
 namespace platform {
 
+// A glyph's coverage blended in one text colour over one RGB565 background.
+struct TintedGlyph {
+  uint32_t color = 0;  // 0x00BBGGRR
+  uint16_t background = 0;
+  std::vector<uint16_t> pixels;  // width × height, like the coverage
+};
+
 // One glyph rendered as 8-bit coverage, placed relative to the pen position
 // on the baseline.
 struct Glyph {
@@ -58,6 +65,9 @@ struct Glyph {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> coverage;  // width × height
+  // Kept by the text drawing so that text over a plain fill copies pixels
+  // instead of blending them; the most recently used first.
+  mutable std::vector<TintedGlyph> tinted;
 };
 
 // The configured face at one pixel size and style, with its metrics.

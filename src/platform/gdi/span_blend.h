@@ -28,8 +28,24 @@ struct CoverageMask {
   int height;
 };
 
+// What a mask gives over one solid background: its pixels blended in the
+// colour over `background`, laid out like the mask's coverage (rows
+// `coverage_stride` pixels apart).
+struct SolidPixels {
+  const uint16_t* pixels;
+  uint16_t background;
+};
+
 // Blends the mask into the 565 pixels starting at `dst`.
 void BlendMask565(uint8_t* dst, int stride, const CoverageMask& mask, const BlendColor& color);
+
+// The same pixels as BlendMask565; where a run of destination pixels all
+// hold `solid.background` (text over a plain fill) they are copied from
+// `solid.pixels` instead of blended.
+// REQUIRES: `solid.pixels` is the mask blended in `color` over
+// `solid.background`.
+void BlendMask565(uint8_t* dst, int stride, const CoverageMask& mask, const BlendColor& color,
+                  const SolidPixels& solid);
 
 // Blends the mask into 0x00RRGGBB pixels starting at `dst`; a pixel with
 // coverage above 0 gets the top byte 0xFF, others are left untouched.
@@ -40,6 +56,12 @@ typedef void (*BlendMask565Routine)(uint8_t* dst, int stride, const CoverageMask
 // Every 565 routine this processor runs, the one BlendMask565 uses first;
 // they all give the same pixels.
 std::vector<BlendMask565Routine> BlendMask565Routines();
+
+typedef void (*BlendMask565SolidRoutine)(uint8_t* dst, int stride, const CoverageMask& mask,
+                                         const BlendColor& color, const SolidPixels& solid);
+// Every routine this processor runs for the second BlendMask565, the one it
+// uses first.
+std::vector<BlendMask565SolidRoutine> BlendMask565SolidRoutines();
 
 }  // namespace platform
 

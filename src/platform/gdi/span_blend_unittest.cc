@@ -82,6 +82,77 @@ TEST(SpanBlendTest, MasksTouchOnlyTheirOwnRectangle) {
   }
 }
 
+// Masks of every width from 1 to 40, three rows high, with coverage 0, 255
+// and between, over rows that hold only the background, rows where one pixel
+// differs and rows of other colours: every routine that copies the pixels
+// blended over the background gives the pixels of the one-pixel formula.
+TEST(SpanBlendTest, CopyingOverTheBackgroundGivesThePixelsOfBlending) {
+  const uint16_t backgrounds[] = {0xFFFF, 0x0000, 0x8410, 0x1234};
+  const platform::BlendColor colors[] = {{0, 0, 0}, {255, 255, 255}, {0x33, 0x33, 0x33},
+                                         {200, 17, 90}};
+  const std::vector<uint16_t> others = EveryChannelValue();
+  for (platform::BlendMask565SolidRoutine blend : platform::BlendMask565SolidRoutines()) {
+    int mismatches = 0;
+    for (uint16_t background : backgrounds) {
+      for (const platform::BlendColor& color : colors) {
+        for (int width = 1; width <= 40; ++width) {
+          const int kRows = 3;
+          std::vector<uint8_t> coverage(width * kRows);
+          for (size_t i = 0; i < coverage.size(); ++i)
+            coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : i * 37);
+          // The mask blended over the background, one pixel at a time.
+          std::vector<uint16_t> solid(coverage.size());
+          for (size_t i = 0; i < solid.size(); ++i)
+            solid[i] = ReferenceBlend565(background, color.r, color.g, color.b, coverage[i]);
+          for (int pattern = 0; pattern < 3; ++pattern) {
+            // Row 0 holds the background alone; row 1 the background but for
+            // one pixel (pattern 1) or everywhere (pattern 2); row 2 others.
+            std::vector<uint16_t> dst(width * kRows, background);
+            if (pattern == 1) dst[width + width / 2] = others[width];
+            for (int x = 0; x < width; ++x) {
+              if (pattern == 2) dst[width + x] = others[(x + width) % others.size()];
+              dst[2 * width + x] = others[(x * 3) % others.size()];
+            }
+            std::vector<uint16_t> want(dst.size());
+            for (size_t i = 0; i < dst.size(); ++i)
+              want[i] = ReferenceBlend565(dst[i], color.r, color.g, color.b, coverage[i]);
+            blend(reinterpret_cast<uint8_t*>(dst.data()), width * 2,
+                  platform::CoverageMask{coverage.data(), width, width, kRows}, color,
+                  platform::SolidPixels{solid.data(), background});
+            for (size_t i = 0; i < dst.size(); ++i) {
+              if (dst[i] != want[i] && ++mismatches <= 5)
+                ADD_FAILURE() << "width " << width << " pattern " << pattern << " over 0x"
+                              << std::hex << background << " pixel " << std::dec << i
+                              << ": 0x" << std::hex << dst[i] << " instead of 0x" << want[i];
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(0, mismatches);
+  }
+}
+
+// The copy is taken only where the destination pixels hold the background:
+// pixels marked in the copy show where it was used.
+TEST(SpanBlendTest, ThePixelsBlendedOverTheBackgroundAreCopiedOnlyOverIt) {
+  const platform::BlendColor black(0, 0, 0);
+  for (platform::BlendMask565SolidRoutine blend : platform::BlendMask565SolidRoutines()) {
+    const int kWidth = 24;
+    std::vector<uint8_t> coverage(kWidth * 2, 128);
+    std::vector<uint16_t> marked(kWidth * 2, 0x0001);
+    std::vector<uint16_t> dst(kWidth * 2, 0xFFFF);
+    std::fill(dst.begin() + kWidth, dst.end(), 0xFFDF);
+    blend(reinterpret_cast<uint8_t*>(dst.data()), kWidth * 2,
+          platform::CoverageMask{coverage.data(), kWidth, kWidth, 2}, black,
+          platform::SolidPixels{marked.data(), 0xFFFF});
+    for (int x = 0; x < kWidth; ++x) {
+      EXPECT_EQ(0x0001, dst[x]) << x;
+      EXPECT_EQ(ReferenceBlend565(0xFFDF, 0, 0, 0, 128), dst[kWidth + x]) << x;
+    }
+  }
+}
+
 TEST(SpanBlendTest, ThirtyTwoBitPixelsBlendPerChannelAndKeepUncoveredOnes) {
   const platform::BlendColor color(200, 17, 90);
   std::vector<uint32_t> row = {0x00102030u, 0x7F102030u, 0x00FFFFFFu, 0x00000000u};

@@ -102,20 +102,29 @@ class Painter {
       int x0 = std::max<int>(x, c.left), x1 = std::min<int>(x + g.width, c.right);
       int y0 = std::max<int>(y, c.top), y1 = std::min<int>(y + g.height, c.bottom);
       if (x0 >= x1 || y0 >= y1) continue;
-      const CoverageMask mask{&g.coverage[static_cast<size_t>(y0 - y) * g.width + (x0 - x)],
-                              g.width, x1 - x0, y1 - y0};
+      const size_t offset = static_cast<size_t>(y0 - y) * g.width + (x0 - x);
+      const CoverageMask mask{&g.coverage[offset], g.width, x1 - x0, y1 - y0};
       uint8_t* dst = s_.Row(y0) + x0 * (s_.bpp / 8);
-      if (s_.bpp == 16)
-        BlendMask565(dst, s_.stride, mask, color_);
-      else
+      if (s_.bpp != 16) {
         BlendMask8888(dst, s_.stride, mask, color_);
+        continue;
+      }
+      // Text mostly lies on a plain fill: when the box's corners share a
+      // colour, the glyph blended over that colour is worth keeping.
+      const uint16_t background = *reinterpret_cast<const uint16_t*>(dst);
+      if (*reinterpret_cast<const uint16_t*>(s_.Row(y1 - 1) + (x1 - 1) * 2) != background) {
+        BlendMask565(dst, s_.stride, mask, color_);
+        continue;
+      }
+      const TintedGlyph& tinted = Tinted(g, background);
+      BlendMask565(dst, s_.stride, mask, color_, SolidPixels{&tinted.pixels[offset], background});
     }
   }
 
   // Draws text[0, n) with the pen starting at x on `baseline`. Units whose
   // `underline` flag is set (all units when `underline_all`) are underlined.
-  void Run(const char16_t* text, int n, const int* dx, int x, int baseline,
-           const std::vector<char>* underline, bool underline_all, bool strike, COLORREF color) {
+  void Run(const char16_t* text, int n, const int* dx, int x, int baseline, const char* underline,
+           bool underline_all, bool strike, COLORREF color) {
     int pen = x;
     int thickness = std::max(1, face_->em / 14);
     int under_y = baseline + std::max(1, face_->descent / 3);
@@ -125,7 +134,7 @@ class Painter {
       const platform::Glyph& g = face_->GetGlyph(c);
       Glyph(g, pen + g.left, baseline - g.top);
       int advance = dx ? dx[i] + (units == 2 ? dx[i + 1] : 0) : g.advance;
-      if (underline_all || (underline && (*underline)[i]))
+      if (underline_all || (underline && underline[i]))
         Fill(RECT{pen, under_y, pen + advance, under_y + thickness}, color);
       pen += advance;
       i += units;
@@ -137,6 +146,29 @@ class Painter {
   }
 
  private:
+  // At most this many backgrounds are kept per glyph.
+  static constexpr size_t kTintsPerGlyph = 2;
+
+  // `g` blended in the text colour over `background`, made when missing.
+  const TintedGlyph& Tinted(const platform::Glyph& g, uint16_t background) {
+    const uint32_t key = color_.r | (color_.g << 8) | (color_.b << 16);
+    auto it = std::find_if(g.tinted.begin(), g.tinted.end(), [&](const TintedGlyph& t) {
+      return t.color == key && t.background == background;
+    });
+    if (it == g.tinted.end()) {
+      if (g.tinted.size() == kTintsPerGlyph) g.tinted.pop_back();
+      TintedGlyph made;
+      made.color = key;
+      made.background = background;
+      made.pixels.assign(g.coverage.size(), background);
+      BlendMask565(reinterpret_cast<uint8_t*>(made.pixels.data()), g.width * 2,
+                   CoverageMask{g.coverage.data(), g.width, g.width, g.height}, color_);
+      it = g.tinted.insert(g.tinted.begin(), std::move(made));
+    }
+    std::rotate(g.tinted.begin(), it, it + 1);
+    return g.tinted.front();
+  }
+
   Surface s_;
   std::vector<RECT> clip_;
   FontFace* face_;
@@ -261,6 +293,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   // Prefix processing: the displayed text and which units are underlined.
   std::u16string disp;
   std::vector<char> marks;
+  disp.reserve(count);
+  marks.reserve(count);
   bool mark_next = false;
   for (int i = 0; i < count; ++i) {
     char16_t c = text[i];
@@ -324,13 +358,16 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
     y = rect->bottom - line_height;
 
   static const std::u16string kEllipsis = u"...";
-  std::vector<int> ellipsis_adv = platform::Advances(face, kEllipsis.data(), 3);
-  const int ellipsis_width = platform::Sum(ellipsis_adv, 0, 3);
+  const int ellipsis_width = 3 * face->GetGlyph(U'.').advance;
 
   for (const platform::Line& l : lines) {
     if ((format & DT_EDITCONTROL) && !single && y + line_height > rect->bottom) break;
-    std::u16string line = disp.substr(l.start, l.end - l.start);
-    std::vector<char> line_marks(marks.begin() + l.start, marks.begin() + l.end);
+    // The line as drawn: a part of the text, or a shortened copy of it.
+    const char16_t* line = disp.data() + l.start;
+    int line_length = l.end - l.start;
+    const char* line_marks = marks.data() + l.start;
+    std::u16string shortened;
+    std::vector<char> shortened_marks;
     int line_width = platform::Sum(adv, l.start, l.end);
     if ((format & DT_END_ELLIPSIS) && line_width > width) {
       int keep = 0, w = 0;
@@ -340,9 +377,12 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
         if (i + 1 < l.end && platform::IsLowSurrogate(disp[i + 1])) continue;
         keep = i + 1 - l.start;
       }
-      line = disp.substr(l.start, keep) + kEllipsis;
-      line_marks.resize(keep);
-      line_marks.resize(line.size(), 0);
+      shortened = disp.substr(l.start, keep) + kEllipsis;
+      shortened_marks.assign(marks.begin() + l.start, marks.begin() + l.start + keep);
+      shortened_marks.resize(shortened.size(), 0);
+      line = shortened.data();
+      line_length = static_cast<int>(shortened.size());
+      line_marks = shortened_marks.data();
       line_width = platform::Sum(adv, l.start, l.start + keep) + ellipsis_width;
     }
     int x = rect->left;
@@ -352,8 +392,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
       x = rect->right - line_width;
     if (t.dc->bk_mode == OPAQUE)
       painter.Fill(RECT{x, y, x + line_width, y + line_height}, t.dc->bk_color);
-    painter.Run(line.data(), static_cast<int>(line.size()), nullptr, x, y + face->ascent,
-                &line_marks, lf.lfUnderline != 0, lf.lfStrikeOut != 0, t.dc->text_color);
+    painter.Run(line, line_length, nullptr, x, y + face->ascent, line_marks, lf.lfUnderline != 0,
+                lf.lfStrikeOut != 0, t.dc->text_color);
     y += line_height;
   }
   return total_height;

@@ -11,6 +11,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi_brush.h"
 #include "platform/gdi/gdi_dc.h"
+#include "platform/gdi/gdi_surface.h"
 #include "platform/display/screen.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/input.h"
@@ -347,6 +348,78 @@ TEST_F(TextTest, GlyphsAreAntiAliasedInTheTextColour) {
   }
   EXPECT_GT(full, 10);
   EXPECT_GT(partial, 10);
+}
+
+// Text on a 565 surface gives the pixels of blending each glyph pixel on
+// its own: the same text drawn on a 32-bit surface (which blends one pixel at
+// a time, in the same 8-bit arithmetic) holding the same colours, narrowed
+// to 565. Several text colours over plain fills, stripes and noise, cut at
+// every edge of the surface, each drawn twice (glyphs kept over a fill are
+// used the second time).
+TEST_F(TextTest, TextGivesThePixelsOfBlendingEachPixelOverAnyBackground) {
+  struct {
+    BITMAPINFOHEADER h;
+  } info = {{40, kWidth, -kHeight, 1, 32, BI_RGB, 0, 1, 1, 0, 0}};
+  void* wide_bits = nullptr;
+  HBITMAP wide = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                                  &wide_bits, nullptr, 0);
+  ASSERT_TRUE(wide);
+  HDC wide_dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old_wide = SelectObject(wide_dc, wide);
+  HFONT font = MakeFont(-26);
+  HGDIOBJ old_font = SelectObject(dc_, font);
+  HGDIOBJ old_wide_font = SelectObject(wide_dc, font);
+  SetBkMode(wide_dc, TRANSPARENT);
+  uint32_t* wide_pixels = static_cast<uint32_t*>(wide_bits);
+
+  const std::u16string text = u"张伟：明天下午三点开会 Wuzo 13800138000 别忘了带资料。";
+  const COLORREF colors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x33, 0x33, 0x33),
+                             RGB(200, 17, 90)};
+  // Backgrounds: four plain fills, stripes 5 pixels wide, noise.
+  const uint16_t plain[] = {0xFFFF, 0x0000, 0x8410, 0x1234};
+  auto background = [&](int kind, int x, int y) -> uint16_t {
+    if (kind < 4) return plain[kind];
+    if (kind == 4) return (x / 5) % 2 ? 0xFFFF : 0x07E0;
+    return static_cast<uint16_t>((x * 7919 + y * 104729) * 2654435761u >> 16);
+  };
+  int mismatches = 0;
+  for (COLORREF color : colors) {
+    SetTextColor(dc_, color);
+    SetTextColor(wide_dc, color);
+    for (int kind = 0; kind < 6; ++kind) {
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          unsigned r, g, b;
+          platform::UnpackRgb565(background(kind, x, y), &r, &g, &b);
+          wide_pixels[y * kWidth + x] = (r << 16) | (g << 8) | b;
+        }
+      // Lines cut by the left, top, right and bottom edges.
+      RECT wide_rect{-9, -11, kWidth + 30, kHeight + 30};
+      DrawTextW(wide_dc, text.data(), static_cast<int>(text.size()), &wide_rect, DT_WORDBREAK);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) bits_[y * kWidth + x] = background(kind, x, y);
+        RECT rect{-9, -11, kWidth + 30, kHeight + 30};
+        DrawTextW(dc_, text.data(), static_cast<int>(text.size()), &rect, DT_WORDBREAK);
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x) {
+            const uint32_t p = wide_pixels[y * kWidth + x];
+            const uint16_t want = platform::PackRgb565(p >> 16 & 0xFF, p >> 8 & 0xFF, p & 0xFF);
+            if (At(x, y) != want && ++mismatches <= 5)
+              ADD_FAILURE() << "colour 0x" << std::hex << color << " background " << std::dec
+                            << kind << " pass " << pass << " at " << x << "," << y << ": 0x"
+                            << std::hex << At(x, y) << " instead of 0x" << want;
+          }
+      }
+    }
+  }
+  EXPECT_EQ(0, mismatches);
+  SelectObject(dc_, old_font);
+  SelectObject(wide_dc, old_wide_font);
+  SelectObject(wide_dc, old_wide);
+  DeleteDC(wide_dc);
+  DeleteObject(wide);
+  DeleteObject(font);
 }
 
 TEST_F(TextTest, ExtTextOutDrawsAtTheCellTopLeftAndFillsOpaque) {
