@@ -3,11 +3,17 @@
 // tree from the same UTF-8 text; both writers produce the same escaped ASCII
 // text (nlohmann with ensure_ascii, which escapes every non-ASCII unit as we
 // do), and that text is checked to be the same before the writers are timed.
-// The ratios printed at the end are nlohmann's CPU time / ours, so above 1.0
-// means faster than the peer.
+// The tree read is checked against nlohmann's value by value before the
+// readers are timed.
+//
+// The repetitions of all four run interleaved at random, and each of ours is
+// paired with nlohmann's of the same round: the ratios printed at the end are
+// nlohmann's CPU time / ours per pair (min / median / max), so above 1.0 means
+// faster than the peer.
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -20,6 +26,7 @@
 #include "bench_support.h"
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
+#include "base/utf_string_conversions.h"
 #include "base/values.h"
 
 namespace {
@@ -75,7 +82,81 @@ const std::string& ContactList() {
   return text;
 }
 
+// Whether our tree holds what nlohmann's does, value by value: the same
+// keys and members, elements in the same order, equal numbers of the same
+// kind, strings with the same bytes.
+bool SameTree(const Value* ours, const nlohmann::json& peer) {
+  switch (peer.type()) {
+    case nlohmann::json::value_t::null:
+      return ours->IsType(Value::TYPE_NULL);
+    case nlohmann::json::value_t::boolean: {
+      bool value = false;
+      return ours->GetAsBoolean(&value) && value == peer.get<bool>();
+    }
+    case nlohmann::json::value_t::number_integer: {
+      int64_t value = 0;
+      return ours->GetAsInteger64(&value) && value == peer.get<int64_t>();
+    }
+    case nlohmann::json::value_t::number_unsigned: {
+      // Past the 64-bit signed range ours is a real.
+      const uint64_t expected = peer.get<uint64_t>();
+      int64_t value = 0;
+      double real = 0;
+      if (expected > static_cast<uint64_t>(INT64_MAX))
+        return ours->GetAsReal(&real) && real == static_cast<double>(expected);
+      return ours->GetAsInteger64(&value) && static_cast<uint64_t>(value) == expected;
+    }
+    case nlohmann::json::value_t::number_float: {
+      double value = 0;
+      return ours->GetAsReal(&value) && value == peer.get<double>();
+    }
+    case nlohmann::json::value_t::string: {
+      std::string value;
+      return ours->GetAsString(&value) && value == peer.get_ref<const std::string&>();
+    }
+    case nlohmann::json::value_t::array: {
+      if (!ours->IsType(Value::TYPE_LIST)) return false;
+      const ListValue* list = static_cast<const ListValue*>(ours);
+      if (list->GetSize() != peer.size()) return false;
+      for (size_t i = 0; i < peer.size(); ++i) {
+        Value* element = nullptr;
+        if (!list->Get(i, &element) || !SameTree(element, peer[i])) return false;
+      }
+      return true;
+    }
+    case nlohmann::json::value_t::object: {
+      if (!ours->IsType(Value::TYPE_DICTIONARY)) return false;
+      const DictionaryValue* dictionary = static_cast<const DictionaryValue*>(ours);
+      if (dictionary->size() != peer.size()) return false;
+      for (const auto& member : peer.items()) {
+        Value* value = nullptr;
+        if (!dictionary->GetByKey(UTF8ToUTF16(member.key()), &value) ||
+            !SameTree(value, member.value())) {
+          return false;
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// Checked once, before the first timing.
+bool ReadersAgree() {
+  static const bool agree = [] {
+    const std::string& text = ContactList();
+    std::unique_ptr<Value> root(JSONReader::Read(text, false));
+    return root && SameTree(root.get(), nlohmann::json::parse(text));
+  }();
+  return agree;
+}
+
 void JsonRead_wuzo(benchmark::State& state) {
+  if (!ReadersAgree()) {
+    state.SkipWithError("the readers' trees differ");
+    return;
+  }
   const std::string& text = ContactList();
   for (auto _ : state) {
     std::unique_ptr<Value> root(JSONReader::Read(text, false));
@@ -106,15 +187,18 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
-// Whether both readers read the same tree and both writers write it as the
-// same text: our tree written by us against nlohmann's written by nlohmann.
+// Whether both writers write the same text: our tree written by us against
+// nlohmann's written by nlohmann. Checked once, before the first timing.
 bool WritersAgree() {
-  const std::string& text = ContactList();
-  std::unique_ptr<Value> root(JSONReader::Read(text, false));
-  if (!root) return false;
-  std::string ours;
-  JSONWriter::Write(root.get(), false, &ours);
-  return Lowercase(ours) == Lowercase(NlohmannEscaped(nlohmann::json::parse(text)));
+  static const bool agree = [] {
+    const std::string& text = ContactList();
+    std::unique_ptr<Value> root(JSONReader::Read(text, false));
+    if (!root) return false;
+    std::string ours;
+    JSONWriter::Write(root.get(), false, &ours);
+    return Lowercase(ours) == Lowercase(NlohmannEscaped(nlohmann::json::parse(text)));
+  }();
+  return agree;
 }
 
 void JsonWrite_wuzo(benchmark::State& state) {
@@ -149,22 +233,48 @@ BENCHMARK(JsonRead_nlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonWrite_wuzo)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonWrite_nlohmann)->Unit(benchmark::kMillisecond);
 
-// Our speed as a multiple of the peer's, from the median CPU times.
+// What each operation is held to, as nlohmann's CPU time / ours.
+struct Goal {
+  const char* operation;
+  double at_least;
+};
+const Goal kGoals[] = {{"JsonRead", 2.0}, {"JsonWrite", 1.0}};
+
+// Each repetition of ours against nlohmann's of the same round: the ratio of
+// CPU times per pair, its min / median / max, beside both sides' CPU times
+// and wall-clock medians.
 void PrintRatios(const bench::SummaryReporter& report) {
-  printf("document: %zu bytes; median CPU time per document:\n", ContactList().size());
+  printf("document: %zu bytes; times per document in ms (min/median/max):\n",
+         ContactList().size());
   std::vector<std::pair<std::string, double>> ratios;
-  for (const char* operation : {"JsonRead", "JsonWrite"}) {
-    double ours = report.cpu_seconds(std::string(operation) + "_wuzo");
-    double peer = report.cpu_seconds(std::string(operation) + "_nlohmann");
-    if (ours > 0 && peer > 0) {
-      printf("%s: wuzo %.2f ms, nlohmann %.2f ms, ratio %.2f\n", operation, ours * 1e3,
-             peer * 1e3, peer / ours);
-      ratios.emplace_back(operation, peer / ours);
+  for (const Goal& goal : kGoals) {
+    const std::string ours_name = std::string(goal.operation) + "_wuzo";
+    const std::string peer_name = std::string(goal.operation) + "_nlohmann";
+    const std::vector<double> ours_each = report.cpu_seconds_each(ours_name);
+    const std::vector<double> peer_each = report.cpu_seconds_each(peer_name);
+    std::vector<double> pairs;
+    for (size_t i = 0; i < ours_each.size() && i < peer_each.size(); ++i) {
+      if (ours_each[i] > 0) pairs.push_back(peer_each[i] / ours_each[i]);
     }
+    if (pairs.empty()) continue;
+    const bench::Spread ours = bench::SpreadOf(ours_each);
+    const bench::Spread peer = bench::SpreadOf(peer_each);
+    const bench::Spread ratio = bench::SpreadOf(pairs);
+    printf("%s: CPU wuzo %.2f/%.2f/%.2f, nlohmann %.2f/%.2f/%.2f; wall medians wuzo %.2f, "
+           "nlohmann %.2f\n"
+           "  nlohmann CPU / ours over %zu interleaved pairs %.2f/%.2f/%.2f "
+           "(min/median/max; goal at least %.1f)\n",
+           goal.operation, ours.min * 1e3, ours.median * 1e3, ours.max * 1e3, peer.min * 1e3,
+           peer.median * 1e3, peer.max * 1e3, report.seconds(ours_name) * 1e3,
+           report.seconds(peer_name) * 1e3, pairs.size(), ratio.min, ratio.median, ratio.max,
+           goal.at_least);
+    ratios.emplace_back(goal.operation, ratio.median);
   }
   bench::PrintRatioLine(ratios);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv, PrintRatios); }
+int main(int argc, char** argv) {
+  return bench::RunInterleavedBenchmarks(argc, argv, 9, PrintRatios);
+}

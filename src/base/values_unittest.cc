@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "base/utf_string_conversions.h"
@@ -287,6 +289,50 @@ TEST(ValuesTest, Equals) {
   longer.Append(Value::CreateNullValue());
   ListValue empty;
   EXPECT_FALSE(longer.Equals(&empty));
+}
+
+// A freed value's room and its dictionaries' keys serve the next values made
+// on the thread that freed them: trees made on one thread and freed on
+// another, and threads that end holding such room, leave every tree whole.
+TEST(ValuesTest, TreesMadeAndFreedOnDifferentThreads) {
+  auto make = [](int seed) {
+    std::unique_ptr<DictionaryValue> tree(new DictionaryValue);
+    for (int i = 0; i < 300; ++i) {
+      const std::u16string key = u"member_number_" + UTF8ToUTF16(std::to_string(seed + i));
+      ListValue* list = new ListValue;
+      list->Append(Value::CreateIntegerValue(seed + i));
+      list->Append(Value::CreateStringValue("text of some length " + std::to_string(i)));
+      tree->Set(key, list);
+    }
+    return tree;
+  };
+  auto check = [](const DictionaryValue& tree, int seed) {
+    EXPECT_EQ(300u, tree.size());
+    for (int i = 0; i < 300; i += 37) {
+      ListValue* list = nullptr;
+      ASSERT_TRUE(tree.GetList(u"member_number_" + UTF8ToUTF16(std::to_string(seed + i)), &list));
+      Value* number = nullptr;
+      int64_t value = 0;
+      ASSERT_TRUE(list->Get(0, &number));
+      EXPECT_TRUE(number->GetAsInteger64(&value));
+      EXPECT_EQ(seed + i, value);
+    }
+  };
+  std::unique_ptr<DictionaryValue> from_other;
+  std::thread maker([&] {
+    from_other = make(1000);
+    // This thread's own trees are freed here, before it ends.
+    for (int round = 0; round < 3; ++round) check(*make(round), round);
+  });
+  maker.join();
+  check(*from_other, 1000);
+  from_other.reset();
+  for (int round = 0; round < 3; ++round) {
+    std::unique_ptr<DictionaryValue> tree = make(round * 500);
+    check(*tree, round * 500);
+    std::unique_ptr<Value> copy(tree->DeepCopy());
+    EXPECT_TRUE(copy->Equals(tree.get()));
+  }
 }
 
 }  // namespace

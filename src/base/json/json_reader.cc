@@ -1,6 +1,7 @@
 #include "base/json/json_reader.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -58,14 +59,41 @@ bool ReadInt(const char** c, bool allow_leading_zeros) {
 
 }  // namespace
 
+namespace {
+
+// The pending members and elements, kept on the thread from one parse to
+// the next: growing them anew each time would ask for ever larger blocks in
+// the middle of a parse, and each such request makes the allocator sort out
+// all the small blocks the last tree freed. A rare huge document's are not
+// kept.
+struct PendingStacks {
+  std::vector<DictionaryValue::Entry> entries;
+  std::vector<std::unique_ptr<Value>> elements;
+};
+
+const size_t kMaxKeptPending = 1 << 14;
+
+template <typename Stack>
+void TrimPending(Stack* stack) {
+  if (stack->capacity() > kMaxKeptPending)
+    Stack().swap(*stack);
+}
+
+}  // namespace
+
 Value* JSONReader::Read(const std::string& json, bool allow_trailing_comma) {
   return ReadAndReturnError(json, allow_trailing_comma, nullptr, nullptr);
 }
 
 Value* JSONReader::ReadAndReturnError(const std::string& json, bool allow_trailing_comma,
                                       int* error_code_out, std::string* error_msg_out) {
+  thread_local PendingStacks pending;
   JSONReader reader;
+  reader.pending_entries_ = &pending.entries;
+  reader.pending_elements_ = &pending.elements;
   Value* root = reader.JsonToValue(json, allow_trailing_comma);
+  TrimPending(&pending.entries);
+  TrimPending(&pending.elements);
   if (root)
     return root;
   if (error_code_out)
@@ -111,24 +139,32 @@ Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comm
   // everything that gives it structure is ASCII, so only strings and keys
   // need their characters, and only those are converted.
   const std::string_view text(json.c_str(), strlen(json.c_str()));
-  if (!IsStringUTF8(text)) {
-    error_code_ = JSON_ERROR_ENCODING;
-    return nullptr;
-  }
   start_pos_ = text.data();
+  end_pos_ = text.data() + text.size();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
     start_pos_ += 3;
   json_pos_ = start_pos_;
   stack_depth_ = 0;
   allow_trailing_comma_ = allow_trailing_comma;
   error_code_ = JSON_ERROR_NONE;
+  invalid_utf8_ = false;
 
+  // The encoding is checked where non-ASCII bytes can stand on the way
+  // (strings and comments): every other byte of an accepted text is ASCII.
+  // A refused text is checked whole, as invalid UTF-8 anywhere outranks
+  // every other error.
   std::unique_ptr<Value> root(BuildValue(true));
-  if (root) {
+  if (root && !invalid_utf8_) {
     Token token = ParseToken();
-    if (token.type == END_OF_INPUT)
+    if (token.type == END_OF_INPUT && !invalid_utf8_)
       return root.release();
     SetErrorCode(JSON_ERROR_DATA_AFTER_ROOT, token.begin);
+  }
+  if (!IsStringUTF8(text)) {
+    error_code_ = JSON_ERROR_ENCODING;
+    error_line_ = 0;
+    error_col_ = 0;
+    return nullptr;
   }
   if (error_code_ == JSON_ERROR_NONE)
     SetErrorCode(JSON_ERROR_SYNTAX, json_pos_);
@@ -213,7 +249,7 @@ class PendingMark {
 }  // namespace
 
 Value* JSONReader::BuildList() {
-  PendingMark<std::vector<std::unique_ptr<Value>>> pending(&pending_elements_);
+  PendingMark<std::vector<std::unique_ptr<Value>>> pending(pending_elements_);
   auto finish = [&pending]() {
     ListValue* list = new ListValue;
     list->AssignElements(pending.begin(), pending.end());
@@ -226,7 +262,7 @@ Value* JSONReader::BuildList() {
     Value* element = BuildValue(false);
     if (!element)
       return nullptr;
-    pending_elements_.emplace_back(element);
+    pending_elements_->emplace_back(element);
     token = ParseToken();
     if (token.type == ARRAY_END)
       return finish();
@@ -244,7 +280,7 @@ Value* JSONReader::BuildList() {
 }
 
 Value* JSONReader::BuildDictionary() {
-  PendingMark<std::vector<DictionaryValue::Entry>> pending(&pending_entries_);
+  PendingMark<std::vector<DictionaryValue::Entry>> pending(pending_entries_);
   // A repeated key keeps its last value, as storing each in turn would.
   auto finish = [&pending]() {
     DictionaryValue* dictionary = new DictionaryValue;
@@ -268,7 +304,7 @@ Value* JSONReader::BuildDictionary() {
     Value* value = BuildValue(false);
     if (!value)
       return nullptr;
-    pending_entries_.emplace_back(std::move(key), value);
+    pending_entries_->emplace_back(std::move(key), value);
     token = ParseToken();
     if (token.type == OBJECT_END)
       return finish();
@@ -308,8 +344,17 @@ Value* JSONReader::DecodeNumber(const Token& token) {
 }
 
 std::u16string JSONReader::DecodeString(const Token& token) {
-  const std::u16string wide =
-      SysUTF8ToWide(std::string_view(token.begin + 1, static_cast<size_t>(token.length - 2)));
+  const char* begin = token.begin + 1;
+  const size_t length = static_cast<size_t>(token.length - 2);
+  // Plain ASCII, most keys: each byte is its own unit.
+  if (token.ascii && !token.escaped) {
+    std::u16string wide = TakeRecycledKey();
+    wide.resize(length);
+    for (size_t i = 0; i < length; ++i)
+      wide[i] = static_cast<char16_t>(begin[i]);
+    return wide;
+  }
+  const std::u16string wide = SysUTF8ToWide(std::string_view(begin, length));
   if (!token.escaped)
     return wide;
   std::u16string decoded;
@@ -357,7 +402,10 @@ std::u16string JSONReader::DecodeString(const Token& token) {
 }
 
 JSONReader::Token JSONReader::ParseToken() {
-  EatWhitespaceAndComments();
+  // Compact text has nothing to skip between tokens.
+  const char next = *json_pos_;
+  if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '/')
+    EatWhitespaceAndComments();
   switch (*json_pos_) {
     case 0:
       return MakeToken(END_OF_INPUT, 0);
@@ -426,16 +474,51 @@ JSONReader::Token JSONReader::ParseNumberToken() {
   return MakeToken(NUMBER, static_cast<int>(c - json_pos_));
 }
 
+namespace {
+
+// Whether any byte of `word` is zero.
+inline bool HasZeroByte(uint64_t word) {
+  return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+}
+
+// The first byte at or after `c` that a string's scan must look at: a quote,
+// a backslash, or (while `ascii_so_far`) a non-ASCII byte; `end` when there
+// is none before it. Eight bytes at a time, never reading at or past `end`.
+const char* SkipPlainStringBytes(const char* c, const char* end, bool ascii_so_far) {
+  const uint64_t high = ascii_so_far ? 0x8080808080808080ULL : 0;
+  while (end - c >= 8) {
+    uint64_t word;
+    memcpy(&word, c, sizeof(word));
+    if ((word & high) != 0 || HasZeroByte(word ^ 0x2222222222222222ULL) ||
+        HasZeroByte(word ^ 0x5C5C5C5C5C5C5C5CULL)) {
+      break;
+    }
+    c += 8;
+  }
+  while (c < end && *c != '"' && *c != '\\' &&
+         !(ascii_so_far && static_cast<unsigned char>(*c) >= 0x80)) {
+    ++c;
+  }
+  return c;
+}
+
+}  // namespace
+
 JSONReader::Token JSONReader::ParseStringToken() {
   bool escaped = false;
-  for (const char* c = json_pos_ + 1; *c != 0; ++c) {
-    if (*c == '"') {
-      Token token = MakeToken(STRING, static_cast<int>(c - json_pos_ + 1));
-      token.escaped = escaped;
-      return token;
-    }
-    if (*c != '\\')
+  bool ascii = true;
+  const char* c = json_pos_ + 1;
+  while (true) {
+    c = SkipPlainStringBytes(c, end_pos_, ascii);
+    if (c == end_pos_)
+      return MakeToken(INVALID_TOKEN, 0);
+    if (*c == '"')
+      break;
+    if (*c != '\\') {
+      ascii = false;
+      ++c;
       continue;
+    }
     escaped = true;
     ++c;
     switch (*c) {
@@ -444,14 +527,14 @@ JSONReader::Token JSONReader::ParseStringToken() {
           SetErrorCode(JSON_ERROR_ESCAPE, c);
           return MakeToken(INVALID_TOKEN, 0);
         }
-        c += 2;
+        c += 3;
         break;
       case 'u':
         if (!HasHexDigits(c + 1, 4)) {
           SetErrorCode(JSON_ERROR_ESCAPE, c);
           return MakeToken(INVALID_TOKEN, 0);
         }
-        c += 4;
+        c += 5;
         break;
       case '"':
       case '\\':
@@ -462,13 +545,22 @@ JSONReader::Token JSONReader::ParseStringToken() {
       case 'r':
       case 't':
       case 'v':
+        ++c;
         break;
       default:
         SetErrorCode(JSON_ERROR_ESCAPE, c);
         return MakeToken(INVALID_TOKEN, 0);
     }
   }
-  return MakeToken(INVALID_TOKEN, 0);
+  // Between two ASCII quotes the bytes are whole characters or not UTF-8.
+  if (!ascii && !IsStringUTF8(std::string_view(json_pos_ + 1, c - json_pos_ - 1))) {
+    invalid_utf8_ = true;
+    return MakeToken(INVALID_TOKEN, 0);
+  }
+  Token token = MakeToken(STRING, static_cast<int>(c - json_pos_ + 1));
+  token.escaped = escaped;
+  token.ascii = ascii;
+  return token;
 }
 
 bool JSONReader::NextStringMatch(const char* literal) const {
@@ -486,20 +578,31 @@ void JSONReader::EatWhitespaceAndComments() {
       ++json_pos_;
     } else if (c == '/' && json_pos_[1] == '/') {
       json_pos_ += 2;
+      const char* start = json_pos_;
       while (*json_pos_ && *json_pos_ != '\n' && *json_pos_ != '\r')
         ++json_pos_;
+      CheckCommentEncoding(start, json_pos_);
       if (*json_pos_)
         ++json_pos_;
     } else if (c == '/' && json_pos_[1] == '*') {
       json_pos_ += 2;
+      const char* start = json_pos_;
       while (*json_pos_ && !(json_pos_[0] == '*' && json_pos_[1] == '/'))
         ++json_pos_;
+      CheckCommentEncoding(start, json_pos_);
       if (*json_pos_)
         json_pos_ += 2;
     } else {
       return;
     }
   }
+}
+
+void JSONReader::CheckCommentEncoding(const char* begin, const char* end) {
+  // A comment is bounded by ASCII bytes, so it holds whole characters or is
+  // not UTF-8.
+  if (!IsStringUTF8(std::string_view(begin, static_cast<size_t>(end - begin))))
+    invalid_utf8_ = true;
 }
 
 void JSONReader::SetErrorCode(JsonParseError error, const char* error_pos) {

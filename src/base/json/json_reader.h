@@ -46,7 +46,7 @@ class JSONReader {
   static const char* ErrorCodeToString(JsonParseError error_code);
 
  private:
-  enum TokenType {
+  enum TokenType : unsigned char {
     OBJECT_BEGIN,
     OBJECT_END,
     ARRAY_BEGIN,
@@ -63,12 +63,14 @@ class JSONReader {
   };
 
   // A kind and the bytes it covers in the text; `escaped` tells whether a
-  // string token holds a backslash.
+  // string token holds a backslash, `ascii` whether all its bytes are ASCII.
+  // Small enough to come back from a call in registers.
   struct Token {
-    TokenType type;
     const char* begin;
     int length;
+    TokenType type;
     bool escaped = false;
+    bool ascii = true;
   };
 
   JSONReader() = default;
@@ -89,23 +91,29 @@ class JSONReader {
   Token ParseNumberToken();
   Token ParseStringToken();
   Token MakeToken(TokenType type, int length) const {
-    return Token{type, json_pos_, length, false};
+    return Token{json_pos_, length, type, false, true};
   }
   bool NextStringMatch(const char* literal) const;
   void EatWhitespaceAndComments();
+  // Notes a comment that is not UTF-8.
+  void CheckCommentEncoding(const char* begin, const char* end);
 
   // Records the error with the line and column of `error_pos`; columns
   // count UTF-16 units, as the text's characters are counted everywhere.
   void SetErrorCode(JsonParseError error, const char* error_pos);
   std::string GetErrorMessage() const;
 
-  // The caller's text, read in place up to its first NUL.
+  // The caller's text, read in place up to its first NUL (at `end_pos_`).
   const char* start_pos_ = nullptr;
   const char* json_pos_ = nullptr;
+  const char* end_pos_ = nullptr;
+  // Set where a string or a comment is not UTF-8.
+  bool invalid_utf8_ = false;
   // Members and elements of the containers being built, innermost last:
-  // each container takes its own in one allocation when it closes.
-  std::vector<DictionaryValue::Entry> pending_entries_;
-  std::vector<std::unique_ptr<Value>> pending_elements_;
+  // each container takes its own in one allocation when it closes. The
+  // thread's own, kept from one parse to the next.
+  std::vector<DictionaryValue::Entry>* pending_entries_ = nullptr;
+  std::vector<std::unique_ptr<Value>>* pending_elements_ = nullptr;
   int stack_depth_ = 0;
   bool allow_trailing_comma_ = false;
   JsonParseError error_code_ = JSON_ERROR_NONE;

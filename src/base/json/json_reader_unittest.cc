@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/values.h"
@@ -218,6 +219,128 @@ TEST(JSONReaderTest, KeysInAnyOrder) {
   int x = 0;
   EXPECT_TRUE(dictionary->GetInteger(u"a.x", &x));
   EXPECT_EQ(3, x);
+}
+
+// Strings are scanned eight bytes at a time: each kind of character must be
+// found wherever it falls in a word, in values and in keys alike.
+TEST(JSONReaderTest, StringsAtEveryOffset) {
+  struct Piece {
+    const char* json;
+    const char16_t* text;
+  };
+  const Piece pieces[] = {
+      {"", u""},
+      {"\\n", u"\n"},
+      {"\\\"", u"\""},
+      {"\\\\", u"\\"},
+      {"\xC3\xA9", u"\u00E9"},
+      {"\xE5\xBC\xA0", u"\u5F20"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\\uD83D\\uDE00", u"\U0001F600"},
+      {"\xE5\xBC\xA0\\t", u"\u5F20\t"},
+      {"\\u5F20x\xC3\xA9", u"\u5F20x\u00E9"},
+  };
+  for (size_t before = 0; before <= 17; ++before) {
+    for (size_t after : {size_t{0}, size_t{1}, size_t{9}}) {
+      for (const Piece& piece : pieces) {
+        const std::string json =
+            std::string(before, 'a') + piece.json + std::string(after, 'b');
+        const std::u16string text =
+            std::u16string(before, u'a') + piece.text + std::u16string(after, u'b');
+        SCOPED_TRACE(json);
+        std::unique_ptr<Value> list(JSONReader::Read("[\"" + json + "\"]", false));
+        ASSERT_NE(nullptr, list);
+        Value* element = nullptr;
+        ASSERT_TRUE(static_cast<ListValue*>(list.get())->Get(0, &element));
+        std::u16string read;
+        EXPECT_TRUE(element->GetAsUTF16(&read));
+        EXPECT_EQ(text, read);
+        std::unique_ptr<Value> object(JSONReader::Read("{\"" + json + "\": 1}", false));
+        ASSERT_NE(nullptr, object);
+        EXPECT_TRUE(static_cast<DictionaryValue*>(object.get())->HasKey(text));
+      }
+    }
+  }
+}
+
+// Text that is not UTF-8 is refused as such wherever it stands, in a string,
+// a key or a comment, and whatever other fault the text has.
+TEST(JSONReaderTest, InvalidUTF8AtEveryOffset) {
+  const char* const bad[] = {"\xFF", "\xC3", "\xE5\xBC", "\xED\xA0\x80", "\xEF\xBF\xBE",
+                             "\x80"};
+  const char* const forms[] = {"[\"%s\"]", "{\"%s\": 1}", "[1] // %s", "[1 /* %s */]",
+                               "[1] /* %s", "[\"%s\", x]", "[x, \"%s\"]", "[\"%s"};
+  for (size_t before = 0; before <= 17; ++before) {
+    for (const char* bytes : bad) {
+      for (const char* form : forms) {
+        std::string input = form;
+        input.replace(input.find("%s"), 2, std::string(before, 'a') + bytes);
+        SCOPED_TRACE(input);
+        int code = -1;
+        std::string message;
+        std::unique_ptr<Value> root(
+            JSONReader::ReadAndReturnError(input, false, &code, &message));
+        EXPECT_EQ(nullptr, root);
+        EXPECT_EQ(JSONReader::JSON_ERROR_ENCODING, code);
+        EXPECT_EQ("Unsupported encoding. JSON must be UTF-8.", message);
+      }
+    }
+  }
+}
+
+// Non-ASCII text in comments is no fault; an unterminated string at the
+// very end of the text is a syntax error at its opening quote.
+TEST(JSONReaderTest, CommentsAndUnterminatedStrings) {
+  for (const char* input :
+       {"[1] // \xE4\xB8\xAD\xE6\x96\x87", "[1 /* \xF0\x9F\x98\x80 */]", "[1] /* \xC3\xA9"}) {
+    SCOPED_TRACE(input);
+    EXPECT_NE(nullptr, std::unique_ptr<Value>(JSONReader::Read(input, false)));
+  }
+  for (size_t length = 0; length <= 17; ++length) {
+    for (const char* tail : {"", "\\", "\\u12", "\xE5\xBC\xA0"}) {
+      const std::string input = "[\"" + std::string(length, 'a') + tail;
+      SCOPED_TRACE(input);
+      int code = -1;
+      std::string message;
+      std::unique_ptr<Value> root(JSONReader::ReadAndReturnError(input, false, &code, &message));
+      EXPECT_EQ(nullptr, root);
+      if (std::string(tail) == "\\" || std::string(tail) == "\\u12") {
+        EXPECT_EQ(JSONReader::JSON_ERROR_ESCAPE, code);
+      } else {
+        EXPECT_EQ(JSONReader::JSON_ERROR_SYNTAX, code);
+        EXPECT_EQ("Line: 1, column: 2, Syntax error.", message);
+      }
+    }
+  }
+}
+
+// Keys read after a larger tree was freed, on the same thread and on
+// another, come out whole, whatever the keys before them were.
+TEST(JSONReaderTest, KeysAfterFreedTrees) {
+  auto keys_of = [](const std::string& json) {
+    std::unique_ptr<Value> root(JSONReader::Read(json, false));
+    std::vector<std::u16string> keys;
+    if (!root || !root->IsType(Value::TYPE_DICTIONARY))
+      return keys;
+    const DictionaryValue* dictionary = static_cast<DictionaryValue*>(root.get());
+    for (auto key = dictionary->begin_keys(); key != dictionary->end_keys(); ++key)
+      keys.push_back(*key);
+    return keys;
+  };
+  std::string large = "{";
+  for (int i = 0; i < 500; ++i)
+    large += (i ? ",\"" : "\"") + std::string(8 + i % 20, static_cast<char>('a' + i % 26)) +
+             std::to_string(i) + "\": {\"organization_name\": [1, 2]}";
+  large += "}";
+  EXPECT_EQ(500u, keys_of(large).size());
+  EXPECT_EQ((std::vector<std::u16string>{u"abcdefgh", u"server_cid", u"x"}),
+            keys_of("{\"x\": 1, \"server_cid\": 2, \"abcdefgh\": 3}"));
+  std::thread other([&] {
+    EXPECT_EQ(500u, keys_of(large).size());
+    EXPECT_EQ((std::vector<std::u16string>{u"first_name", u"\u5F20\u4E09abcdefgh"}),
+              keys_of("{\"\xE5\xBC\xA0\xE4\xB8\x89" "abcdefgh\": 1, \"first_name\": 2}"));
+  });
+  other.join();
 }
 
 }  // namespace
