@@ -465,15 +465,20 @@ class MsgPumpBacklogTest : public MsgPumpTest {
 };
 
 TEST_F(MsgPumpBacklogTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
-  constexpr int kBacklog = 300;
+  // The whole backlog takes 30 s of the virtual clock, 10 s more than a send
+  // may wait; each delivery's share is kept small, so that the broker, whose
+  // confirm runs on the real clock, may lag up to two thirds of the backlog
+  // behind on a busy machine.
+  constexpr int kBacklog = 1000;
+  constexpr int kDeliveryMs = 30;
   for (int i = 0; i < kBacklog; ++i)
     ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
-  // The phone comes online to a full queue, and each delivery takes it a
-  // tenth of a second: the whole backlog takes longer than a send may wait,
-  // what the broker sends ahead of an acknowledgement does not.
+  // The phone comes online to a full queue, and the deliveries take it
+  // longer than a send may wait, what the broker sends ahead of an
+  // acknowledgement does not.
   platform::UseVirtualClock(1000, FILETIME{});
   pump_->SetStepHookForTesting([](MsgPump::Step step) {
-    if (step == MsgPump::STEP_DELIVERY_ARRIVED) platform::AdvanceVirtualClock(100);
+    if (step == MsgPump::STEP_DELIVERY_ARRIVED) platform::AdvanceVirtualClock(kDeliveryMs);
   });
   ASSERT_TRUE(pump_->Start());
   ASSERT_TRUE(RunUntil([&] { return RowCount() > 0; }));

@@ -48,17 +48,26 @@ class DownloadQueueTest : public msg_testing::ServicePhoneTest {
     return files;
   }
 
-  // Queues the downloads and runs the loop until the queue is idle.
+  // Queues the downloads behind one the service holds, and runs the loop
+  // until the queue is idle; the held one is not counted. Holding it lets
+  // the busy mark be seen while a download runs: a worker whose download
+  // fails at once clears the mark before the next one sets it again.
   int RunDownloads(const std::vector<std::pair<std::string, int32_t>>& downloads) {
+    auto gate = std::make_shared<fake_service::Gate>();
+    service_->ServeMedia("held/first.png", "held picture");
+    service_->SetReplies("held/first.png", {fake_service::Reply::FromHandler().HeldBy(gate)});
     base::MessageLoopForUI loop;
     QueueWatcher watcher;
+    DownloadQueue::GetInstance()->QueueDownload(
+        UTF8ToWide(service_->ServerUrl() + "held/first.png"), DownloadQueue::kPicture);
     for (const auto& download : downloads)
       DownloadQueue::GetInstance()->QueueDownload(UTF8ToWide(download.first), download.second);
     EXPECT_NE(0u, LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_MEDIA_DOWNLOAD);
+    gate->Open();
     if (!DownloadQueue::GetInstance()->IsIdle()) loop.Run(&watcher);
     EXPECT_TRUE(DownloadQueue::GetInstance()->IsIdle());
     EXPECT_EQ(0u, LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_MEDIA_DOWNLOAD);
-    return watcher.finished;
+    return watcher.finished - 1;
   }
 };
 
