@@ -311,8 +311,16 @@ BOOL BitBlt(HDC hdst, int x, int y, int width, int height, HDC hsrc, int src_x, 
   clip.Intersect(area);
   int ox = src_x - x, oy = src_y - y;
   bool same = ds.bits == ss.bits;
+  const int bytes = ds.bpp / 8;
   for (const RECT& r : clip.Rects()) {
     int w = r.right - r.left;
+    // Rows as wide as both surfaces' strides lie end to end: one copy for
+    // them all (a whole frame onto the screen) instead of one per row.
+    if (!same && ds.bpp == ss.bpp && ds.stride == ss.stride && w * bytes == ds.stride) {
+      std::memmove(ds.Row(r.top) + r.left * bytes, ss.Row(r.top + oy) + (r.left + ox) * bytes,
+                   static_cast<size_t>(r.bottom - r.top) * ds.stride);
+      continue;
+    }
     // Within one surface, copy rows in the order that does not overwrite
     // rows still to be read.
     if (same && oy < 0) {

@@ -170,6 +170,43 @@ TEST(GdiDcTest, BitBltClipsToDestinationClipAndSourceBounds) {
   }
 }
 
+// Rows as wide as the surfaces (copied as one block) and narrower ones land
+// pixel for pixel where they belong, whatever the row offset and clip.
+TEST(GdiDcTest, BitBltOfWholeRowsMovesEachPixelToItsPlace) {
+  struct Case {
+    int width, x, y, w, h, sx, sy;
+    RECT clip;
+  } cases[] = {
+      {6, 0, 0, 6, 4, 0, 0, {0, 0, 6, 4}},  {6, 0, 1, 6, 2, 0, 2, {0, 0, 6, 4}},
+      {6, 0, 0, 6, 4, 0, 1, {0, 0, 6, 4}},  {6, 0, 0, 6, 4, 0, 0, {0, 1, 6, 3}},
+      {6, 0, 2, 6, 9, 0, 0, {0, 0, 6, 4}},  {5, 0, 0, 5, 4, 0, 1, {0, 0, 5, 4}},
+      {6, 1, 0, 6, 4, 0, 0, {0, 0, 6, 4}},
+  };
+  for (const Case& c : cases) {
+    const int kHeight = 4;
+    MemoryDC src(c.width, kHeight), dst(c.width, kHeight);
+    const int row_pixels = (c.width * 2 + 3) / 4 * 2;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < c.width; ++x) src.bits[y * row_pixels + x] = 1 + y * 16 + x;
+    HRGN clip = CreateRectRgnIndirect(&c.clip);
+    SelectClipRgn(dst.dc, clip);
+    DeleteObject(clip);
+    EXPECT_TRUE(BitBlt(dst.dc, c.x, c.y, c.w, c.h, src.dc, c.sx, c.sy, SRCCOPY));
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const int fx = x - c.x + c.sx, fy = y - c.y + c.sy;
+        const bool copied = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h &&
+                            x >= c.clip.left && x < c.clip.right && y >= c.clip.top &&
+                            y < c.clip.bottom && fx >= 0 && fx < c.width && fy >= 0 &&
+                            fy < kHeight;
+        EXPECT_EQ(copied ? 1 + fy * 16 + fx : 0, dst.At(x, y))
+            << "width " << c.width << ", " << c.w << "x" << c.h << " at " << c.x << "," << c.y
+            << " from " << c.sx << "," << c.sy << ": pixel " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(GdiDcTest, BitBltBetweenDepthsAndWithinOneSurface) {
   MemoryDC m(4, 2);
   struct {

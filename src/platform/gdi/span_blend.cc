@@ -158,6 +158,24 @@ __attribute__((target("avx512bw,avx512vl,avx2"))) void BlendMask565By32(
   const int width = mask.width, height = mask.height, coverage_stride = mask.coverage_stride;
   const uint8_t* const coverage = mask.coverage;
   const uint16_t* const pixels = kSolid ? solid->pixels : nullptr;
+  if (kSolid && width <= 32) {
+    // A glyph's rows mostly all lie on the background: look at every row
+    // first, with no branch between the reads, then copy them all.
+    const __mmask32 k = width == 32 ? ~__mmask32{0} : (__mmask32{1} << width) - 1;
+    __mmask32 differ = 0;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = dst + static_cast<intptr_t>(y) * stride;
+      differ |= _mm512_mask_cmpneq_epi16_mask(k, _mm512_maskz_loadu_epi16(k, row), background);
+    }
+    if (differ == 0) {
+      for (int y = 0; y < height; ++y) {
+        const uint16_t* kept = pixels + static_cast<intptr_t>(y) * coverage_stride;
+        _mm512_mask_storeu_epi16(dst + static_cast<intptr_t>(y) * stride, k,
+                                 _mm512_maskz_loadu_epi16(k, kept));
+      }
+      return;
+    }
+  }
   for (int y = 0; y < height; ++y) {
     uint16_t* row = reinterpret_cast<uint16_t*>(dst + static_cast<intptr_t>(y) * stride);
     const intptr_t offset = static_cast<intptr_t>(y) * coverage_stride;

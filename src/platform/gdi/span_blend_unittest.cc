@@ -104,12 +104,13 @@ TEST(SpanBlendTest, CopyingOverTheBackgroundGivesThePixelsOfBlending) {
           std::vector<uint16_t> solid(coverage.size());
           for (size_t i = 0; i < solid.size(); ++i)
             solid[i] = ReferenceBlend565(background, color.r, color.g, color.b, coverage[i]);
-          for (int pattern = 0; pattern < 3; ++pattern) {
+          for (int pattern = 0; pattern < 4; ++pattern) {
             // Row 0 holds the background alone; row 1 the background but for
-            // one pixel (pattern 1) or everywhere (pattern 2); row 2 others.
+            // one pixel (pattern 1) or everywhere (pattern 2); row 2 others,
+            // except in pattern 3 where every row holds the background.
             std::vector<uint16_t> dst(width * kRows, background);
             if (pattern == 1) dst[width + width / 2] = others[width];
-            for (int x = 0; x < width; ++x) {
+            for (int x = 0; x < width && pattern != 3; ++x) {
               if (pattern == 2) dst[width + x] = others[(x + width) % others.size()];
               dst[2 * width + x] = others[(x * 3) % others.size()];
             }
@@ -149,6 +150,46 @@ TEST(SpanBlendTest, ThePixelsBlendedOverTheBackgroundAreCopiedOnlyOverIt) {
     for (int x = 0; x < kWidth; ++x) {
       EXPECT_EQ(0x0001, dst[x]) << x;
       EXPECT_EQ(ReferenceBlend565(0xFFDF, 0, 0, 0, 128), dst[kWidth + x]) << x;
+    }
+  }
+}
+
+// A mask whose every row lies on the background is copied whole; pixels
+// beside it, of any colour, neither stop the copy nor change. A pixel off
+// the background is blended, never copied; the rest of its row may be
+// either. (Rows narrower than 8 pixels may always blend.)
+TEST(SpanBlendTest, AMaskWhollyOverTheBackgroundIsCopiedAndNothingBesideIt) {
+  const platform::BlendColor black(0, 0, 0);
+  const int kRows = 5, kStride = 48;
+  for (platform::BlendMask565SolidRoutine blend : platform::BlendMask565SolidRoutines()) {
+    for (int width = 8; width <= 40; ++width) {
+      for (int odd_row = -1; odd_row < kRows; ++odd_row) {
+        std::vector<uint8_t> coverage(kStride * kRows, 128);
+        std::vector<uint16_t> marked(kStride * kRows);
+        for (size_t i = 0; i < marked.size(); ++i) marked[i] = static_cast<uint16_t>(1 + i);
+        // The background under the mask, another colour to its right.
+        std::vector<uint16_t> dst(kStride * kRows, 0x1234);
+        for (int y = 0; y < kRows; ++y)
+          std::fill(dst.begin() + y * kStride, dst.begin() + y * kStride + width, 0xFFFF);
+        if (odd_row >= 0) dst[odd_row * kStride + width - 1] = 0xFFDF;
+        const std::vector<uint16_t> before = dst;
+        blend(reinterpret_cast<uint8_t*>(dst.data()), kStride * 2,
+              platform::CoverageMask{coverage.data(), kStride, width, kRows}, black,
+              platform::SolidPixels{marked.data(), 0xFFFF});
+        for (int y = 0; y < kRows; ++y) {
+          for (int x = 0; x < kStride; ++x) {
+            const int i = y * kStride + x;
+            uint16_t want = before[i];
+            if (x < width)
+              want = before[i] == 0xFFFF ? marked[i] : ReferenceBlend565(before[i], 0, 0, 0, 128);
+            const bool blended_beside_odd =
+                y == odd_row && x < width && dst[i] == ReferenceBlend565(0xFFFF, 0, 0, 0, 128);
+            if (!blended_beside_odd)
+              ASSERT_EQ(want, dst[i]) << "width " << width << " odd row " << odd_row << " at "
+                                      << x << "," << y;
+          }
+        }
+      }
     }
   }
 }

@@ -125,6 +125,8 @@ class Painter {
   // `underline` flag is set (all units when `underline_all`) are underlined.
   void Run(const char16_t* text, int n, const int* dx, int x, int baseline, const char* underline,
            bool underline_all, bool strike, COLORREF color) {
+    Prefetch(x, baseline - face_->ascent, x + std::min(n, s_.width) * face_->em,
+             baseline + face_->descent);
     int pen = x;
     int thickness = std::max(1, face_->em / 14);
     int under_y = baseline + std::max(1, face_->descent / 3);
@@ -146,6 +148,22 @@ class Painter {
   }
 
  private:
+  // Asks for the rows of the box [left, right) × [top, bottom) ahead of the
+  // glyphs, so their reads overlap instead of waiting one row at a time.
+  void Prefetch(int left, int top, int right, int bottom) const {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, s_.width);
+    bottom = std::min(bottom, s_.height);
+    if (left >= right) return;
+    const int bytes = s_.bpp / 8;
+    for (int y = top; y < bottom; ++y) {
+      const uint8_t* row = s_.Row(y);
+      for (int x = left; x < right; x += 64 / bytes) __builtin_prefetch(row + x * bytes, 1, 3);
+      __builtin_prefetch(row + (right - 1) * bytes, 1, 3);
+    }
+  }
+
   // At most this many backgrounds are kept per glyph.
   static constexpr size_t kTintsPerGlyph = 2;
 
