@@ -403,11 +403,19 @@ std::map<std::string, std::string> Comparable(const nlohmann::json& contact) {
   return fake_service::ContactEndpoints::Comparable(contact);
 }
 
+// The edits of the table in PhoneEditTest, in its order.
+constexpr int kPhoneEdits = 7;
+const char* const kPhoneEditNames[kPhoneEdits] = {
+    "Name", "MsnValue", "IcqValue", "OtherCity", "OtherNumber", "StreetWithSeparator", "Picture"};
+
 // A contact edited on the phone by its user, then synchronised: the edit
 // reaches the table and the service, and everything the phone cannot show
 // (labels, protocols, parts holding the address separator, the service's
-// avatar) stays as it was entered.
-class PhoneEditTest : public SyncKillTest {
+// avatar) stays as it was entered. One case per edit (the table in the
+// test), each its own test: a case runs the sync programs several times
+// over, and seven of them in one test outlast a test's time on a busy
+// machine.
+class PhoneEditTest : public SyncKillTest, public testing::WithParamInterface<int> {
  protected:
   static constexpr CEPROPID kHomeTel = 0x0099001F;
   static constexpr CEPROPID kEmail1 = 0x0090001F;
@@ -467,7 +475,7 @@ class PhoneEditTest : public SyncKillTest {
   std::unique_ptr<fake_service::UploadStore> uploads_;
 };
 
-TEST_F(PhoneEditTest, AnEditOnThePhoneReachesTheServiceWithWhatThePhoneCannotShowKept) {
+TEST_P(PhoneEditTest, AnEditOnThePhoneReachesTheServiceWithWhatThePhoneCannotShowKept) {
   const std::string kOld = "1 rue \u2299 étoile";
   const std::string kNew = "2 rue \u2299 lune \\ nord";
   const nlohmann::json card = {
@@ -529,10 +537,10 @@ TEST_F(PhoneEditTest, AnEditOnThePhoneReachesTheServiceWithWhatThePhoneCannotSho
        [&kNew](nlohmann::json *c) { (*c)["addresses"][0]["street"] = kNew; }},
       {"the picture", 0, "", nullptr},
   };
-  for (const Case& c : cases) {
+  static_assert(sizeof(cases) / sizeof(cases[0]) == kPhoneEdits, "a name per case");
+  {
+    const Case& c = cases[GetParam()];
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
     const int64_t id = endpoints_.AddContact(kOwnerUid, card);
     RunAll({u"sync"});
     EXPECT_EQ(on_phone, PhoneTexts());
@@ -593,6 +601,11 @@ TEST_F(PhoneEditTest, AnEditOnThePhoneReachesTheServiceWithWhatThePhoneCannotSho
     EXPECT_EQ(c.propid == 0, PhoneRecord(&record).count(PIM_PROPID_PICTURE) == 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PhoneEditTest, testing::Range(0, kPhoneEdits),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kPhoneEditNames[info.param]);
+                         });
 
 }  // namespace
 }  // namespace shell
