@@ -21,20 +21,21 @@
 #include "platform/kernel/last_error.h"
 #include "utils/name_match.h"
 #include "utils/name_match_keys.h"
+#include "utils/name_match_search.h"
 #include "utils/pinyin.h"
 
 namespace contact {
 
 namespace {
 
-// A cached contact with its name prepared for matching.
+// A cached contact; its name prepared for matching is kept beside it, in
+// the cache's `keys`.
 struct CachedContact {
   explicit CachedContact(ContactWithData from)
-      : contact(std::move(from)), name(contact.GetDisplayName()), keys(name) {}
+      : contact(std::move(from)), name(contact.GetDisplayName()) {}
 
   ContactWithData contact;
   std::u16string name;
-  utils::NameMatchKeys keys;
 };
 
 struct SearchHit {
@@ -86,39 +87,56 @@ struct Pattern {
   const utils::NameMatchKeys::Query query;
 };
 
-// The score of `contact` for `pattern`, with the two texts the list shows;
-// 0 when it does not match. Keypad digits are not read as letters here, so
-// digits match numbers only.
-int MatchContact(const CachedContact& contact, const Pattern& pattern, std::u16string* match_text,
+// The two texts the list shows for a name matched with `reading`.
+void ShowReading(const std::string& reading, std::u16string* match_text,
                  std::u16string* highlight) {
-  std::string reading;
-  int score = contact.keys.Match(pattern.query, &reading);
-  if (score != 0) {
-    std::u16string text = UTF8ToWide(reading);
-    match_text->resize(text.size());
-    highlight->resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-      const bool starts_word = i == 0 || text[i - 1] == u' ';
-      (*match_text)[i] = starts_word ? AsciiUpper(text[i]) : AsciiLower(text[i]);
-      (*highlight)[i] = text[i] >= u'A' && text[i] <= u'Z' ? text[i] : u'?';
-    }
-    return score;
+  std::u16string text = UTF8ToWide(reading);
+  match_text->resize(text.size());
+  highlight->resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool starts_word = i == 0 || text[i - 1] == u' ';
+    (*match_text)[i] = starts_word ? AsciiUpper(text[i]) : AsciiLower(text[i]);
+    (*highlight)[i] = text[i] >= u'A' && text[i] <= u'Z' ? text[i] : u'?';
   }
-  if (pattern.match_numbers && pattern.wide.size() >= 2) {
-    for (const ContactData& item : contact.contact.data_) {
-      if (item.property != ContactData::TEL) continue;
-      score = utils::MatchSubstringWide(item.value, pattern.wide, highlight);
-      if (score > 0) {
-        *match_text = item.value;
-        return score;
-      }
+}
+
+bool MatchesNumbers(const Pattern& pattern) {
+  return pattern.match_numbers && pattern.wide.size() >= 2;
+}
+
+// The score of `contact` for `pattern` by its numbers alone, with the
+// texts the list shows; 0 when none matches.
+int MatchNumbers(const CachedContact& contact, const Pattern& pattern, std::u16string* match_text,
+                 std::u16string* highlight) {
+  if (!MatchesNumbers(pattern)) return 0;
+  for (const ContactData& item : contact.contact.data_) {
+    if (item.property != ContactData::TEL) continue;
+    const int score = utils::MatchSubstringWide(item.value, pattern.wide, highlight);
+    if (score > 0) {
+      *match_text = item.value;
+      return score;
     }
   }
   return 0;
 }
 
+// The score of `contact` (its name prepared as `keys`) for `pattern`, with
+// the two texts the list shows; 0 when it does not match. Keypad digits are
+// not read as letters here, so digits match numbers only.
+int MatchContact(const CachedContact& contact, const utils::NameMatchKeys& keys,
+                 const Pattern& pattern, std::u16string* match_text, std::u16string* highlight) {
+  std::string reading;
+  const int score = keys.Match(pattern.query, &reading);
+  if (score != 0) {
+    ShowReading(reading, match_text, highlight);
+    return score;
+  }
+  return MatchNumbers(contact, pattern, match_text, highlight);
+}
+
 // The hit `contact` gives in a session of `pattern`; false for none.
-bool MakeHit(CachedContact* contact, const Pattern& pattern, SearchHit* hit) {
+bool MakeHit(CachedContact* contact, const utils::NameMatchKeys& keys, const Pattern& pattern,
+             SearchHit* hit) {
   hit->contact = contact;
   if (pattern.wide.empty()) {
     hit->score = 0;
@@ -126,7 +144,7 @@ bool MakeHit(CachedContact* contact, const Pattern& pattern, SearchHit* hit) {
     hit->highlight.clear();
     return true;
   }
-  hit->score = MatchContact(*contact, pattern, &hit->match_text, &hit->highlight);
+  hit->score = MatchContact(*contact, keys, pattern, &hit->match_text, &hit->highlight);
   return hit->score >= 1;
 }
 
@@ -147,8 +165,17 @@ class Cache : public ContactStoreObserver {
   // Applies a notice on the cache's own thread.
   void Apply(Notice notice, int64_t id);
 
+  // The hits of `pattern` over every contact, in cache order (not sorted).
+  // Follows on from the last pattern searched: when it only grew at its
+  // end, only the contacts the last one hit are tried again.
+  void Search(const Pattern& pattern, bool fuzzy, std::vector<SearchHit>* hits);
+  // Forgets the last pattern searched; after every change of the contacts.
+  void ForgetSearch();
+
   std::recursive_mutex lock;
   std::vector<std::unique_ptr<CachedContact>> contacts;
+  // The names of `contacts` prepared for matching, index for index.
+  std::vector<utils::NameMatchKeys> keys;
   bool contacts_loaded = false;
   bool items_loaded = false;
   std::map<int, SearchSession> sessions;
@@ -177,7 +204,17 @@ class Cache : public ContactStoreObserver {
   bool LoadItems();
   // Each appends the listeners of the sessions it changed.
   void Remove(int64_t id, std::vector<SearchListener*>* told);
-  void Insert(std::unique_ptr<CachedContact> contact, std::vector<SearchListener*>* told);
+  void Insert(std::unique_ptr<CachedContact> contact, utils::NameMatchKeys name_keys,
+              std::vector<SearchListener*>* told);
+
+  // The last pattern searched and how; `last_search` narrows names from
+  // keystroke to keystroke, `last_hits` the contacts whose numbers may
+  // still match. Null search: nothing to follow on from.
+  std::unique_ptr<utils::NameSearch> last_search;
+  bool last_fuzzy = false;
+  std::u16string last_pattern;
+  int last_numbers = 0;
+  std::vector<uint32_t> last_hits;
 };
 
 Cache& TheCache() {
@@ -209,6 +246,10 @@ bool Cache::LoadContacts() {
   std::stable_sort(contacts.begin(), contacts.end(),
                    [](const std::unique_ptr<CachedContact>& a,
                       const std::unique_ptr<CachedContact>& b) { return NameBefore(*a, *b); });
+  ForgetSearch();
+  keys.clear();
+  keys.reserve(contacts.size());
+  for (const auto& cached : contacts) keys.emplace_back(cached->name);
   contacts_loaded = true;
   TimeTicker::Stop(__FILE__, __LINE__, "load contact table");
   return true;
@@ -239,6 +280,7 @@ bool Cache::LoadItems() {
     item.value = UTF8ToWide(rows.ColumnStringByName("value"));
     it->second->contact.data_.push_back(std::move(item));
   }
+  ForgetSearch();
   items_loaded = true;
   TimeTicker::Stop(__FILE__, __LINE__, "load data table");
   return true;
@@ -259,10 +301,13 @@ void Cache::Apply(Notice notice, int64_t id) {
   // The contact is read before the lock is taken, so readers on other
   // threads never wait for the database.
   std::unique_ptr<CachedContact> fresh;
+  std::unique_ptr<utils::NameMatchKeys> fresh_keys;
   if (notice != kDeleted) {
     ContactWithData contact;
-    if (ContactManagerSqlite(false, true).GetContactById(id, &contact))
+    if (ContactManagerSqlite(false, true).GetContactById(id, &contact)) {
       fresh = std::make_unique<CachedContact>(std::move(contact));
+      fresh_keys = std::make_unique<utils::NameMatchKeys>(fresh->name);
+    }
   }
   std::vector<SearchListener*> told;
   const bool added = fresh != nullptr;
@@ -272,7 +317,7 @@ void Cache::Apply(Notice notice, int64_t id) {
     // An update is a removal and an add; an add also removes first, so a
     // contact the load already brought in is not cached twice.
     Remove(id, &told);
-    if (fresh) Insert(std::move(fresh), &told);
+    if (fresh) Insert(std::move(fresh), std::move(*fresh_keys), &told);
   }
   for (SearchListener* listener : told) listener->OnSearchChanged();
   if (notice != kAdded) FOR_EACH_OBSERVER(ContactStoreObserver, listeners, OnContactDeleted(id));
@@ -294,26 +339,92 @@ void Cache::Remove(int64_t id, std::vector<SearchListener*>* told) {
     hits.erase(hit);
     if (entry.second.listener) told->push_back(entry.second.listener);
   }
+  ForgetSearch();
+  keys.erase(keys.begin() + (cached - contacts.begin()));
   contacts.erase(cached);
 }
 
-void Cache::Insert(std::unique_ptr<CachedContact> contact, std::vector<SearchListener*>* told) {
+void Cache::Insert(std::unique_ptr<CachedContact> contact, utils::NameMatchKeys name_keys,
+                   std::vector<SearchListener*>* told) {
   CachedContact* added = contact.get();
   auto place = std::upper_bound(contacts.begin(), contacts.end(), contact,
                                 [](const std::unique_ptr<CachedContact>& a,
                                    const std::unique_ptr<CachedContact>& b) {
                                   return NameBefore(*a, *b);
                                 });
+  ForgetSearch();
+  const auto key = keys.insert(keys.begin() + (place - contacts.begin()), std::move(name_keys));
   contacts.insert(place, std::move(contact));
   const bool fuzzy = Profile::IsFuzzySearch();
   for (auto& entry : sessions) {
     SearchSession& session = entry.second;
     SearchHit hit;
-    if (!MakeHit(added, Pattern(session.pattern, session.match_numbers, fuzzy), &hit)) continue;
+    if (!MakeHit(added, *key, Pattern(session.pattern, session.match_numbers, fuzzy), &hit))
+      continue;
     auto at = std::upper_bound(session.results.begin(), session.results.end(), hit, HitBefore);
     session.results.insert(at, std::move(hit));
     if (session.listener) told->push_back(session.listener);
   }
+}
+
+void Cache::Search(const Pattern& pattern, bool fuzzy, std::vector<SearchHit>* hits) {
+  if (!last_search || last_fuzzy != fuzzy) {
+    last_search = std::make_unique<utils::NameSearch>(fuzzy, false, keys.data(), keys.size());
+    last_fuzzy = fuzzy;
+    last_pattern.clear();
+    last_hits.clear();
+  }
+  // A number that takes the longer pattern takes the shorter one too, so
+  // only the contacts the last pattern hit (by name or number) can match
+  // by number now, when that pattern tried numbers already.
+  const bool grew = !last_pattern.empty() && last_numbers == pattern.match_numbers &&
+                    pattern.wide.size() >= last_pattern.size() &&
+                    pattern.wide.compare(0, last_pattern.size(), last_pattern) == 0;
+  const bool narrow_numbers = grew && last_pattern.size() >= 2;
+  std::vector<uint32_t> candidates;
+  if (narrow_numbers) candidates.swap(last_hits);
+  const std::vector<utils::NameSearch::Hit>& named = last_search->Match(pattern.utf8);
+  last_pattern = pattern.wide;
+  last_numbers = pattern.match_numbers;
+  last_hits.clear();
+
+  // Name hits and number hits merged back into cache order.
+  size_t next_name = 0;
+  size_t next_candidate = 0;
+  const size_t count = narrow_numbers ? candidates.size() : contacts.size();
+  auto add_name_hits_before = [&](uint32_t end) {
+    for (; next_name < named.size() && named[next_name].index < end; ++next_name) {
+      const uint32_t index = named[next_name].index;
+      std::string reading;
+      SearchHit hit;
+      hit.contact = contacts[index].get();
+      hit.score = keys[index].Match(pattern.query, &reading);
+      ShowReading(reading, &hit.match_text, &hit.highlight);
+      hits->push_back(std::move(hit));
+      last_hits.push_back(index);
+    }
+  };
+  if (MatchesNumbers(pattern)) {
+    for (; next_candidate < count; ++next_candidate) {
+      const uint32_t index =
+          narrow_numbers ? candidates[next_candidate] : static_cast<uint32_t>(next_candidate);
+      add_name_hits_before(index);
+      if (next_name < named.size() && named[next_name].index == index) continue;
+      SearchHit hit;
+      hit.contact = contacts[index].get();
+      hit.score = MatchNumbers(*hit.contact, pattern, &hit.match_text, &hit.highlight);
+      if (hit.score < 1) continue;
+      hits->push_back(std::move(hit));
+      last_hits.push_back(index);
+    }
+  }
+  add_name_hits_before(static_cast<uint32_t>(contacts.size()));
+}
+
+void Cache::ForgetSearch() {
+  last_search.reset();
+  last_pattern.clear();
+  last_hits.clear();
 }
 
 // The first cached contact `accept` takes, copied out.
@@ -468,12 +579,18 @@ int ContactManager::CreateSearch(const std::u16string& pattern, int match_number
   session.pattern = pattern;
   session.match_numbers = match_numbers;
   session.listener = listener;
-  const Pattern prepared(pattern, match_numbers, !pattern.empty() && Profile::IsFuzzySearch());
-  for (const auto& cached : cache.contacts) {
-    SearchHit hit;
-    if (MakeHit(cached.get(), prepared, &hit)) session.results.push_back(std::move(hit));
+  const bool fuzzy = !pattern.empty() && Profile::IsFuzzySearch();
+  const Pattern prepared(pattern, match_numbers, fuzzy);
+  if (pattern.empty()) {
+    for (size_t i = 0; i < cache.contacts.size(); ++i) {
+      SearchHit hit;
+      if (MakeHit(cache.contacts[i].get(), cache.keys[i], prepared, &hit))
+        session.results.push_back(std::move(hit));
+    }
+    return id;
   }
-  if (!pattern.empty()) std::stable_sort(session.results.begin(), session.results.end(), HitBefore);
+  cache.Search(prepared, fuzzy, &session.results);
+  std::stable_sort(session.results.begin(), session.results.end(), HitBefore);
   return id;
 }
 
@@ -538,6 +655,8 @@ void ContactManager::ResetCacheForTesting() {
   std::lock_guard<std::recursive_mutex> hold(cache.lock);
   DCHECK(!cache.observing);
   cache.sessions.clear();
+  cache.ForgetSearch();
+  cache.keys.clear();
   cache.contacts.clear();
   cache.contacts_loaded = false;
   cache.items_loaded = false;

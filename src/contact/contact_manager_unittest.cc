@@ -8,6 +8,7 @@
 
 #include "base/message_loop.h"
 #include "base/utf_string_conversions.h"
+#include "client/profile.h"
 #include "contact/contact_test_util.h"
 #include "contact/service_test_fixture.h"
 #include "contact/wuzo_user_manager.h"
@@ -179,6 +180,72 @@ TEST_F(ContactCacheTest, SessionsFollowAddsUpdatesAndDeletes) {
   EXPECT_EQ(0, nobody.calls);
   EXPECT_TRUE(Hits(none_id).empty());
   for (int id : {zhang_id, all_id, none_id}) manager.FreeSearch(id);
+}
+
+// Searches `pattern` as the next keystroke of a search box, then again
+// with nothing to follow on from; the two must agree. Returns the hits.
+std::vector<std::string> Keystroke(const std::u16string& pattern, int numbers,
+                                   std::vector<std::string> (*hits)(int)) {
+  ContactManager manager;
+  const int typed = manager.CreateSearch(pattern, numbers, nullptr);
+  const std::vector<std::string> found = hits(typed);
+  manager.FreeSearch(typed);
+  // No pattern typed here starts with this one, so the next search tries
+  // every contact.
+  manager.FreeSearch(manager.CreateSearch(u"\u2603", numbers, nullptr));
+  const int fresh = manager.CreateSearch(pattern, numbers, nullptr);
+  EXPECT_EQ(hits(fresh), found) << "after typing " << WideToUTF8(pattern);
+  manager.FreeSearch(fresh);
+  return found;
+}
+
+TEST_F(ContactCacheTest, TypingFollowsOnFromTheLastKeystrokeAsAFreshSearchWould) {
+  ScopedObserving observing;
+  AddFive();
+  ContactManager manager;
+  const bool was_fuzzy = Profile::IsFuzzySearch();
+  Profile::SetFuzzySearch(0);
+  auto type = [](const char16_t* pattern) { return Keystroke(pattern, 1, &Hits); };
+
+  type(u"z");
+  EXPECT_EQ(std::vector<std::string>({"张三|Zhang San|ZH???????", "张伟|Zhang Wei|ZH???????",
+                                      "赵六|Zhao Liu|ZH??????"}),
+            type(u"zh"));
+  // Added between two keystrokes: the last one never saw it.
+  Add(u"张", u"飞", u"13800003333");
+  EXPECT_EQ(std::vector<std::string>({"张飞|Zhang Fei|ZHA??????", "张三|Zhang San|ZHA??????",
+                                      "张伟|Zhang Wei|ZHA??????", "赵六|Zhao Liu|ZHA?????"}),
+            type(u"zha"));
+  type(u"zhan");
+  // Renamed away between two keystrokes: it must not stay.
+  ContactWithData renamed;
+  ASSERT_TRUE(manager.FindContactByPhone(u"13800001111", &renamed));
+  renamed.last_name_ = u"周";
+  ASSERT_TRUE(ContactManagerSqlite(false, true).UpdateContact(&renamed));
+  EXPECT_EQ(std::vector<std::string>({"张飞|Zhang Fei|ZHANG????", "张伟|Zhang Wei|ZHANG????"}),
+            type(u"zhang"));
+  type(u"zhan");                                // a character deleted
+  EXPECT_TRUE(type(u"zan").empty());            // one edited in the middle
+  // Fuzzy matching turned on between two keystrokes reads z as zh.
+  Profile::SetFuzzySearch(1);
+  EXPECT_EQ(std::vector<std::string>({"张飞|Zhang Fei|ZHANG????", "张伟|Zhang Wei|ZHANG????"}),
+            type(u"zang"));
+  Profile::SetFuzzySearch(0);
+  EXPECT_TRUE(type(u"zang").empty());
+
+  // Numbers narrow the same way, and a deleted contact leaves.
+  type(u"13");
+  EXPECT_EQ(3u, type(u"138").size());
+  ContactWithData wei;
+  ASSERT_TRUE(manager.FindContactByPhone(u"13800002222", &wei));
+  ASSERT_TRUE(ContactManagerSqlite(false, true).DeleteContact(wei.contact_id_));
+  EXPECT_EQ(std::vector<std::string>(
+                {"张飞|13800003333|1380???????", "周三|13800001111|1380???????"}),
+            type(u"1380"));
+  type(u"13");
+  // Typed letters after digits: numbers and names both tried again.
+  EXPECT_TRUE(type(u"13z").empty());
+  Profile::SetFuzzySearch(was_fuzzy);
 }
 
 // Writes down what the cache's listener list is told: "+id" or "-id".
