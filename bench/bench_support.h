@@ -139,18 +139,22 @@ inline Spread SpreadOf(std::vector<double> values) {
   return spread;
 }
 
-// The ratio of `side`'s CPU time to `peer`'s for each pair of their
-// repetitions, the i-th of one with the i-th of the other (run in the same
-// turn when the repetitions are interleaved).
-inline std::vector<double> PairedCpuRatios(const SummaryReporter& report, const std::string& side,
-                                           const std::string& peer) {
-  const std::vector<double> sides = report.cpu_seconds_each(side);
-  const std::vector<double> peers = report.cpu_seconds_each(peer);
+// The ratio of each of `sides` to the `peers` of the same index: of each pair
+// of two benchmarks' repetitions, the i-th of one with the i-th of the other
+// (run in the same turn when the repetitions are interleaved).
+inline std::vector<double> PairRatios(const std::vector<double>& sides,
+                                      const std::vector<double>& peers) {
   std::vector<double> ratios;
   for (size_t i = 0; i < sides.size() && i < peers.size(); ++i) {
     if (peers[i] > 0) ratios.push_back(sides[i] / peers[i]);
   }
   return ratios;
+}
+
+// PairRatios of the CPU times of benchmarks `side` and `peer`.
+inline std::vector<double> PairedCpuRatios(const SummaryReporter& report, const std::string& side,
+                                           const std::string& peer) {
+  return PairRatios(report.cpu_seconds_each(side), report.cpu_seconds_each(peer));
 }
 
 // The limit a frame's painting is measured against: copying the frame's

@@ -252,10 +252,7 @@ void PrintRatios(const bench::SummaryReporter& report) {
     const std::string peer_name = std::string(goal.operation) + "_nlohmann";
     const std::vector<double> ours_each = report.cpu_seconds_each(ours_name);
     const std::vector<double> peer_each = report.cpu_seconds_each(peer_name);
-    std::vector<double> pairs;
-    for (size_t i = 0; i < ours_each.size() && i < peer_each.size(); ++i) {
-      if (ours_each[i] > 0) pairs.push_back(peer_each[i] / ours_each[i]);
-    }
+    const std::vector<double> pairs = bench::PairRatios(peer_each, ours_each);
     if (pairs.empty()) continue;
     const bench::Spread ours = bench::SpreadOf(ours_each);
     const bench::Spread peer = bench::SpreadOf(peer_each);

@@ -216,10 +216,7 @@ void PrintRatio(const bench::SummaryReporter& report) {
   const std::vector<double> plain_each = report.cpu_seconds_each("PlainConsume");
   // Each repetition of the pump against the plain consumer's of the same
   // turn.
-  std::vector<double> pairs;
-  for (size_t i = 0; i < pump_each.size() && i < plain_each.size(); ++i) {
-    if (plain_each[i] > 0) pairs.push_back(pump_each[i] / plain_each[i]);
-  }
+  const std::vector<double> pairs = bench::PairRatios(pump_each, plain_each);
   if (pairs.empty()) return;
   const bench::Spread pump = bench::SpreadOf(pump_each);
   const bench::Spread plain = bench::SpreadOf(plain_each);

@@ -181,10 +181,7 @@ void PrintRatios(const bench::SummaryReporter& report) {
   const std::vector<double> repaint_each = report.cpu_seconds_each("Repaint");
   const std::vector<double> copy_each = report.cpu_seconds_each("FrameMemcpy");
   // Each repaint against the copy of the same turn.
-  std::vector<double> pairs;
-  for (size_t i = 0; i < repaint_each.size() && i < copy_each.size(); ++i) {
-    if (copy_each[i] > 0) pairs.push_back(repaint_each[i] / copy_each[i]);
-  }
+  const std::vector<double> pairs = bench::PairRatios(repaint_each, copy_each);
   if (!pairs.empty()) {
     const bench::Spread repaint = bench::SpreadOf(repaint_each);
     const bench::Spread copy = bench::SpreadOf(copy_each);

@@ -270,16 +270,6 @@ const double kPhoneLimit = 3.0;
 const double kConnectionPerRequestCpuMs = 3308;
 const double kDownloadCpuLimitMs = kConnectionPerRequestCpuMs / 2;
 
-// The ratio of each repetition of `over` to the one of `under` of the same
-// turn.
-std::vector<double> PairRatios(const std::vector<double>& over, const std::vector<double>& under) {
-  std::vector<double> pairs;
-  for (size_t i = 0; i < over.size() && i < under.size(); ++i) {
-    if (under[i] > 0) pairs.push_back(over[i] / under[i]);
-  }
-  return pairs;
-}
-
 void PrintRatio(const bench::SummaryReporter& report) {
   std::vector<std::pair<std::string, double>> ratios;
   const double sync = report.seconds("FirstDownload");
@@ -293,7 +283,7 @@ void PrintRatio(const bench::SummaryReporter& report) {
     const std::vector<double> raw_each = report.cpu_seconds_each("RawInsert");
     const bench::Spread download_cpu = bench::SpreadOf(alone);
     const bench::Spread raw_cpu = bench::SpreadOf(raw_each);
-    const bench::Spread cpu = bench::SpreadOf(PairRatios(alone, raw_each));
+    const bench::Spread cpu = bench::SpreadOf(bench::PairRatios(alone, raw_each));
     printf("%d contacts, CPU time of this thread in ms (min/median/max): first download "
            "%.0f/%.0f/%.0f, raw insert %.0f/%.0f/%.0f; ratio of interleaved pairs "
            "%.1f/%.1f/%.1f\n",
@@ -316,7 +306,7 @@ void PrintRatio(const bench::SummaryReporter& report) {
   // Each repetition with the phone's store against the download alone of
   // the same turn.
   const std::vector<double> to_phone = report.cpu_seconds_each("FirstDownloadToPhone");
-  const std::vector<double> pairs = PairRatios(to_phone, alone);
+  const std::vector<double> pairs = bench::PairRatios(to_phone, alone);
   if (!pairs.empty()) {
     const bench::Spread phone = bench::SpreadOf(pairs);
     printf("%d contacts, CPU time of the download with the phone's store over the download "

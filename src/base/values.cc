@@ -21,143 +21,9 @@ bool SplitFirstSegment(const std::u16string& path, std::u16string* key, std::u16
   return true;
 }
 
-// Sanitizer builds take every block from the heap, so that a value used
-// after it was freed is still caught.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define WUZO_VALUE_BLOCKS_FROM_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define WUZO_VALUE_BLOCKS_FROM_HEAP 1
-#endif
-#endif
-
-// Blocks come in classes of kBlockStep bytes up to kMaxKeptBlock; at most
-// kMaxKeptBytes of free ones wait on a thread.
-const size_t kBlockStep = 16;
-const size_t kMaxKeptBlock = 512;
-const size_t kBlockClasses = kMaxKeptBlock / kBlockStep;
-const size_t kMaxKeptBytes = 4 << 20;
-
-// The thread's free blocks, one list per class linked through their first
-// word. Plain data, so it stays usable until the thread's very end; `state`
-// tells whether the drain below has been set up (1) or has already run (2),
-// after which blocks go straight back to the heap.
-struct FreeBlocks {
-  void* heads[kBlockClasses];
-  size_t bytes;
-  int state;
-};
-thread_local FreeBlocks free_blocks;
-
-// Gives the thread's free blocks back to the heap when the thread ends.
-struct FreeBlocksDrain {
-  bool armed = false;
-  ~FreeBlocksDrain() {
-    FreeBlocks& blocks = free_blocks;
-    for (void*& head : blocks.heads) {
-      while (head) {
-        void* next = *static_cast<void**>(head);
-        ::operator delete(head);
-        head = next;
-      }
-    }
-    blocks.bytes = 0;
-    blocks.state = 2;
-  }
-};
-thread_local FreeBlocksDrain free_blocks_drain;
-
-// Keys of freed dictionaries whose own room on the heap the reader can use
-// again for new keys: most keys of a document are too long to be stored in
-// the string itself, and there are as many of them as values. At most
-// kMaxRecycledKeys wait on a thread, each of at most kMaxRecycledKeyRoom
-// units. The same shape as the free blocks above.
-const size_t kMaxRecycledKeys = 1 << 15;
-const size_t kMaxRecycledKeyRoom = 31;
-
-struct RecycledKeys {
-  std::vector<std::u16string>* keys;
-  int state;
-};
-thread_local RecycledKeys recycled_keys;
-
-struct RecycledKeysDrain {
-  bool armed = false;
-  ~RecycledKeysDrain() {
-    delete recycled_keys.keys;
-    recycled_keys.keys = nullptr;
-    recycled_keys.state = 2;
-  }
-};
-thread_local RecycledKeysDrain recycled_keys_drain;
-
 }  // namespace
 
-std::u16string TakeRecycledKey() {
-  std::vector<std::u16string>* keys = recycled_keys.keys;
-  if (!keys || keys->empty())
-    return std::u16string();
-  std::u16string key = std::move(keys->back());
-  keys->pop_back();
-  key.clear();
-  return key;
-}
-
-namespace value_blocks {
-
-void* Allocate(size_t size) {
-  if (size == 0 || size > kMaxKeptBlock)
-    return ::operator new(size);
-  const size_t rounded = (size + kBlockStep - 1) / kBlockStep * kBlockStep;
-#if !defined(WUZO_VALUE_BLOCKS_FROM_HEAP)
-  FreeBlocks& blocks = free_blocks;
-  void*& head = blocks.heads[rounded / kBlockStep - 1];
-  if (head) {
-    void* block = head;
-    head = *static_cast<void**>(block);
-    blocks.bytes -= rounded;
-    return block;
-  }
-#endif
-  return ::operator new(rounded);
-}
-
-void Free(void* block, size_t size) {
-  if (size == 0 || size > kMaxKeptBlock) {
-    ::operator delete(block);
-    return;
-  }
-#if !defined(WUZO_VALUE_BLOCKS_FROM_HEAP)
-  const size_t rounded = (size + kBlockStep - 1) / kBlockStep * kBlockStep;
-  FreeBlocks& blocks = free_blocks;
-  if (blocks.state != 2 && blocks.bytes + rounded <= kMaxKeptBytes) {
-    if (blocks.state == 0) {
-      // Touching the drain is what makes it run at the thread's end.
-      free_blocks_drain.armed = true;
-      blocks.state = 1;
-    }
-    void*& head = blocks.heads[rounded / kBlockStep - 1];
-    *static_cast<void**>(block) = head;
-    head = block;
-    blocks.bytes += rounded;
-    return;
-  }
-#endif
-  ::operator delete(block);
-}
-
-}  // namespace value_blocks
-
 ///////////////////// Value
-
-void* Value::operator new(size_t size) {
-  return value_blocks::Allocate(size);
-}
-
-void Value::operator delete(void* block, size_t size) {
-  value_blocks::Free(block, size);
-}
 
 Value* Value::CreateNullValue() {
   return new Value(TYPE_NULL);
@@ -330,25 +196,7 @@ bool StringValue::Equals(const Value* other) const {
 
 DictionaryValue::DictionaryValue() : Value(TYPE_DICTIONARY) {}
 
-DictionaryValue::~DictionaryValue() {
-  RecycledKeys& recycled = recycled_keys;
-  if (recycled.state == 2)
-    return;
-  for (Entry& entry : dictionary_) {
-    const size_t room = entry.first.capacity();
-    if (room <= std::u16string().capacity() || room > kMaxRecycledKeyRoom)
-      continue;
-    if (recycled.state == 0) {
-      recycled.keys = new std::vector<std::u16string>;
-      // Touching the drain is what makes it run at the thread's end.
-      recycled_keys_drain.armed = true;
-      recycled.state = 1;
-    }
-    if (recycled.keys->size() >= kMaxRecycledKeys)
-      return;
-    recycled.keys->push_back(std::move(entry.first));
-  }
-}
+DictionaryValue::~DictionaryValue() = default;
 
 namespace {
 
@@ -566,7 +414,8 @@ void ListValue::Append(Value* in_value) {
 }
 
 void ListValue::AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last) {
-  Elements elements(std::make_move_iterator(first), std::make_move_iterator(last));
+  std::vector<std::unique_ptr<Value>> elements(std::make_move_iterator(first),
+                                               std::make_move_iterator(last));
   list_.swap(elements);
 }
 

@@ -14,7 +14,6 @@
 #ifndef WUZO_BASE_VALUES_H_
 #define WUZO_BASE_VALUES_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,32 +22,6 @@
 
 class DictionaryValue;
 class ListValue;
-
-// The memory of values and of their dictionaries' and lists' arrays. A
-// parsed document is tens of thousands of small pieces, made and freed
-// together: the thread keeps the small blocks it frees, by size, for the
-// next ones it makes (up to a few MB), and gives them back when it ends.
-namespace value_blocks {
-
-void* Allocate(size_t size);
-// `size` is the one asked of Allocate.
-void Free(void* block, size_t size);
-
-template <typename T>
-struct Allocator {
-  using value_type = T;
-  Allocator() = default;
-  template <typename U>
-  Allocator(const Allocator<U>&) {}
-  T* allocate(size_t count) { return static_cast<T*>(Allocate(count * sizeof(T))); }
-  void deallocate(T* block, size_t count) { Free(block, count * sizeof(T)); }
-  template <typename U>
-  bool operator==(const Allocator<U>&) const { return true; }
-  template <typename U>
-  bool operator!=(const Allocator<U>&) const { return false; }
-};
-
-}  // namespace value_blocks
 
 class Value {
  public:
@@ -73,10 +46,6 @@ class Value {
   static Value* CreateStringValueFromWide(const std::u16string& in_value);
 
   virtual ~Value();
-
-  // From value_blocks.
-  static void* operator new(size_t size);
-  static void operator delete(void* block, size_t size);
 
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
@@ -169,7 +138,7 @@ class DictionaryValue : public Value {
   using Entry = std::pair<std::u16string, std::unique_ptr<Value>>;
 
  private:
-  using Entries = std::vector<Entry, value_blocks::Allocator<Entry>>;
+  using Entries = std::vector<Entry>;
 
  public:
   // Iterates over the keys in order; value() is the value under the key.
@@ -242,11 +211,6 @@ class DictionaryValue : public Value {
   Entries dictionary_;
 };
 
-// An empty string for a new dictionary key: the room of a freed
-// dictionary's key where the thread has one, so that filling it with up to
-// that many units needs no allocation.
-std::u16string TakeRecycledKey();
-
 // A sequence of values.
 class ListValue : public Value {
  public:
@@ -273,10 +237,7 @@ class ListValue : public Value {
   bool Equals(const Value* other) const override;
 
  private:
-  using Elements =
-      std::vector<std::unique_ptr<Value>, value_blocks::Allocator<std::unique_ptr<Value>>>;
-
-  Elements list_;
+  std::vector<std::unique_ptr<Value>> list_;
 };
 
 #endif  // WUZO_BASE_VALUES_H_

@@ -291,9 +291,8 @@ TEST(ValuesTest, Equals) {
   EXPECT_FALSE(longer.Equals(&empty));
 }
 
-// A freed value's room and its dictionaries' keys serve the next values made
-// on the thread that freed them: trees made on one thread and freed on
-// another, and threads that end holding such room, leave every tree whole.
+// Trees made on one thread and freed on another, or made and freed while
+// others are alive, stay whole.
 TEST(ValuesTest, TreesMadeAndFreedOnDifferentThreads) {
   auto make = [](int seed) {
     std::unique_ptr<DictionaryValue> tree(new DictionaryValue);

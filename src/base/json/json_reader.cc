@@ -348,8 +348,7 @@ std::u16string JSONReader::DecodeString(const Token& token) {
   const size_t length = static_cast<size_t>(token.length - 2);
   // Plain ASCII, most keys: each byte is its own unit.
   if (token.ascii && !token.escaped) {
-    std::u16string wide = TakeRecycledKey();
-    wide.resize(length);
+    std::u16string wide(length, u'\0');
     for (size_t i = 0; i < length; ++i)
       wide[i] = static_cast<char16_t>(begin[i]);
     return wide;
