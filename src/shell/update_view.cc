@@ -1,5 +1,7 @@
 #include "shell/update_view.h"
 
+#include <algorithm>
+
 #include "app/gfx/canvas.h"
 #include "base/file_util.h"
 #include "base/logging.h"
@@ -207,10 +209,20 @@ void UpdateView::WillProcessMessage(const MSG& msg) {
 
 void UpdateView::DidProcessMessage(const MSG& /*msg*/) {}
 
+int UpdateView::DividerY() {
+  int y = (height() - views::ScaleForScreen(44)) / 2;
+  if (complex_view_ && complex_view_->IsVisible() && version2_) {
+    gfx::Point below(0, version2_->height());
+    views::View::ConvertPointToView(version2_, this, &below);
+    y = std::max(y, below.y());
+  }
+  return y;
+}
+
 void UpdateView::Paint(gfx::Canvas* canvas) {
   canvas->FillRectInt(0xFFF2F3F5, 0, 0, width(), height());
   if (!checking_flag_ && offer_.check_succeeded) {
-    int y = (height() - views::ScaleForScreen(44)) / 2;
+    const int y = DividerY();
     canvas->FillRectInt(0xFF888888, 0, y, width(), 1);
     canvas->FillRectInt(0xFFFFFFFF, 0, y + 1, width(), 1);
   }

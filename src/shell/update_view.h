@@ -56,6 +56,10 @@ class UpdateView : public views::View,
   UpdateView& operator=(const UpdateView&) = delete;
 
   State state() const { return state_; }
+  // Where the line between the versions and the release notes is drawn:
+  // its place in the page's design, or just below the versions where a
+  // short screen makes them reach further down.
+  int DividerY();
   // Told every state the page enters (tests follow the page with it).
   void set_state_listener(std::function<void(State)> listener) { state_listener_ = listener; }
   // The status label's text in the failed and up-to-date states.

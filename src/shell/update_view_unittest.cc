@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
@@ -31,6 +32,7 @@
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
 #include "views/controls/button/button.h"
+#include "views/controls/label.h"
 #include "views/screen_metrics.h"
 #include "views/widget/widget_win.h"
 
@@ -83,6 +85,23 @@ LRESULT CALLBACK LeaveProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_par
   return 0;
 }
 
+// The shown labels at or below `view` that a line of two pixels from `y` of
+// `page` would cross.
+std::vector<views::View*> LabelsCrossed(views::View* page, views::View* view, int y) {
+  std::vector<views::View*> crossed;
+  if (!view->IsVisible()) return crossed;
+  if (dynamic_cast<layout::RichLabel*>(view) || dynamic_cast<views::Label*>(view)) {
+    gfx::Point top(0, 0);
+    views::View::ConvertPointToView(view, page, &top);
+    if (top.y() < y + 2 && y < top.y() + view->height()) crossed.push_back(view);
+  }
+  for (int i = 0; i < view->GetChildViewCount(); ++i) {
+    std::vector<views::View*> more = LabelsCrossed(page, view->GetChildViewAt(i), y);
+    crossed.insert(crossed.end(), more.begin(), more.end());
+  }
+  return crossed;
+}
+
 // argv: output folder, server URL, "look" (save each state), "update"
 // (press "update" and end when the page closes or fails), "refused" (press
 // "update" and end when the page refuses) or "leave" (press "update", then
@@ -131,6 +150,8 @@ WUZO_CHILD_MAIN(update_page) {
   RunUntilState(page, UpdateView::kOffered);
   if (page->state() != UpdateView::kOffered) return 6;
   if (mode == "look") {
+    // The line under the versions crosses no text.
+    if (!LabelsCrossed(page, page, page->DividerY()).empty()) return 10;
     if (!Save(out, "offered")) return 5;
     widget->CloseNow();
     return 0;
