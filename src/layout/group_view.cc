@@ -133,11 +133,16 @@ void GroupView::Paint(gfx::Canvas* canvas) {
     canvas->drawRoundRect(PanelRect(outline), kCornerRadius, kCornerRadius, fill);
     canvas->drawRoundRect(PanelRect(outline), kCornerRadius, kCornerRadius, stroke);
   }
+  // A line under each shown cell that has a shown cell below it: under the
+  // last shown one it would run through the panel's rounded corners when
+  // hidden cells follow it.
   for (size_t g = 0; g < cells_.size(); ++g) {
-    for (size_t c = 0; c + 1 < cells_[g].size(); ++c) {
+    const gfx::Rect* above = nullptr;
+    for (size_t c = 0; c < cells_[g].size(); ++c) {
       if (!cells_[g][c]->IsVisible()) continue;
-      const gfx::Rect& r = rects_[g][c];
-      canvas->DrawLineInt(kLineColor, r.x(), r.bottom(), r.right(), r.bottom());
+      if (above) canvas->DrawLineInt(kLineColor, above->x(), above->bottom(), above->right(),
+                                     above->bottom());
+      above = &rects_[g][c];
     }
   }
 }

@@ -229,6 +229,46 @@ TEST(GroupViewTest, LayoutStacksCellsWithMarginsAndHiddenCellsCloseTheGap) {
   EXPECT_EQ(views::kWhite565, views::PixelAt(canvas, 100, 80));
 }
 
+// Hidden cells after the last shown one draw nothing: the panel looks as if
+// they were not there, with no line under its last cell across its corners.
+TEST(GroupViewTest, HiddenCellsAtAGroupsEndDrawNoLine) {
+  struct Case {
+    const char* what;
+    std::vector<bool> shown;  // of three cells of 40
+    std::vector<bool> same_as;
+  } cases[] = {
+      {"the last hidden", {true, true, false}, {true, true}},
+      {"the last two hidden", {true, false, false}, {true}},
+      {"the middle hidden", {true, false, true}, {true, true}},
+      {"the first hidden", {false, true, true}, {true, true}},
+  };
+  auto paint = [](const std::vector<bool>& shown, gfx::Canvas* canvas) {
+    GroupView view(u"");
+    view.AddGroup();
+    for (bool cell_shown : shown) {
+      views::View* cell = new views::View;
+      view.AddCell(cell, 40);
+      cell->SetVisible(cell_shown);
+    }
+    view.SetBounds(0, 0, 240, 140);
+    view.Layout();
+    canvas->FillRectInt(0xFF000000, 0, 0, 240, 140);
+    view.Paint(canvas);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gfx::Canvas with_hidden(240, 140, true), without(240, 140, true);
+    paint(c.shown, &with_hidden);
+    paint(c.same_as, &without);
+    int differing = 0;
+    for (int y = 0; y < 140; ++y) {
+      for (int x = 0; x < 240; ++x)
+        differing += views::PixelAt(with_hidden, x, y) != views::PixelAt(without, x, y);
+    }
+    EXPECT_EQ(0, differing);
+  }
+}
+
 TEST(GroupViewTest, ReloadKeepsOnlyWhatTheDelegateGives) {
   struct Case {
     bool accept;
