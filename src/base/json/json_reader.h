@@ -109,6 +109,23 @@ class JSONReader {
   const char* end_pos_ = nullptr;
   // Set where a string or a comment is not UTF-8.
   bool invalid_utf8_ = false;
+  // The key read from the quoted bytes of `token`, kept once per document
+  // for every member that spells it the same way.
+  const std::u16string* SharedKey(const Token& token);
+
+  // Where the values of the tree are placed.
+  ValueArena* arena_ = nullptr;
+  // The keys read so far, by their quoted bytes in the text: open
+  // addressing, no more than kMaxSharedKeys of them.
+  struct KeySlot {
+    const char* bytes;
+    size_t length;
+    const std::u16string* key;
+  };
+  static const size_t kKeySlots = 128;
+  static const int kMaxSharedKeys = 96;
+  KeySlot key_slots_[kKeySlots] = {};
+  int shared_keys_ = 0;
   // Members and elements of the containers being built, innermost last:
   // each container takes its own in one allocation when it closes. The
   // thread's own, kept from one parse to the next.
