@@ -142,6 +142,7 @@ Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comm
   // The tree takes about twice the room of its text.
   std::unique_ptr<ValueArena> arena(new ValueArena(text.size() * 2));
   arena_ = arena.get();
+  text_begin_ = text.data();
   start_pos_ = text.data();
   end_pos_ = text.data() + text.size();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -295,12 +296,14 @@ Value* JSONReader::BuildDictionary() {
   Token token = ParseToken();
   if (token.type == OBJECT_END)
     return finish();
+  size_t member = 0;
   while (true) {
     if (token.type != STRING) {
       SetErrorCode(JSON_ERROR_UNQUOTED_KEY, token.begin);
       return nullptr;
     }
-    const std::u16string* key = SharedKey(token);
+    const std::u16string* key =
+        SharedKey(token, &key_guesses_[stack_depth_ % 16][member++ % 32]);
     std::u16string own_key;
     if (!key)
       own_key = DecodeString(token);
@@ -354,23 +357,29 @@ Value* JSONReader::DecodeNumber(const Token& token) {
   return nullptr;
 }
 
-const std::u16string* JSONReader::SharedKey(const Token& token) {
+const std::u16string* JSONReader::SharedKey(const Token& token, unsigned char* guess) {
   const char* bytes = token.begin + 1;
   const size_t length = static_cast<size_t>(token.length - 2);
-  // Keys of eight bytes or more by their first and last eight, shorter ones
-  // byte by byte.
-  uint64_t hash = length;
+  uint64_t head = 0;
+  uint64_t tail = 0;
   if (length >= 8) {
-    uint64_t head;
-    uint64_t tail;
     memcpy(&head, bytes, sizeof(head));
     memcpy(&tail, bytes + length - 8, sizeof(tail));
-    hash ^= head * 0x9E3779B97F4A7C15ULL;
-    hash ^= (tail ^ (hash >> 29)) * 0xC2B2AE3D27D4EB4FULL;
+  } else if (length > 0 && static_cast<size_t>(bytes - text_begin_) + length >= 8) {
+    // The eight bytes that end with the key, less those before it.
+    memcpy(&head, bytes + length - 8, sizeof(head));
+    head >>= 8 * (8 - length);
   } else {
     for (size_t i = 0; i < length; ++i)
-      hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ULL;
+      head |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
   }
+  auto holds = [&](const KeySlot& slot) {
+    return slot.length == length && slot.head == head && slot.tail == tail &&
+           (length <= 16 || memcmp(slot.bytes, bytes, length) == 0);
+  };
+  if (*guess && holds(key_slots_[*guess - 1]))
+    return key_slots_[*guess - 1].key;
+  uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ ((tail ^ length) * 0xC2B2AE3D27D4EB4FULL);
   hash ^= hash >> 32;
   for (size_t slot = hash % kKeySlots;; slot = (slot + 1) % kKeySlots) {
     KeySlot& entry = key_slots_[slot];
@@ -378,13 +387,12 @@ const std::u16string* JSONReader::SharedKey(const Token& token) {
       if (shared_keys_ == kMaxSharedKeys)
         return nullptr;
       ++shared_keys_;
-      entry.bytes = bytes;
-      entry.length = length;
-      entry.key = arena_->AddKey(DecodeString(token));
-      return entry.key;
+      entry = KeySlot{head, tail, bytes, length, arena_->AddKey(DecodeString(token))};
+    } else if (!holds(entry)) {
+      continue;
     }
-    if (entry.length == length && memcmp(entry.bytes, bytes, length) == 0)
-      return entry.key;
+    *guess = static_cast<unsigned char>(slot + 1);
+    return entry.key;
   }
 }
 

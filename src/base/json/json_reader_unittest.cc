@@ -1,5 +1,6 @@
 #include "base/json/json_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -360,6 +361,49 @@ TEST(JSONReaderTest, RepeatedKeysWhateverTheirSpelling) {
       else
         dictionary = static_cast<DictionaryValue*>(root.get());
       EXPECT_EQ(c.members, MembersOf(*dictionary));
+    }
+  }
+}
+
+// Keys that share all but a few bytes, or whose bytes stand at the very
+// start of the text, stay apart, in objects that spell them in one order
+// and then in the other.
+TEST(JSONReaderTest, KeysThatShareBytes) {
+  const std::vector<std::string> keys = {
+      "",           "a",          "b",          "ab",         "ba",         "abcdefg",
+      "abcdefgh",   "bbcdefgh",   "abcdefgi",   "abcdefghijklmnop",         "abcdefghijklmnoq",
+      "Xbcdefghijklmnop",         "abcdefghXjklmnopq",        "abcdefghYjklmnopq",
+      "abcdefghijkXmnopqrstuvwx", "abcdefghijkYmnopqrstuvwx", "\xE5\xBC\xA0",
+      "\xE5\xBC\xA1",
+  };
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < keys.size(); ++i)
+    expected.push_back(keys[i] + "=" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  std::string forward = "{";
+  std::string backward = "{";
+  for (size_t i = 0; i < keys.size(); ++i) {
+    forward += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
+    const size_t j = keys.size() - 1 - i;
+    backward += (i ? ",\"" : "\"") + keys[j] + "\":" + std::to_string(j);
+  }
+  forward += "}";
+  backward += "}";
+  for (const std::string& json :
+       {forward, backward, "[" + forward + "," + backward + "," + forward + "]",
+        "[" + backward + "," + forward + "," + backward + "]"}) {
+    SCOPED_TRACE(json.substr(0, 40));
+    std::unique_ptr<Value> root(JSONReader::Read(json, false));
+    ASSERT_NE(nullptr, root);
+    if (root->IsType(Value::TYPE_DICTIONARY)) {
+      EXPECT_EQ(expected, MembersOf(*static_cast<DictionaryValue*>(root.get())));
+      continue;
+    }
+    ListValue* list = static_cast<ListValue*>(root.get());
+    for (size_t i = 0; i < list->GetSize(); ++i) {
+      DictionaryValue* dictionary = nullptr;
+      ASSERT_TRUE(list->GetDictionary(i, &dictionary));
+      EXPECT_EQ(expected, MembersOf(*dictionary));
     }
   }
 }
