@@ -66,12 +66,15 @@ class JSONReader {
   // A kind and the bytes it covers in the text; `escaped` tells whether a
   // string token holds a backslash, `ascii` whether all its bytes are ASCII.
   // Small enough to come back from a call in registers.
+  // No padding: a token with a hole is copied as overlapping words, which
+  // stalls each load that follows the call.
   struct Token {
     const char* begin;
     int length;
     TokenType type;
     bool escaped = false;
     bool ascii = true;
+    unsigned char unused = 0;
   };
 
   JSONReader() = default;
@@ -92,7 +95,7 @@ class JSONReader {
   Token ParseNumberToken();
   Token ParseStringToken();
   Token MakeToken(TokenType type, int length) const {
-    return Token{json_pos_, length, type, false, true};
+    return Token{json_pos_, length, type, false, true, 0};
   }
   bool NextStringMatch(const char* literal) const;
   void EatWhitespaceAndComments();
