@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <utility>
 
 #include "base/logging.h"
@@ -24,6 +25,24 @@ bool SplitFirstSegment(const std::u16string& path, std::u16string* key, std::u16
 }  // namespace
 
 ///////////////////// Value
+
+void* Value::operator new(size_t size) {
+  uintptr_t* tag = static_cast<uintptr_t*>(::operator new(sizeof(uintptr_t) + size));
+  *tag = ValueArena::kOnHeap;
+  return tag + 1;
+}
+
+void Value::operator delete(void* pointer) {
+  if (!pointer)
+    return;
+  uintptr_t* tag = static_cast<uintptr_t*>(pointer) - 1;
+  if (*tag == ValueArena::kOnHeap)
+    ::operator delete(tag);
+  else if (*tag != ValueArena::kInArena)
+    delete reinterpret_cast<ValueArena*>(*tag);
+}
+
+void Value::operator delete(void*, ValueArena*) {}
 
 Value* Value::CreateNullValue() {
   return new Value(TYPE_NULL);
@@ -93,7 +112,9 @@ bool Value::Equals(const Value* other) const {
 ///////////////////// FundamentalValue
 
 FundamentalValue::FundamentalValue(bool in_value)
-    : Value(TYPE_BOOLEAN), boolean_value_(in_value) {}
+    : Value(TYPE_BOOLEAN), integer_value_(0) {
+  boolean_value_ = in_value;
+}
 
 FundamentalValue::FundamentalValue(int64_t in_value)
     : Value(TYPE_INTEGER), integer_value_(in_value) {}
@@ -192,6 +213,70 @@ bool StringValue::Equals(const Value* other) const {
   return other->IsType(TYPE_STRING) && other->GetAsString(&value) && value == value_;
 }
 
+///////////////////// ValueArena
+
+struct ValueArena::Block {
+  Block* next;
+};
+
+namespace {
+
+// Blocks grow to this size, which the heap serves from its own pool rather
+// than by mapping fresh pages for each.
+const size_t kMaxBlockSize = 32 * 1024;
+const size_t kMinBlockSize = 512;
+
+}  // namespace
+
+ValueArena::ValueArena(size_t expected_bytes)
+    : next_block_size_(std::min(std::max(expected_bytes, kMinBlockSize), kMaxBlockSize)) {}
+
+ValueArena::~ValueArena() {
+  while (blocks_) {
+    Block* next = blocks_->next;
+    ::operator delete(blocks_);
+    blocks_ = next;
+  }
+}
+
+void* ValueArena::AllocateSlow(size_t size) {
+  // A large array gets a block of its own, behind the current one, whose
+  // room stays in use.
+  if (size > kMaxBlockSize / 4) {
+    Block* block = static_cast<Block*>(::operator new(sizeof(Block) + size));
+    if (blocks_) {
+      block->next = blocks_->next;
+      blocks_->next = block;
+    } else {
+      block->next = nullptr;
+      blocks_ = block;
+    }
+    return block + 1;
+  }
+  Block* block = static_cast<Block*>(::operator new(next_block_size_));
+  block->next = blocks_;
+  blocks_ = block;
+  next_ = reinterpret_cast<char*>(block + 1);
+  end_ = reinterpret_cast<char*>(block) + next_block_size_;
+  next_block_size_ = std::min(next_block_size_ * 2, kMaxBlockSize);
+  return Allocate(size);
+}
+
+Value* ValueArena::NewNullValue() {
+  return new (this) Value(Value::TYPE_NULL);
+}
+
+const std::u16string* ValueArena::AddKey(std::u16string&& key) {
+  keys_.push_back(std::make_unique<std::u16string>(std::move(key)));
+  return keys_.back().get();
+}
+
+void ValueArena::HandTo(Value* root, std::unique_ptr<ValueArena> arena) {
+  uintptr_t* tag = reinterpret_cast<uintptr_t*>(root) - 1;
+  DCHECK_EQ(kInArena, *tag);
+  *tag = reinterpret_cast<uintptr_t>(arena.release());
+}
+
 ///////////////////// DictionaryValue
 
 DictionaryValue::DictionaryValue() : Value(TYPE_DICTIONARY) {}
@@ -201,7 +286,7 @@ DictionaryValue::~DictionaryValue() = default;
 namespace {
 
 bool KeyBefore(const DictionaryValue::Entry& entry, const std::u16string& key) {
-  return entry.first < key;
+  return entry.key() < key;
 }
 
 }  // namespace
@@ -212,20 +297,20 @@ DictionaryValue::Entries::iterator DictionaryValue::LowerBound(const std::u16str
 
 DictionaryValue::Entries::const_iterator DictionaryValue::Find(const std::u16string& key) const {
   auto entry = std::lower_bound(dictionary_.begin(), dictionary_.end(), key, KeyBefore);
-  return entry != dictionary_.end() && entry->first == key ? entry : dictionary_.end();
+  return entry != dictionary_.end() && entry->key() == key ? entry : dictionary_.end();
 }
 
 template <typename Key>
 void DictionaryValue::Store(Key&& key, Value* in_value) {
   // Keys often arrive in order: then the new one goes at the end.
-  if (dictionary_.empty() || dictionary_.back().first < key) {
+  if (dictionary_.empty() || dictionary_.back().key() < key) {
     dictionary_.emplace_back(std::forward<Key>(key), in_value);
     return;
   }
   auto entry = LowerBound(key);
-  if (entry != dictionary_.end() && entry->first == key) {
-    DCHECK(entry->second.get() != in_value);
-    entry->second.reset(in_value);
+  if (entry != dictionary_.end() && entry->key() == key) {
+    DCHECK(entry->value() != in_value);
+    entry->reset_value(in_value);
     return;
   }
   dictionary_.emplace(entry, std::forward<Key>(key), in_value);
@@ -233,7 +318,7 @@ void DictionaryValue::Store(Key&& key, Value* in_value) {
 
 bool DictionaryValue::HasKey(const std::u16string& key) const {
   auto current_entry = Find(key);
-  DCHECK((current_entry == dictionary_.end()) || current_entry->second);
+  DCHECK((current_entry == dictionary_.end()) || current_entry->value());
   return current_entry != dictionary_.end();
 }
 
@@ -279,31 +364,45 @@ void DictionaryValue::SetByKey(std::u16string&& key, Value* in_value) {
   Store(std::move(key), in_value);
 }
 
-void DictionaryValue::AssignEntries(Entry* first, Entry* last) {
+void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena) {
   // Insertion sort: stable, so equal keys keep their order, and quick for
   // the few keys of a typical object, which mostly come in order already.
+  // Keys that arrive in order are compared once each, which also tells
+  // whether any repeats.
+  bool repeats = false;
   for (Entry* next = first + (first != last); next < last; ++next) {
-    if (!(next->first < (next - 1)->first))
+    if (next->SameKeyPointer(next[-1])) {
+      repeats = true;
       continue;
+    }
+    const int order = (next - 1)->key().compare(next->key());
+    if (order <= 0) {
+      repeats |= order == 0;
+      continue;
+    }
+    // Moved back among the sorted ones, it may land next to its twin.
+    repeats = true;
     Entry moving = std::move(*next);
     Entry* at = next;
-    for (; at > first && moving.first < (at - 1)->first; --at)
+    for (; at > first && moving.key() < (at - 1)->key(); --at)
       *at = std::move(*(at - 1));
     *at = std::move(moving);
   }
   // Of equal keys the last stays.
-  size_t unique = 0;
-  for (Entry* entry = first; entry < last; ++entry) {
-    if (entry + 1 < last && entry[1].first == entry->first)
-      continue;
-    ++unique;
+  auto kept = [last](const Entry* entry) {
+    return entry + 1 == last || !entry[1].SameKey(*entry);
+  };
+  size_t unique = static_cast<size_t>(last - first);
+  if (repeats) {
+    unique = 0;
+    for (Entry* entry = first; entry < last; ++entry)
+      unique += kept(entry);
   }
-  Entries entries;
+  Entries entries{ValueArenaAllocator<Entry>(arena)};
   entries.reserve(unique);
   for (Entry* entry = first; entry < last; ++entry) {
-    if (entry + 1 < last && entry[1].first == entry->first)
-      continue;
-    entries.push_back(std::move(*entry));
+    if (!repeats || kept(entry))
+      entries.push_back(std::move(*entry));
   }
   dictionary_.swap(entries);
 }
@@ -373,7 +472,7 @@ bool DictionaryValue::GetByKey(const std::u16string& key, Value** out_value) con
   if (entry == dictionary_.end())
     return false;
   if (out_value)
-    *out_value = entry->second.get();
+    *out_value = entry->value();
   return true;
 }
 
@@ -381,7 +480,7 @@ Value* DictionaryValue::DeepCopy() const {
   DictionaryValue* result = new DictionaryValue;
   result->dictionary_.reserve(dictionary_.size());
   for (const auto& entry : dictionary_)
-    result->dictionary_.emplace_back(entry.first, entry.second->DeepCopy());
+    result->dictionary_.emplace_back(entry.key(), entry.value()->DeepCopy());
   return result;
 }
 
@@ -396,7 +495,7 @@ bool DictionaryValue::Equals(const Value* other) const {
   auto mine = dictionary_.begin();
   auto theirs = other_dictionary->dictionary_.begin();
   for (; mine != dictionary_.end(); ++mine, ++theirs) {
-    if (mine->first != theirs->first || !mine->second->Equals(theirs->second.get()))
+    if (mine->key() != theirs->key() || !mine->value()->Equals(theirs->value()))
       return false;
   }
   return true;
@@ -413,9 +512,10 @@ void ListValue::Append(Value* in_value) {
   list_.emplace_back(in_value);
 }
 
-void ListValue::AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last) {
-  std::vector<std::unique_ptr<Value>> elements(std::make_move_iterator(first),
-                                               std::make_move_iterator(last));
+void ListValue::AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last,
+                               ValueArena* arena) {
+  decltype(list_) elements(std::make_move_iterator(first), std::make_move_iterator(last),
+                           ValueArenaAllocator<std::unique_ptr<Value>>(arena));
   list_.swap(elements);
 }
 

@@ -14,6 +14,7 @@
 #ifndef WUZO_BASE_VALUES_H_
 #define WUZO_BASE_VALUES_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,109 @@
 
 class DictionaryValue;
 class ListValue;
+class Value;
+
+// Room for the values and keys of one document being read: the reader
+// places every value of the tree here instead of asking the heap for each,
+// and keeps each key once however many entries hold it. The arena is handed
+// to the root when reading succeeds and goes when the root is deleted; a
+// value of the tree deleted before that (replaced by a setter) leaves its
+// room unused until then. Values placed here can be owned by any
+// container of the same tree, like any other value.
+class ValueArena {
+ public:
+  // `expected_bytes` sizes the first block.
+  explicit ValueArena(size_t expected_bytes);
+  ~ValueArena();
+
+  ValueArena(const ValueArena&) = delete;
+  ValueArena& operator=(const ValueArena&) = delete;
+
+  // Room for a value of `size` bytes, aligned to 8, behind its tag word.
+  void* AllocateValue(size_t size) {
+    uintptr_t* tag = static_cast<uintptr_t*>(Allocate(sizeof(uintptr_t) + size));
+    *tag = kInArena;
+    return tag + 1;
+  }
+
+  // Room for `size` bytes, aligned to 8, given back with the arena.
+  void* Allocate(size_t size) {
+    size = (size + 7) & ~static_cast<size_t>(7);
+    if (static_cast<size_t>(end_ - next_) < size)
+      return AllocateSlow(size);
+    void* room = next_;
+    next_ += size;
+    return room;
+  }
+
+  // The tag word before each value: from the heap, in an arena, or else the
+  // address of the arena that the value owns.
+  static const uintptr_t kOnHeap = 0;
+  static const uintptr_t kInArena = 1;
+
+  // A null value placed here.
+  Value* NewNullValue();
+
+  // `key` kept as long as the arena.
+  const std::u16string* AddKey(std::u16string&& key);
+
+  // Makes `root`, placed in `arena`, its owner: deleting the root deletes
+  // the arena after the root's tree.
+  static void HandTo(Value* root, std::unique_ptr<ValueArena> arena);
+
+ private:
+  struct Block;
+
+  // Allocate when the current block has no room for `size` (a multiple of
+  // 8) bytes.
+  void* AllocateSlow(size_t size);
+
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  Block* blocks_ = nullptr;
+  size_t next_block_size_;
+  std::vector<std::unique_ptr<std::u16string>> keys_;
+};
+
+// Takes the room of a container's array from the arena it names, or from
+// the heap when it names none. A container keeps its allocator, so arrays
+// that grow later come from the same place.
+template <typename T>
+class ValueArenaAllocator {
+ public:
+  using value_type = T;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+
+  ValueArenaAllocator() = default;
+  explicit ValueArenaAllocator(ValueArena* arena) : arena_(arena) {}
+  template <typename U>
+  ValueArenaAllocator(const ValueArenaAllocator<U>& other) : arena_(other.arena()) {}
+
+  T* allocate(size_t count) {
+    if (arena_)
+      return static_cast<T*>(arena_->Allocate(count * sizeof(T)));
+    return std::allocator<T>().allocate(count);
+  }
+  void deallocate(T* pointer, size_t count) {
+    if (!arena_)
+      std::allocator<T>().deallocate(pointer, count);
+  }
+
+  ValueArena* arena() const { return arena_; }
+  template <typename U>
+  bool operator==(const ValueArenaAllocator<U>& other) const {
+    return arena_ == other.arena();
+  }
+  template <typename U>
+  bool operator!=(const ValueArenaAllocator<U>& other) const {
+    return arena_ != other.arena();
+  }
+
+ private:
+  ValueArena* arena_ = nullptr;
+};
 
 class Value {
  public:
@@ -46,6 +150,14 @@ class Value {
   static Value* CreateStringValueFromWide(const std::u16string& in_value);
 
   virtual ~Value();
+
+  // A value comes from the heap, or from the arena of the document it was
+  // read with (see ValueArena); `delete` works the same on either, and an
+  // arena goes when the value it was handed to is deleted.
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, ValueArena* arena);
+  static void operator delete(void* pointer);
+  static void operator delete(void* pointer, ValueArena* arena);
 
   Value(const Value&) = delete;
   Value& operator=(const Value&) = delete;
@@ -76,6 +188,8 @@ class Value {
   explicit Value(ValueType type) : type_(type) {}
 
  private:
+  friend class ValueArena;
+
   ValueType type_;
 };
 
@@ -95,9 +209,12 @@ class FundamentalValue : public Value {
   bool Equals(const Value* other) const override;
 
  private:
-  bool boolean_value_ = false;
-  int64_t integer_value_ = 0;
-  double real_value_ = 0;
+  // The one that the type names.
+  union {
+    bool boolean_value_;
+    int64_t integer_value_;
+    double real_value_;
+  };
 };
 
 // UTF-8 text.
@@ -134,19 +251,55 @@ class StringValue : public Value {
 // borrowed keys are valid until the dictionary changes.
 class DictionaryValue : public Value {
  public:
-  // A key and the value stored under it.
-  using Entry = std::pair<std::u16string, std::unique_ptr<Value>>;
+  // A key and the value stored under it. The key is the entry's own, or one
+  // kept by an arena (see ValueArena::AddKey) for all the entries of a
+  // document that have that key.
+  class Entry {
+   public:
+    Entry(const std::u16string& key, Value* value)
+        : own_key_(key), key_(&own_key_), value_(value) {}
+    Entry(std::u16string&& key, Value* value)
+        : own_key_(std::move(key)), key_(&own_key_), value_(value) {}
+    Entry(const std::u16string* shared_key, Value* value) : key_(shared_key), value_(value) {}
+    Entry(Entry&& other) noexcept
+        : own_key_(std::move(other.own_key_)),
+          key_(other.key_ == &other.own_key_ ? &own_key_ : other.key_),
+          value_(std::move(other.value_)) {}
+    Entry& operator=(Entry&& other) noexcept {
+      if (this != &other) {
+        own_key_ = std::move(other.own_key_);
+        key_ = other.key_ == &other.own_key_ ? &own_key_ : other.key_;
+        value_ = std::move(other.value_);
+      }
+      return *this;
+    }
+
+    const std::u16string& key() const { return *key_; }
+    // Whether both point at one kept key, so that they hold the same.
+    bool SameKeyPointer(const Entry& other) const { return key_ == other.key_; }
+    // Whether both hold the same key.
+    bool SameKey(const Entry& other) const {
+      return key_ == other.key_ || *key_ == *other.key_;
+    }
+    Value* value() const { return value_.get(); }
+    void reset_value(Value* value) { value_.reset(value); }
+
+   private:
+    std::u16string own_key_;
+    const std::u16string* key_;
+    std::unique_ptr<Value> value_;
+  };
 
  private:
-  using Entries = std::vector<Entry>;
+  using Entries = std::vector<Entry, ValueArenaAllocator<Entry>>;
 
  public:
   // Iterates over the keys in order; value() is the value under the key.
   class key_iterator {
    public:
     explicit key_iterator(Entries::const_iterator it) : it_(it) {}
-    const std::u16string& operator*() const { return it_->first; }
-    const Value* value() const { return it_->second.get(); }
+    const std::u16string& operator*() const { return it_->key(); }
+    const Value* value() const { return it_->value(); }
     key_iterator& operator++() {
       ++it_;
       return *this;
@@ -182,8 +335,9 @@ class DictionaryValue : public Value {
 
   // Replaces the whole content with the entries in [first, last), given in
   // any order and moved from; of a repeated key the last value stays. One
-  // allocation, for building a dictionary whose keys are known at once.
-  void AssignEntries(Entry* first, Entry* last);
+  // allocation, for building a dictionary whose keys are known at once;
+  // from `arena` when given, which must outlive the dictionary.
+  void AssignEntries(Entry* first, Entry* last, ValueArena* arena = nullptr);
 
   // The value at `path`, borrowed; false when the path leads nowhere.
   bool Get(const std::u16string& path, Value** out_value) const;
@@ -222,8 +376,10 @@ class ListValue : public Value {
   // Adds `in_value` (owned from now on) at the end.
   void Append(Value* in_value);
   // Replaces the whole content with the elements in [first, last), moved
-  // from, in one allocation.
-  void AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last);
+  // from, in one allocation; from `arena` when given, which must outlive the
+  // list.
+  void AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last,
+                      ValueArena* arena = nullptr);
   // Stores `in_value` at `index`: replaces (and deletes) the element there,
   // or pads with null values up to `index` and appends. False, and nothing
   // changes, when `in_value` is null.
@@ -237,7 +393,11 @@ class ListValue : public Value {
   bool Equals(const Value* other) const override;
 
  private:
-  std::vector<std::unique_ptr<Value>> list_;
+  std::vector<std::unique_ptr<Value>, ValueArenaAllocator<std::unique_ptr<Value>>> list_;
 };
+
+inline void* Value::operator new(size_t size, ValueArena* arena) {
+  return arena->AllocateValue(size);
+}
 
 #endif  // WUZO_BASE_VALUES_H_

@@ -139,6 +139,10 @@ Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comm
   // everything that gives it structure is ASCII, so only strings and keys
   // need their characters, and only those are converted.
   const std::string_view text(json.c_str(), strlen(json.c_str()));
+  // The tree takes about twice the room of its text.
+  std::unique_ptr<ValueArena> arena(new ValueArena(text.size() * 2));
+  arena_ = arena.get();
+  text_begin_ = text.data();
   start_pos_ = text.data();
   end_pos_ = text.data() + text.size();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -156,8 +160,10 @@ Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comm
   std::unique_ptr<Value> root(BuildValue(true));
   if (root && !invalid_utf8_) {
     Token token = ParseToken();
-    if (token.type == END_OF_INPUT && !invalid_utf8_)
+    if (token.type == END_OF_INPUT && !invalid_utf8_) {
+      ValueArena::HandTo(root.get(), std::move(arena));
       return root.release();
+    }
     SetErrorCode(JSON_ERROR_DATA_AFTER_ROOT, token.begin);
   }
   if (!IsStringUTF8(text)) {
@@ -186,13 +192,13 @@ Value* JSONReader::BuildValue(bool is_root) {
   std::unique_ptr<Value> node;
   switch (token.type) {
     case BOOL_TRUE:
-      node.reset(Value::CreateBooleanValue(true));
+      node.reset(new (arena_) FundamentalValue(true));
       break;
     case BOOL_FALSE:
-      node.reset(Value::CreateBooleanValue(false));
+      node.reset(new (arena_) FundamentalValue(false));
       break;
     case NULL_TOKEN:
-      node.reset(Value::CreateNullValue());
+      node.reset(arena_->NewNullValue());
       break;
     case NUMBER:
       node.reset(DecodeNumber(token));
@@ -201,9 +207,9 @@ Value* JSONReader::BuildValue(bool is_root) {
       // Without escapes the bytes between the quotes, valid UTF-8, are the
       // value as the platform converter would give it back.
       if (token.escaped)
-        node.reset(Value::CreateStringValueFromWide(DecodeString(token)));
+        node.reset(new (arena_) StringValue(SysWideToUTF8(DecodeString(token))));
       else
-        node.reset(new StringValue(std::string(token.begin + 1, token.length - 2)));
+        node.reset(new (arena_) StringValue(std::string(token.begin + 1, token.length - 2)));
       break;
     case ARRAY_BEGIN:
       json_pos_ += token.length;
@@ -234,7 +240,7 @@ template <typename Stack>
 class PendingMark {
  public:
   explicit PendingMark(Stack* stack) : stack_(stack), mark_(stack->size()) {}
-  ~PendingMark() { stack_->resize(mark_); }
+  ~PendingMark() { stack_->erase(stack_->begin() + mark_, stack_->end()); }
   PendingMark(const PendingMark&) = delete;
   PendingMark& operator=(const PendingMark&) = delete;
 
@@ -250,9 +256,9 @@ class PendingMark {
 
 Value* JSONReader::BuildList() {
   PendingMark<std::vector<std::unique_ptr<Value>>> pending(pending_elements_);
-  auto finish = [&pending]() {
-    ListValue* list = new ListValue;
-    list->AssignElements(pending.begin(), pending.end());
+  auto finish = [this, &pending]() {
+    ListValue* list = new (arena_) ListValue;
+    list->AssignElements(pending.begin(), pending.end(), arena_);
     return list;
   };
   Token token = ParseToken();
@@ -282,20 +288,25 @@ Value* JSONReader::BuildList() {
 Value* JSONReader::BuildDictionary() {
   PendingMark<std::vector<DictionaryValue::Entry>> pending(pending_entries_);
   // A repeated key keeps its last value, as storing each in turn would.
-  auto finish = [&pending]() {
-    DictionaryValue* dictionary = new DictionaryValue;
-    dictionary->AssignEntries(pending.begin(), pending.end());
+  auto finish = [this, &pending]() {
+    DictionaryValue* dictionary = new (arena_) DictionaryValue;
+    dictionary->AssignEntries(pending.begin(), pending.end(), arena_);
     return dictionary;
   };
   Token token = ParseToken();
   if (token.type == OBJECT_END)
     return finish();
+  size_t member = 0;
   while (true) {
     if (token.type != STRING) {
       SetErrorCode(JSON_ERROR_UNQUOTED_KEY, token.begin);
       return nullptr;
     }
-    std::u16string key = DecodeString(token);
+    const std::u16string* key =
+        SharedKey(token, &key_guesses_[stack_depth_ % 16][member++ % 32]);
+    std::u16string own_key;
+    if (!key)
+      own_key = DecodeString(token);
     json_pos_ += token.length;
     token = ParseToken();
     if (token.type != OBJECT_PAIR_SEPARATOR)
@@ -304,7 +315,10 @@ Value* JSONReader::BuildDictionary() {
     Value* value = BuildValue(false);
     if (!value)
       return nullptr;
-    pending_entries_->emplace_back(std::move(key), value);
+    if (key)
+      pending_entries_->emplace_back(key, value);
+    else
+      pending_entries_->emplace_back(std::move(own_key), value);
     token = ParseToken();
     if (token.type == OBJECT_END)
       return finish();
@@ -331,16 +345,55 @@ Value* JSONReader::DecodeNumber(const Token& token) {
     for (; i < digit_count && digits[i] >= '0' && digits[i] <= '9'; ++i)
       magnitude = magnitude * 10 + (digits[i] - '0');
     if (i == digit_count)
-      return Value::CreateIntegerValue(digits == token.begin ? magnitude : -magnitude);
+      return new (arena_) FundamentalValue(digits == token.begin ? magnitude : -magnitude);
   }
   const std::u16string text(token.begin, token.begin + token.length);
   int64_t integer = 0;
   if (WideStringToInt64(text, &integer))
-    return Value::CreateIntegerValue(integer);
+    return new (arena_) FundamentalValue(integer);
   double real = 0;
   if (WideStringToDouble(text, &real) && std::isfinite(real))
-    return Value::CreateRealValue(real);
+    return new (arena_) FundamentalValue(real);
   return nullptr;
+}
+
+const std::u16string* JSONReader::SharedKey(const Token& token, unsigned char* guess) {
+  const char* bytes = token.begin + 1;
+  const size_t length = static_cast<size_t>(token.length - 2);
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  if (length >= 8) {
+    memcpy(&head, bytes, sizeof(head));
+    memcpy(&tail, bytes + length - 8, sizeof(tail));
+  } else if (length > 0 && static_cast<size_t>(bytes - text_begin_) + length >= 8) {
+    // The eight bytes that end with the key, less those before it.
+    memcpy(&head, bytes + length - 8, sizeof(head));
+    head >>= 8 * (8 - length);
+  } else {
+    for (size_t i = 0; i < length; ++i)
+      head |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
+  }
+  auto holds = [&](const KeySlot& slot) {
+    return slot.length == length && slot.head == head && slot.tail == tail &&
+           (length <= 16 || memcmp(slot.bytes, bytes, length) == 0);
+  };
+  if (*guess && holds(key_slots_[*guess - 1]))
+    return key_slots_[*guess - 1].key;
+  uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ ((tail ^ length) * 0xC2B2AE3D27D4EB4FULL);
+  hash ^= hash >> 32;
+  for (size_t slot = hash % kKeySlots;; slot = (slot + 1) % kKeySlots) {
+    KeySlot& entry = key_slots_[slot];
+    if (!entry.key) {
+      if (shared_keys_ == kMaxSharedKeys)
+        return nullptr;
+      ++shared_keys_;
+      entry = KeySlot{head, tail, bytes, length, arena_->AddKey(DecodeString(token))};
+    } else if (!holds(entry)) {
+      continue;
+    }
+    *guess = static_cast<unsigned char>(slot + 1);
+    return entry.key;
+  }
 }
 
 std::u16string JSONReader::DecodeString(const Token& token) {

@@ -11,6 +11,7 @@
 #ifndef WUZO_BASE_JSON_JSON_READER_H_
 #define WUZO_BASE_JSON_JSON_READER_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,12 +66,15 @@ class JSONReader {
   // A kind and the bytes it covers in the text; `escaped` tells whether a
   // string token holds a backslash, `ascii` whether all its bytes are ASCII.
   // Small enough to come back from a call in registers.
+  // No padding: a token with a hole is copied as overlapping words, which
+  // stalls each load that follows the call.
   struct Token {
     const char* begin;
     int length;
     TokenType type;
     bool escaped = false;
     bool ascii = true;
+    unsigned char unused = 0;
   };
 
   JSONReader() = default;
@@ -91,7 +95,7 @@ class JSONReader {
   Token ParseNumberToken();
   Token ParseStringToken();
   Token MakeToken(TokenType type, int length) const {
-    return Token{json_pos_, length, type, false, true};
+    return Token{json_pos_, length, type, false, true, 0};
   }
   bool NextStringMatch(const char* literal) const;
   void EatWhitespaceAndComments();
@@ -104,11 +108,40 @@ class JSONReader {
   std::string GetErrorMessage() const;
 
   // The caller's text, read in place up to its first NUL (at `end_pos_`).
+  // The caller's text: `text_begin_` its first byte.
+  const char* text_begin_ = nullptr;
   const char* start_pos_ = nullptr;
   const char* json_pos_ = nullptr;
   const char* end_pos_ = nullptr;
   // Set where a string or a comment is not UTF-8.
   bool invalid_utf8_ = false;
+  // The key read from the quoted bytes of `token`, kept once per document
+  // for every member that spells it the same way; null when no more keys
+  // are kept. `guess` names the slot that the key was in last time, for
+  // the member at the same place of the previous object.
+  const std::u16string* SharedKey(const Token& token, unsigned char* guess);
+
+  // Where the values of the tree are placed.
+  ValueArena* arena_ = nullptr;
+  // The keys read so far, by their quoted bytes in the text: open
+  // addressing, no more than kMaxSharedKeys of them. `head` and `tail` are
+  // the first and last eight bytes (or all of a shorter key), enough to
+  // compare keys of up to 16 bytes.
+  struct KeySlot {
+    uint64_t head;
+    uint64_t tail;
+    const char* bytes;
+    size_t length;
+    const std::u16string* key;
+  };
+  static const size_t kKeySlots = 128;
+  static const int kMaxSharedKeys = 96;
+  KeySlot key_slots_[kKeySlots] = {};
+  // Per depth and member number (both wrapped), the slot + 1 of the key
+  // last read there: objects in a list mostly spell the same keys in the
+  // same order.
+  unsigned char key_guesses_[16][32] = {};
+  int shared_keys_ = 0;
   // Members and elements of the containers being built, innermost last:
   // each container takes its own in one allocation when it closes. The
   // thread's own, kept from one parse to the next.

@@ -1,11 +1,13 @@
 #include "base/json/json_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
 
@@ -312,6 +314,192 @@ TEST(JSONReaderTest, CommentsAndUnterminatedStrings) {
       }
     }
   }
+}
+
+// The members of an object as "key=value" in key order, each value written
+// as an integer; "" when `json` is not an object of integers.
+std::vector<std::string> MembersOf(const DictionaryValue& dictionary) {
+  std::vector<std::string> members;
+  for (auto key = dictionary.begin_keys(); key != dictionary.end_keys(); ++key) {
+    int64_t value = 0;
+    if (!key.value()->GetAsInteger64(&value))
+      return {};
+    members.push_back(WideToUTF8(*key) + "=" + std::to_string(value));
+  }
+  return members;
+}
+
+// A key repeated in an object keeps its last value, however it is spelled,
+// in order or not, and whether or not it was seen in an earlier object.
+TEST(JSONReaderTest, RepeatedKeysWhateverTheirSpelling) {
+  struct Case {
+    const char* json;
+    std::vector<std::string> members;
+  };
+  const Case cases[] = {
+      {"{\"a\": 1, \"\\u0061\": 2}", {"a=2"}},
+      {"{\"\\u0061\": 1, \"a\": 2, \"a\": 3}", {"a=3"}},
+      {"{\"b\": 1, \"a\": 2, \"b\": 3}", {"a=2", "b=3"}},
+      {"{\"organization\": 1, \"organization\": 2, \"job\": 3}", {"job=3", "organization=2"}},
+      {"{\"\\u5F20\": 1, \"\xE5\xBC\xA0\": 2}", {"\xE5\xBC\xA0=2"}},
+      {"{\"\xE5\xBC\xA0\": 1, \"\\x41\": 2, \"A\": 3, \"\\u5f20\": 4}",
+       {"A=3", "\xE5\xBC\xA0=4"}},
+      {"{\"\": 1, \"\": 2, \"z\": 3, \"y\": 4, \"\": 5}", {"=5", "y=4", "z=3"}},
+      {"{\"c\": 1, \"b\": 2, \"a\": 3, \"c\": 4, \"b\": 5}", {"a=3", "b=5", "c=4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    // Alone, and after an object whose keys were read first.
+    for (const std::string& json :
+         {std::string(c.json), "[{\"a\": 0, \"b\": 0, \"organization\": 0, \"\\u5F20\": 0}, " +
+                                   std::string(c.json) + "]"}) {
+      std::unique_ptr<Value> root(JSONReader::Read(json, false));
+      ASSERT_NE(nullptr, root);
+      DictionaryValue* dictionary = nullptr;
+      if (root->IsType(Value::TYPE_LIST))
+        ASSERT_TRUE(static_cast<ListValue*>(root.get())->GetDictionary(1, &dictionary));
+      else
+        dictionary = static_cast<DictionaryValue*>(root.get());
+      EXPECT_EQ(c.members, MembersOf(*dictionary));
+    }
+  }
+}
+
+// Keys that share all but a few bytes, or whose bytes stand at the very
+// start of the text, stay apart, in objects that spell them in one order
+// and then in the other.
+TEST(JSONReaderTest, KeysThatShareBytes) {
+  const std::vector<std::string> keys = {
+      "",           "a",          "b",          "ab",         "ba",         "abcdefg",
+      "abcdefgh",   "bbcdefgh",   "abcdefgi",   "abcdefghijklmnop",         "abcdefghijklmnoq",
+      "Xbcdefghijklmnop",         "abcdefghXjklmnopq",        "abcdefghYjklmnopq",
+      "abcdefghijkXmnopqrstuvwx", "abcdefghijkYmnopqrstuvwx", "\xE5\xBC\xA0",
+      "\xE5\xBC\xA1",
+  };
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < keys.size(); ++i)
+    expected.push_back(keys[i] + "=" + std::to_string(i));
+  std::sort(expected.begin(), expected.end());
+  std::string forward = "{";
+  std::string backward = "{";
+  for (size_t i = 0; i < keys.size(); ++i) {
+    forward += (i ? ",\"" : "\"") + keys[i] + "\":" + std::to_string(i);
+    const size_t j = keys.size() - 1 - i;
+    backward += (i ? ",\"" : "\"") + keys[j] + "\":" + std::to_string(j);
+  }
+  forward += "}";
+  backward += "}";
+  for (const std::string& json :
+       {forward, backward, "[" + forward + "," + backward + "," + forward + "]",
+        "[" + backward + "," + forward + "," + backward + "]"}) {
+    SCOPED_TRACE(json.substr(0, 40));
+    std::unique_ptr<Value> root(JSONReader::Read(json, false));
+    ASSERT_NE(nullptr, root);
+    if (root->IsType(Value::TYPE_DICTIONARY)) {
+      EXPECT_EQ(expected, MembersOf(*static_cast<DictionaryValue*>(root.get())));
+      continue;
+    }
+    ListValue* list = static_cast<ListValue*>(root.get());
+    for (size_t i = 0; i < list->GetSize(); ++i) {
+      DictionaryValue* dictionary = nullptr;
+      ASSERT_TRUE(list->GetDictionary(i, &dictionary));
+      EXPECT_EQ(expected, MembersOf(*dictionary));
+    }
+  }
+}
+
+// Many objects, with more distinct keys than are kept once per document,
+// each key repeated in every object and twice in the last: every object
+// holds all its keys with their own values.
+TEST(JSONReaderTest, ManyKeysInManyObjects) {
+  const int kKeys = 150;
+  const int kObjects = 40;
+  std::string json = "[";
+  for (int object = 0; object < kObjects; ++object) {
+    json += object ? ",{" : "{";
+    for (int key = 0; key < kKeys; ++key)
+      json += (key ? ",\"" : "\"") + std::string(static_cast<size_t>(key % 11), 'k') +
+              std::to_string(key) + "\":" + std::to_string(object * 1000 + key);
+    if (object == kObjects - 1) {
+      for (int key = 0; key < kKeys; key += 7)
+        json += ",\"" + std::string(static_cast<size_t>(key % 11), 'k') + std::to_string(key) +
+                "\":" + std::to_string(-key);
+    }
+    json += "}";
+  }
+  json += "]";
+  std::unique_ptr<Value> root(JSONReader::Read(json, false));
+  ASSERT_NE(nullptr, root);
+  ListValue* list = static_cast<ListValue*>(root.get());
+  ASSERT_EQ(static_cast<size_t>(kObjects), list->GetSize());
+  for (int object = 0; object < kObjects; ++object) {
+    DictionaryValue* dictionary = nullptr;
+    ASSERT_TRUE(list->GetDictionary(object, &dictionary));
+    ASSERT_EQ(static_cast<size_t>(kKeys), dictionary->size());
+    for (int key = 0; key < kKeys; ++key) {
+      const std::string name = std::string(static_cast<size_t>(key % 11), 'k') + std::to_string(key);
+      Value* value = nullptr;
+      ASSERT_TRUE(dictionary->GetByKey(UTF8ToUTF16(name), &value)) << name;
+      int64_t number = 0;
+      EXPECT_TRUE(value->GetAsInteger64(&number));
+      const bool repeated = object == kObjects - 1 && key % 7 == 0;
+      EXPECT_EQ(repeated ? -key : object * 1000 + key, number) << name;
+    }
+  }
+}
+
+// A tree read from text is changed, grown, copied and handed on like one
+// built by hand, and its parts stay whole until the tree goes.
+TEST(JSONReaderTest, ReadTreeChangesLikeAnyOther) {
+  const std::string json =
+      "{\"contacts\": [{\"first_name\": \"\xE5\xBC\xA0\", \"phones\": [\"13800000000\"]},"
+      " {\"first_name\": \"\xE6\x9D\x8E\", \"phones\": []}], \"total\": 2}";
+  std::unique_ptr<Value> root(JSONReader::Read(json, false));
+  ASSERT_NE(nullptr, root);
+  DictionaryValue* tree = static_cast<DictionaryValue*>(root.get());
+  ListValue* contacts = nullptr;
+  ASSERT_TRUE(tree->GetList(u"contacts", &contacts));
+  DictionaryValue* first = nullptr;
+  ASSERT_TRUE(contacts->GetDictionary(0, &first));
+
+  // A copy taken now owes nothing to the tree.
+  std::unique_ptr<Value> copy(first->DeepCopy());
+  // Values replaced, and members and elements added far beyond the room
+  // that was read.
+  first->SetString(u"first_name", "replaced");
+  for (int i = 0; i < 200; ++i) {
+    first->SetInteger(u"added_member_" + UTF8ToUTF16(std::to_string(i)), i);
+    ListValue* phones = nullptr;
+    ASSERT_TRUE(first->GetList(u"phones", &phones));
+    phones->Append(Value::CreateStringValue("phone number " + std::to_string(i)));
+  }
+  EXPECT_TRUE(contacts->Set(5, Value::CreateIntegerValue(5)));
+  tree->Set(u"total", JSONReader::Read("[\"another read tree\"]", false));
+
+  std::string name;
+  EXPECT_TRUE(first->GetString(u"first_name", &name));
+  EXPECT_EQ("replaced", name);
+  EXPECT_EQ(202u, first->size());
+  int value = 0;
+  EXPECT_TRUE(first->GetInteger(u"added_member_199", &value));
+  EXPECT_EQ(199, value);
+  ListValue* phones = nullptr;
+  ASSERT_TRUE(first->GetList(u"phones", &phones));
+  EXPECT_EQ(201u, phones->GetSize());
+  EXPECT_EQ(6u, contacts->GetSize());
+
+  // The read tree, handed to one built by hand, goes with it.
+  std::unique_ptr<DictionaryValue> holder(new DictionaryValue);
+  holder->Set(u"read", root.release());
+  EXPECT_TRUE(holder->GetString(u"read.contacts", nullptr) == false);
+  ListValue* held = nullptr;
+  ASSERT_TRUE(holder->GetList(u"read.total", &held));
+  EXPECT_EQ(1u, held->GetSize());
+  holder.reset();
+
+  std::unique_ptr<Value> expected(JSONReader::Read(
+      "{\"first_name\": \"\xE5\xBC\xA0\", \"phones\": [\"13800000000\"]}", false));
+  EXPECT_TRUE(copy->Equals(expected.get()));
 }
 
 // Keys read after a larger tree was freed, on the same thread and on
