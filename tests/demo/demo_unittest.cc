@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -203,10 +204,13 @@ TEST_F(DemoTest, TheScriptedPhoneAnswersTheDemoAccount) {
   std::u16string id;
   MsgPump::NewMessageId(&id);
   pump->SendMessage(u"20002", u"你好", CHAT_FILE_TEXT, u"", id);
-  EXPECT_TRUE(msg_testing::RunLoopUntil(&loop, [&] { return !collector.answers.empty(); },
-                                        kAnswerMs));
-  ASSERT_FALSE(collector.answers.empty());
-  EXPECT_EQ(u"收到：你好", collector.answers.front());
+  // The broker is shared by the whole run: answers to messages an earlier
+  // test left for 小明 (one whose phone was ended mid-walk) may come first.
+  const auto answered = [&] {
+    return std::find(collector.answers.begin(), collector.answers.end(), u"收到：你好") !=
+           collector.answers.end();
+  };
+  EXPECT_TRUE(msg_testing::RunLoopUntil(&loop, answered, kAnswerMs));
   pump->RemoveObserver(&collector);
   pump->Stop();
 }
