@@ -8,6 +8,7 @@
 #include "layout/layout_data.h"
 #include "views/controls/button/button.h"
 #include "views/controls/button/text_button.h"
+#include "views/controls/label.h"
 #include "views/view.h"
 
 namespace layout {
@@ -53,6 +54,30 @@ inline std::vector<std::u16string> ClippedIconButtons(views::View* view) {
     clipped.insert(clipped.end(), more.begin(), more.end());
   }
   return clipped;
+}
+
+// The texts of the shown labels and text buttons at or below `view` that
+// their frame cuts: a line wider than the frame, or wrapped lines taller.
+inline std::vector<std::u16string> CutTexts(views::View* view) {
+  std::vector<std::u16string> cut;
+  if (!view->IsVisible()) return cut;
+  if (auto* label = dynamic_cast<views::Label*>(view)) {
+    const bool fits = label->IsMultiLine()
+                          ? label->GetHeightForWidth(label->width()) <= label->height()
+                          : label->GetPreferredSize().width() <= label->width();
+    if (!label->GetText().empty() && !fits) cut.push_back(label->GetText());
+  }
+  if (auto* button = dynamic_cast<views::TextButton*>(view)) {
+    // The text as it is now: the preferred size keeps the widest text set.
+    if (!button->text().empty() && button->font().GetStringWidth(button->text()) >
+                                       button->width() - button->GetInsets().width())
+      cut.push_back(button->text());
+  }
+  for (int i = 0; i < view->GetChildViewCount(); ++i) {
+    std::vector<std::u16string> more = CutTexts(view->GetChildViewAt(i));
+    cut.insert(cut.end(), more.begin(), more.end());
+  }
+  return cut;
 }
 
 // Margins from a table row: left, top, right, bottom.

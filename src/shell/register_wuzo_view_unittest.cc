@@ -14,6 +14,7 @@
 #include "client/login_service.h"
 #include "fake_service/reply.h"
 #include "layout/modal_view.h"
+#include "layout/test_views.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/phone/phone_sms.h"
@@ -89,6 +90,8 @@ WUZO_CHILD_MAIN(register_flow) {
       return page->in_step_two() &&
              page->number_display() == u" 手机号码：13900000003  验证码：482913";
     });
+    // The number and the code show whole, at either size.
+    script.Check(18, [&] { return layout::CutTexts(script.top()).empty(); });
     script.Save("register-step-two");
     // The gender goes 1, 2, 1, 2 with each press.
     script.Tap(u"gender_change");
@@ -154,6 +157,7 @@ WUZO_CHILD_MAIN(register_flow) {
   script.Type(1, u"王五");
   script.Type(2, u"pass123");
   script.Tap(u"gender_change");
+  script.Check(25, [&] { return layout::CutTexts(script.top()).empty(); });
   script.Save("verify-code");
   // The first answer refuses the code: its text shows and the page stays.
   script.Tap(u"ok");

@@ -108,6 +108,7 @@ SettingView::SettingView() {
   group_ = parser.GetViewById("group");
   sync_progress_ = parser.GetViewById("sync_progress");
   mynamecard_ = static_cast<views::TextButton*>(parser.GetViewById("mynamecard"));
+  login_font_ = mynamecard_->font();
   sound_ = static_cast<views::TextButton*>(parser.GetViewById("sound"));
   shock_ = static_cast<views::TextButton*>(parser.GetViewById("shock"));
   sync_ = parser.GetViewById("sync");
@@ -157,6 +158,26 @@ void SettingView::SetLoginLine(bool refresh) {
   else
     line = name + u"（点击升级为注册用户）";
   mynamecard_->SetText(line);
+  FitLoginLine();
+}
+
+void SettingView::FitLoginLine() {
+  if (!mynamecard_ || mynamecard_->width() <= 0) return;
+  // A few steps down at most: the line stays readable.
+  constexpr int kMostSteps = 6;
+  const std::u16string line = mynamecard_->text();
+  const int room = mynamecard_->width() - mynamecard_->GetInsets().width();
+  gfx::Font font = login_font_;
+  for (int step = 0; step < kMostSteps && font.GetStringWidth(line) > room; ++step)
+    font = font.DeriveFontBySize(-1);
+  mynamecard_->SetFont(font);
+  mynamecard_->SetText(line);  // measured again in that font
+  mynamecard_->SchedulePaint();
+}
+
+void SettingView::Layout() {
+  View::Layout();
+  FitLoginLine();
 }
 
 void SettingView::LayOutGroup() {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "app/gfx/font.h"
 #include "base/message_pump_win.h"
 #include "shell/account_page_util.h"
 #include "views/controls/button/button.h"
@@ -43,6 +44,8 @@ class SettingView : public views::View,
   // Hides "sync_progress", shows "sync" and lays out the "group" view.
   virtual void ShowSyncButton();
 
+  // views::View: the login line is fitted to its button's new width.
+  void Layout() override;
   // views::ButtonListener:
   void ButtonPressed(views::Button* sender, const views::Event& event) override;
   // base::MessagePumpWin::Observer: login, verify-code, card and profile
@@ -54,6 +57,9 @@ class SettingView : public views::View,
   void SetSoundLines();
   // The login line; `refresh` picks the texts of a refresh.
   void SetLoginLine(bool refresh);
+  // Draws a login line longer than its button (a guest's, a long name) in a
+  // smaller font rather than cut its end off.
+  void FitLoginLine();
   void LayOutGroup();
   void OpenUpgrade();
   // The synchronisation behind its progress overlay, then its result.
@@ -68,6 +74,8 @@ class SettingView : public views::View,
   views::View* group_ = nullptr;
   views::View* sync_progress_ = nullptr;
   views::TextButton* mynamecard_ = nullptr;
+  // The login line's font as the layout gives it.
+  gfx::Font login_font_;
   views::TextButton* sound_ = nullptr;
   views::TextButton* shock_ = nullptr;
   views::View* sync_ = nullptr;

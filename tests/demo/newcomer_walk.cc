@@ -14,6 +14,7 @@
 #include "contact/ui/sync_view.h"
 #include "contact/ui/user_portal_view.h"
 #include "layout/m_list_view.h"
+#include "layout/test_views.h"
 #include "msg/ui/conversation_view.h"
 #include "layout/multi_choice_list_view.h"
 #include "tweet/ui/select_contacts_view.h"
@@ -483,6 +484,9 @@ void AddGuestSteps(Driver* driver) {
     if (!namecard) return Result::kWait;
     if (settings->login_line().find(u"点击升级为注册用户") == std::u16string::npos)
       return driver->Fail("the settings say " + WideToUTF8(settings->login_line()));
+    // Every line shows whole, the guest's long one too.
+    const std::vector<std::u16string> cut = layout::CutTexts(settings);
+    if (!cut.empty()) return driver->Fail("the settings cut " + WideToUTF8(cut.front()));
     if (!driver->Save("guest_settings")) return driver->Fail("cannot save");
     Driver::Tap(namecard);
     return Result::kDone;

@@ -32,6 +32,7 @@ class TextButton : public StateButton {
   void set_icon_placement(IconPlacement placement) { icon_placement_ = placement; }
   // The text is not measured again.
   void SetFont(const gfx::Font& font) { font_ = font; }
+  const gfx::Font& font() const { return font_; }
   void SetIcon(const SkBitmap& icon) { icon_ = icon; }
   void SetHoverIcon(const SkBitmap& icon);
   void SetDisabledIcon(const SkBitmap& icon) { icon_disabled_ = icon; }
