@@ -35,13 +35,6 @@ sql::Connection* Db() {
   return Profile::GetInstance()->GetContactDatabase();
 }
 
-// A statement of `sql` on contact.db; inactive without the database.
-std::unique_ptr<sql::Statement> Prepare(const std::string& sql) {
-  sql::Connection* db = Db();
-  if (!db) return std::make_unique<sql::Statement>();
-  return std::make_unique<sql::Statement>(db->GetUniqueStatement(sql.c_str()));
-}
-
 std::u16string Text(sql::Statement* statement, const char* column) {
   return UTF8ToWide(statement->ColumnStringByName(column));
 }
@@ -63,6 +56,20 @@ ContactManagerSqlite::ContactManagerSqlite(bool with_phone_store, bool skip_lock
 }
 
 ContactManagerSqlite::~ContactManagerSqlite() = default;
+
+std::unique_ptr<sql::Statement> ContactManagerSqlite::Prepare(const std::string& sql) {
+  sql::Connection* db = Db();
+  if (!db) return std::make_unique<sql::Statement>();
+  if (!statements_) return std::make_unique<sql::Statement>(db->GetUniqueStatement(sql.c_str()));
+  scoped_refptr<sql::Connection::StatementRef>& kept = (*statements_)[sql];
+  // Compiled anew when the connection has closed since; one still in use
+  // (rows of it being read while another read runs) is not shared.
+  if (!kept || !kept->is_valid() || kept->connection() != db)
+    kept = db->GetUniqueStatement(sql.c_str());
+  else if (!kept->HasOneRef())
+    return std::make_unique<sql::Statement>(db->GetUniqueStatement(sql.c_str()));
+  return std::make_unique<sql::Statement>(kept);
+}
 
 template <typename Bind>
 bool ContactManagerSqlite::RunStatement(const char* sql, Bind bind) {

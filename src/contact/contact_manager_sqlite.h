@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "app/sql/connection.h"
+#include "base/scoped_refptr.h"
 #include "contact/contact_store.h"
 #include "contact/sync_result_record.h"
 #include "platform/win_types.h"
@@ -28,7 +30,7 @@ class PoomManager;
 
 namespace sql {
 class Statement;
-}
+}  // namespace sql
 
 namespace contact {
 
@@ -168,9 +170,10 @@ class ContactManagerSqlite : public ContactStore {
   // A contact the service refuses or leaves unanswered stays to be sent
   // again; nothing is removed on a missing answer, and a contact with a
   // change of its own waiting to go up is never removed by the download.
-  // The steps commit batch by batch, each batch's rows together with the
-  // phone items they claim, so a process that dies anywhere loses at most
-  // the batch in hand, and the next run finishes it: a create batch that
+  // The steps commit batch by batch (the download a unit of request pages
+  // at a time), each batch's rows together with the phone items they
+  // claim, so a process that dies anywhere loses at most the batch in
+  // hand, and the next run finishes it: a create batch that
   // went out unanswered is matched against the service's contacts before
   // it is sent again, and phone items a lost download wrote are adopted.
   bool SyncWithServer(HWND window, SyncResultRecord* result);
@@ -207,6 +210,10 @@ class ContactManagerSqlite : public ContactStore {
   void LoadDataRows(ContactWithData* contact);
 
  private:
+  // A statement of `sql` on contact.db; inactive without the database.
+  // While a synchronisation runs, each text is compiled once and handed
+  // out again (reset) to the next caller.
+  std::unique_ptr<sql::Statement> Prepare(const std::string& sql);
   // Steps `statement` once: the first row's contact with its items.
   bool ReadFirstContact(sql::Statement* statement, ContactWithData* contact);
   void ReadContactRows(sql::Statement* statement, std::vector<Contact>* list);
@@ -253,6 +260,12 @@ class ContactManagerSqlite : public ContactStore {
   // when the download began (object ids by checksum), read when needed.
   std::map<int64_t, ContactWithData> prefetched_;
   std::unique_ptr<std::multimap<int64_t, int64_t>> orphans_;
+  // For one synchronisation run: the statements it compiled, by text. A
+  // run makes the same few writes for every contact, and compiling them
+  // anew each time cost it more than running them. Only this object's
+  // thread uses them, and never one of them twice at once.
+  using StatementCache = std::map<std::string, scoped_refptr<sql::Connection::StatementRef>>;
+  std::unique_ptr<StatementCache> statements_;
 };
 
 }  // namespace contact

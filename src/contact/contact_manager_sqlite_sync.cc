@@ -54,6 +54,21 @@ std::string JoinIds(const std::vector<int64_t>& ids) {
   return text;
 }
 
+// The contacts a download stores and commits together: a page for a
+// short download, and about a kDownloadUnits-th of a long one (in whole
+// pages, at most kDownloadUnitMaxPages of them). Each commit costs the
+// database and the phone's store their disk syncs, which a commit per page
+// made most of a large first download's time; a process that dies loses
+// at most the unit in hand, which the next run fetches again.
+const size_t kDownloadUnits = 16;
+const size_t kDownloadUnitMaxPages = 32;
+
+size_t DownloadUnitSize(size_t contacts) {
+  const size_t pages = (contacts + kDownloadBatchSize - 1) / kDownloadBatchSize;
+  const size_t unit_pages = (pages + kDownloadUnits - 1) / kDownloadUnits;
+  return std::clamp<size_t>(unit_pages, 1, kDownloadUnitMaxPages) * kDownloadBatchSize;
+}
+
 // Walks `count` records: `take` (index) may add to `batch`, and `send`
 // gets the batch whenever it holds `size` items and once more after the
 // last record when it is not empty; `send` empties it. False as soon as a
@@ -161,10 +176,12 @@ bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result)
   progress_done_ = 0;
   prefetched_.clear();
   orphans_.reset();
+  statements_ = std::make_unique<StatementCache>();
   const bool synced = SendUpdates(window, result) && SendCreates(window, result) &&
                       SendDeletes(window, result) && DownloadChanges(window, result);
   prefetched_.clear();
   orphans_.reset();
+  statements_.reset();
   return synced;
 }
 
@@ -566,7 +583,10 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
     result->removed_locally += static_cast<int>(removals.size());
   }
 
-  std::vector<ContactWithData> batch;
+  // Fetched a page per request and stored a unit of pages at a time.
+  const size_t unit_size = DownloadUnitSize(fetch.size());
+  std::vector<ContactWithData> batch, unit;
+  std::vector<bool> unit_filled;
   size_t position = 0;
   auto take = [&](size_t i) {
     ContactWithData contact;
@@ -575,28 +595,26 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
     contact.server_mdate_ = fetch[i].server_mdate;
     batch.push_back(contact);
   };
-  auto send = [&]() {
-    std::vector<bool> filled;
-    if (!DownloadMissing(&batch, &filled)) return false;
+  auto store = [&]() {
     // Their phone items are rewritten before their rows: until the rows
     // land, the local run must not take the new items for the user's edits
     // (which would send the old fields the phone does not hold back up).
     {
       sql::Transaction mark(Db());
       mark.Begin();
-      for (size_t j = 0; j < batch.size(); ++j) {
-        if (filled[j] && batch[j].contact_id_ != 0) MarkPhoneRewrite(batch[j].contact_id_);
+      for (size_t j = 0; j < unit.size(); ++j) {
+        if (unit_filled[j] && unit[j].contact_id_ != 0) MarkPhoneRewrite(unit[j].contact_id_);
       }
       if (!mark.Commit()) return false;
     }
     std::vector<LPARAM> stored;
     {
-      StepUnit unit;
-      for (size_t j = 0; j < batch.size(); ++j, ++position) {
+      StepUnit step;
+      for (size_t j = 0; j < unit.size(); ++j, ++position) {
         // A contact the reply left out is fetched again next run; storing it
         // would overwrite the local copy with empty fields.
-        if (!filled[j]) continue;
-        ContactWithData& downloaded = batch[j];
+        if (!unit_filled[j]) continue;
+        ContactWithData& downloaded = unit[j];
         if (downloaded.contact_id_ != 0)
           SaveServerContact(&downloaded);
         else if (!AdoptPhoneItem(&downloaded))
@@ -604,14 +622,29 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
         SyncFaultPoint(kPointDownloadStoring);
         stored.push_back(static_cast<LPARAM>(position * 100 / fetch.size()));
       }
-      if (!unit.Commit(kPointDownloadPhoneDone)) return false;
+      if (!step.Commit(kPointDownloadPhoneDone)) return false;
     }
     SyncFaultPoint(kPointDownloadBatchDone);
     for (LPARAM percent : stored) {
       if (window) SendMessageW(window, kMsgSyncProgress, kStageDownload, percent);
     }
-    batch.clear();
+    unit.clear();
+    unit_filled.clear();
     return true;
+  };
+  auto send = [&]() {
+    std::vector<bool> filled;
+    if (!DownloadMissing(&batch, &filled)) {
+      // The pages that did come stay, as if each had been stored alone.
+      if (!unit.empty()) store();
+      return false;
+    }
+    for (size_t j = 0; j < batch.size(); ++j) {
+      unit.push_back(std::move(batch[j]));
+      unit_filled.push_back(filled[j]);
+    }
+    batch.clear();
+    return (unit.size() < unit_size && position + unit.size() < fetch.size()) || store();
   };
   return InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
 }

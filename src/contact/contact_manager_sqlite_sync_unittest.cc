@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 #include <memory>
@@ -275,6 +276,88 @@ TEST_F(ServerSyncTest, BatchesAreCutAtTheirLimits) {
     EXPECT_EQ(c.creates, static_cast<int>(endpoints_->Contacts(kOwner).size()));
     EXPECT_EQ(c.creates, Number("SELECT count(*) FROM contact"));
   }
+}
+
+// The rows the table held whenever a download's progress was reported.
+std::vector<int64_t>* g_rows_at_progress = nullptr;
+
+LRESULT CountingProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kMsgSyncProgress && wparam == 3 && g_rows_at_progress) {
+    sql::Statement count(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+        "SELECT count(*) FROM contact"));
+    g_rows_at_progress->push_back(count.Step() ? count.ColumnInt64(0) : -1);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+TEST_F(ServerSyncTest, ALongDownloadIsStoredAFewPagesAtATime) {
+  // 300 contacts come in 19 requests of at most 16; a short download is
+  // stored a request's page at a time, a long one two pages at a time
+  // here, every unit whole before its progress is reported.
+  struct Case {
+    int contacts;
+    size_t unit;
+  };
+  for (const Case& c : {Case{40, 16}, Case{300, 32}}) {
+    SCOPED_TRACE(c.contacts);
+    TearDown();
+    SetUp();
+    for (int i = 0; i < c.contacts; ++i)
+      endpoints_->AddContact(kOwner, ServiceCard("N" + std::to_string(i)));
+    std::vector<int64_t> rows;
+    g_rows_at_progress = &rows;
+    HWND window = contact_testing::MakeTestWindow(u"WuzoSyncUnitTest", CountingProc);
+    SyncResultRecord result;
+    ASSERT_TRUE(Sync(&result, window));
+    g_rows_at_progress = nullptr;
+    DestroyWindow(window);
+    EXPECT_EQ(c.contacts, result.fetched_new);
+    EXPECT_EQ((c.contacts + 15) / 16, static_cast<int>(RunRequestsTo("contact/show_batch.json")));
+    std::vector<int64_t> expected;
+    for (int i = 0; i < c.contacts; ++i)
+      expected.push_back(std::min<int64_t>(c.contacts, (i / c.unit + 1) * c.unit));
+    EXPECT_EQ(expected, rows);
+    EXPECT_EQ(c.contacts, PhoneItems());
+  }
+}
+
+TEST_F(ServerSyncTest, ADownloadCutShortKeepsThePagesThatCame) {
+  // 300 contacts stored two pages at a time; the service answers three
+  // requests and fails the fourth: the third page is kept all the same.
+  std::map<int64_t, std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "N" + std::to_string(1000 + i);
+    names[endpoints_->AddContact(kOwner, ServiceCard(name))] = name;
+  }
+  std::atomic<int> answered{0};
+  service_->SetHandler("contact/show_batch.json", [&](const fake_service::RecordedRequest& request,
+                                                      const fake_service::Account*) {
+    if (++answered > 3) return Reply::Json(500, nlohmann::json::object());
+    const std::map<int64_t, nlohmann::json> contacts = endpoints_->Contacts(kOwner);
+    std::string ids = nlohmann::json::parse(request.body)["ids"];
+    nlohmann::json reply = nlohmann::json::array();
+    for (size_t start = 0; start < ids.size();) {
+      size_t end = ids.find(',', start);
+      if (end == std::string::npos) end = ids.size();
+      reply.push_back(contacts.at(std::stoll(ids.substr(start, end - start))));
+      start = end + 1;
+    }
+    return Reply::Json(200, reply);
+  });
+  SyncResultRecord result;
+  EXPECT_FALSE(Sync(&result));
+  EXPECT_EQ(48, Number("SELECT count(*) FROM contact"));
+  EXPECT_EQ(48, PhoneItems());
+
+  endpoints_->Install(service_.get());
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(252, result.fetched_new);
+  std::vector<std::string> expected;
+  for (const auto& entry : names) expected.push_back(entry.second + ":000:s");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, LocalRows());
+  EXPECT_EQ(300, PhoneItems());
 }
 
 TEST_F(ServerSyncTest, AShortCreateReplyLeavesTheUnansweredToTheNextRun) {

@@ -16,9 +16,9 @@ extern const char kPointUpdateAnswered[];    // an update's answer, not yet stor
 extern const char kPointCreatesMarked[];     // a create batch marked as sent, not sent
 extern const char kPointCreatesAnswered[];   // a create batch's answer, not yet stored
 extern const char kPointDeletesAnswered[];   // a delete batch's answer, not yet stored
-extern const char kPointDownloadStoring[];   // a downloaded contact written, its batch open
-extern const char kPointDownloadPhoneDone[]; // a batch's phone items committed, its rows not
-extern const char kPointDownloadBatchDone[]; // a download batch committed
+extern const char kPointDownloadStoring[];   // a downloaded contact written, its unit open
+extern const char kPointDownloadPhoneDone[]; // a unit's phone items committed, its rows not
+extern const char kPointDownloadBatchDone[]; // a download unit committed
 extern const char kPointLocalRecord[];       // a phone record taken in by the local run
 
 // Ends the process here when WUZO_SYNC_EXIT_AT names `point` and this is

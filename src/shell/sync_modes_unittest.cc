@@ -271,20 +271,21 @@ class SyncKillTest : public SyncModesTest {
     std::vector<const char16_t*> after;
   };
 
-  // Each case on 40 contacts of the service: new ones, or with `changes`
-  // ones here already that have each changed there, the fields the phone
-  // does not hold included.
-  void ExpectDownloadsFinished(bool changes, const std::vector<DownloadCase>& cases) {
+  // Each case on `count` contacts of the service: new ones, or with
+  // `changes` ones here already that have each changed there, the fields
+  // the phone does not hold included.
+  void ExpectDownloadsFinished(bool changes, const std::vector<DownloadCase>& cases,
+                               int count = 40) {
     for (const DownloadCase& c : cases) {
       SCOPED_TRACE(c.what);
       TearDown();
       SetUp();
-      std::vector<Person> people = People("S", 40, 100, "Old", "old.cn");
+      std::vector<Person> people = People("S", count, 100, "Old", "old.cn");
       for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
       if (changes) {
         RunAll({u"sync"});
         ExpectOnceEverywhere(people);
-        people = People("S", 40, 100, "New", "new.cn");
+        people = People("S", count, 100, "New", "new.cn");
         for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
           const std::string name = entry.second["given_name"];
           ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, entry.first,
@@ -336,6 +337,17 @@ TEST_F(SyncKillTest, ADownloadOfNewContactsKilledAnywhereIsFinishedByTheNextRun)
                {u"local_sync", u"sync"}},
               {"inside the second batch", At(contact::kPointDownloadStoring, 20),
                {u"local_sync", u"sync"}}});
+}
+
+TEST_F(SyncKillTest, ALongDownloadKilledInsideAUnitOfPagesIsFinishedByTheNextRun) {
+  // 300 new contacts are stored two pages (32 contacts) at a time.
+  ExpectDownloadsFinished(
+      false,
+      {{"inside the second unit, its first page written", At(contact::kPointDownloadStoring, 50),
+        {u"local_sync", u"sync"}},
+       {"the second unit's phone items committed, its rows not",
+        At(contact::kPointDownloadPhoneDone, 2), {u"sync"}}},
+      300);
 }
 
 TEST_F(SyncKillTest, ADownloadOfChangesKilledAnywhereIsFinishedByTheNextRun) {

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "platform/kernel/program_folder.h"
 
@@ -71,6 +74,48 @@ class StoreFile {
     return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
 
+  // The compiled statement of `sql` on the open file. Each text is
+  // compiled once per file and kept for its next use: a download writes
+  // every contact with the same few statements. A text asked for again
+  // while its statement is in use gets one of its own. Give it back with
+  // Give. REQUIRES: lock() held and the file opened.
+  sqlite3_stmt* Take(const char* sql) {
+    sqlite3_stmt*& kept = statements_[sql];
+    if (kept && !in_use_.count(kept)) {
+      in_use_.insert(kept);
+      return kept;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+    }
+    if (!kept && stmt) {
+      kept = stmt;
+      in_use_.insert(stmt);
+    }
+    return stmt;
+  }
+
+  // Resets a kept statement for its next use; finalizes any other.
+  void Give(sqlite3_stmt* stmt) {
+    if (!in_use_.erase(stmt) || retired_.erase(stmt)) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+
+  // Runs one statement that returns no rows. REQUIRES: as Take.
+  bool Run(const char* sql) {
+    if (!db_) return false;
+    sqlite3_stmt* stmt = Take(sql);
+    const bool done = stmt && sqlite3_step(stmt) == SQLITE_DONE;
+    if (stmt) Give(stmt);
+    return done;
+  }
+
   // Runs `write` (which returns whether it succeeded) as one step: inside
   // the open batch, or in a transaction of its own. REQUIRES: lock() held
   // and the file opened.
@@ -79,23 +124,23 @@ class StoreFile {
     if (!db_) return false;
     if (batch_depth_ > 0) {
       if (!batch_begun_) {
-        if (!Exec("BEGIN IMMEDIATE")) return false;
+        if (!Run("BEGIN IMMEDIATE")) return false;
         batch_begun_ = true;
       }
       // A failed write leaves the batch's other writes in place.
-      if (!Exec("SAVEPOINT write")) return false;
+      if (!Run("SAVEPOINT write")) return false;
       const bool ok = write(db_);
-      if (!ok) Exec("ROLLBACK TO write");
-      Exec("RELEASE write");
+      if (!ok) Run("ROLLBACK TO write");
+      Run("RELEASE write");
       return ok;
     }
-    if (!Exec("BEGIN IMMEDIATE")) return false;
+    if (!Run("BEGIN IMMEDIATE")) return false;
     if (!write(db_)) {
-      Exec("ROLLBACK");
+      Run("ROLLBACK");
       return false;
     }
-    if (Exec("COMMIT")) return true;
-    Exec("ROLLBACK");
+    if (Run("COMMIT")) return true;
+    Run("ROLLBACK");
     return false;
   }
 
@@ -104,16 +149,25 @@ class StoreFile {
   bool LeaveBatch() {
     if (--batch_depth_ > 0 || !batch_begun_) return true;
     batch_begun_ = false;
-    if (Exec("COMMIT")) return true;
-    Exec("ROLLBACK");
+    if (Run("COMMIT")) return true;
+    Run("ROLLBACK");
     return false;
   }
 
  private:
   StoreFile() = default;
 
+  // A statement still in use is finalized when it is given back; the file
+  // closes once it is.
   void Close() {
-    sqlite3_close(db_);
+    for (const auto& kept : statements_) {
+      if (in_use_.count(kept.second))
+        retired_.insert(kept.second);
+      else
+        sqlite3_finalize(kept.second);
+    }
+    statements_.clear();
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     path_.clear();
   }
@@ -125,6 +179,11 @@ class StoreFile {
   ino_t inode_ = 0;
   int batch_depth_ = 0;
   bool batch_begun_ = false;
+  // The kept statements by text, those of them in use, and those in use
+  // whose file has closed.
+  std::map<std::string, sqlite3_stmt*> statements_;
+  std::set<sqlite3_stmt*> in_use_;
+  std::set<sqlite3_stmt*> retired_;
 };
 
 // Holds the store's lock; db() is the open file or null.
@@ -138,13 +197,16 @@ class Held {
   sqlite3* db_;
 };
 
-// A prepared statement, finalized with the object.
+// A statement of the open file, given back to it with the object.
+// REQUIRES: the store's lock held for the object's life.
 class Query {
  public:
   Query(sqlite3* db, const char* sql) {
-    if (db) sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+    if (db) stmt_ = StoreFile::Get().Take(sql);
   }
-  ~Query() { sqlite3_finalize(stmt_); }
+  ~Query() {
+    if (stmt_) StoreFile::Get().Give(stmt_);
+  }
   Query(const Query&) = delete;
   Query& operator=(const Query&) = delete;
 
