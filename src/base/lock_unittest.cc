@@ -5,11 +5,12 @@
 #include "gtest/gtest.h"
 #include "platform/kernel/thread.h"
 #include "platform/kernel/wait.h"
+#include "testing/test_time.h"
 
 namespace {
 
 // Long enough for any loaded machine; a wait this long has failed.
-const DWORD kWaitLimitMs = 30000;
+const DWORD kWaitLimitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(30000));
 
 struct Counter {
   base::Lock lock;

@@ -10,11 +10,12 @@
 #include "platform/kernel/event.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/wait.h"
+#include "testing/test_time.h"
 
 namespace {
 
 // Long enough for any loaded machine; a wait this long has failed.
-const DWORD kWaitLimitMs = 30000;
+const DWORD kWaitLimitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(30000));
 
 std::atomic<int> g_constructed{0};
 std::atomic<int> g_destroyed{0};

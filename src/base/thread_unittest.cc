@@ -8,11 +8,12 @@
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/thread.h"
 #include "platform/kernel/wait.h"
+#include "testing/test_time.h"
 
 namespace {
 
 // Long enough for any loaded machine; a wait this long has failed.
-const DWORD kWaitLimitMs = 30000;
+const DWORD kWaitLimitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(30000));
 
 class RecordingThread : public base::Thread {
  public:

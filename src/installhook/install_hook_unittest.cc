@@ -22,6 +22,7 @@
 #include "installhook/service_window_test_util.h"
 #include "platform/user/message.h"
 #include "testing/child_process.h"
+#include "testing/test_time.h"
 
 extern char** environ;
 
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 using installhook_testing::kServiceClass;
 using installhook_testing::kServiceTitle;
 
-constexpr int kStartMs = 10000;
+const int kStartMs = wuzo_testing::StretchedMs(10000);
 constexpr UINT kStopStubborn = WM_APP + 1;
 
 // A service window that does not close when asked; ends on kStopStubborn.

@@ -12,13 +12,14 @@
 #include "platform/kernel/wait.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/user/message.h"
+#include "testing/test_time.h"
 
 namespace {
 
 using installhook_testing::kServiceClass;
 using installhook_testing::kServiceTitle;
 
-constexpr int kStartMs = 10000;
+const int kStartMs = wuzo_testing::StretchedMs(10000);
 
 class ServiceProcess {
  public:

@@ -34,6 +34,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/storage/file_name_mapping.h"
 #include "testing/child_process.h"
+#include "testing/test_time.h"
 #include "tools/database_install.h"
 
 namespace {
@@ -42,8 +43,8 @@ using broker_testing::BrokerIdentity;
 using broker_testing::BrokerPeer;
 using broker_testing::TestBroker;
 
-constexpr int kChildWaitMs = 90000;
-constexpr int kWaitMs = 30000;
+const int kChildWaitMs = wuzo_testing::StretchedMs(90000);
+const int kWaitMs = wuzo_testing::StretchedMs(30000);
 
 const char kText[] = "t-hello";
 const char kPicture[] = "t-picture";

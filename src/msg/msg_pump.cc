@@ -212,6 +212,11 @@ bool MsgPump::MqPublish(const std::string& routing_key, const std::string& body)
 
 void MsgPump::SetReconnectIntervalForTesting(double seconds) { reconnect_interval_ = seconds; }
 
+int MsgPump::broker_socket_for_testing() {
+  BrokerConnection* connection = thread_ ? thread_->connection() : nullptr;
+  return connection ? connection->fd() : -1;
+}
+
 void MsgPump::SetStepHookForTesting(std::function<void(Step)> hook) {
   step_hook_ = std::move(hook);
 }

@@ -242,6 +242,8 @@ class MsgPump {
   void SetStepHookForTesting(std::function<void(Step)> hook);
   // For tests: the connection the pump stores on.
   sql::Connection* store_database_for_testing() { return store_db_.get(); }
+  // For tests, on the pump thread: the broker connection's socket, or -1.
+  int broker_socket_for_testing();
 
  private:
   friend struct base::DefaultSingletonTraits<MsgPump>;

@@ -1,5 +1,6 @@
 #include "msg/msg_pump_thread.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,9 +92,31 @@ bool MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
   return false;
 }
 
+bool MsgPumpThread::AnswersMayWait(DWORD now) const {
+  if (!connection_) return false;
+  const bool overdue =
+      std::any_of(pending_sends_.begin(), pending_sends_.end(), [now](const PendingSend& pending) {
+        return now - pending.start >= MsgPump::kSendTimeoutMs;
+      });
+  if (!overdue) return false;
+  if (connection_->HasBufferedData()) return true;
+  pollfd socket = {connection_->fd(), POLLIN, 0};
+  return poll(&socket, 1, 0) > 0;
+}
+
 void MsgPumpThread::CheckSendTimeouts() {
   ev_timer_stop(loop_, &send_timer_);
   const DWORD now = GetTickCount();
+  // The thread may have been away (a picture's upload, a namecard call)
+  // while the broker answered: what already came is read before a wait is
+  // called over, so that only the broker's own delay counts. Reading ends
+  // with this check again.
+  if (!reading_answers_ && AnswersMayWait(now)) {
+    reading_answers_ = true;
+    ReadDeliveries();
+    reading_answers_ = false;
+    return;
+  }
   DWORD next_due = MsgPump::kSendTimeoutMs;
   for (size_t i = 0; i < pending_sends_.size();) {
     // Unsigned differences survive the tick count's wrap-around.

@@ -76,6 +76,9 @@ class MsgPumpThread : public base::Thread {
 
   // Fails every send whose time is up, then sets the timer for the next.
   void CheckSendTimeouts();
+  // True when a send's time is up and the live connection holds input,
+  // which may be its confirmation or its echo.
+  bool AnswersMayWait(DWORD now) const;
   // The broker confirmed (`state` sent) or refused (failed) the publish
   // `number`, and with `multiple` every earlier one.
   void SettlePublished(uint64_t number, bool multiple, int32_t state);
@@ -116,6 +119,8 @@ class MsgPumpThread : public base::Thread {
   // -1 while not consuming.
   int64_t backlog_ = -1;
   std::unique_ptr<BrokerConnection> connection_;
+  // Set while CheckSendTimeouts reads what came before failing sends.
+  bool reading_answers_ = false;
 };
 
 #endif  // WUZO_MSG_MSG_PUMP_THREAD_H_

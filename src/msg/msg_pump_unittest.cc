@@ -2,6 +2,7 @@
 // owner ("alice") runs the pump; "bob" is a bare AMQP peer.
 #include "msg/msg_pump.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -28,6 +30,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 #include "testing/child_process.h"
+#include "testing/test_time.h"
 
 namespace {
 
@@ -35,7 +38,7 @@ using broker_testing::BrokerIdentity;
 using broker_testing::BrokerPeer;
 using broker_testing::TestBroker;
 
-constexpr int kWaitMs = 20000;
+const int kWaitMs = wuzo_testing::StretchedMs(20000);
 
 using msg_testing::RunUntil;
 
@@ -490,6 +493,49 @@ TEST_F(MsgPumpBacklogTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
   platform::UseRealClock();
   ASSERT_TRUE(drained) << RowCount();
   for (const std::string& id : answers) EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, id)) << id;
+}
+
+// Holds the pump thread until the test opens it.
+class GateTask : public MsgPumpTask {
+ public:
+  explicit GateTask(std::shared_ptr<std::promise<void>> open) : open_(open->get_future()) {}
+  void Run(MsgPump*) override { open_.wait_for(std::chrono::milliseconds(kWaitMs)); }
+
+ private:
+  std::future<void> open_;
+};
+
+TEST_F(MsgPumpBacklogTest, AnAnswerThatCameWhileThePumpWasBusyCountsBeforeTheTimeOut) {
+  // The broker answers the first publish while the pump thread is still
+  // busy with the second message (a picture's upload, a namecard call) for
+  // longer than a send may wait.
+  platform::UseVirtualClock(1000, FILETIME{});
+  int publishing = 0;
+  bool answer_came = false;
+  pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+    if (step != MsgPump::STEP_MESSAGE_PUBLISHING || ++publishing != 2) return;
+    pollfd socket = {pump_->broker_socket_for_testing(), POLLIN, 0};
+    answer_came = poll(&socket, 1, kWaitMs) == 1;
+    platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+  });
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  // Both sends run in one go on the pump thread, with no look at the
+  // socket between them.
+  auto open = std::make_shared<std::promise<void>>();
+  ASSERT_TRUE(pump_->PostTask(std::make_unique<GateTask>(open)));
+  const std::u16string bob = UTF8ToWide(Uid(bob_.uid));
+  pump_->SendMessage(bob, u"first", CHAT_FILE_TEXT, u"", u"first");
+  pump_->SendMessage(bob, u"second", CHAT_FILE_TEXT, u"", u"second");
+  open->set_value();
+  const bool settled = RunUntil([&] {
+    return StoredState(alice_.uid, "first") != CHAT_STATE_SENDING &&
+           StoredState(alice_.uid, "second") != CHAT_STATE_SENDING;
+  });
+  platform::UseRealClock();
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(answer_came);
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "first"));
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "second"));
 }
 
 // The owner's queue as the service made it before the phone first comes

@@ -26,12 +26,15 @@
 #include "testing/client_setup.h"
 #include "platform/user/message.h"
 #include "testing/program_folder_test.h"
+#include "testing/test_time.h"
 
 namespace msg_testing {
 
 // Serves this (UI) thread's messages until `done` holds or `timeout_ms` of
-// real time passed; returns whether it holds.
-inline bool RunUntil(const std::function<bool()>& done, int timeout_ms = 20000) {
+// real time passed (by default a bound that grows on slow builds and busy
+// machines); returns whether it holds.
+inline bool RunUntil(const std::function<bool()>& done,
+                     int timeout_ms = wuzo_testing::StretchedMs(20000)) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!done()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -94,7 +97,7 @@ inline bool SignIn(const Owner& owner, const std::string& mq_host, int mq_port) 
 // holds. Unlike RunUntil, the loop also serves the objects it watches (the
 // ends of worker threads).
 inline bool RunLoopUntil(base::MessageLoop* loop, const std::function<bool()>& done,
-                         int timeout_ms = 20000) {
+                         int timeout_ms = wuzo_testing::StretchedMs(20000)) {
   class Check : public base::Task {
    public:
     Check(base::MessageLoop* loop, const std::function<bool()>& done,

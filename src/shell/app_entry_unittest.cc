@@ -32,13 +32,14 @@
 #include "shell/update_process_test_util.h"
 #include "testing/child_process.h"
 #include "testing/program_folder_test.h"
+#include "testing/test_time.h"
 #include "views/view.h"
 #include "views/window/window.h"
 
 namespace shell {
 namespace {
 
-constexpr DWORD kProcessLimitMs = 60000;
+const DWORD kProcessLimitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(60000));
 
 int g_bring_to_front = 0;
 

@@ -98,22 +98,25 @@ class MessageBoxAnswerer {
   }
 
   void Poll() {
-    auto* dialog =
-        dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
+    const HWND shown = GetForegroundWindow();
+    auto* dialog = dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(shown));
     if (!dialog) {
-      last_box_ = nullptr;
+      answered_ = nullptr;
       return;
     }
     if (answers_.empty()) return;
     shell::MessageBoxView* box = Find<shell::MessageBoxView>(dialog->GetRootView());
-    if (!box || box == last_box_) return;
+    // The box just tapped stays up until the tap is handled. It is known by
+    // its window, whose handle is never given out again: the next box may
+    // well be built where the last one was freed, with no tick in between.
+    if (!box || shown == answered_) return;
     const Pending& pending = answers_.front();
     views::View* button = Shown(box->GetViewByLayoutId(pending.button));
     // A one-button box shows its OK in the second row.
     if (!button && pending.button == "ok") button = Shown(box->GetViewByLayoutId("ok2"));
     // Not laid out yet: the next tick taps it.
     if (!button) return;
-    last_box_ = box;
+    answered_ = shown;
     if (auto* prompt = static_cast<views::Label*>(box->GetViewByLayoutId("prompt")))
       texts_.push_back(prompt->GetText());
     if (!pending.png.empty()) {
@@ -131,7 +134,7 @@ class MessageBoxAnswerer {
   TickWindow ticks_;
   std::deque<Pending> answers_;
   std::vector<std::u16string> texts_;
-  shell::MessageBoxView* last_box_ = nullptr;
+  HWND answered_ = nullptr;
 };
 
 }  // namespace shell_testing

@@ -36,13 +36,14 @@
 #include "shell/program_arguments.h"
 #include "shell/update_process_test_util.h"
 #include "testing/signed_in_service_test.h"
+#include "testing/test_time.h"
 
 namespace shell {
 namespace {
 
 using contact_testing::SyncWindowRecorder;
 
-constexpr DWORD kProcessLimitMs = 60000;
+const DWORD kProcessLimitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(60000));
 
 class SyncModesTest : public wuzo_testing::SignedInServiceTest {
  protected:

@@ -12,11 +12,12 @@
 #include "shell/update_check.h"
 #include "shell/update_process_test_util.h"
 #include "shell/update_service_test.h"
+#include "testing/test_time.h"
 
 namespace shell {
 namespace {
 
-constexpr int kProcessLimitMs = 60000;
+const int kProcessLimitMs = wuzo_testing::StretchedMs(60000);
 
 using UpdateFlowTest = PatchedProgramTest;
 

@@ -17,6 +17,7 @@
 #include "shell/update_folder_changes.h"
 #include "shell/update_process_test_util.h"
 #include "testing/program_folder_test.h"
+#include "testing/test_time.h"
 #include "utils/zip_writer_test_util.h"
 
 namespace shell {
@@ -26,7 +27,7 @@ using testing_update::StartProgram;
 using testing_update::StartWatch;
 using testing_update::WaitExit;
 
-constexpr DWORD kProcessLimitMs = 60000;
+const DWORD kProcessLimitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(60000));
 
 class UpdateModeTest : public wuzo_testing::ProgramFolderTest {
  protected:

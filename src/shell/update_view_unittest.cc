@@ -31,6 +31,7 @@
 #include "shell/update_service_test.h"
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
+#include "testing/test_time.h"
 #include "views/controls/button/button.h"
 #include "views/controls/label.h"
 #include "views/screen_metrics.h"
@@ -39,7 +40,7 @@
 namespace shell {
 namespace {
 
-constexpr int kProcessLimitMs = 60000;
+const int kProcessLimitMs = wuzo_testing::StretchedMs(60000);
 
 bool g_page_gone = false;
 

@@ -12,6 +12,7 @@
 
 #include "gtest/gtest.h"
 #include "testing/child_process.h"
+#include "testing/test_time.h"
 
 namespace {
 
@@ -29,9 +30,7 @@ const unsigned kTestTimeLimitSeconds = 90;
 #endif
 
 unsigned TestTimeLimitSeconds() {
-  const char* factor = getenv("WUZO_TEST_TIME_FACTOR");
-  const long value = factor ? strtol(factor, nullptr, 10) : 1;
-  return kTestTimeLimitSeconds * static_cast<unsigned>(value >= 1 && value <= 100 ? value : 1);
+  return kTestTimeLimitSeconds * static_cast<unsigned>(wuzo_testing::TestTimeFactor());
 }
 
 char g_running_test[512];

@@ -12,6 +12,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/user/message.h"
 #include "platform/user/win_msg.h"
+#include "testing/test_time.h"
 #include "tweet/comment_publish_deque.h"
 #include "tweet/draft_manager.h"
 #include "tweet/feed_test_support.h"
@@ -21,6 +22,9 @@ namespace wuzo {
 namespace {
 
 using nlohmann::json;
+
+// How long a publishing thread may take over one step.
+const DWORD kReportMs = static_cast<DWORD>(wuzo_testing::StretchedMs(20000));
 
 // The contact cache as a publishing queue sees it: a list of contacts, and
 // a service that knows the uids of some of them by name.
@@ -179,10 +183,10 @@ class PublishDequeTest : public feed_testing::FeedTest {
     ASSERT_TRUE(insert.Run());
   }
   // The reports `message` brings until `last` (or a failure) arrives, as
-  // (draft id, progress) pairs; fails after 20 s without one.
+  // (draft id, progress) pairs; fails after kReportMs without one.
   std::vector<std::pair<int, int>> Reports(UINT message, int last) {
     std::vector<std::pair<int, int>> reports;
-    DWORD deadline = GetTickCount() + 20000;
+    DWORD deadline = GetTickCount() + kReportMs;
     for (;;) {
       MSG msg;
       while (PeekMessageW(&msg, nullptr, message, message, PM_REMOVE)) {
@@ -287,7 +291,7 @@ TEST_F(PublishDequeTest, AFailedPostEndsTheThreadAndKeepsTheDraftQueued) {
     ASSERT_TRUE(queue.Add(3));
     ASSERT_TRUE(queue.Add(4));
     EXPECT_EQ((Progress{{3, 0}, {3, 2}}), Reports(kMsgRecordPublish, PublishDeque::kDone));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(queue.thread_handle(), 20000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(queue.thread_handle(), kReportMs));
     EXPECT_FALSE(queue.IsEmpty());
     EXPECT_EQ(1, Number("SELECT count(*) FROM draft WHERE draft_id=3"));
     queue.Stop();

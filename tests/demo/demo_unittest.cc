@@ -32,11 +32,12 @@
 #include "shell/program_arguments.h"
 #include "shell/subsystem_hooks.h"
 #include "testing/test_source_dir.h"
+#include "testing/test_time.h"
 
 namespace {
 
-constexpr int kStartMs = 30000;
-constexpr int kAnswerMs = 60000;
+const int kStartMs = wuzo_testing::StretchedMs(30000);
+const int kAnswerMs = wuzo_testing::StretchedMs(60000);
 constexpr int64_t kDemoUid = 20001;
 constexpr int64_t kPeerUid = 20002;
 

@@ -22,17 +22,14 @@
 #include "platform/storage/file_test_support.h"
 #include "testing/child_process.h"
 #include "testing/test_source_dir.h"
+#include "testing/test_time.h"
 #include "tools/database_install.h"
 
 namespace {
 
-constexpr int kStartMs = 30000;
-// A walk's time at one screen size; sanitizer builds run several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kRunMs = 180000;
-#else
-constexpr int kRunMs = 60000;
-#endif
+const int kStartMs = wuzo_testing::StretchedMs(30000);
+// A walk's time at one screen size.
+const int kRunMs = wuzo_testing::StretchedMs(60000);
 
 WUZO_CHILD_MAIN(newcomer_phone) {
   if (argc != 2) return 2;

@@ -13,10 +13,11 @@
 #include "platform/kernel/program_folder.h"
 #include "platform/kernel/wait.h"
 #include "testing/program_folder_test.h"
+#include "testing/test_time.h"
 
 namespace {
 
-constexpr DWORD kWaitMs = 60000;
+const DWORD kWaitMs = static_cast<DWORD>(wuzo_testing::StretchedMs(60000));
 
 // Keeps what the stream hands over; signals `ready` once `wanted` buffers
 // have come.

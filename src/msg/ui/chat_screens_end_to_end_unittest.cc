@@ -37,6 +37,7 @@
 #include "shell/page_test_child.h"
 #include "shell/page_test_util.h"
 #include "testing/child_process.h"
+#include "testing/test_time.h"
 #include "tools/database_install.h"
 #include "views/background.h"
 #include "views/controls/button/button.h"
@@ -50,7 +51,7 @@ using broker_testing::BrokerIdentity;
 using broker_testing::BrokerPeer;
 using broker_testing::TestBroker;
 
-constexpr int kPhoneWaitMs = 60000;
+const int kPhoneWaitMs = wuzo_testing::StretchedMs(60000);
 const char16_t kTyped[] = u"在吗？晚上一起吃饭";
 
 // What a phone child is told on its command line.

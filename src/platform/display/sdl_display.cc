@@ -250,7 +250,15 @@ bool StartSdlDisplay() {
   d.stop = false;
   d.thread = std::thread(Run, &d);
   d.started_cv.wait(hold, [&] { return d.started; });
-  return d.ok;
+  if (!d.ok) {
+    // The thread ends at once after a failed start; a program that gives up
+    // then never stops the display, so it is joined here.
+    std::thread failed = std::move(d.thread);
+    hold.unlock();
+    failed.join();
+    return false;
+  }
+  return true;
 }
 
 std::string SdlDisplayError() {
@@ -275,7 +283,7 @@ void StopSdlDisplay() {
     d.stop = true;
     thread = std::move(d.thread);
   }
-  thread.join();
+  if (thread.joinable()) thread.join();
   d.frame_cv.notify_all();
 }
 

@@ -92,6 +92,11 @@ DWORD CurrentTick() {
 // The local time zone's offset from UTC, in seconds, at the instant `utc`
 // (FILETIME units).
 int64_t LocalOffsetSecondsAt(ULONGLONG utc) {
+  // With TZ unset, every tzset() frees and copies the C library's saved
+  // zone name. The library serialises that with a lock of its own, which
+  // the thread checker cannot see; one of ours makes the order visible.
+  static std::mutex zone_lock;
+  std::lock_guard<std::mutex> hold(zone_lock);
   tzset();
   time_t t = static_cast<time_t>(static_cast<int64_t>(utc / kTicksPerSecond) - kUnixEpochSeconds);
   tm parts;

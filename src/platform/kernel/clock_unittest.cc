@@ -3,8 +3,10 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "platform/kernel/clock_test_util.h"
@@ -158,6 +160,34 @@ TEST(ClockTest, LocalFileTimeOutsideTheRangeFails) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_PARAMETER), GetLastError());
   ASSERT_TRUE(FileTimeToLocalFileTime(&earliest, &out));
   EXPECT_EQ(8ull * 3600 * 10000000, platform::FileTimeToUInt64(out));
+}
+
+// Worker threads take the local time while the UI thread does (a log line's
+// stamp, a clock in the status bar). With TZ unset each look reloads the
+// zone; the thread checker must see those in order.
+TEST(ClockTest, LocalTimeFromSeveralThreadsAtOnceAgrees) {
+  const char* tz = getenv("TZ");
+  const std::string old = tz ? tz : "";
+  unsetenv("TZ");
+  const FILETIME utc = platform::UInt64ToFileTime(ToFileTime(MakeSystemTime(2010, 7, 15, 12)));
+  FILETIME expected;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &expected));
+  std::atomic<int> disagreements{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 100; ++i) {
+        FILETIME local;
+        if (!FileTimeToLocalFileTime(&utc, &local) ||
+            platform::FileTimeToUInt64(local) != platform::FileTimeToUInt64(expected))
+          ++disagreements;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (tz) setenv("TZ", old.c_str(), 1);
+  tzset();
+  EXPECT_EQ(0, disagreements.load());
 }
 
 TEST(ClockTest, RealClocksMove) {

@@ -64,6 +64,16 @@ const int kWindowThreadMs = 5000;
 // A peer that keeps working without answering (a busy loop while it holds
 // what the answer needs) is given up on after this long.
 const int kBusyPeerMs = 20000;
+// Processor time over one kAnswerMs stretch that counts as a sign of life.
+// ThreadSanitizer's runtime keeps a housekeeping thread of its own in every
+// process, which wakes several times a second even when all of the
+// program's threads are blocked (a few ms a second); a live peer under that
+// runtime uses far more on its way to the answer.
+#if defined(__SANITIZE_THREAD__)
+const int64_t kLeastWorkNs = 20 * 1000 * 1000;
+#else
+const int64_t kLeastWorkNs = 0;
+#endif
 
 enum Op : uint32_t {
   kFind = 1,
@@ -215,7 +225,7 @@ class PeerWait {
   bool KeepWaiting(int64_t now) {
     if (now >= last_end_ms_ || ProcessIsStopped(pid_)) return false;
     int64_t cpu_ns = ProcessCpuNs(pid_);
-    bool worked = cpu_ns >= 0 && cpu_ns != cpu_ns_;
+    bool worked = cpu_ns >= 0 && cpu_ns - cpu_ns_ > kLeastWorkNs;
     if (now >= least_end_ms_ && !worked) return false;
     cpu_ns_ = cpu_ns;
     next_look_ms_ = std::min(now + kAnswerMs, last_end_ms_);
