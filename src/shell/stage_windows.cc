@@ -4,19 +4,17 @@
 
 #include <algorithm>
 
-#include "app/gfx/canvas.h"
-#include "app/resource_bundle.h"
 #include "base/logging.h"
 #include "base/message_loop.h"
 #include "client/profile.h"
 #include "contact/local_sync.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/config_parser.h"
+#include "layout/progress_view.h"
 #include "platform/user/message.h"
 #include "shell/shell_messages.h"
 #include "shell/wuzo_window.h"
 #include "views/background.h"
-#include "views/screen_metrics.h"
 #include "views/window/client_view.h"
 #include "views/window/window_delegate.h"
 
@@ -44,32 +42,8 @@ const char16_t kFirstRunLayout[] =
 // The stages' delegates differ only in title and contents.
 enum class Stage { kSplash, kFirstRun, kMain };
 
-// A bar under the version line that follows the first import, with its
-// caption under the bar.
-class FirstRunProgress : public views::View {
- public:
-  void set_percent(int percent) {
-    percent_ = std::clamp(percent, 0, 100);
-    SchedulePaint();
-  }
-  int percent() const { return percent_; }
-
-  void Paint(gfx::Canvas* canvas) override {
-    const int bar = views::ScaleForScreen(8);
-    const int x = views::ScaleForScreen(6);
-    const int w = std::max(0, width() - 2 * x);
-    canvas->FillRectInt(0xFFD6DADF, x, 0, w, bar);
-    canvas->FillRectInt(0xFF3A7BD5, x, 0, w * percent_ / 100, bar);
-    gfx::Font font = ResourceBundle::GetSharedInstance().GetFont(ResourceBundle::BaseFont);
-    canvas->DrawStringWithFlags(u"本地同步...", font, 0xFF555555, 0, bar, width(),
-                                height() - bar, gfx::Canvas::TEXT_ALIGN_CENTER);
-  }
-
- private:
-  int percent_ = 0;
-};
-
-// The first-run contents: the parsed layout over a bar of our own.
+// The first-run contents: the layout's progress view, switched to its bar
+// look with its caption under the bar, follows the import.
 class FirstRunView : public views::View {
  public:
   FirstRunView() {
@@ -78,23 +52,22 @@ class FirstRunView : public views::View {
       LOG(INFO) << "parse fail";
       return;
     }
-    progress_ = new FirstRunProgress;
-    AddChildView(progress_);
+    progress_ = static_cast<layout::ProgressView*>(parser.GetViewById("sync_progress"));
+    if (!progress_) return;
+    progress_->SetWorkingCaption(u"本地同步");
+    progress_->box_style = false;
   }
 
-  FirstRunProgress* progress() const { return progress_; }
-
-  void Layout() override {
-    views::View::Layout();
-    if (progress_) {
-      const int h = views::ScaleForScreen(44);
-      progress_->SetBounds(0, height() * 2 / 3, width(), h);
-    }
-  }
+  layout::ProgressView* progress() const { return progress_; }
 
  private:
-  FirstRunProgress* progress_ = nullptr;
+  layout::ProgressView* progress_ = nullptr;
 };
+
+void SetPercent(layout::ProgressView* bar, int percent) {
+  bar->percent = std::clamp(percent, 0, 100);
+  bar->SchedulePaint();
+}
 
 class StageDelegate : public views::WindowDelegate {
  public:
@@ -140,7 +113,7 @@ W* CreateStageWindow(Stage stage) {
   return window;
 }
 
-FirstRunProgress* FindProgress(views::Window* window) {
+layout::ProgressView* FindProgress(views::Window* window) {
   views::ClientView* client = window->GetClientView();
   if (!client || client->GetChildViewCount() == 0)
     return nullptr;
@@ -172,26 +145,26 @@ FirstRunWindow::FirstRunWindow(views::WindowDelegate* delegate) : DDrawWindow(de
 FirstRunWindow::~FirstRunWindow() = default;
 
 int FirstRunWindow::progress() const {
-  FirstRunProgress* bar = FindProgress(const_cast<FirstRunWindow*>(this));
-  return bar ? bar->percent() : 0;
+  layout::ProgressView* bar = FindProgress(const_cast<FirstRunWindow*>(this));
+  return bar ? bar->percent : 0;
 }
 
 bool FirstRunWindow::ProcessWindowMessage(HWND window, UINT message, WPARAM w_param,
                                           LPARAM l_param, LRESULT& result, DWORD msg_map_id) {
-  FirstRunProgress* bar = nullptr;
+  layout::ProgressView* bar = nullptr;
   switch (message) {
     case kMsgLocalSyncStarted:
       if ((bar = FindProgress(this)))
-        bar->set_percent(0);
+        SetPercent(bar, 0);
       break;
     case kMsgLocalSyncProgress:
       if ((bar = FindProgress(this)))
-        bar->set_percent(static_cast<int>(w_param));
+        SetPercent(bar, static_cast<int>(w_param));
       break;
     case kMsgLocalSyncFinished:
       if (w_param == 0) {
         if ((bar = FindProgress(this)))
-          bar->set_percent(100);
+          SetPercent(bar, 100);
         UpdateWindow(hwnd());
         // The full bar stays in sight for a moment before the window goes.
         struct timespec pause {0, kFullBarMilliseconds * 1000L * 1000L};

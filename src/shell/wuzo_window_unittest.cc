@@ -22,6 +22,7 @@
 #include "gtest/gtest.h"
 #include "layout/navigation_view.h"
 #include "layout/page_stack_test_window.h"
+#include "layout/progress_view.h"
 #include "layout/view_animator.h"
 #include "platform/display/screen.h"
 #include "platform/kernel/clock.h"
@@ -348,16 +349,32 @@ WUZO_CHILD_MAIN(main_window_activation) {
   return 0;
 }
 
+// Every progress view shown under `view`.
+void FindProgressViews(views::View* view, std::vector<layout::ProgressView*>* found) {
+  if (!view->IsVisible()) return;
+  if (auto* progress = dynamic_cast<layout::ProgressView*>(view)) found->push_back(progress);
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    FindProgressViews(view->GetChildViewAt(i), found);
+}
+
 // The first-run window follows the import's progress and closes on its
-// end, whatever the result (argv[1]). Exit codes name the failed step.
+// end, whatever the result (argv[1]); its one progress display is a bar
+// with its caption under it (no percentage that stands still beside it).
+// Saves the screen at 55% to argv[2]. Exit codes name the failed step.
 WUZO_CHILD_MAIN(first_run_window) {
-  if (argc != 2) return 9;
+  if (argc != 3) return 9;
   EnsureResourceBundleForTesting();
+  views::InitScreenMetrics();
   base::AtExitManager exit_manager;
   layout::IdleMessageLoop loop;
   FirstRunWindow* window = CreateFirstRunWindow();
   window->Show();
   HWND hwnd = window->GetNativeWindow();
+  std::vector<layout::ProgressView*> shown;
+  FindProgressViews(window->GetClientView(), &shown);
+  if (shown.size() != 1) return 13;
+  layout::ProgressView* bar = shown[0];
+  if (bar->box_style || bar->caption != u"本地同步...") return 14;
   const struct {
     UINT message;
     WPARAM w_param;
@@ -369,9 +386,11 @@ WUZO_CHILD_MAIN(first_run_window) {
                {kMsgLocalSyncProgress, 55, 55}};
   for (const auto& step : steps) {
     SendMessageW(hwnd, step.message, step.w_param, 0);
-    if (window->progress() != step.percent) return 10;
+    if (window->progress() != step.percent || bar->percent != step.percent) return 10;
     if (!IsWindow(hwnd)) return 11;
   }
+  layout::RunPendingWork(&loop);
+  if (!platform::SaveScreenPng(argv[2])) return 15;
   PostMessageW(hwnd, kMsgLocalSyncFinished, static_cast<WPARAM>(std::atoi(argv[1])), 0);
   loop.Run();
   return IsWindow(hwnd) ? 12 : 0;
@@ -434,8 +453,22 @@ TEST_F(MainWindowTest, ActivationSetsThePhonesBarsAndASizeChangeStopsASlide) {
 }
 
 TEST_F(MainWindowTest, FirstRunWindowFollowsTheImportAndClosesWhenItEnds) {
-  for (const char* result : {"0", "3"})
-    EXPECT_EQ(0, wuzo_testing::RunChild("first_run_window", {result})) << result;
+  const char* dir = std::getenv("TMPDIR");
+  for (const char* screen : {"240x320", "480x800"}) {
+    for (const char* result : {"0", "3"}) {
+      const std::string path = std::string(dir ? dir : "/tmp") + "/wuzo_first_run_" +
+                               std::to_string(getpid()) + "_" + screen + ".png";
+      EXPECT_EQ(0, wuzo_testing::RunChild("first_run_window", {result, path},
+                                          {{"WUZO_SCREEN", screen}}))
+          << screen << " " << result;
+      if (const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG")) {
+        std::error_code error;
+        std::filesystem::copy_file(path, std::string(keep) + "/first_run_" + screen + ".png",
+                                   std::filesystem::copy_options::overwrite_existing, error);
+      }
+      std::remove(path.c_str());
+    }
+  }
 }
 
 TEST_F(MainWindowTest, SplashWindowClosesItselfAndEndsItsStage) {
