@@ -35,6 +35,8 @@ TEST(JSONReaderTest, Errors) {
       {"[\"\xED\xA0\x80\"]", 7, "Unsupported encoding. JSON must be UTF-8."},
       {"[\"\\q\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
       {"[\"\\u12\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      {"[\"\\u123\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      {"[\"\\u123g\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
       {"[\"\\x4\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
       // In key position the later code and position stand.
       {"{\"\\q\": 1}", 8, "Line: 1, column: 2, Dictionary keys must be quoted."},
