@@ -410,6 +410,27 @@ TEST(JSONReaderTest, KeysThatShareBytes) {
   }
 }
 
+// Keys of eight bytes and more that begin and end with the same eight
+// bytes, read at the same place of two objects.
+TEST(JSONReaderTest, KeysWithTheSameEndsButOtherLengths) {
+  const struct {
+    const char* json;
+    std::vector<std::string> last;
+  } cases[] = {
+      {R"([{"abcdefgh":1},{"abcdefghabcdefgh":2}])", {"abcdefghabcdefgh=2"}},
+      {R"([{"abcdefghabcdefgh":1},{"abcdefgh":2}])", {"abcdefgh=2"}},
+      {R"([{"abcdefghabcdefgh":1},{"abcdefghXabcdefgh":2}])", {"abcdefghXabcdefgh=2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::unique_ptr<Value> root(JSONReader::Read(c.json, false));
+    ASSERT_NE(nullptr, root);
+    DictionaryValue* last = nullptr;
+    ASSERT_TRUE(static_cast<ListValue*>(root.get())->GetDictionary(1, &last));
+    EXPECT_EQ(c.last, MembersOf(*last));
+  }
+}
+
 // Many objects, with more distinct keys than are kept once per document,
 // each key repeated in every object and twice in the last: every object
 // holds all its keys with their own values.
