@@ -126,6 +126,8 @@ TEST(BinaryPatcherTest, DamagedOrLyingPatchesFailWithoutOutput) {
       {"short header", good.substr(0, 31)},
       {"wrong magic", "BSDIFF41" + good.substr(8)},
       {"negative control length", Header(Value(-1), Value(0), Value(0))},
+      // As unsigned numbers the two lengths would add up to nothing.
+      {"negative control length beside a positive one", Header(Value(-1), Value(1), Value(0))},
       {"negative new size", Header(Value(0), Value(0), Value(-5))},
       {"new size of 2^31", Header(Value(0), Value(0), Value(kBig))},
       {"new size above 32 bits", Header(Value(0), Value(0), Value(int64_t{1} << 40))},

@@ -26,6 +26,10 @@ TEST(UpdateReplyTest, PatchFieldsWinWhenAPatchIsOffered) {
       {R"({"current_version":"1.02","file_size":"99","download_url":"http://p/w.cab","sha256":"cd"})",
        true, false, u"http://p/w.cab", 99, "cd"},
       {R"({"current_version":"1.02"})", true, false, u"", -1, ""},
+      // Only a patch's size says that one is offered.
+      {R"({"patch_download_url":"http://p/u.zip","patch_sha256":"ab","download_url":"http://p/w.cab",)"
+       R"("file_size":99,"sha256":"cd"})",
+       true, false, u"http://p/w.cab", 99, "cd"},
       // A size is a whole number, in text or not: anything else states none.
       {R"({"file_size":"99x","download_url":"http://p/w.cab"})", true, false, u"http://p/w.cab",
        -1, ""},
