@@ -319,6 +319,12 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
   empty_secret["oauth_token_secret"] = "";
   nlohmann::json empty_queue = AccountJson(AccountB());
   empty_queue["qname"] = "";
+  // Fields of the wrong kind: the account is not whole.
+  auto with = [](const char* key, nlohmann::json value) {
+    nlohmann::json reply = AccountJson(AccountB());
+    reply[key] = std::move(value);
+    return reply;
+  };
   const struct {
     const char* name;
     std::string password;
@@ -329,6 +335,8 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"wrong password", "wrong", {}, false, u"用户名或密码错误"},
       {"server error", "pw-b", {Reply::Json(500, {{"error", "busy"}})}, true, u""},
       {"not JSON", "pw-b", {Reply::Raw(200, "<html>gateway</html>")}, true, u""},
+      {"a list", "pw-b", {Reply::Json(200, nlohmann::json::array({AccountJson(AccountB())}))}, true,
+       u""},
       {"cut off", "pw-b", {Reply::Json(200, AccountJson(AccountB())).CutMidBody()}, true, u""},
       {"no secret", "pw-b", {Reply::Json(200, no_secret)}, false, u""},
       {"no queue", "pw-b", {Reply::Json(200, no_queue)}, false, u""},
@@ -341,6 +349,14 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"empty token", "pw-b", {Reply::Json(200, empty_token)}, false, kIncomplete},
       {"empty secret", "pw-b", {Reply::Json(200, empty_secret)}, false, kIncomplete},
       {"empty queue", "pw-b", {Reply::Json(200, empty_queue)}, false, kIncomplete},
+      {"uid \"2002x\"", "pw-b", {Reply::Json(200, with("uid", "2002x"))}, false, kIncomplete},
+      {"uid \"99999999999999999999\"", "pw-b",
+       {Reply::Json(200, with("uid", "99999999999999999999"))}, false, kIncomplete},
+      {"uid 2002.5", "pw-b", {Reply::Json(200, with("uid", 2002.5))}, false, kIncomplete},
+      {"uid true", "pw-b", {Reply::Json(200, with("uid", true))}, false, kIncomplete},
+      {"token a number", "pw-b", {Reply::Json(200, with("oauth_token", 7))}, false, kIncomplete},
+      {"queue a list", "pw-b", {Reply::Json(200, with("qname", nlohmann::json::array({"q"})))},
+       false, kIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
