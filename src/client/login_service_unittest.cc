@@ -264,6 +264,35 @@ TEST_F(LoginServiceTest, ResetHooksFindThePreviousLoginForgottenAndSaved) {
   EXPECT_EQ("0 [] []", seen);
 }
 
+// A restored login that another account replaces is gone, in memory and in
+// the profile, before the reset hooks wipe its data: a process ending
+// inside them restores nothing of it, and a refused login leaves no token
+// of it behind.
+TEST_F(LoginServiceTest, ResetHooksFindARestoredLoginsTokenAndQueueGone) {
+  SeedEarlierAccount(AccountA().mobile);
+  wuzo_testing::SaveLogin(UTF8ToWide(AccountA().token), u"secret-a");
+  Profile::GetInstance()->SetString(profile_key::WUZO_QUEUE_NAME, u"queue-a");
+  ASSERT_EQ(LoginService::LOGIN_RESTORED, service()->login_state());
+  static std::string seen;
+  AccountHooks::AddResetHook(AccountHooks::kResetMainDatabase, [] {
+    LoginService* login = LoginService::GetInstance();
+    Profile* profile = Profile::GetInstance();
+    seen = "memory [" + login->GetOAuthToken()->token + "] [" + login->GetOAuthToken()->secret +
+           "] [" + WideToUTF8(login->queue_name()) + "] " + (login->auto_login() ? "1" : "0") +
+           ", stored [" + WideToUTF8(profile->GetProtectedString(profile_key::WUZO_TOKEN)) + "] [" +
+           WideToUTF8(profile->GetProtectedString(profile_key::WUZO_TOKEN_SECRET)) + "] [" +
+           WideToUTF8(profile->GetString(profile_key::WUZO_QUEUE_NAME)) + "] " +
+           WideToUTF8(profile->GetString(profile_key::WUZO_AUTOLOGIN));
+  });
+  service_->SetReplies("user/show.json", {Reply::Json(500, {{"error", "down"}})});
+  std::u16string error;
+  EXPECT_FALSE(service()->Login(Mobile(AccountB()), Password(AccountB()), &error));
+  EXPECT_EQ("memory [] [] [] 0, stored [] [] [] 0", seen);
+  EXPECT_EQ(LoginService::LOGOUT, service()->login_state());
+  EXPECT_EQ("", service()->GetOAuthToken()->token);
+  EXPECT_EQ(u"", service()->queue_name());
+}
+
 TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
   nlohmann::json no_secret = AccountJson(AccountB());
   no_secret.erase("oauth_token_secret");
@@ -283,6 +312,19 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
   zero_text_uid["uid"] = "0";
   nlohmann::json no_uid = AccountJson(AccountB());
   no_uid.erase("uid");
+  // Present but empty: nothing to sign with or to read messages from.
+  nlohmann::json empty_token = AccountJson(AccountB());
+  empty_token["oauth_token"] = "";
+  nlohmann::json empty_secret = AccountJson(AccountB());
+  empty_secret["oauth_token_secret"] = "";
+  nlohmann::json empty_queue = AccountJson(AccountB());
+  empty_queue["qname"] = "";
+  // Fields of the wrong kind: the account is not whole.
+  auto with = [](const char* key, nlohmann::json value) {
+    nlohmann::json reply = AccountJson(AccountB());
+    reply[key] = std::move(value);
+    return reply;
+  };
   const struct {
     const char* name;
     std::string password;
@@ -293,6 +335,8 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"wrong password", "wrong", {}, false, u"用户名或密码错误"},
       {"server error", "pw-b", {Reply::Json(500, {{"error", "busy"}})}, true, u""},
       {"not JSON", "pw-b", {Reply::Raw(200, "<html>gateway</html>")}, true, u""},
+      {"a list", "pw-b", {Reply::Json(200, nlohmann::json::array({AccountJson(AccountB())}))}, true,
+       u""},
       {"cut off", "pw-b", {Reply::Json(200, AccountJson(AccountB())).CutMidBody()}, true, u""},
       {"no secret", "pw-b", {Reply::Json(200, no_secret)}, false, u""},
       {"no queue", "pw-b", {Reply::Json(200, no_queue)}, false, u""},
@@ -302,6 +346,17 @@ TEST_F(LoginServiceTest, FailedLoginsKeepTheEarlierAccountAndSayWhy) {
       {"uid 0", "pw-b", {Reply::Json(200, zero_uid)}, false, kIncomplete},
       {"uid \"0\"", "pw-b", {Reply::Json(200, zero_text_uid)}, false, kIncomplete},
       {"no uid", "pw-b", {Reply::Json(200, no_uid)}, false, kIncomplete},
+      {"empty token", "pw-b", {Reply::Json(200, empty_token)}, false, kIncomplete},
+      {"empty secret", "pw-b", {Reply::Json(200, empty_secret)}, false, kIncomplete},
+      {"empty queue", "pw-b", {Reply::Json(200, empty_queue)}, false, kIncomplete},
+      {"uid \"2002x\"", "pw-b", {Reply::Json(200, with("uid", "2002x"))}, false, kIncomplete},
+      {"uid \"99999999999999999999\"", "pw-b",
+       {Reply::Json(200, with("uid", "99999999999999999999"))}, false, kIncomplete},
+      {"uid 2002.5", "pw-b", {Reply::Json(200, with("uid", 2002.5))}, false, kIncomplete},
+      {"uid true", "pw-b", {Reply::Json(200, with("uid", true))}, false, kIncomplete},
+      {"token a number", "pw-b", {Reply::Json(200, with("oauth_token", 7))}, false, kIncomplete},
+      {"queue a list", "pw-b", {Reply::Json(200, with("qname", nlohmann::json::array({"q"})))},
+       false, kIncomplete},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,6 +410,16 @@ TEST_F(LoginServiceTest, UidAsTextAndCountryCode) {
   EXPECT_EQ("852", nlohmann::json::parse(service_->Requests()[0].body)["zone_code"]);
 }
 
+TEST_F(LoginServiceTest, TheLoginReplysAvatarIsKeptAndSaved) {
+  nlohmann::json reply = AccountJson(AccountB());
+  reply["avatar"] = "http://img.example/b.png";
+  service_->SetReplies("user/login.json", {Reply::Json(200, reply)});
+  std::u16string error;
+  ASSERT_TRUE(service()->Login(Mobile(AccountB()), Password(AccountB()), &error));
+  EXPECT_EQ(u"http://img.example/b.png", service()->avatar_url());
+  EXPECT_EQ("http://img.example/b.png", Setting("WUZO_AVATAR_URL"));
+}
+
 WUZO_CHILD_MAIN(restored_login) {
   base::AtExitManager at_exit;
   ConfigureClient("", "");
@@ -392,16 +457,19 @@ TEST_F(LoginServiceTest, OnlyAWholeStoredTokenIsRestored) {
     std::u16string token;
     std::u16string secret;
     bool restored;
+    bool auto_login = true;
   } cases[] = {
       {"token and secret", u"token-b", u"secret-b", true},
       {"no secret", u"token-b", u"", false},
       {"no token", u"", u"secret-b", false},
+      {"auto-login off", u"token-b", u"secret-b", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
     wuzo_testing::SaveLogin(c.token, c.secret);
+    if (!c.auto_login) Profile::GetInstance()->SetInt(profile_key::WUZO_AUTOLOGIN, 0);
     EXPECT_EQ(c.restored ? LoginService::LOGIN_RESTORED : LoginService::LOGOUT,
               service()->login_state());
     EXPECT_EQ(c.restored ? Messages({{kMsgLoginStateChanged, 1}}) : Messages(), TakeMessages());
@@ -566,6 +634,37 @@ TEST_F(LoginServiceTest, VerifyCodeRegistrationSurvivesARestart) {
   ASSERT_EQ(2u, creates.size());
   EXPECT_EQ(1, nlohmann::json::parse(creates[0].body)["gender"]);
   EXPECT_EQ(2, nlohmann::json::parse(creates[1].body)["gender"]);
+}
+
+// A verify code the service did not send is nothing to wait for: the phone
+// number is not taken and a login stays possible.
+TEST_F(LoginServiceTest, AVerifyCodeRequestTheServiceRefusesWaitsForNothing) {
+  const struct {
+    const char* name;
+    Reply reply;
+    std::u16string error;
+  } cases[] = {
+      {"refused", Reply::Error("该手机号已注册"), u"该手机号已注册"},
+      {"server error", Reply::Json(500, {{"error", "busy"}}), u""},
+      {"not JSON", Reply::Raw(200, "<html>gateway</html>"), u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::u16string error;
+    ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));
+    TakeMessages();
+    service_->SetReplies("register/verifycode.json", {c.reply});
+    EXPECT_FALSE(service()->RequestVerifyCode(u"13700000005", &error));
+    EXPECT_EQ(c.error, error);
+    EXPECT_FALSE(service()->waiting_verify_code());
+    EXPECT_TRUE(TakeMessages().empty());
+    EXPECT_EQ("<none>", Setting("IS_WAITING_VERIFY_CODE"));
+    EXPECT_EQ("<none>", Setting("PHONE_NUMBER"));
+    EXPECT_EQ(AccountA().mobile, Setting("WUZO_USERNAME"));
+    EXPECT_EQ(u"", service()->phone_number());
+  }
 }
 
 TEST_F(LoginServiceTest, GuestAccountIsCheckedBeforeTheEarlierOneGoesThenBound) {

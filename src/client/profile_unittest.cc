@@ -1,6 +1,7 @@
 #include "client/profile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -283,6 +284,32 @@ TEST_F(ProfileTest, ProtectedValuesAreEncryptedAndBoundToTheirKey) {
   EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN_SECRET));
 }
 
+// A protected value that was cut short or damaged reads as nothing.
+TEST_F(ProfileTest, DamagedProtectedValuesReadAsNothing) {
+  ASSERT_TRUE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"secret-token-1"));
+  const std::string stored = RawValue("WUZO_TOKEN");
+  const std::string prefix = "wuzo-protected-v1:";
+  ASSERT_EQ(0u, stored.find(prefix));
+  std::string flipped = stored;
+  flipped[prefix.size() + 30] = flipped[prefix.size() + 30] == '0' ? '1' : '0';
+  const struct {
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"nonce only", stored.substr(0, prefix.size() + 24)},
+      {"nonce and part of the tag", stored.substr(0, prefix.size() + 24 + 30)},
+      {"odd length", stored.substr(0, stored.size() - 1)},
+      {"not hex", stored.substr(0, stored.size() - 2) + "zz"},
+      {"a byte changed", flipped},
+      {"prefix only", prefix},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    profile_->SetString(profile_key::WUZO_TOKEN, UTF8ToWide(c.value));
+    EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN));
+  }
+}
+
 TEST_F(ProfileTest, LegacyPlainValueLoadsAndIsStoredProtected) {
   profile_->SetString(profile_key::WUZO_TOKEN_SECRET, u"plain-old-secret");
   EXPECT_EQ(u"plain-old-secret", profile_->GetProtectedString(profile_key::WUZO_TOKEN_SECRET));
@@ -294,6 +321,17 @@ TEST_F(ProfileTest, LegacyPlainValueLoadsAndIsStoredProtected) {
 TEST_F(ProfileTest, KeyFileOthersCanReadIsRefused) {
   ASSERT_TRUE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"t"));
   ASSERT_EQ(0, chmod((dir_ + "/profile.key").c_str(), 0644));
+  EXPECT_FALSE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"other"));
+  EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN));
+}
+
+// A key file that belongs to another user may have been put there by that
+// user: nothing is sealed with it or opened with it. (Giving the file away
+// needs root, which the tests run as.)
+TEST_F(ProfileTest, KeyFileOfAnotherUserIsRefused) {
+  ASSERT_TRUE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"t"));
+  const uid_t nobody = geteuid() == 65534 ? 65533 : 65534;
+  ASSERT_EQ(0, chown((dir_ + "/profile.key").c_str(), nobody, getegid()));
   EXPECT_FALSE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"other"));
   EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN));
 }

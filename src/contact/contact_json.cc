@@ -29,6 +29,12 @@ const char* ImProtocolName(int64_t property) {
   return "";
 }
 
+// Within 1901-2099 every fourth year is a leap year.
+int DaysInMonth(int64_t year, int64_t month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
+}
+
 void SetIfNotEmpty(DictionaryValue* json, const char16_t* key, const std::u16string& value) {
   if (!value.empty()) json->SetWideString(key, value);
 }
@@ -195,6 +201,10 @@ void ParseBirthday(const std::u16string& text, base::Time* birthday) {
     if (!WideStringToInt64(pieces[i], &numbers[i])) return;
   }
   if (numbers[0] < 1901 || numbers[0] > 2099) return;
+  // Checked before any narrowing: a month of 2^32 + 1 would read as January.
+  if (numbers[1] < 1 || numbers[1] > 12 || numbers[2] < 1 ||
+      numbers[2] > DaysInMonth(numbers[0], numbers[1]))
+    return;
   base::Time::Exploded exploded = {};
   exploded.year = static_cast<int>(numbers[0]);
   exploded.month = static_cast<int>(numbers[1]);

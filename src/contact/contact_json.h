@@ -29,7 +29,8 @@ bool BuildContactJson(ContactWithData* contact, DictionaryValue* json);
 bool ParseContactJson(const DictionaryValue& json, ContactWithData* contact);
 
 // "YYYY-MM-DD" (pieces trimmed, whole decimal numbers) as local midnight;
-// any other text, or a year outside 1901-2099, leaves `birthday` alone.
+// any other text, a year outside 1901-2099 or a day the calendar does not
+// have leaves `birthday` alone.
 void ParseBirthday(const std::u16string& text, base::Time* birthday);
 
 // Adds one item of `property` per element of the array `key` that is an

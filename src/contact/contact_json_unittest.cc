@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
@@ -112,6 +113,15 @@ TEST(ContactJsonTest, BirthdayParsingKeepsTheFieldOnBadText) {
   } cases[] = {
       {"2099-12-31", LocalDate(2099, 12, 31)},
       {"1901-01-01", LocalDate(1901, 1, 1)},
+      {"2000-02-29", LocalDate(2000, 2, 29)},
+      {"1985-12-31", LocalDate(1985, 12, 31)},
+      {"1985-13-01", kBefore},
+      {"1985-00-10", kBefore},
+      {"1985-04-31", kBefore},
+      {"1985-02-29", kBefore},
+      {"1985-01-00", kBefore},
+      {"1985-4294967297-05", kBefore},
+      {"1985-01-4294967301", kBefore},
       {"1900-01-01", kBefore},
       {"2100-01-01", kBefore},
       {"1980--03-05", kBefore},
@@ -149,6 +159,22 @@ TEST(ContactJsonTest, ItemsWithoutValueOrNotObjectsAreSkipped) {
   EXPECT_EQ(u"", contact.data_[0].label);
   EXPECT_EQ(u"138", contact.data_[0].value);
   EXPECT_EQ(1, contact.data_[0].identifier);
+}
+
+TEST(ContactJsonTest, AddressesThatAreNotObjectsAreSkipped) {
+  ContactWithData contact;
+  Parse("{\"addresses\":[{\"type\":\"HOME\",\"city\":\"北京\"},\"x\",7,"
+        "{\"type\":\"WORK\",\"street\":\"长安街\"}]}",
+        &contact);
+  std::vector<ContactAddress> addresses;
+  ContactAddress address;
+  for (bool more = contact.GetFirstAddress(&address); more; more = contact.GetNextAddress(&address))
+    addresses.push_back(address);
+  ASSERT_EQ(2u, addresses.size());
+  EXPECT_EQ(u"HOME", addresses[0].label);
+  EXPECT_EQ(u"北京", addresses[0].city);
+  EXPECT_EQ(u"WORK", addresses[1].label);
+  EXPECT_EQ(u"长安街", addresses[1].street);
 }
 
 TEST(ContactJsonTest, NameStandsInOnlyForAnEmptyDisplayName) {

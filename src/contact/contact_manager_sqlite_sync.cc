@@ -528,14 +528,19 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
 
 bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> local, remote;
-  std::vector<int64_t> pending_ids;
+  std::vector<int64_t> pending_ids, deleting_ids;
   if (!GetSyncList(SYNC_LIST_ON_SERVICE, &local) ||
       !ReadIds("SELECT contact_id FROM contact WHERE delete_state=0 AND server_cid<>0 AND "
                "(create_state<>0 OR update_state=1)",
                &pending_ids) ||
+      !ReadIds("SELECT server_cid FROM contact WHERE delete_state<>0 AND server_cid<>0",
+               &deleting_ids) ||
       !GetRemoteSidList(&remote))
     return false;
   const std::set<int64_t> pending(pending_ids.begin(), pending_ids.end());
+  // Deleted here, and the service has not confirmed it yet: the deletion
+  // goes again next run, so the contact must not come back as a new one.
+  const std::set<int64_t> deleting(deleting_ids.begin(), deleting_ids.end());
   std::sort(remote.begin(), remote.end(),
             [](const SyncRecord& a, const SyncRecord& b) { return a.server_cid < b.server_cid; });
 
@@ -549,8 +554,11 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
       if (!pending.count(local[l].contact_id)) removals.push_back(local[l]);
       ++l;
     } else if (l == local.size() || remote[r].server_cid < local[l].server_cid) {
-      fetch.push_back(remote[r++]);
-      ++fetched_new;
+      if (!deleting.count(remote[r].server_cid)) {
+        fetch.push_back(remote[r]);
+        ++fetched_new;
+      }
+      ++r;
     } else {
       if (local[l].server_mdate != remote[r].server_mdate) {
         SyncRecord changed = remote[r];

@@ -620,5 +620,121 @@ TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
   }
 }
 
+// An edit is done once the service takes it, also over a copy changed there
+// meanwhile (303: the phone's copy wins); one it did not take stays to go
+// again and counts as failed.
+TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
+  const struct {
+    const char* what;
+    bool changed_there;
+    bool refused;
+    std::vector<int> counters;
+    const char* row;
+  } cases[] = {
+      {"taken", false, false, {0, 0, 0, 0, 0, 1, 0, 0}, "Ann:000:s"},
+      {"taken over a newer copy (303)", true, false, {0, 0, 0, 0, 0, 1, 0, 0}, "Ann:000:s"},
+      {"refused", false, true, {0, 0, 0, 0, 0, 0, 0, 1}, "Ann:010:s"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    ContactManagerSqlite phone(true, false);
+    ContactWithData edited;
+    ASSERT_TRUE(phone.GetContactById(IdOf("Ann"), &edited));
+    edited.note_ = u"edited";
+    ASSERT_TRUE(phone.UpdateContact(&edited));
+    if (c.changed_there) ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Ann"], ServiceCard("Ann")));
+    const std::string path = "contact/update/" + std::to_string(ids["Ann"]) + ".json";
+    if (c.refused) service_->SetReplies(path, {Reply::Json(500, {{"error", "busy"}})});
+    SyncResultRecord result;
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(c.counters, Counters(result));
+    EXPECT_EQ(std::vector<std::string>({c.row, "Bob:000:s"}), LocalRows());
+
+    service_->SetReplies(path, {});
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(c.refused ? 1u : 0u, RunRequestsTo("update"));
+    EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
+    EXPECT_EQ("edited", endpoints_->Contacts(kOwner)[ids["Ann"]]["note"]);
+  }
+}
+
+// A deletion the service did not confirm, refused or left out of its
+// answer, keeps the contact marked deleted, counts as failed and goes again;
+// the download meanwhile does not bring the contact back.
+TEST_F(ServerSyncTest, ADeletionTheServiceDidNotConfirmGoesAgain) {
+  const struct {
+    const char* what;
+    bool left_out;  // else refused
+  } cases[] = {
+      {"refused", false},
+      {"left out of the answer", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Ann")));
+    if (c.left_out)
+      service_->SetReplies("contact/destroy_batch.json",
+                           {Reply::Json(200, nlohmann::json::array())});
+    else
+      endpoints_->RefuseDestroyOf(ids["Ann"]);
+    SyncResultRecord result;
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<int>({0, 0, 0, 0, 0, 0, 0, 1}), Counters(result));
+    // Still marked deleted, and not back on the phone as a new contact.
+    EXPECT_EQ(std::vector<std::string>({"Ann:011:s", "Bob:000:s"}), LocalRows());
+    EXPECT_EQ(1, PhoneItems());
+
+    service_->SetReplies("contact/destroy_batch.json", {});
+    endpoints_->ClearFaults();
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"contact/destroy_batch.json", "contact.json"}),
+              RunRequests());
+    EXPECT_EQ(std::vector<int>({0, 0, 0, 0, 0, 0, 1, 0}), Counters(result));
+    EXPECT_EQ(std::vector<std::string>({"Bob:000:s"}), LocalRows());
+    EXPECT_EQ(std::vector<std::string>({"Bob"}), ServiceNames());
+  }
+}
+
+// The assistant's contact (service id 1) is none of the user's at the
+// service: deleting it here asks the service nothing.
+TEST_F(ServerSyncTest, DeletingTheAssistantsContactSendsNothing) {
+  SeedSynced({"Ann", "Bob"});
+  ContactWithData zed = Person(u"", u"Zed", u"10000");
+  ASSERT_NE(0, ContactManagerSqlite(true, false).AddContact(&zed));
+  ASSERT_TRUE(ContactDb()->Execute(
+      "UPDATE contact SET server_cid=1, create_state=0 WHERE first_name='Zed'"));
+  ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Zed")));
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"contact.json"}), RunRequests());
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
+}
+
+// A create the service answers without an id has made nothing there: the
+// contact stays to be created.
+TEST_F(ServerSyncTest, ACreateAnsweredWithoutAnIdStaysToBeCreated) {
+  SeedSynced({"Ann"});
+  ContactWithData eve = Person(u"", u"Eve", u"13700000001");
+  ASSERT_NE(0, ContactManagerSqlite(true, false).AddContact(&eve));
+  service_->SetReplies("contact/create_batch.json",
+                       {Reply::Json(200, nlohmann::json::array(
+                                             {{{"status", 201}, {"id", 0}, {"modified_at", 5}}}))});
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<int>({0, 0, 0, 0, 0, 0, 0, 1}), Counters(result));
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Eve:100:-"}), LocalRows());
+
+  service_->SetReplies("contact/create_batch.json", {});
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(1, result.created);
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Eve:000:s"}), LocalRows());
+}
+
 }  // namespace
 }  // namespace contact

@@ -139,6 +139,27 @@ TEST(OAuthTest, EmptyQueryPiecesTakeNoPlaceOfSignedOnes) {
   }
 }
 
+// Parameters sort by name, then by value, whatever the characters that
+// follow a shorter name in a longer one.
+TEST(OAuthTest, ParametersSortByNameThenValue) {
+  const OAuthToken token = {"t", "s"};
+  EXPECT_EQ(
+      "GET&http%3A%2F%2Fh%2Fx.json&a%3D3%26a-b%3D1%26a.c%3D0%26b%3D10%26b%3D2%26"
+      "oauth_consumer_key%3D0123456789abcdef0123456789abcdef012345678%26oauth_nonce%3Dn%26"
+      "oauth_signature_method%3DHMAC-SHA1%26oauth_timestamp%3D1000%26oauth_token%3Dt%26"
+      "oauth_version%3D1.0",
+      OAuthBaseString(kConsumer, "GET", "http://h/x.json?b=2&a.c=0&a-b=1&b=10&a=3", 1000, "n",
+                      nullptr, &token));
+}
+
+// The header carries the nonce escaped, as it carries the signature.
+TEST(OAuthTest, TheHeaderCarriesTheNonceEscaped) {
+  const OAuthToken token = {"t", "s"};
+  std::string header = BuildOAuthHeader(kConsumer, "GET", "http://h/x.json", 1000, "n/+=", nullptr,
+                                        &token);
+  EXPECT_NE(std::string::npos, header.find(", oauth_nonce=\"n%2F%2B%3D\", ")) << header;
+}
+
 TEST(OAuthTest, HeaderSafeTextHasNoControlBytesOrQuotes) {
   const struct {
     std::string text;

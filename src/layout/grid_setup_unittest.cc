@@ -40,6 +40,26 @@ TEST(HorizontalGridTest, EachChildAddsItsColumnAndMarginSpacers) {
   EXPECT_EQ(gfx::Rect(220, 0, 20, 60), bare->GetBounds());
 }
 
+// Weighted columns share the spare width; a wrap-content child keeps its
+// preferred width at the start of its column, a fill-parent one fills it.
+TEST(HorizontalGridTest, AWrapContentChildKeepsItsWidthInAWeightedColumn) {
+  views::View host;
+  HorizontalGrid grid(&host);
+  views::View* children[2];
+  const int widths[2] = {LayoutData::kWrapContent, LayoutData::kFillParent};
+  for (int i = 0; i < 2; ++i) {
+    children[i] = new SizedView(gfx::Size(30, 10));
+    auto* data = new GridLayoutData;
+    data->width = widths[i];
+    data->weight = 1.0f;
+    children[i]->SetLayoutData(data);
+    grid.Add(children[i]);
+  }
+  host.SetBounds(0, 0, 200, 60);
+  EXPECT_EQ(gfx::Rect(0, 0, 30, 60), children[0]->GetBounds());
+  EXPECT_EQ(gfx::Rect(100, 0, 100, 60), children[1]->GetBounds());
+}
+
 TEST(ColumnGridTest, SevenChildrenInThreeColumnsMakeRowsOfThreeThreeOne) {
   views::View host;
   ColumnGridSpec spec;

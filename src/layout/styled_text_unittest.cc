@@ -117,6 +117,8 @@ TEST(StyledTextParserTest, PatternSetsMakeTheirRuns) {
       {u"<A href=\"x\">go</a>!", "T:<A href=\"x\">go</a>!"},
       {u"<a href=\"x\">never closed", "T:<a href=\"x\">never closed"},
       {u"<abbr href=\"x\">go</a>", "T:<abbr href=\"x\">go</a>"},
+      // The target ends at its own closing quote.
+      {u"<a href=\"x\" title=\"t\">go</a>", "L:go>x"},
       {u"hi[微笑][大笑]", "T:hi | E:emo_im_smile | E:emo_im_big_smile"},
       {u"[微笑", "T:[微笑"},
       {u"a\n[泪奔]\n", "T:a | B | E:emo_im_cry | B"},
@@ -145,6 +147,8 @@ TEST(StyledTextParserTest, MentionsTakeTheShortestKnownNameAndNeverReadPastTheEn
       {u"x@a", "T:x@a", {}},
       {u"@xy", "T:@xy", {u"xy"}},
       {u"@xyz", "T:@xyz", {u"xy", u"xyz"}},
+      // Names are two to four characters long.
+      {u"@vwxyz!", "T:@vwxyz!", {u"vw", u"vwx", u"vwxy"}},
       {u"@", "T:@", {}},
   };
   for (const Case& c : cases) {
@@ -180,6 +184,31 @@ TEST(StyledTextParserTest, NumberedMentionsNameTheParsersRecords) {
     mention->AddName(u"amy");
     mention->AddName(u"bob");
     parser.AddElementParser(std::move(mention));
+    scoped_refptr<StyledText> text(new StyledText);
+    parser.Parse(c.text, text.get());
+    EXPECT_EQ(c.runs, Describe(*text));
+  }
+}
+
+TEST(StyledTextParserTest, OnlyDecimalDigitsNumberAMention) {
+  FakeUsers users({});
+  StyledTextParser parser;
+  auto mention = std::make_unique<MentionParser>(&users);
+  for (char16_t c = u'a'; c <= u'l'; ++c) mention->AddName(std::u16string(3, c));
+  parser.AddElementParser(std::move(mention));
+  struct Case {
+    const char16_t* text;
+    const char* runs;
+  } cases[] = {
+      {u"[@11]", "M:@lll"},
+      // ':' follows '9' and '/' precedes '0': as digits they would count 10
+      // and 9 (1 * 10 - 1).
+      {u"[@:]", "T:[@:]"},
+      {u"[@1/]", "T:[@1/]"},
+      {u"[@\uFF11]", "T:[@\uFF11]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.text));
     scoped_refptr<StyledText> text(new StyledText);
     parser.Parse(c.text, text.get());
     EXPECT_EQ(c.runs, Describe(*text));

@@ -63,6 +63,12 @@ TEST(VerticalLayoutTest, PlacesChildrenByTheirRecords) {
       {"a weighted child's margins come out of its share",
        {{{10, 10}, kFill, 100}, {{10, 10}, kFill, kWrap, 1.0f, 1, 0, {0, 5, 0, 15}}},
        {{0, 0, 200, 100}, {0, 105, 200, 180}}},
+      {"margins larger than a weighted child's share leave it no height",
+       {{{10, 10}, kFill, 250}, {{10, 10}, kFill, kWrap, 1.0f, 1, 0, {0, 30, 0, 40}}},
+       {{0, 0, 200, 250}, {0, 280, 200, 0}}},
+      {"a fixed child's margins count against the weighted share",
+       {{{10, 10}, kFill, 40, 0, 1, 0, {0, 5, 0, 15}}, {{10, 10}, kFill, kWrap, 1.0f}},
+       {{0, 5, 200, 40}, {0, 60, 200, 240}}},
       {"fill parent takes the rest, a second one gets nothing",
        {{{10, 10}, kFill, 100}, {{10, 10}, kFill, kFill}, {{10, 10}, kFill, kFill}},
        {{0, 0, 200, 100}, {0, 100, 200, 200}, {0, 300, 200, 0}}},
@@ -152,6 +158,9 @@ TEST(VerticalLayoutTest, PreferredSizeStacksUnweightedChildren) {
   // A fill-parent child prefers the host's width and what is left of its height.
   VerticalHost filling({{{70, 10}, kWrap, 100}, {{10, 10}, kFill, kFill}});
   EXPECT_EQ(gfx::Size(200, 300), filling.host()->GetPreferredSize());
+  // Its margins do not narrow what it prefers.
+  VerticalHost filling_inset({{{10, 10}, kFill, 100, 0, 1, 0, {10, 0, 20, 0}}});
+  EXPECT_EQ(gfx::Size(200, 100), filling_inset.host()->GetPreferredSize());
   // Any weighted child makes the host prefer at least its current height.
   VerticalHost weighted({{{70, 10}, kWrap, 100}, {{500, 900}, kWrap, kWrap, 1.0f}});
   EXPECT_EQ(gfx::Size(70, 300), weighted.host()->GetPreferredSize());

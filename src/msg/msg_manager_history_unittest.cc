@@ -88,6 +88,39 @@ TEST_F(HistoryTest, RecentPageIsStoredWithItsUnreadConversations) {
   EXPECT_EQ(4, RowCount());
 }
 
+// "unread_num" counts when it is a positive integer or a text of digits
+// alone whose value a count can hold.
+TEST_F(HistoryTest, OnlyAPositiveCountMarksAConversationUnread) {
+  const struct {
+    nlohmann::json count;
+    bool unread;
+  } cases[] = {
+      {3, true},
+      {"3", true},
+      {"000000000000000003", true},
+      {0, false},
+      {"0", false},
+      {-3, false},
+      {"-3", false},
+      {"3x", false},
+      {"", false},
+      {2.5, false},
+      {true, false},
+      {"18446744073709551617", false},  // 2^64 + 1: past what a count holds
+  };
+  QuietManager manager;
+  int64_t sender = 12;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count.dump());
+    nlohmann::json page = nlohmann::json::array();
+    page.push_back(Message("u" + std::to_string(sender), sender, Owner(), "t"));
+    page.back()["unread_num"] = c.count;
+    EXPECT_EQ(c.unread ? UTF8ToWide(std::to_string(sender)) : u"",
+              manager.ImportHistory(page.dump()));
+    ++sender;
+  }
+}
+
 TEST_F(HistoryTest, OneFetchAtATimeAndFailuresKeepTheUnreadIds) {
   auto gate = std::make_shared<fake_service::Gate>();
   service_->SetReplies("im/all.json", {Reply::Json(500, {}).HeldBy(gate)});

@@ -73,6 +73,14 @@ TEST_F(MsgBodyTest, ParseMessage) {
        true, u"12", 12, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 3},
       {R"({"id":"m","sender":{"id":12},"receiver":[],"content":{"text":"t"},"client_id":7})",
        true, u"12", 12, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 7},
+      // A sender id in text is digits alone, and no more of them than a uid
+      // can hold: anything else names nobody.
+      {R"({"id":"m","sender":{"id":"-12"},"receiver":[],"content":{"text":"t"}})",
+       true, u"0", 0, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 0},
+      {R"({"id":"m","sender":{"id":"+12"},"receiver":[],"content":{"text":"t"}})",
+       true, u"0", 0, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 0},
+      {R"({"id":"m","sender":{"id":"9999999999999999999"},"receiver":[],"content":{"text":"t"}})",
+       true, u"0", 0, CHAT_FILE_TEXT, u"t", CHAT_STATE_RECEIVED, 0},
   };
   for (const Case& c : cases) {
     ChatMessage message;

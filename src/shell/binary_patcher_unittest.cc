@@ -15,12 +15,14 @@
 #include "gtest/gtest.h"
 #include "platform/storage/file_test_support.h"
 #include "shell/patch_writer_test_util.h"
+#include "shell/sha256_hex.h"
 #include "testing/child_process.h"
 
 namespace shell {
 namespace {
 
 using testing_patch::Assemble;
+using testing_patch::Compress;
 using testing_patch::MakePatch;
 using testing_patch::Segment;
 using testing_patch::Value;
@@ -112,6 +114,10 @@ TEST(BinaryPatcherTest, DamagedOrLyingPatchesFailWithoutOutput) {
   const std::string good = MakePatch(old_data, "0123456789ABCDEF!!");
   const std::string diff(10, '\0');
   const int64_t kBig = int64_t{1} << 31;
+  // Blocks that decode whole although the header says the difference block
+  // runs one byte past the file; the extra block is never read.
+  const std::string ctrl_block = Compress(Value(10) + Value(0) + Value(0));
+  const std::string diff_block = Compress(diff);
   struct Case {
     const char* name;
     std::string patch;
@@ -120,10 +126,15 @@ TEST(BinaryPatcherTest, DamagedOrLyingPatchesFailWithoutOutput) {
       {"short header", good.substr(0, 31)},
       {"wrong magic", "BSDIFF41" + good.substr(8)},
       {"negative control length", Header(Value(-1), Value(0), Value(0))},
+      // As unsigned numbers the two lengths would add up to nothing.
+      {"negative control length beside a positive one", Header(Value(-1), Value(1), Value(0))},
       {"negative new size", Header(Value(0), Value(0), Value(-5))},
       {"new size of 2^31", Header(Value(0), Value(0), Value(kBig))},
       {"new size above 32 bits", Header(Value(0), Value(0), Value(int64_t{1} << 40))},
       {"lengths past the file", Header(Value(1000), Value(1000), Value(4), good.substr(32))},
+      {"lengths one byte past the file",
+       Header(Value(static_cast<int64_t>(ctrl_block.size())),
+              Value(static_cast<int64_t>(diff_block.size()) + 1), Value(10), ctrl_block + diff_block)},
       {"truncated blocks", good.substr(0, good.size() - 30)},
       {"diff run past the new size", Assemble({{11, 0, 0}}, diff + "x", "", 10)},
       {"diff run far past the new size",
@@ -184,6 +195,38 @@ TEST(BinaryPatcherTest, FilesArePatchedAndAFailureWritesNothing) {
   EXPECT_FALSE(ApplyBinaryPatch(FilePath(folder.Wide("missing")), FilePath(folder.Wide("other")),
                                 FilePath(folder.Wide("good.patch")), {}, &error));
   EXPECT_FALSE(folder.Exists("other"));
+}
+
+TEST(BinaryPatcherTest, DigestsVouchForTheOldFileAndTheNewOne) {
+  platform::ScopedTestFolder folder;
+  ASSERT_TRUE(folder.valid());
+  folder.Write("old", "the old version");
+  folder.Write("good.patch", MakePatch("the old version", "the new version"));
+  const std::string old_digest = Sha256Hex("the old version");
+  const std::string new_digest = Sha256Hex("the new version");
+  const std::string other_digest = Sha256Hex("another version");
+  const struct {
+    const char* name;
+    PatchDigests expected;
+    bool applies;
+  } cases[] = {
+      {"both match", {old_digest, new_digest}, true},
+      {"no digests", {"", ""}, true},
+      {"another old file", {other_digest, new_digest}, false},
+      {"another new file", {old_digest, other_digest}, false},
+      {"only the old one, another", {other_digest, ""}, false},
+      {"only the new one, another", {"", other_digest}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    EXPECT_EQ(c.applies, ApplyBinaryPatch(FilePath(folder.Wide("old")), FilePath(folder.Wide("new")),
+                                          FilePath(folder.Wide("good.patch")), c.expected, &error));
+    EXPECT_EQ(c.applies, folder.Exists("new"));
+    EXPECT_EQ(c.applies, error.empty()) << error;
+    if (c.applies) EXPECT_EQ("the new version", folder.Read("new"));
+    unlink(folder.Native("new").c_str());
+  }
 }
 
 // A bzip2 stream of `mib` MiB of zero bytes, compressed a MiB at a time: a

@@ -26,6 +26,23 @@ TEST(UpdateReplyTest, PatchFieldsWinWhenAPatchIsOffered) {
       {R"({"current_version":"1.02","file_size":"99","download_url":"http://p/w.cab","sha256":"cd"})",
        true, false, u"http://p/w.cab", 99, "cd"},
       {R"({"current_version":"1.02"})", true, false, u"", -1, ""},
+      // Only a patch's size says that one is offered.
+      {R"({"patch_download_url":"http://p/u.zip","patch_sha256":"ab","download_url":"http://p/w.cab",)"
+       R"("file_size":99,"sha256":"cd"})",
+       true, false, u"http://p/w.cab", 99, "cd"},
+      // A size is a whole number, in text or not: anything else states none.
+      {R"({"file_size":"99x","download_url":"http://p/w.cab"})", true, false, u"http://p/w.cab",
+       -1, ""},
+      {R"({"file_size":" 99","download_url":"http://p/w.cab"})", true, false, u"http://p/w.cab",
+       -1, ""},
+      {R"({"file_size":"","download_url":"http://p/w.cab"})", true, false, u"http://p/w.cab",
+       -1, ""},
+      {R"({"file_size":"99999999999999999999","download_url":"http://p/w.cab"})", true, false,
+       u"http://p/w.cab", -1, ""},
+      {R"({"file_size":99.5,"download_url":"http://p/w.cab"})", true, false, u"http://p/w.cab",
+       -1, ""},
+      {R"({"file_size":true,"download_url":"http://p/w.cab"})", true, false, u"http://p/w.cab",
+       -1, ""},
       {R"(["current_version"])", false, false, u"", -1, ""},
       {"", false, false, u"", -1, ""},
   };
@@ -117,6 +134,11 @@ TEST_F(UpdateCheckTest, APackageThatDoesNotMatchItsOfferIsDeleted) {
     EXPECT_FALSE(DownloadUpdatePackage(c.offer, Wide("updater.zip"), nullptr, nullptr));
     EXPECT_FALSE(Exists("updater.zip"));
   }
+  // An offer without a digest, a size or a web URL is refused before any
+  // download: only the other digest and the other size were fetched.
+  const std::string package_path =
+      WideToUTF8(offer.download_url).substr(service_->ServerUrl().size());
+  EXPECT_EQ(2u, service_->RequestsTo(package_path).size());
   // Digests are compared without regard to case.
   UpdateOffer upper = offer;
   for (char& ch : upper.sha256) ch = static_cast<char>(toupper(ch));

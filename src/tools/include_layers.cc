@@ -64,7 +64,9 @@ class Tree {
   explicit Tree(const fs::path& root) : root_(root) {}
 
   void Read() {
-    static const std::regex kIncludeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    // Both forms: a project header named in <...> is found on the include
+    // path all the same.
+    static const std::regex kIncludeLine(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
     for (const char* top : {"src", "tests", "bench"}) {
       std::error_code error;
       if (!fs::is_directory(root_ / top, error)) continue;
@@ -79,7 +81,8 @@ class Tree {
         std::string text;
         for (int line = 1; std::getline(in, text); ++line) {
           std::smatch match;
-          if (std::regex_search(text, match, kIncludeLine)) file.includes.push_back({line, match[1]});
+          if (std::regex_search(text, match, kIncludeLine))
+            file.includes.push_back({line, match[1].matched ? match[1] : match[2]});
         }
         PlaceInLayer(relative, &file);
       }

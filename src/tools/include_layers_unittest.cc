@@ -70,7 +70,14 @@ TEST_F(IncludeLayersTest, AnIncludeMayPointDownOrSidewaysButNotUp) {
         {"tests/fake/reply.h", "#include \"fake/service.h\"\n#include \"app/a.h\"\n"}, {"src/app/a.h", ""}},
        {"src/base/b_unittest.cc:1: includes fake/service.h (layer app, through fake/reply.h) above "
         "its own layer base"}},
-      {"headers of libraries are no layer's", {{"src/base/b.cc", "#include \"gtest/gtest.h\"\n"}}, {}},
+      {"headers of libraries are no layer's",
+       {{"src/base/b.cc", "#include \"gtest/gtest.h\"\n#include <string>\n"}}, {}},
+      {"a path up and over",
+       {{"src/base/b.cc", "#include \"../msg/m.h\"\n"}, {"src/msg/m.h", ""}},
+       {"src/base/b.cc:1: includes ../msg/m.h (layer msg/tweet) above its own layer base"}},
+      {"a project header in angle brackets",
+       {{"src/client/a.cc", "#include <vector>\n#include <contact/c.h>\n"}, {"src/contact/c.h", ""}},
+       {"src/client/a.cc:2: includes contact/c.h (layer contact) above its own layer client"}},
       {"a folder without a layer", {{"src/newroom/n.cc", ""}, {"src/newroom/n.h", ""}},
        {"src/newroom: a folder that has no layer"}},
   };

@@ -35,6 +35,8 @@ TEST(JSONReaderTest, Errors) {
       {"[\"\xED\xA0\x80\"]", 7, "Unsupported encoding. JSON must be UTF-8."},
       {"[\"\\q\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
       {"[\"\\u12\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      {"[\"\\u123\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
+      {"[\"\\u123g\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
       {"[\"\\x4\"]", 2, "Line: 1, column: 4, Invalid escape sequence."},
       // In key position the later code and position stand.
       {"{\"\\q\": 1}", 8, "Line: 1, column: 2, Dictionary keys must be quoted."},
@@ -405,6 +407,27 @@ TEST(JSONReaderTest, KeysThatShareBytes) {
       ASSERT_TRUE(list->GetDictionary(i, &dictionary));
       EXPECT_EQ(expected, MembersOf(*dictionary));
     }
+  }
+}
+
+// Keys of eight bytes and more that begin and end with the same eight
+// bytes, read at the same place of two objects.
+TEST(JSONReaderTest, KeysWithTheSameEndsButOtherLengths) {
+  const struct {
+    const char* json;
+    std::vector<std::string> last;
+  } cases[] = {
+      {R"([{"abcdefgh":1},{"abcdefghabcdefgh":2}])", {"abcdefghabcdefgh=2"}},
+      {R"([{"abcdefghabcdefgh":1},{"abcdefgh":2}])", {"abcdefgh=2"}},
+      {R"([{"abcdefghabcdefgh":1},{"abcdefghXabcdefgh":2}])", {"abcdefghXabcdefgh=2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::unique_ptr<Value> root(JSONReader::Read(c.json, false));
+    ASSERT_NE(nullptr, root);
+    DictionaryValue* last = nullptr;
+    ASSERT_TRUE(static_cast<ListValue*>(root.get())->GetDictionary(1, &last));
+    EXPECT_EQ(c.last, MembersOf(*last));
   }
 }
 
