@@ -17,6 +17,7 @@
 #include "layout/style_run.h"
 #include "layout/styled_text_parser.h"
 #include "layout/text_patterns.h"
+#include "platform/gdi/line_break.h"
 #include "platform/windows.h"
 
 namespace layout {
@@ -355,6 +356,39 @@ TEST(StyledTextTest, ALineMeasuresOnlyWhatCanFitOnIt) {
       drawn += NonBlanks(UTF8ToWide(call.substr(0, call.rfind('@'))));
     EXPECT_EQ(NonBlanks(c.text), drawn);
   }
+}
+
+// Measures a surrogate pair as one character, but half a pair left at the
+// end of what it is given as a box three characters wide, as a font does.
+class PairMeasure : public FixedMeasure {
+ public:
+  int FitCount(const char16_t* text, int count, int max_extent, int* extent) const override {
+    int fit = 0;
+    *extent = 0;
+    for (int i = 0; i < count; ++i) {
+      if (platform::IsLowSurrogate(text[i])) {
+        if (fit == i && *extent <= max_extent) fit = i + 1;
+        continue;
+      }
+      const bool lone = platform::IsHighSurrogate(text[i]) && i + 1 == count;
+      *extent += lone ? 30 : 10;
+      if (fit == i && *extent <= max_extent) fit = i + 1;
+    }
+    return fit;
+  }
+};
+
+TEST(StyledTextTest, APairAtTheEndOfAMeasureIsMeasuredWhole) {
+  // The pair takes units 31 and 32: a first measure of 32 units would end
+  // between its halves.
+  const std::u16string text = Repeat(u"a", 31) + u"\U0001F600 bbbb";
+  scoped_refptr<StyledText> styled(new StyledText);
+  StyledTextParser().Parse(text, styled.get());
+  PairMeasure measure;
+  RecordingDrawer drawer;
+  styled->Paint(measure, &drawer, 0, 0, 330);
+  EXPECT_EQ((std::vector<std::string>{WideToUTF8(text.substr(0, 33)) + "@0,0", "bbbb@0,12"}),
+            drawer.calls);
 }
 
 // Whether `c` is a mark that may not start a line.

@@ -123,7 +123,7 @@ TEST(WaitTest, WaitResultsNameTheAbandonedMutex) {
   EXPECT_TRUE(ReleaseMutex(abandoned[0]));
   EXPECT_EQ(WAIT_OBJECT_0 + 2, WaitForMultipleObjects(3, any, FALSE, 0));  // no longer abandoned
   EXPECT_TRUE(ReleaseMutex(abandoned[0]));
-  for (HANDLE& mutex : abandoned) CloseHandle(mutex);
+  for (HANDLE mutex : abandoned) CloseHandle(mutex);
 
   abandoned = AbandonedMutexes(2);
   HANDLE all[3] = {set, abandoned[0], abandoned[1]};
