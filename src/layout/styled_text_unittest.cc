@@ -17,6 +17,7 @@
 #include "layout/style_run.h"
 #include "layout/styled_text_parser.h"
 #include "layout/text_patterns.h"
+#include "platform/gdi/line_break.h"
 #include "platform/windows.h"
 
 namespace layout {
@@ -270,6 +271,21 @@ TEST(StyledTextTest, RunsWrapAndMeasure) {
        {"hi@0,0", "[emo_im_smile]@0,12/12", "。@12,12"}},
       {"a link goes down with the mark after it", u"ab <a href=\"x\">cd</a>，", 50, 50, 24,
        {"ab@0,0", "cd@0,12", "，@20,12"}},
+      {"a line takes all that fits, however long the text",
+       u"0123456789 0123456789 0123456789 0123456789 0123456789 0123456789", 500, 500, 24,
+       {"0123456789 0123456789 0123456789 0123456789@0,0", "0123456789 0123456789@0,12"}},
+      {"blanks past the edge end the line at the edge", u"abcd   ", 45, 45, 12, {"abcd@0,0"}},
+      {"a character wider than the line measures its own width", u"a", 5, 10, 12, {"a@0,0"}},
+      {"a word cut short keeps its pairs whole", u"\U0001F600\U0001F600\U0001F600", 35, 35, 24,
+       {"\U0001F600\U0001F600@0,0", "\U0001F600@0,12"}},
+      {"a link that may start a line leaves the text before it", u"你好<a href=\"x\">世界</a>",
+       25, 25, 24, {"你好@0,0", "世界@0,12"}},
+      {"only the word that starts a link is kept with the text before it",
+       u"uv xy<a href=\"x\">ab cd</a>", 75, 75, 24, {"uv xy@0,0", "ab@50,0", "cd@0,12"}},
+      {"an opening mark goes down with the emoticon after it", u"看了《[微笑]", 35, 35, 24,
+       {"看了@0,0", "《@0,12", "[emo_im_smile]@10,12/12"}},
+      {"an emoticon that starts a line stays on it", u"[微笑]。", 15, 15, 24,
+       {"[emo_im_smile]@0,0/12", "。@0,12"}},
   };
   FixedMeasure measure;
   StyledTextParser parser;
@@ -340,6 +356,39 @@ TEST(StyledTextTest, ALineMeasuresOnlyWhatCanFitOnIt) {
       drawn += NonBlanks(UTF8ToWide(call.substr(0, call.rfind('@'))));
     EXPECT_EQ(NonBlanks(c.text), drawn);
   }
+}
+
+// Measures a surrogate pair as one character, but half a pair left at the
+// end of what it is given as a box three characters wide, as a font does.
+class PairMeasure : public FixedMeasure {
+ public:
+  int FitCount(const char16_t* text, int count, int max_extent, int* extent) const override {
+    int fit = 0;
+    *extent = 0;
+    for (int i = 0; i < count; ++i) {
+      if (platform::IsLowSurrogate(text[i])) {
+        if (fit == i && *extent <= max_extent) fit = i + 1;
+        continue;
+      }
+      const bool lone = platform::IsHighSurrogate(text[i]) && i + 1 == count;
+      *extent += lone ? 30 : 10;
+      if (fit == i && *extent <= max_extent) fit = i + 1;
+    }
+    return fit;
+  }
+};
+
+TEST(StyledTextTest, APairAtTheEndOfAMeasureIsMeasuredWhole) {
+  // The pair takes units 31 and 32: a first measure of 32 units would end
+  // between its halves.
+  const std::u16string text = Repeat(u"a", 31) + u"\U0001F600 bbbb";
+  scoped_refptr<StyledText> styled(new StyledText);
+  StyledTextParser().Parse(text, styled.get());
+  PairMeasure measure;
+  RecordingDrawer drawer;
+  styled->Paint(measure, &drawer, 0, 0, 330);
+  EXPECT_EQ((std::vector<std::string>{WideToUTF8(text.substr(0, 33)) + "@0,0", "bbbb@0,12"}),
+            drawer.calls);
 }
 
 // Whether `c` is a mark that may not start a line.
@@ -418,6 +467,7 @@ TEST(StyledTextTest, TheRememberedSizeFollowsTheTextTheWidthAndTheFont) {
     const FixedMeasure* measure;
     int width;
     int measured_width, measured_height;
+    const char16_t* added = nullptr;  // a run added to the text before measuring
   } steps[] = {
       {"first measure", u"abcdef", &narrow, 40, 40, 24},
       {"same width and font again", nullptr, &narrow, 40, 40, 24},
@@ -425,10 +475,13 @@ TEST(StyledTextTest, TheRememberedSizeFollowsTheTextTheWidthAndTheFont) {
       {"the same width in another font", nullptr, &wide, 40, 40, 16},
       {"one line, asked again at the same width", nullptr, &wide, 40, 40, 16},
       {"another width", nullptr, &wide, 30, 30, 32},
+      {"an empty text", u"", &wide, 30, 0, 16},
+      {"a run added after measuring", nullptr, &wide, 30, 20, 16, u"x"},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
     if (s.parse) parser.Parse(s.parse, text.get());
+    if (s.added) text->AddRun(std::make_unique<TextRun>(s.added));
     int width = s.width, height = 0;
     text->CalculateSize(*s.measure, &width, &height);
     EXPECT_EQ(s.measured_width, width);

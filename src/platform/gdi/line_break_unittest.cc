@@ -36,6 +36,7 @@ TEST(LineBreakTest, PlacesBetweenTwoCharacters) {
       {u'\uFFFC', u'b', true},  //
       {u'\uFFFC', u'。', false},
       {char16_t{0xD83D}, char16_t{0xDE00}, false},  // never inside a surrogate pair
+      {char16_t{0xD840}, char16_t{0xDFB7}, false},  // not even of an ideograph
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << static_cast<int>(c.before) << " "

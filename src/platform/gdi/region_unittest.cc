@@ -90,3 +90,11 @@ TEST(RegionTest, AnEmptyRectangleIsNeverInARegion) {
   }
   for (HRGN r : {simple, complex, a, b}) DeleteObject(r);
 }
+
+TEST(RegionTest, CopyNeedsNoSecondRegion) {
+  HRGN a = CreateRectRgn(1, 2, 3, 4);
+  HRGN dst = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(SIMPLEREGION, CombineRgn(dst, a, nullptr, RGN_COPY));
+  EXPECT_EQ("(1,2,3,4)", Describe(dst));
+  for (HRGN r : {a, dst}) DeleteObject(r);
+}

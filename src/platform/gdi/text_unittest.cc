@@ -182,6 +182,7 @@ TEST_F(TextTest, ExtentsAreSumsOfAdvancesWithFitAndPartialExtents) {
 TEST_F(TextTest, CalcRectMeasuresLines) {
   int h = LineHeight();
   int cjk = Width(u"中");
+  int rare = Width(u"\U00020BB7");
   struct Case {
     const char16_t* text;
     int width;
@@ -209,6 +210,8 @@ TEST_F(TextTest, CalcRectMeasuresLines) {
       {u"abcdefghij", 3 * 8, DT_WORDBREAK | DT_EDITCONTROL, -3, -1},
       // Spaces at a break are dropped.
       {u"ab    cd", 1, DT_WORDBREAK, -4, 2},
+      // Characters beyond the basic plane are never cut in half.
+      {u"\U00020BB7\U00020BB7\U00020BB7", 1, DT_WORDBREAK | DT_EDITCONTROL, rare, 3},
   };
   for (const Case& c : cases) {
     RECT r = CalcRect(c.text, c.width, c.format);
@@ -255,6 +258,49 @@ TEST_F(TextTest, SingleLineEllipsisKeepsTheLongestPrefixThatFits) {
   FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   Draw(u"abcd...", RECT{0, 0, width, 40}, DT_SINGLELINE | DT_NOPREFIX);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), bits_));
+}
+
+// A text that fits is drawn whole; one that does not keeps its longest
+// prefix that fits with "...", aligned by the width of what is drawn.
+TEST_F(TextTest, EllipsisOnlyWhenTheTextDoesNotFitAndAlignedByWhatIsDrawn) {
+  const std::u16string text = u"abcdefgh";
+  auto shortened_to = [&](int width) {
+    std::u16string kept = text;
+    while (!kept.empty() && Width(kept + u"...") > width) kept.pop_back();
+    return kept + u"...";
+  };
+  const int whole = Width(text);
+  const struct {
+    int width;
+    UINT align;
+    std::u16string drawn;
+  } cases[] = {
+      {whole, DT_LEFT, text},
+      {whole, DT_RIGHT, text},
+      {whole - 1, DT_LEFT, shortened_to(whole - 1)},
+      {whole - 1, DT_RIGHT, shortened_to(whole - 1)},
+      {whole - 1, DT_CENTER, shortened_to(whole - 1)},
+      {Width(u"ab..."), DT_RIGHT, u"ab..."},
+  };
+  RECT all{0, 0, kWidth, kHeight};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "width " << c.width << " align " << c.align);
+    const RECT rect{10, 0, 10 + c.width, 40};
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Draw(text, rect, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX | c.align);
+    const std::vector<uint16_t> shortened(bits_, bits_ + kWidth * kHeight);
+    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Draw(c.drawn, rect, DT_SINGLELINE | DT_NOPREFIX | c.align);
+    EXPECT_TRUE(std::equal(shortened.begin(), shortened.end(), bits_));
+  }
+}
+
+// A prefix mark that ends the counted text marks nothing, whatever follows
+// the count.
+TEST_F(TextTest, APrefixMarkAtTheEndOfTheCountMarksNothing) {
+  RECT r{10, 20, 110, 20};
+  DrawTextW(dc_, u"a&&", 2, &r, DT_SINGLELINE | DT_CALCRECT);
+  EXPECT_EQ(Width(u"a"), r.right - r.left);
 }
 
 TEST_F(TextTest, VerticalCentringOnlyForSingleLines) {

@@ -11,7 +11,9 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/event.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/mutex.h"
 #include "platform/kernel/thread.h"
+#include "platform/kernel/thread_test_util.h"
 #include "platform/user/message.h"
 
 namespace {
@@ -94,6 +96,48 @@ TEST(WaitTest, TheMostHandlesAreWaitedOnAndOneMoreIsRefused) {
     ResetEvent(events[c.most - 1]);
   }
   for (HANDLE event : events) CloseHandle(event);
+}
+
+// Mutexes that a thread took and ended without releasing.
+std::vector<HANDLE> AbandonedMutexes(int count) {
+  std::vector<HANDLE> mutexes(count);
+  for (HANDLE& mutex : mutexes) mutex = CreateMutexW(nullptr, FALSE, nullptr);
+  platform::RunThreadToEnd(
+      [](LPVOID p) -> DWORD {
+        for (HANDLE mutex : *static_cast<std::vector<HANDLE>*>(p))
+          WaitForSingleObject(mutex, INFINITE);
+        return 0;
+      },
+      &mutexes);
+  return mutexes;
+}
+
+// An abandoned mutex is named by its own index; a wait for all names the
+// first abandoned one and still takes every object.
+TEST(WaitTest, WaitResultsNameTheAbandonedMutex) {
+  HANDLE idle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE set = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  std::vector<HANDLE> abandoned = AbandonedMutexes(2);
+  HANDLE any[3] = {idle, idle, abandoned[0]};
+  EXPECT_EQ(WAIT_ABANDONED_0 + 2, WaitForMultipleObjects(3, any, FALSE, 0));
+  EXPECT_TRUE(ReleaseMutex(abandoned[0]));
+  EXPECT_EQ(WAIT_OBJECT_0 + 2, WaitForMultipleObjects(3, any, FALSE, 0));  // no longer abandoned
+  EXPECT_TRUE(ReleaseMutex(abandoned[0]));
+  for (HANDLE mutex : abandoned) CloseHandle(mutex);
+
+  abandoned = AbandonedMutexes(2);
+  HANDLE all[3] = {set, abandoned[0], abandoned[1]};
+  EXPECT_EQ(WAIT_ABANDONED_0 + 1, WaitForMultipleObjects(3, all, TRUE, 0));
+  // Both were taken, and neither is abandoned any more.
+  for (HANDLE mutex : abandoned) {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex, 0));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    EXPECT_FALSE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+  }
+  CloseHandle(idle);
+  CloseHandle(set);
 }
 
 TEST(WaitTest, ExtraConditionIsTestedAfterTheObjects) {

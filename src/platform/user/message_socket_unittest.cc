@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/kernel/debug_output.h"
+#include "platform/kernel/event.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/input.h"
@@ -431,6 +432,78 @@ TEST_F(PeerProcessTest, APostIsAnsweredWhenItsReceiverEndsRightAfterHandlingIt) 
   }
 }
 
+struct Worker {
+  std::u16string cls;
+  HANDLE ready;
+};
+
+DWORD WINAPI WorkerThread(LPVOID parameter) {
+  auto* worker = static_cast<Worker*>(parameter);
+  HWND hwnd = CreateWindowExW(0, worker->cls.c_str(), u"worker", 0, 0, 0, 10, 10, nullptr,
+                              nullptr, nullptr, nullptr);
+  SetEvent(worker->ready);
+  if (!hwnd) return 1;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return 0;
+}
+
+// argv[1]: class, argv[2]: the fd to say it is ready on. A window "main" on
+// the main thread and a window "worker" on a second thread; closing either
+// ends its own thread's loop, and so the process or only the worker.
+WUZO_CHILD_MAIN(main_and_worker_windows) {
+  if (argc < 3) return 60;
+  Worker worker{Widen(argv[1]), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = worker.cls.c_str();
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, worker.cls.c_str(), u"main", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                       nullptr)) {
+    return 61;
+  }
+  HANDLE thread = CreateThread(nullptr, 0, WorkerThread, &worker, 0, nullptr);
+  if (!thread || WaitForSingleObject(worker.ready, INFINITE) != WAIT_OBJECT_0) return 62;
+  if (write(std::stoi(argv[2]), "r", 1) != 1) return 63;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0 ? 0 : 64;
+}
+
+// Another process's window names its own thread and process, and is no
+// window once destroyed, though its process lives on.
+TEST_F(PeerProcessTest, AWindowOfAnotherProcessNamesItsThreadAndEndsAlone) {
+  std::string cls = "WuzoWorker" + std::to_string(getpid());
+  std::u16string cls16 = Widen(cls);
+  ChildPipe ready(ChildPipe::kWrite);
+  pid_ = wuzo_testing::SpawnChild("main_and_worker_windows",
+                                  {cls, std::to_string(ready.fd(ChildPipe::kWrite))});
+  ASSERT_GT(pid_, 0);
+  ASSERT_TRUE(ready.WaitReady());
+  HWND main = FindWindowW(cls16.c_str(), u"main");
+  HWND worker = FindWindowW(cls16.c_str(), u"worker");
+  ASSERT_NE(nullptr, main);
+  ASSERT_NE(nullptr, worker);
+
+  DWORD main_process = 0, worker_process = 0;
+  const DWORD main_thread = GetWindowThreadProcessId(main, &main_process);
+  const DWORD worker_thread = GetWindowThreadProcessId(worker, &worker_process);
+  EXPECT_EQ(static_cast<DWORD>(pid_), main_process);
+  EXPECT_EQ(static_cast<DWORD>(pid_), worker_process);
+  EXPECT_NE(0u, worker_thread);
+  EXPECT_NE(main_thread, worker_thread);
+  EXPECT_NE(static_cast<DWORD>(pid_), worker_thread);
+
+  // Handled (and so destroyed) by the time the send returns.
+  SetLastError(0);
+  EXPECT_EQ(0, SendMessageW(worker, WM_CLOSE, 0, 0));
+  EXPECT_EQ(0u, GetLastError());
+  EXPECT_FALSE(IsWindow(worker));
+  EXPECT_TRUE(IsWindow(main));
+  EXPECT_TRUE(PostMessageW(main, WM_CLOSE, 0, 0));
+  EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+}
+
 const UINT kBringToFront = 0x806B;
 
 LRESULT CALLBACK FrontProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -522,6 +595,9 @@ WUZO_CHILD_MAIN(pointer_sender) {
   }
   SetLastError(0);
   if (SendMessageW(peer, WM_KEYDOWN, VK_RETURN, 1) != 0 || GetLastError() != 0) return 34;
+  // The last mouse message and the first of the program's own cross too.
+  if (SendMessageW(peer, WM_MOUSELAST, 0, 0) != 0 || GetLastError() != 0) return 36;
+  if (!PostMessageW(peer, WM_USER, 3, 4)) return 37;
   return PostMessageW(peer, kHello, 1, 2) ? 0 : 35;
 }
 
@@ -558,7 +634,7 @@ TEST(MessageSocketTest, MessagesWithPointersFromAnotherProcessAreRefusedAndLogge
   platform::SetDebugOutputSink(old_sink);
   g_received = nullptr;
 
-  std::vector<UINT> expected = {WM_KEYDOWN, kHello};
+  std::vector<UINT> expected = {WM_KEYDOWN, WM_MOUSELAST, WM_USER, kHello};
   EXPECT_EQ(expected, received);
   char16_t title[32];
   EXPECT_EQ(8, GetWindowTextW(hwnd, title, 32));
