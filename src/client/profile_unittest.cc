@@ -1,5 +1,6 @@
 #include "client/profile.h"
 
+#include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,7 +332,11 @@ TEST_F(ProfileTest, KeyFileOthersCanReadIsRefused) {
 TEST_F(ProfileTest, KeyFileOfAnotherUserIsRefused) {
   ASSERT_TRUE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"t"));
   const uid_t nobody = geteuid() == 65534 ? 65533 : 65534;
-  ASSERT_EQ(0, chown((dir_ + "/profile.key").c_str(), nobody, getegid()));
+  if (chown((dir_ + "/profile.key").c_str(), nobody, getegid()) != 0) {
+    // Only root may give a file away; a run as another user cannot make the case.
+    ASSERT_EQ(EPERM, errno);
+    GTEST_SKIP() << "handing a file to another user needs root";
+  }
   EXPECT_FALSE(profile_->SetProtectedString(profile_key::WUZO_TOKEN, u"other"));
   EXPECT_EQ(u"", profile_->GetProtectedString(profile_key::WUZO_TOKEN));
 }
