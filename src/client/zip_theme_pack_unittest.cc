@@ -97,8 +97,9 @@ TEST_F(ZipThemePackTest, ManifestRulesDecideWhetherThereIsAPack) {
     WritePack(c.manifest, c.manifest);
     scoped_refptr<ZipThemePack> pack(ZipThemePack::Create(Pack(), false));
     EXPECT_EQ(c.pack, pack != nullptr);
-    if (pack)
+    if (pack) {
       EXPECT_EQ(c.logo, pack->GetBitmapNamed(u"logo") != nullptr);
+    }
   }
 }
 

@@ -113,6 +113,15 @@ class ServerSyncTest : public ServiceTest {
     return row.Step() ? row.ColumnInt64(0) : 0;
   }
 
+  // Edits the note of `first_name`'s contact on the phone.
+  static bool EditNote(const std::string& first_name) {
+    ContactManagerSqlite phone(true, false);
+    ContactWithData contact;
+    if (!phone.GetContactById(IdOf(first_name), &contact)) return false;
+    contact.note_ = u"edited";
+    return phone.UpdateContact(&contact);
+  }
+
   // Seeds the service with `names` and downloads them.
   std::map<std::string, int64_t> SeedSynced(const std::vector<std::string>& names,
                                             bool with_phone = true) {
@@ -171,12 +180,7 @@ TEST_F(ServerSyncTest, ChangesOnBothSidesMeetAndASecondRunChangesNothing) {
   ContactWithData fay = Person(u"", u"Fay", u"13700000002");
   ASSERT_NE(0, phone.AddContact(&eve));
   ASSERT_NE(0, phone.AddContact(&fay));
-  for (const char16_t* name : {u"Gus", u"Ivy"}) {
-    ContactWithData edited;
-    ASSERT_TRUE(phone.GetContactById(IdOf(WideToUTF8(name)), &edited));
-    edited.note_ = u"edited";
-    ASSERT_TRUE(phone.UpdateContact(&edited));
-  }
+  for (const char* name : {"Gus", "Ivy"}) ASSERT_TRUE(EditNote(name));
   ASSERT_TRUE(phone.DeleteContact(IdOf("Hal")));
   // The service: one changed, one new, two removed.
   ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Bob"], ServiceCard("Bob2")));
@@ -490,11 +494,7 @@ TEST_F(ServerSyncTest, AContactWithAChangeWaitingToGoUpIsNeverRemovedByTheDownlo
     TearDown();
     SetUp();
     std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
-    ContactManagerSqlite phone(true, false);
-    ContactWithData bob;
-    ASSERT_TRUE(phone.GetContactById(IdOf("Bob"), &bob));
-    bob.note_ = u"edited";
-    ASSERT_TRUE(phone.UpdateContact(&bob));
+    ASSERT_TRUE(EditNote("Bob"));
     ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Bob"]));
     const std::string update_path = "contact/update/" + std::to_string(ids["Bob"]) + ".json";
     if (c.update_fails)
@@ -607,7 +607,9 @@ TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
     SetUp();
     std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
     ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Ann")));
-    if (c.gone) ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Ann"]));
+    if (c.gone) {
+      ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Ann"]));
+    }
     SyncResultRecord result;
     ASSERT_TRUE(Sync(&result));
     EXPECT_EQ(std::vector<std::string>({"contact/destroy_batch.json", "contact.json"}),
@@ -640,12 +642,10 @@ TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
     TearDown();
     SetUp();
     std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
-    ContactManagerSqlite phone(true, false);
-    ContactWithData edited;
-    ASSERT_TRUE(phone.GetContactById(IdOf("Ann"), &edited));
-    edited.note_ = u"edited";
-    ASSERT_TRUE(phone.UpdateContact(&edited));
-    if (c.changed_there) ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Ann"], ServiceCard("Ann")));
+    ASSERT_TRUE(EditNote("Ann"));
+    if (c.changed_there) {
+      ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Ann"], ServiceCard("Ann")));
+    }
     const std::string path = "contact/update/" + std::to_string(ids["Ann"]) + ".json";
     if (c.refused) service_->SetReplies(path, {Reply::Json(500, {{"error", "busy"}})});
     SyncResultRecord result;
