@@ -113,6 +113,14 @@ class ServerSyncTest : public ServiceTest {
     return row.Step() ? row.ColumnInt64(0) : 0;
   }
 
+  // Starts a table case afresh: a new fixture, with `names` seeded at the
+  // service and downloaded.
+  std::map<std::string, int64_t> StartOverWith(const std::vector<std::string>& names) {
+    TearDown();
+    SetUp();
+    return SeedSynced(names);
+  }
+
   // Edits the note of `first_name`'s contact on the phone.
   static bool EditNote(const std::string& first_name) {
     ContactManagerSqlite phone(true, false);
@@ -451,9 +459,7 @@ TEST_F(ServerSyncTest, AListWithoutMostOfTheServicesContactsRemovesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    std::map<std::string, int64_t> ids = SeedSynced(names);
+    std::map<std::string, int64_t> ids = StartOverWith(names);
     std::map<int64_t, nlohmann::json> on_service = endpoints_->Contacts(kOwner);
     nlohmann::json list = nlohmann::json::array();
     for (size_t i = 0; i < c.kept; ++i) {
@@ -491,9 +497,7 @@ TEST_F(ServerSyncTest, AContactWithAChangeWaitingToGoUpIsNeverRemovedByTheDownlo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob"});
     ASSERT_TRUE(EditNote("Bob"));
     ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Bob"]));
     const std::string update_path = "contact/update/" + std::to_string(ids["Bob"]) + ".json";
@@ -603,9 +607,7 @@ TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob"});
     ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Ann")));
     if (c.gone) {
       ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Ann"]));
@@ -639,9 +641,7 @@ TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob"});
     ASSERT_TRUE(EditNote("Ann"));
     if (c.changed_there) {
       ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Ann"], ServiceCard("Ann")));
@@ -674,9 +674,7 @@ TEST_F(ServerSyncTest, ADeletionTheServiceDidNotConfirmGoesAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob"});
     ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Ann")));
     if (c.left_out)
       service_->SetReplies("contact/destroy_batch.json",
