@@ -77,6 +77,19 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     return values;
   }
 
+  // Counter `counter` of each repetition of `name`, in the order they ran
+  // (0 where a repetition lacks it); empty when only aggregates were reported.
+  std::vector<double> counter_each(const std::string& name, const std::string& counter) const {
+    std::vector<double> values;
+    auto it = samples_.find(name);
+    if (it == samples_.end()) return values;
+    for (const Sample& sample : it->second.runs) {
+      auto value = sample.counters.find(counter);
+      values.push_back(value == sample.counters.end() ? 0.0 : value->second);
+    }
+    return values;
+  }
+
   // Median of counter `counter` of benchmark `name`; 0 if absent.
   double counter(const std::string& name, const std::string& counter) const {
     return Median(name, [&counter](const Sample& s) {

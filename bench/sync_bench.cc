@@ -19,8 +19,17 @@
 // interleaved at random, as the ratio of each pair of repetitions (smallest,
 // median, largest). A real phone's store costs next to nothing; the stand-in
 // must not make the first synchronisation of a large address book slow.
+//
+// The first synchronisation through the program itself, its "sync" process
+// with everything that process does besides the download (the traffic
+// counter, the phone's store, the settings it reads), is held against the
+// download alone the same way: the process's CPU time (user and system, of
+// the whole process) over the CPU time of the download of the same turn.
+#include <spawn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
@@ -36,6 +45,7 @@
 #include "contact/contact_manager_sqlite.h"
 #include "fake_service/contact_endpoints.h"
 #include "fake_service/fake_service.h"
+#include "http/oauth.h"
 #include "platform/phone/contact_store.h"
 #include "platform/storage/file_test_support.h"
 #include "testing/client_setup.h"
@@ -43,9 +53,9 @@
 
 namespace {
 
+extern "C" char** environ;
+
 const int kContacts = 10000;
-const char kConsumerKey[] = "5c4b3a29188776655443322110ffeeddccbbaa99";
-const char kConsumerSecret[] = "0123456789abcdef0123456789abcdef";
 const int64_t kOwner = 42;
 
 // One stored value of a row, as SQLite hands it out.
@@ -65,13 +75,15 @@ struct Table {
 // the rows one download writes.
 class World {
  public:
-  World() {
+  // The service checks the signatures of the consumer the program is built
+  // with, which its "sync" process signs with.
+  World() : consumer_(GetOAuthConsumer()) {
     setenv("WUZO_PROGRAM_DIR", folder_.Native().c_str(), 1);
     ok_ = tools::InstallDatabases(folder_.Native(), nullptr) &&
           tools::InstallDatabases(empty_.Native(), nullptr);
     fake_service::FakeServiceOptions options;
-    options.consumer_key = kConsumerKey;
-    options.consumer_secret = kConsumerSecret;
+    options.consumer_key = consumer_.key;
+    options.consumer_secret = consumer_.secret;
     service_ = std::make_unique<fake_service::FakeService>(options);
     ok_ = ok_ && service_->Start();
     fake_service::Account owner;
@@ -105,7 +117,8 @@ class World {
     std::filesystem::remove(platform::PhoneContactStorePath(), error);
     ok_ = ok_ && !error;
     at_exit_ = std::make_unique<base::AtExitManager>();
-    wuzo_testing::ConfigureClient(kConsumerKey, kConsumerSecret, service_->ServerUrl(), "");
+    wuzo_testing::ConfigureClient(consumer_.key.c_str(), consumer_.secret.c_str(),
+                                  service_->ServerUrl(), "");
     wuzo_testing::SaveLogin(u"bench-token", u"bench-secret");
     ok_ = ok_ && LoginService::GetInstance()->login_state() == LoginService::LOGIN_RESTORED;
   }
@@ -121,6 +134,29 @@ class World {
       if (!platform::PhoneContactIds(&items) || items.size() != kContacts) return -1;
     }
     return result.fetched_new;
+  }
+
+  // Runs the program's "sync" process, with no window to report to, on the
+  // fresh phone; its CPU time in seconds, or -1 when it failed or did not
+  // store every contact in the table and on the phone.
+  double SyncProcess() {
+    // The process opens the files itself: this one lets go of them first.
+    at_exit_.reset();
+    const char* argv[] = {WUZO_PROGRAM, "sync", "0", nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, WUZO_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+      return -1;
+    int status = 0;
+    struct rusage usage = {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return -1;
+    const double cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                       (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    std::vector<int64_t> items;
+    if (StoredContacts() != kContacts || !platform::PhoneContactIds(&items) ||
+        items.size() != kContacts)
+      return -1;
+    return cpu;
   }
 
   // Keeps the rows of every table the download wrote.
@@ -204,6 +240,23 @@ class World {
  private:
   std::string RawPath() const { return folder_.Native() + "/raw.db"; }
 
+  // Rows of the contact table with a service id.
+  int StoredContacts() const {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* count = nullptr;
+    int rows = -1;
+    if (sqlite3_open((folder_.Native() + "/contact.db").c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM contact WHERE server_cid > 0", -1, &count,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(count) == SQLITE_ROW)
+      rows = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+    return rows;
+  }
+
+  const OAuthConsumer consumer_;
+
   platform::ScopedTestFolder folder_;
   platform::ScopedTestFolder empty_;
   std::unique_ptr<fake_service::FakeService> service_;
@@ -245,6 +298,22 @@ void Download(benchmark::State& state, bool to_phone) {
 void FirstDownload(benchmark::State& state) { Download(state, false); }
 void FirstDownloadToPhone(benchmark::State& state) { Download(state, true); }
 
+// The CPU time of the process goes into a counter: the time this thread
+// spends waiting for it is not the process's.
+void FirstSyncProcess(benchmark::State& state) {
+  World& world = TheWorld();
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.FreshPhone();
+    state.ResumeTiming();
+    cpu = world.SyncProcess();
+    if (cpu < 0) state.SkipWithError("the sync process did not store every contact");
+  }
+  if (!world.ok()) state.SkipWithError("the phone or the service could not be set up");
+  state.counters["process_cpu_ms"] = cpu * 1e3;
+}
+
 void RawInsert(benchmark::State& state) {
   World& world = TheWorld();
   if (world.rows() == 0) state.SkipWithError("no rows were captured");
@@ -259,10 +328,13 @@ void RawInsert(benchmark::State& state) {
 
 BENCHMARK(FirstDownload)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FirstDownloadToPhone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FirstSyncProcess)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RawInsert)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The phone's store may cost the download this much more CPU time at most.
 const double kPhoneLimit = 3.0;
+// The "sync" process may cost the download alone this much CPU time at most.
+const double kProcessLimit = 3.0;
 // The client's CPU time of the download (ms) when every request opened a
 // connection of its own: the median of 15 repetitions on the loaded 8-core
 // build machine, taking turns with the kept-connection build. The download
@@ -313,6 +385,19 @@ void PrintRatio(const bench::SummaryReporter& report) {
            "alone, %zu interleaved pairs: %.2f/%.2f/%.2f (min/median/max; limit %.1f)\n",
            kContacts, pairs.size(), phone.min, phone.median, phone.max, kPhoneLimit);
     ratios.emplace_back("phone_vs_download_cpu", phone.median);
+  }
+  // The process of each turn against the download alone of the same turn.
+  std::vector<double> process_cpu = report.counter_each("FirstSyncProcess", "process_cpu_ms");
+  for (double& ms : process_cpu) ms /= 1e3;
+  const std::vector<double> process_pairs = bench::PairRatios(process_cpu, alone);
+  if (!process_pairs.empty()) {
+    const bench::Spread process = bench::SpreadOf(process_pairs);
+    const bench::Spread process_ms = bench::SpreadOf(process_cpu);
+    printf("%d contacts, CPU time of the \"sync\" process %.0f/%.0f/%.0f ms; over the download "
+           "alone, %zu interleaved pairs: %.2f/%.2f/%.2f (min/median/max; limit %.1f)\n",
+           kContacts, process_ms.min * 1e3, process_ms.median * 1e3, process_ms.max * 1e3,
+           process_pairs.size(), process.min, process.median, process.max, kProcessLimit);
+    ratios.emplace_back("process_vs_download_cpu", process.median);
   }
   if (!ratios.empty()) bench::PrintRatioLine(ratios);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -400,6 +401,53 @@ WUZO_CHILD_MAIN(profile_add_traffic) {
   return today_sent == 0 && total_sent == 160 ? 0 : 10;
 }
 
+// 2026-03-01 12:00:00 and 23:59:00 as FILETIMEs; the tests run the
+// children with local time UTC.
+const uint64_t kNoon = 134168400000000000ull;
+const uint64_t kMidnightLess1Min = 134168831400000000ull;
+
+void StartVirtualClockAt(uint64_t time) {
+  platform::UseVirtualClock(1000, FILETIME{static_cast<DWORD>(time), static_cast<DWORD>(time >> 32)});
+}
+
+// Adds 1 byte sent and 10 received argv[1] times, a second apart on a
+// virtual clock, so that the additions reach the table while another
+// process adds as well.
+WUZO_CHILD_MAIN(profile_add_traffic_often) {
+  base::AtExitManager exit_manager;
+  StartVirtualClockAt(kNoon);
+  TrafficStatistics traffic;
+  for (int i = std::atoi(argv[1]); i > 0; --i) {
+    platform::AdvanceVirtualClock(1000);
+    traffic.Add(1, 10);
+  }
+  return 0;
+}
+
+// Starts at argv[1] (a FILETIME) on a virtual clock and runs the steps
+// argv[2..]: "t<ms>" moves the clock, "a<bytes>" adds bytes sent, and
+// "d<yyyymmdd>:<bytes>" stands for another process that started that day's
+// counters with those bytes sent. Reads nothing: what was counted reaches
+// the table when the process ends.
+WUZO_CHILD_MAIN(profile_traffic_steps) {
+  base::AtExitManager exit_manager;
+  StartVirtualClockAt(std::stoull(argv[1]));
+  TrafficStatistics traffic;
+  Profile* profile = Profile::GetInstance();
+  for (int i = 2; i < argc; ++i) {
+    const std::string step = argv[i];
+    const std::string value = step.substr(1);
+    if (step[0] == 't') platform::AdvanceVirtualClock(std::stoul(value));
+    if (step[0] == 'a') traffic.Add(std::stoll(value), 0);
+    if (step[0] == 'd') {
+      const size_t colon = value.find(':');
+      profile->SetString(profile_key::TRAFFIC_TODAY_DATE, UTF8ToWide(value.substr(0, colon)));
+      profile->SetString(profile_key::TRAFFIC_TODAY_SENT, UTF8ToWide(value.substr(colon + 1)));
+    }
+  }
+  return 0;
+}
+
 WUZO_CHILD_MAIN(profile_read_setting) {
   base::AtExitManager exit_manager;
   Profile::GetInstance()->GetString(profile_key::WUZO_RUNNED);
@@ -496,6 +544,62 @@ TEST_F(ProfileTest, TrafficAddsUpAndTodayStartsAgainOnANewDay) {
   EXPECT_EQ(0, wuzo_testing::RunChild("profile_add_traffic", {},
                                       {{"WUZO_PROGRAM_DIR", dir_}, {"TZ", "UTC"}}));
   EXPECT_EQ("160", RawValue("TRAFFIC_TOTAL_SENT"));
+}
+
+TEST_F(ProfileTest, TrafficOfTwoProcessesAddingAtOnceIsAllCounted) {
+  const std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", dir_},
+                                                                {"TZ", "UTC"}};
+  const int first = wuzo_testing::SpawnChild("profile_add_traffic_often", {"100"}, env);
+  const int second = wuzo_testing::SpawnChild("profile_add_traffic_often", {"100"}, env);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(0, wuzo_testing::WaitChild(first));
+  EXPECT_EQ(0, wuzo_testing::WaitChild(second));
+  EXPECT_EQ("200", RawValue("TRAFFIC_TOTAL_SENT"));
+  EXPECT_EQ("2000", RawValue("TRAFFIC_TOTAL_RECEIVED"));
+  EXPECT_EQ("200", RawValue("TRAFFIC_TODAY_SENT"));
+  EXPECT_EQ("2000", RawValue("TRAFFIC_TODAY_RECEIVED"));
+}
+
+TEST_F(ProfileTest, TrafficCountsTowardsTheDayItWasMovedOn) {
+  struct Case {
+    const char* name;
+    const char* stored_date;  // nullptr: no day stored yet
+    const char* stored_sent;  // today's and in total
+    uint64_t start;
+    std::vector<std::string> steps;
+    const char* today_sent;
+    const char* total_sent;
+    const char* date;
+  } cases[] = {
+      {"the same day adds up", "20260301", "7", kNoon, {"a100"}, "107", "107", "20260301"},
+      {"a later day starts again", "20260228", "7", kNoon, {"a100"}, "100", "107", "20260301"},
+      {"no day stored yet", nullptr, "7", kNoon, {"a100"}, "100", "107", "20260301"},
+      {"a clock set back starts again", "20260305", "7", kNoon, {"a100"}, "100", "107", "20260301"},
+      {"bytes before midnight stay yesterday's", "20260301", "0", kMidnightLess1Min,
+       {"a100", "t60000", "a10"}, "10", "110", "20260302"},
+      {"yesterday's bytes after another process began today", "20260301", "0", kMidnightLess1Min,
+       {"a100", "d20260302:5", "t60000"}, "5", "100", "20260302"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      sql::Connection db;
+      ASSERT_TRUE(db.Open(DataDir().AppendASCII("profile.db")));
+      ASSERT_TRUE(db.Execute("DELETE FROM profile WHERE key LIKE 'TRAFFIC_%'"));
+    }
+    for (const char16_t* key : {profile_key::TRAFFIC_TODAY_SENT, profile_key::TRAFFIC_TOTAL_SENT})
+      profile_->SetString(key, UTF8ToWide(c.stored_sent));
+    if (c.stored_date)
+      profile_->SetString(profile_key::TRAFFIC_TODAY_DATE, UTF8ToWide(c.stored_date));
+    std::vector<std::string> args = {std::to_string(c.start)};
+    args.insert(args.end(), c.steps.begin(), c.steps.end());
+    ASSERT_EQ(0, wuzo_testing::RunChild("profile_traffic_steps", args,
+                                        {{"WUZO_PROGRAM_DIR", dir_}, {"TZ", "UTC"}}));
+    EXPECT_EQ(c.today_sent, RawValue("TRAFFIC_TODAY_SENT"));
+    EXPECT_EQ(c.total_sent, RawValue("TRAFFIC_TOTAL_SENT"));
+    EXPECT_EQ(c.date, RawValue("TRAFFIC_TODAY_DATE"));
+  }
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 // on the first addition of a new local day. No fields: any instance reads
 // the same counters.
 //
-// Thread safety: additions within one process are serialised; the page's
-// reads and resets may run on any thread.
+// A process keeps what it adds in memory and adds it to the table at most
+// once a second, when the local day changes, before its own reads of the
+// counters, and when its exit manager runs. The table does the adding
+// itself, in one transaction, so processes adding at the same time lose
+// nothing. A process that is killed loses at most its last second.
+//
+// Thread safety: every method may be called from any thread.
 #ifndef WUZO_TRAFFIC_STATISTICS_H_
 #define WUZO_TRAFFIC_STATISTICS_H_
 
@@ -13,13 +18,18 @@
 
 class TrafficStatistics {
  public:
-  // Each out-pointer that is not null receives its counter.
+  // Each out-pointer that is not null receives its counter, with what this
+  // process has counted so far.
   void GetTotal(double* sent, double* received);
   void GetToday(double* sent, double* received);
-  // Writes 0 to the four counters, today's first.
+  // Writes 0 to the four counters, today's first; what this process had not
+  // yet added is dropped with them.
   void Reset();
-  // Adds one request's bytes to today's counters and the totals.
+  // Counts one request's bytes for today's counters and the totals.
   void Add(int64_t sent, int64_t received);
+  // Adds what this process has counted to the table now. False when the
+  // table could not take it; it stays counted for the next try then.
+  bool Flush();
 };
 
 #endif  // WUZO_TRAFFIC_STATISTICS_H_

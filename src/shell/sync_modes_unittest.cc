@@ -159,6 +159,18 @@ std::vector<Person> People(const std::string& prefix, int count, int first,
   return people;
 }
 
+// The process counts what its requests moved in memory: it must reach the
+// settings table when the process ends.
+TEST_F(SyncModesTest, TheSyncProcessAddsItsTrafficToTheCounters) {
+  SeedService({"Ann", "Bob", "Cid"});
+  ASSERT_EQ(0, RunQuietly(u"sync"));
+  Profile* profile = Profile::GetInstance();
+  for (const char16_t* key : {profile_key::TRAFFIC_TODAY_SENT, profile_key::TRAFFIC_TODAY_RECEIVED,
+                              profile_key::TRAFFIC_TOTAL_SENT, profile_key::TRAFFIC_TOTAL_RECEIVED})
+    EXPECT_GT(profile->GetDouble(key), 0) << WideToUTF8(key);
+  EXPECT_EQ(3, Count("SELECT count(*) FROM contact WHERE server_cid > 0"));
+}
+
 // Processes killed at chosen points of a run, then run again: the service,
 // the table and the phone must end up holding every contact exactly once,
 // each linked to its copies one to one, with the fields last entered.
