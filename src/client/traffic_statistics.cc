@@ -66,11 +66,10 @@ bool SetRow(sql::Connection* db, const char16_t* key, const std::string& value) 
   return set.Run();
 }
 
-// Adds bytes counted on local day `day` to the table in one transaction,
-// `today` being the local day now. Today's counters start again when they
-// hold an earlier day than `day`, or a later one than `today` (the clock
-// was set back); bytes of a day the counters have left count in the totals
-// only.
+// Adds `pending` to the table in one transaction, `today` being the local
+// day now. Today's counters start again when they hold an earlier day than
+// the bytes', or a later one than `today` (the clock was set back); bytes
+// of a day the counters have left count in the totals only.
 bool Store(const Pending& pending, int today) {
   std::unique_ptr<sql::Connection> db = Profile::GetInstance()->OpenProfileDatabase();
   // The write lock from the start: no other process writes between the
