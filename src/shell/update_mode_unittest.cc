@@ -161,6 +161,12 @@ class UpdateKillFixture : public UpdateModeTest {
     Write("locales/en.txt", "english 1");
     Write("locales/old.txt", "dropped in version 2");
     Write("updater.zip", package_);
+    PutClone();
+  }
+
+  // The update page's copy of the program, which a start of the program
+  // removes.
+  void PutClone() {
     std::error_code error;
     std::filesystem::remove(Path("clonewuzo"));
     std::filesystem::create_symlink(WUZO_PROGRAM, Path("clonewuzo"), error);

@@ -52,6 +52,14 @@ bool SetFileMode(const FilePath& path, unsigned mode) {
   return NativeFilePath(path, &native) && chmod(native.c_str(), mode) == 0;
 }
 
+utils::ZipLimits PackageLimits() {
+  utils::ZipLimits limits;
+  limits.max_entry_bytes = kMaxUpdateEntryBytes;
+  limits.max_total_bytes = kMaxUpdatePackageBytes;
+  limits.max_entries = kMaxUpdatePackageEntries;
+  return limits;
+}
+
 // The package's manifest, when it has one. False for a manifest that is
 // there but cannot be read.
 bool ReadManifest(const FilePath& unpack_dir, bool* present, UpdateManifest* manifest) {
@@ -231,6 +239,11 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(ERROR) << "update package without extension: " << PathText(package);
     return 1;
   }
+  if (!utils::ZipWithinLimits(package, PackageLimits())) {
+    LOG(INFO) << "unzip updater.zip failed!";
+    changes.Delete(package);
+    return 1;
+  }
   // The journal is there from the first change on, so that whatever this
   // run leaves, the next start removes.
   UpdateJournal journal;
@@ -244,7 +257,7 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
   }
   // Items left by an earlier, interrupted unpacking must never be applied.
   bool ok = changes.Delete(unpack_dir);
-  if (ok && !utils::UnzipToDirectory(package, unpack_dir)) {
+  if (ok && !utils::UnzipToDirectory(package, unpack_dir, PackageLimits())) {
     LOG(INFO) << "unzip updater.zip failed!";
     ok = false;
   }

@@ -287,5 +287,33 @@ TEST_F(ApplyUpdateTest, AnEarlierBackupStaysUntilAJournalSaysWhoseItIs) {
   }
 }
 
+// A package over the limits is refused from its zip directory: entries
+// beyond the count, or more bytes than allowed.
+TEST_F(ApplyUpdateTest, APackageOverTheLimitsIsRefusedBeforeAnyChange) {
+  utils::testing_zip::Entries many;
+  for (uint64_t i = 0; i <= kMaxUpdatePackageEntries; ++i)
+    many.push_back({"item" + std::to_string(i), "x"});
+  struct Case {
+    const char* name;
+    utils::testing_zip::Entries entries;
+  } cases[] = {
+      {"one entry more than the count", many},
+      {"more bytes than a package may hold",
+       {{"a.bin", std::string(kMaxUpdateEntryBytes, 'a')},
+        {"b.bin", std::string(kMaxUpdateEntryBytes, 'b')},
+        {"readme.txt", "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    started_.clear();
+    EXPECT_EQ(1, Apply(c.entries));
+    ExpectVersion1();
+    EXPECT_FALSE(folder_.Exists("readme.txt"));
+    EXPECT_FALSE(folder_.Exists("item0"));
+    ExpectNoUpdateFiles();
+    ExpectRestartedOnce();
+  }
+}
+
 }  // namespace
 }  // namespace shell
