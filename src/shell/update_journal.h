@@ -15,6 +15,7 @@
 #ifndef WUZO_SHELL_UPDATE_JOURNAL_H_
 #define WUZO_SHELL_UPDATE_JOURNAL_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,18 @@ struct UpdateJournal {
   std::u16string package;
 };
 
+// The largest journal read or written. Packages are limited so that theirs
+// stays far below it (update_process.h); the writer refuses anything
+// larger, so that every journal written can be read back.
+inline constexpr uint64_t kMaxUpdateJournalBytes = 16 << 20;
+
 // True when `name` can only name an entry of the program folder itself:
 // not empty, not "." or "..", without separators.
 bool IsPlainName(const std::u16string& name);
 
-// Writes the journal into `program_dir`, replacing the one there in one step.
+// Writes the journal into `program_dir`, replacing the one there in one
+// step. False, with nothing written, for a journal over
+// kMaxUpdateJournalBytes.
 bool WriteUpdateJournal(const FilePath& program_dir, const UpdateJournal& journal,
                         UpdateFolderChanges* changes);
 

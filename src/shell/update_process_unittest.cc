@@ -11,6 +11,8 @@
 #include "gtest/gtest.h"
 #include "platform/storage/file_test_support.h"
 #include "shell/patch_writer_test_util.h"
+#include "base/utf_string_conversions.h"
+#include "shell/update_folder_changes.h"
 #include "shell/update_journal.h"
 #include "utils/zip_writer_test_util.h"
 
@@ -285,6 +287,61 @@ TEST_F(ApplyUpdateTest, AnEarlierBackupStaysUntilAJournalSaysWhoseItIs) {
     std::filesystem::remove(folder_.Native("updater.journal"));
     std::filesystem::remove(folder_.Native("updater.zip"));
   }
+}
+
+// A journal names each top-level item of a package; a package holds at most
+// kMaxUpdatePackageEntries entries, each name at most 255 bytes. The
+// longest journal such a package makes, whatever its names escape to, is
+// read back whole; one that could not be is never written.
+TEST_F(ApplyUpdateTest, EveryJournalWrittenIsReadBack) {
+  // 255 bytes of a name whose characters escape to six times their size,
+  // or as UTF-8 of two, three and four bytes to 6 or 12 escaped bytes.
+  struct Case {
+    const char* name;
+    std::u16string unit;
+    size_t items;
+    bool written;
+  } cases[] = {
+      {"escaped ASCII", u"<", kMaxUpdatePackageEntries, true},
+      {"two-byte UTF-8", u"\u00e9", kMaxUpdatePackageEntries, true},
+      {"three-byte UTF-8", u"\u5f20", kMaxUpdatePackageEntries, true},
+      {"four-byte UTF-8", u"\U0001F600", kMaxUpdatePackageEntries, true},
+      {"far more items than a package holds", u"<", 6 * kMaxUpdatePackageEntries, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateJournal journal;
+    journal.unpack = u"updater";
+    journal.package = u"updater.zip";
+    // Unique names of up to 249 bytes before ".BAK" or ".patch" (255 bytes
+    // in the zip), a number of up to five digits first.
+    std::u16string fill;
+    while (WideToUTF8(fill + c.unit).size() <= 249 - 5)
+      fill += c.unit;
+    for (size_t i = 0; i < c.items; ++i) {
+      const std::u16string name = UTF8ToWide(std::to_string(i)) + fill;
+      journal.items.push_back({name, i % 2 == 0, name + u".BAK"});
+    }
+    std::filesystem::remove(folder_.Native("updater.journal"));
+    {
+      UpdateFolderChanges changes;
+      EXPECT_EQ(c.written, WriteUpdateJournal(FilePath(folder_.Wide()), journal, &changes));
+    }
+    UpdateJournal read;
+    EXPECT_EQ(c.written ? kJournalRead : kNoJournal,
+              ReadUpdateJournal(FilePath(folder_.Wide()), &read));
+    if (!c.written)
+      continue;
+    ASSERT_EQ(journal.items.size(), read.items.size());
+    for (size_t i = 0; i < read.items.size(); ++i) {
+      EXPECT_EQ(journal.items[i].name, read.items[i].name);
+      EXPECT_EQ(journal.items[i].had_old, read.items[i].had_old);
+      EXPECT_EQ(journal.items[i].staged, read.items[i].staged);
+    }
+    EXPECT_EQ(u"updater", read.unpack);
+    EXPECT_EQ(u"updater.zip", read.package);
+  }
+  std::filesystem::remove(folder_.Native("updater.journal"));
 }
 
 // A package over the limits is refused from its zip directory: entries
