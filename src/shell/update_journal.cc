@@ -167,9 +167,18 @@ bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journ
 bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes) {
   UpdateJournal journal;
   switch (ReadUpdateJournal(program_dir, &journal)) {
-    case kNoJournal:
+    case kNoJournal: {
       // A first journal cut short before its rename: nothing was changed.
-      return changes->Delete(program_dir.Append(kUpdateJournalTempName));
+      // A backup goes before its journal and comes after it, so one
+      // without a journal holds nothing any item needs; left, it would
+      // stand in the way of every later update.
+      const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+      if (IsPresentAt(backup_dir))
+        LOG(WARNING) << "removing an update backup that no journal describes: "
+                     << PathText(backup_dir);
+      return changes->Delete(program_dir.Append(kUpdateJournalTempName)) &&
+             changes->Delete(backup_dir);
+    }
     case kJournalDamaged:
       LOG(ERROR) << "update journal cannot be read; the folder stays as it is: "
                  << PathText(JournalPath(program_dir));

@@ -80,9 +80,10 @@ bool UndoUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal
 bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal,
                          UpdateFolderChanges* changes);
 
-// Undoes an unfinished install of `program_dir` or finishes a complete one.
-// REQUIRES: the update lock is held. True when no install is left half done
-// (there was none, or it was undone or finished); false for a damaged
+// Undoes an unfinished install of `program_dir` or finishes a complete one;
+// without a journal, removes a backup folder left without one (logged).
+// REQUIRES: the update lock is held. True when no install is left half
+// done (there was none, or it was undone or finished); false for a damaged
 // journal or a recovery that failed, when no new install may begin.
 bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes);
 

@@ -274,6 +274,30 @@ TEST_F(UpdateKillFixture, PackagesOfManyLongNamesNeverBlockALaterUpdate) {
   }
 }
 
+// An update's backup folder left without its journal (which goes last, so
+// the backup holds nothing an item needs) is removed by the next start of
+// the program or of an update, which says so in its log; the update then
+// installs.
+TEST_F(UpdateKillFixture, ABackupLeftWithoutAJournalIsRemovedAtTheNextStart) {
+  for (bool by_program : {true, false}) {
+    SCOPED_TRACE(by_program ? "started by the program" : "started by the update");
+    PutVersion1();
+    std::filesystem::create_directory(Path("updater.old"));
+    Write("updater.old/wuzo", "an old program");
+    if (by_program) {
+      StartTheProgram();
+      EXPECT_FALSE(std::filesystem::exists(Path("updater.old")));
+      Write("updater.zip", package_);
+      PutClone();
+    }
+    EXPECT_EQ(0, RunUpdate(""));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ("new", FolderVersion());
+    EXPECT_NE(std::string::npos,
+              Read("debug.log").find("removing an update backup that no journal describes"));
+  }
+}
+
 // Which changes are killed, and how the folder is started again. The kills
 // are split over several tests to keep each short.
 struct KillRange {

@@ -228,13 +228,6 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(ERROR) << "an earlier update is left half done; this one waits";
     return 1;
   }
-  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
-  if (IsPresentAt(backup_dir)) {
-    // Without a journal nothing says whose it is: it may hold the only copy
-    // of an old item, so it is neither used nor removed.
-    LOG(ERROR) << "an earlier update's backup is in the way: " << PathText(backup_dir);
-    return 1;
-  }
   if (unpack_dir == package || unpack_dir.empty()) {
     LOG(ERROR) << "update package without extension: " << PathText(package);
     return 1;

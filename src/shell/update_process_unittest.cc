@@ -263,30 +263,30 @@ TEST_F(ApplyUpdateTest, APatchIsAppliedOnlyToTheFileItWasMadeFor) {
   }
 }
 
-// Only a journal says whose an update's backup is: without one, or with
-// one that cannot be read, the backup may hold the only copy of an old
-// item, and the update neither uses nor removes it.
+// Only a journal says whose an update's backup is: with one that cannot be
+// read, the backup may hold the only copy of an old item, and the update
+// neither uses nor removes it.
 TEST_F(ApplyUpdateTest, AnEarlierBackupStaysUntilAJournalSaysWhoseItIs) {
-  struct Case {
-    const char* name;
-    const char* journal;  // null: none
-  } cases[] = {{"no journal", nullptr}, {"a journal that cannot be read", "{\"state\": \"inst"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    started_.clear();
-    ASSERT_TRUE(folder_.MakeDir("updater.old"));
-    folder_.Write("updater.old/wuzo.exe", "program version 0");
-    if (c.journal)
-      folder_.Write("updater.journal", c.journal);
-    EXPECT_EQ(1, Apply(Version2Package()));
-    ExpectVersion1();
-    EXPECT_EQ("program version 0", folder_.Read("updater.old/wuzo.exe"));
-    EXPECT_EQ(c.journal ? c.journal : "", folder_.Read("updater.journal"));
-    ExpectRestartedOnce();
-    std::filesystem::remove_all(folder_.Native("updater.old"));
-    std::filesystem::remove(folder_.Native("updater.journal"));
-    std::filesystem::remove(folder_.Native("updater.zip"));
-  }
+  const char journal[] = "{\"state\": \"inst";
+  ASSERT_TRUE(folder_.MakeDir("updater.old"));
+  folder_.Write("updater.old/wuzo.exe", "program version 0");
+  folder_.Write("updater.journal", journal);
+  EXPECT_EQ(1, Apply(Version2Package()));
+  ExpectVersion1();
+  EXPECT_EQ("program version 0", folder_.Read("updater.old/wuzo.exe"));
+  EXPECT_EQ(journal, folder_.Read("updater.journal"));
+  ExpectRestartedOnce();
+}
+
+// A backup is made after its journal and removed before it: one without a
+// journal holds nothing an item needs, and goes.
+TEST_F(ApplyUpdateTest, ABackupWithoutAJournalIsRemovedAndTheUpdateInstalled) {
+  ASSERT_TRUE(folder_.MakeDir("updater.old"));
+  folder_.Write("updater.old/wuzo.exe", "program version 0");
+  EXPECT_EQ(0, Apply(Version2Package()));
+  ExpectVersion2();
+  ExpectNoUpdateFiles();
+  ExpectRestartedOnce();
 }
 
 // A journal names each top-level item of a package; a package holds at most
