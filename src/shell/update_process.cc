@@ -61,12 +61,14 @@ utils::ZipLimits PackageLimits() {
 }
 
 // The package's manifest, when it has one. False for a manifest that is
-// there but cannot be read.
+// there but cannot be read, or is no regular file (a folder of that name
+// would otherwise go unchecked into the program folder, and the patches
+// with it).
 bool ReadManifest(const FilePath& unpack_dir, bool* present, UpdateManifest* manifest) {
   const FilePath path = unpack_dir.Append(kUpdateManifestName);
-  *present = IsRegularFileAt(path);
+  *present = IsPresentAt(path);
   std::string text;
-  if (*present && (!ReadFileBytes(path, &text, kMaxManifestBytes) ||
+  if (*present && (!IsRegularFileAt(path) || !ReadFileBytes(path, &text, kMaxManifestBytes) ||
                    !ParseUpdateManifest(text, manifest))) {
     LOG(ERROR) << "update manifest cannot be read";
     return false;

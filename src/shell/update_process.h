@@ -58,10 +58,11 @@ int UpdateProcessMain(int argc, const char16_t* const* argv);
 // without its extension) is emptied before unzipping, and it and the
 // package are deleted afterwards. Returns 0 when every item was installed;
 // 1 when the package could not be unpacked or was refused (over the limits
-// above), a patch failed or an item could not be moved, in which case the
-// installed program is as it was before; also 1, with nothing done, while
-// an earlier install cannot be put right (a damaged journal). A package
-// over the limits is deleted before any other change.
+// above, or with a "manifest.json" that is no regular file), a patch failed
+// or an item could not be moved, in which case the installed program is as
+// it was before; also 1, with nothing done, while an earlier install cannot
+// be put right (a damaged journal). A package over the limits is deleted
+// before any other change.
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,
                        const ProgramLauncher& launch);
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package);

@@ -130,6 +130,11 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
       {"an item named like the journal", {{"readme.txt", "x"}, {"updater.journal", "{}"}}},
       {"an item named like the unpack folder", {{"wuzo.exe.patch", good}, {"updater", "x"}}},
       {"an entry outside the folder", {{"readme.txt", "x"}, {"../escaped.txt", "x"}}},
+      // No manifest file: the patches must not go unchecked, nor the folder
+      // into the program folder.
+      {"a folder named like the manifest", {{"manifest.json/", ""}, {"wuzo.exe.patch", good}}},
+      {"a folder named like the manifest, with a file",
+       {{"manifest.json/patches.txt", "x"}, {"readme.txt", "x"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -139,6 +144,7 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
     EXPECT_FALSE(folder_.Exists("readme.txt"));
     EXPECT_FALSE(folder_.Exists("updater"));
     EXPECT_FALSE(folder_.Exists("updater.old"));
+    EXPECT_FALSE(folder_.Exists("manifest.json"));
     ExpectRestartedOnce();
   }
   struct stat info;
