@@ -173,8 +173,18 @@ bool MsgManager::ClearAll() {
 bool MsgManager::GetLastMessages(ChatMessageList* list) {
   list->clear();
   sql::Statement statement;
-  Prepare("SELECT rowid,* FROM chat_message WHERE rowid IN (SELECT rowid FROM chat_message t "
-          "WHERE t.conversation_id=chat_message.conversation_id ORDER BY t.rowid DESC LIMIT 1)",
+  // The conversations are found by stepping through the index on
+  // conversation_id from one to the next, and each one's last row is that
+  // index's last entry for it: a few index look-ups per conversation,
+  // however many messages the store holds. The rows come in the order of
+  // their rowids, the last written last.
+  Prepare("WITH RECURSIVE conversation(id) AS ("
+          "SELECT MIN(conversation_id) FROM chat_message "
+          "UNION ALL SELECT (SELECT MIN(conversation_id) FROM chat_message "
+          "WHERE conversation_id>conversation.id) FROM conversation WHERE id IS NOT NULL) "
+          "SELECT rowid,* FROM chat_message WHERE rowid IN (SELECT (SELECT rowid FROM "
+          "chat_message t WHERE t.conversation_id=conversation.id ORDER BY t.rowid DESC LIMIT 1) "
+          "FROM conversation WHERE id IS NOT NULL) ORDER BY rowid;",
           &statement);
   return ReadList(statement, list);
 }
