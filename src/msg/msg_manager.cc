@@ -173,10 +173,24 @@ bool MsgManager::ClearAll() {
 bool MsgManager::GetLastMessages(ChatMessageList* list) {
   list->clear();
   sql::Statement statement;
-  Prepare("SELECT rowid,* FROM chat_message WHERE rowid IN (SELECT rowid FROM chat_message t "
-          "WHERE t.conversation_id=chat_message.conversation_id ORDER BY t.rowid DESC LIMIT 1)",
+  // The conversations are found by stepping through the index on
+  // conversation_id from one to the next, and each one's last row is that
+  // index's last entry for it: a few index look-ups per conversation,
+  // however many messages the store holds. The few rows are put in the order
+  // of their rowids here (the last written last): sorting them in the
+  // statement, or matching them with IN, costs SQLite a temporary table
+  // more than the look-ups themselves.
+  Prepare("WITH RECURSIVE conversation(id) AS ("
+          "SELECT MIN(conversation_id) FROM chat_message "
+          "UNION ALL SELECT (SELECT MIN(conversation_id) FROM chat_message "
+          "WHERE conversation_id>conversation.id) FROM conversation WHERE id IS NOT NULL) "
+          "SELECT m.rowid,m.* FROM conversation CROSS JOIN chat_message m "
+          "WHERE conversation.id IS NOT NULL AND m.rowid=(SELECT t.rowid FROM chat_message t "
+          "WHERE t.conversation_id=conversation.id ORDER BY t.rowid DESC LIMIT 1);",
           &statement);
-  return ReadList(statement, list);
+  if (!ReadList(statement, list)) return false;
+  list->sort([](const ChatMessage& a, const ChatMessage& b) { return a.rowid < b.rowid; });
+  return true;
 }
 
 bool MsgManager::GetMessages(const std::u16string& conversation_id, int32_t before_rowid,

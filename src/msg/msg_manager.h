@@ -82,7 +82,9 @@ class MsgManager : public MsgPumpObserver {
   // Deletes the "cache" folder of the data directory with everything in it,
   // then every chat message and conversation row. True when the rows went.
   bool ClearAll();
-  // The last message of every conversation.
+  // The last message written to every conversation, in the order they were
+  // written (by rowid). Costs a few index look-ups per conversation, not a
+  // look at every stored message.
   bool GetLastMessages(ChatMessageList* list);
   // One page of a conversation, newest first: the kPageSize rows before
   // `before_rowid` (0: the newest rows).

@@ -182,6 +182,50 @@ TEST_F(MsgManagerTest, LastMessagesHoldOnePerConversation) {
   EXPECT_EQ(u"c", last.front().id);
 }
 
+// Each conversation's last message is the last one written, whatever its
+// times say, and the list comes in the order the rows were written: the same
+// rows, in the same order, as a statement that looks at every row.
+TEST_F(MsgManagerTest, LastMessagesAreEachConversationsLastWrittenInWrittenOrder) {
+  const struct {
+    const char16_t* id;
+    const char16_t* conversation;
+    int64_t time;
+  } rows[] = {
+      {u"a1", u"12", 100},     {u"b1", u"12,34", 100}, {u"c1", u"123", 100},
+      {u"a2", u"12", 100},     {u"b2", u"12,34", 90},  {u"d1", u"9", 300},
+      {u"a3", u"12", 50},      {u"c2", u"123", 100},   {u"e1", u"", 0},
+      {u"b3", u"12,34", 100},  {u"f1", u"1", 100},     {u"d2", u"9", 300},
+  };
+  for (const auto& row : rows) {
+    ChatMessage message = Message(row.id, kPeer, row.conversation, CHAT_STATE_RECEIVED);
+    message.time_send = message.time_receive = row.time;
+    Add(message);  // the empty conversation is refused
+  }
+  // Every row looked at, each conversation's last by rowid.
+  auto reference = [] {
+    sql::Statement statement(Profile::GetInstance()->GetMainDatabase()->GetUniqueStatement(
+        "SELECT id FROM chat_message WHERE rowid IN (SELECT rowid FROM chat_message t "
+        "WHERE t.conversation_id=chat_message.conversation_id ORDER BY t.rowid DESC LIMIT 1) "
+        "ORDER BY rowid"));
+    std::vector<std::u16string> ids;
+    while (statement.Step()) ids.push_back(UTF8ToWide(statement.ColumnString(0)));
+    return ids;
+  };
+  auto last_ids = [this] {
+    ChatMessageList last;
+    EXPECT_TRUE(store_.GetLastMessages(&last));
+    std::vector<std::u16string> ids;
+    for (const ChatMessage& message : last) ids.push_back(message.id);
+    return ids;
+  };
+  EXPECT_EQ(std::vector<std::u16string>({u"a3", u"c2", u"b3", u"f1", u"d2"}), last_ids());
+  EXPECT_EQ(reference(), last_ids());
+  ASSERT_TRUE(store_.DeleteConversation(u"123"));
+  ASSERT_TRUE(Add(Message(u"a4", kPeer, u"12", CHAT_STATE_RECEIVED)));
+  EXPECT_EQ(std::vector<std::u16string>({u"b3", u"f1", u"d2", u"a4"}), last_ids());
+  EXPECT_EQ(reference(), last_ids());
+}
+
 TEST_F(MsgManagerTest, TitlesAreThePeersCachedNameOrTheRecipientCount) {
   WuzoUser peer;
   peer.uid = 12;

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 
-#include "base/file_util.h"
 #include "base/logging.h"
 #include "base/utf_string_conversions.h"
 #include "platform/storage/file_name_mapping.h"
@@ -153,7 +153,16 @@ bool UpdateFolderChanges::Delete(const FilePath& path) {
     return errno == ENOENT;
   if (!Next("delete", path))
     return false;
-  return file_util::DeleteFilePath(path, true) && FlushParent(native);
+  // Removed here rather than through the file layer, which refuses paths
+  // past MAX_PATH: a package's long top-level name makes such a path in the
+  // program folder, and what an install put there must always come out.
+  std::error_code error;
+  std::filesystem::remove_all(native, error);
+  if (error) {
+    LOG(ERROR) << "update delete of " << native << " failed: " << error.message();
+    return false;
+  }
+  return FlushParent(native);
 }
 
 }  // namespace shell

@@ -22,9 +22,6 @@ const char16_t kUpdateBackupName[] = u"updater.old";
 namespace {
 
 constexpr DWORD kUpdateLockWaitMs = 60000;
-// A journal lists the top-level items of one package; anything this large
-// is no journal of ours.
-constexpr uint64_t kMaxJournalBytes = 1 << 20;
 
 FilePath JournalPath(const FilePath& program_dir) {
   return program_dir.Append(kUpdateJournalName);
@@ -113,6 +110,13 @@ bool WriteUpdateJournal(const FilePath& program_dir, const UpdateJournal& journa
     top.SetWideString(u"package", journal.package);
   std::string text;
   JSONWriter::Write(&top, false, &text);
+  // Written, it could not be read back: the next start would find a damaged
+  // journal. The install stops before its first change instead.
+  if (text.size() > kMaxUpdateJournalBytes) {
+    LOG(ERROR) << "update journal of " << text.size() << " bytes, more than "
+               << kMaxUpdateJournalBytes;
+    return false;
+  }
   return changes->ReplaceFile(JournalPath(program_dir), text);
 }
 
@@ -122,7 +126,7 @@ JournalState ReadUpdateJournal(const FilePath& program_dir, UpdateJournal* journ
     return kNoJournal;
   std::string text;
   *journal = UpdateJournal();
-  if (!ReadFileBytes(path, &text, kMaxJournalBytes) || !ParseJournal(text, journal)) {
+  if (!ReadFileBytes(path, &text, kMaxUpdateJournalBytes) || !ParseJournal(text, journal)) {
     *journal = UpdateJournal();
     return kJournalDamaged;
   }
@@ -163,9 +167,18 @@ bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journ
 bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes) {
   UpdateJournal journal;
   switch (ReadUpdateJournal(program_dir, &journal)) {
-    case kNoJournal:
+    case kNoJournal: {
       // A first journal cut short before its rename: nothing was changed.
-      return changes->Delete(program_dir.Append(kUpdateJournalTempName));
+      // A backup goes before its journal and comes after it, so one
+      // without a journal holds nothing any item needs; left, it would
+      // stand in the way of every later update.
+      const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+      if (IsPresentAt(backup_dir))
+        LOG(WARNING) << "removing an update backup that no journal describes: "
+                     << PathText(backup_dir);
+      return changes->Delete(program_dir.Append(kUpdateJournalTempName)) &&
+             changes->Delete(backup_dir);
+    }
     case kJournalDamaged:
       LOG(ERROR) << "update journal cannot be read; the folder stays as it is: "
                  << PathText(JournalPath(program_dir));

@@ -15,6 +15,7 @@
 #ifndef WUZO_SHELL_UPDATE_JOURNAL_H_
 #define WUZO_SHELL_UPDATE_JOURNAL_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -46,11 +47,18 @@ struct UpdateJournal {
   std::u16string package;
 };
 
+// The largest journal read or written. Packages are limited so that theirs
+// stays far below it (update_process.h); the writer refuses anything
+// larger, so that every journal written can be read back.
+inline constexpr uint64_t kMaxUpdateJournalBytes = 16 << 20;
+
 // True when `name` can only name an entry of the program folder itself:
 // not empty, not "." or "..", without separators.
 bool IsPlainName(const std::u16string& name);
 
-// Writes the journal into `program_dir`, replacing the one there in one step.
+// Writes the journal into `program_dir`, replacing the one there in one
+// step. False, with nothing written, for a journal over
+// kMaxUpdateJournalBytes.
 bool WriteUpdateJournal(const FilePath& program_dir, const UpdateJournal& journal,
                         UpdateFolderChanges* changes);
 
@@ -72,9 +80,10 @@ bool UndoUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal
 bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal,
                          UpdateFolderChanges* changes);
 
-// Undoes an unfinished install of `program_dir` or finishes a complete one.
-// REQUIRES: the update lock is held. True when no install is left half done
-// (there was none, or it was undone or finished); false for a damaged
+// Undoes an unfinished install of `program_dir` or finishes a complete one;
+// without a journal, removes a backup folder left without one (logged).
+// REQUIRES: the update lock is held. True when no install is left half
+// done (there was none, or it was undone or finished); false for a damaged
 // journal or a recovery that failed, when no new install may begin.
 bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes);
 

@@ -161,6 +161,12 @@ class UpdateKillFixture : public UpdateModeTest {
     Write("locales/en.txt", "english 1");
     Write("locales/old.txt", "dropped in version 2");
     Write("updater.zip", package_);
+    PutClone();
+  }
+
+  // The update page's copy of the program, which a start of the program
+  // removes.
+  void PutClone() {
     std::error_code error;
     std::filesystem::remove(Path("clonewuzo"));
     std::filesystem::create_symlink(WUZO_PROGRAM, Path("clonewuzo"), error);
@@ -223,6 +229,74 @@ class UpdateKillFixture : public UpdateModeTest {
   std::string version2_;
   std::string package_;
 };
+
+// Packages of many long top-level names, each name one item of the
+// install's journal. 750 names of '<', which the journal writes escaped at
+// six times their length, make a journal over a megabyte: killed halfway
+// through putting the items in place, the next start finds the folder
+// whole. 5,000 names are more entries than a
+// package may hold: refused before any change. After each, a later update
+// installs.
+TEST_F(UpdateKillFixture, PackagesOfManyLongNamesNeverBlockALaterUpdate) {
+  auto names = [](int count, char fill) {
+    utils::testing_zip::Entries entries;
+    for (int i = 0; i < count; ++i)
+      entries.push_back({std::to_string(i) + std::string(240, fill), "x"});
+    return entries;
+  };
+  const struct {
+    const char* name;
+    utils::testing_zip::Entries entries;
+    int kill_at;  // 0: none
+  } cases[] = {
+      {"escaped names, killed halfway", names(750, '<'), 380},
+      {"more entries than a package holds", names(5000, 'n'), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    ASSERT_TRUE(utils::testing_zip::MakeZip(Path("updater.zip"), c.entries));
+    if (c.kill_at) {
+      ASSERT_EQ(kUpdateFaultExitCode, RunUpdate("exit " + std::to_string(c.kill_at)));
+      StartTheProgram();
+    } else {
+      EXPECT_EQ(1, RunUpdate(""));
+      EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    }
+    EXPECT_EQ("old", FolderVersion());
+    EXPECT_FALSE(std::filesystem::exists(Path(c.entries.back().first)));
+
+    Write("updater.zip", package_);
+    PutClone();
+    EXPECT_EQ(0, RunUpdate(""));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ("new", FolderVersion());
+  }
+}
+
+// An update's backup folder left without its journal (which goes last, so
+// the backup holds nothing an item needs) is removed by the next start of
+// the program or of an update, which says so in its log; the update then
+// installs.
+TEST_F(UpdateKillFixture, ABackupLeftWithoutAJournalIsRemovedAtTheNextStart) {
+  for (bool by_program : {true, false}) {
+    SCOPED_TRACE(by_program ? "started by the program" : "started by the update");
+    PutVersion1();
+    std::filesystem::create_directory(Path("updater.old"));
+    Write("updater.old/wuzo", "an old program");
+    if (by_program) {
+      StartTheProgram();
+      EXPECT_FALSE(std::filesystem::exists(Path("updater.old")));
+      Write("updater.zip", package_);
+      PutClone();
+    }
+    EXPECT_EQ(0, RunUpdate(""));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ("new", FolderVersion());
+    EXPECT_NE(std::string::npos,
+              Read("debug.log").find("removing an update backup that no journal describes"));
+  }
+}
 
 // Which changes are killed, and how the folder is started again. The kills
 // are split over several tests to keep each short.

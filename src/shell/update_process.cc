@@ -52,13 +52,23 @@ bool SetFileMode(const FilePath& path, unsigned mode) {
   return NativeFilePath(path, &native) && chmod(native.c_str(), mode) == 0;
 }
 
+utils::ZipLimits PackageLimits() {
+  utils::ZipLimits limits;
+  limits.max_entry_bytes = kMaxUpdateEntryBytes;
+  limits.max_total_bytes = kMaxUpdatePackageBytes;
+  limits.max_entries = kMaxUpdatePackageEntries;
+  return limits;
+}
+
 // The package's manifest, when it has one. False for a manifest that is
-// there but cannot be read.
+// there but cannot be read, or is no regular file (a folder of that name
+// would otherwise go unchecked into the program folder, and the patches
+// with it).
 bool ReadManifest(const FilePath& unpack_dir, bool* present, UpdateManifest* manifest) {
   const FilePath path = unpack_dir.Append(kUpdateManifestName);
-  *present = IsRegularFileAt(path);
+  *present = IsPresentAt(path);
   std::string text;
-  if (*present && (!ReadFileBytes(path, &text, kMaxManifestBytes) ||
+  if (*present && (!IsRegularFileAt(path) || !ReadFileBytes(path, &text, kMaxManifestBytes) ||
                    !ParseUpdateManifest(text, manifest))) {
     LOG(ERROR) << "update manifest cannot be read";
     return false;
@@ -220,15 +230,13 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(ERROR) << "an earlier update is left half done; this one waits";
     return 1;
   }
-  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
-  if (IsPresentAt(backup_dir)) {
-    // Without a journal nothing says whose it is: it may hold the only copy
-    // of an old item, so it is neither used nor removed.
-    LOG(ERROR) << "an earlier update's backup is in the way: " << PathText(backup_dir);
-    return 1;
-  }
   if (unpack_dir == package || unpack_dir.empty()) {
     LOG(ERROR) << "update package without extension: " << PathText(package);
+    return 1;
+  }
+  if (!utils::ZipWithinLimits(package, PackageLimits())) {
+    LOG(INFO) << "unzip updater.zip failed!";
+    changes.Delete(package);
     return 1;
   }
   // The journal is there from the first change on, so that whatever this
@@ -244,7 +252,7 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
   }
   // Items left by an earlier, interrupted unpacking must never be applied.
   bool ok = changes.Delete(unpack_dir);
-  if (ok && !utils::UnzipToDirectory(package, unpack_dir)) {
+  if (ok && !utils::UnzipToDirectory(package, unpack_dir, PackageLimits())) {
     LOG(INFO) << "unzip updater.zip failed!";
     ok = false;
   }

@@ -20,11 +20,21 @@
 #ifndef WUZO_SHELL_UPDATE_PROCESS_H_
 #define WUZO_SHELL_UPDATE_PROCESS_H_
 
+#include <cstdint>
 #include <functional>
 
 #include "base/file_path.h"
 
 namespace shell {
+
+// What a package may hold, judged from its zip directory before anything is
+// changed: entries (folders included) and uncompressed bytes of one entry
+// and of all. A program folder holds a few hundred items; the count also
+// keeps the install's time and its journal bounded (every top-level name
+// is one journal item, at most a few kilobytes escaped).
+inline constexpr uint64_t kMaxUpdatePackageEntries = 1000;
+inline constexpr uint64_t kMaxUpdateEntryBytes = 64ull << 20;
+inline constexpr uint64_t kMaxUpdatePackageBytes = 128ull << 20;
 
 // Starts the program at the given path without arguments; true when it
 // started.
@@ -47,10 +57,12 @@ int UpdateProcessMain(int argc, const char16_t* const* argv);
 // earlier install left half done. The unpack folder (the package path
 // without its extension) is emptied before unzipping, and it and the
 // package are deleted afterwards. Returns 0 when every item was installed;
-// 1 when the package could not be unpacked or was refused, a patch failed
+// 1 when the package could not be unpacked or was refused (over the limits
+// above, or with a "manifest.json" that is no regular file), a patch failed
 // or an item could not be moved, in which case the installed program is as
 // it was before; also 1, with nothing done, while an earlier install cannot
-// be put right (a damaged journal, or a backup folder no journal explains).
+// be put right (a damaged journal). A package over the limits is deleted
+// before any other change.
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,
                        const ProgramLauncher& launch);
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package);

@@ -11,6 +11,8 @@
 #include "gtest/gtest.h"
 #include "platform/storage/file_test_support.h"
 #include "shell/patch_writer_test_util.h"
+#include "base/utf_string_conversions.h"
+#include "shell/update_folder_changes.h"
 #include "shell/update_journal.h"
 #include "utils/zip_writer_test_util.h"
 
@@ -128,6 +130,11 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
       {"an item named like the journal", {{"readme.txt", "x"}, {"updater.journal", "{}"}}},
       {"an item named like the unpack folder", {{"wuzo.exe.patch", good}, {"updater", "x"}}},
       {"an entry outside the folder", {{"readme.txt", "x"}, {"../escaped.txt", "x"}}},
+      // No manifest file: the patches must not go unchecked, nor the folder
+      // into the program folder.
+      {"a folder named like the manifest", {{"manifest.json/", ""}, {"wuzo.exe.patch", good}}},
+      {"a folder named like the manifest, with a file",
+       {{"manifest.json/patches.txt", "x"}, {"readme.txt", "x"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,6 +144,7 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
     EXPECT_FALSE(folder_.Exists("readme.txt"));
     EXPECT_FALSE(folder_.Exists("updater"));
     EXPECT_FALSE(folder_.Exists("updater.old"));
+    EXPECT_FALSE(folder_.Exists("manifest.json"));
     ExpectRestartedOnce();
   }
   struct stat info;
@@ -261,29 +269,112 @@ TEST_F(ApplyUpdateTest, APatchIsAppliedOnlyToTheFileItWasMadeFor) {
   }
 }
 
-// Only a journal says whose an update's backup is: without one, or with
-// one that cannot be read, the backup may hold the only copy of an old
-// item, and the update neither uses nor removes it.
+// Only a journal says whose an update's backup is: with one that cannot be
+// read, the backup may hold the only copy of an old item, and the update
+// neither uses nor removes it.
 TEST_F(ApplyUpdateTest, AnEarlierBackupStaysUntilAJournalSaysWhoseItIs) {
+  const char journal[] = "{\"state\": \"inst";
+  ASSERT_TRUE(folder_.MakeDir("updater.old"));
+  folder_.Write("updater.old/wuzo.exe", "program version 0");
+  folder_.Write("updater.journal", journal);
+  EXPECT_EQ(1, Apply(Version2Package()));
+  ExpectVersion1();
+  EXPECT_EQ("program version 0", folder_.Read("updater.old/wuzo.exe"));
+  EXPECT_EQ(journal, folder_.Read("updater.journal"));
+  ExpectRestartedOnce();
+}
+
+// A backup is made after its journal and removed before it: one without a
+// journal holds nothing an item needs, and goes.
+TEST_F(ApplyUpdateTest, ABackupWithoutAJournalIsRemovedAndTheUpdateInstalled) {
+  ASSERT_TRUE(folder_.MakeDir("updater.old"));
+  folder_.Write("updater.old/wuzo.exe", "program version 0");
+  EXPECT_EQ(0, Apply(Version2Package()));
+  ExpectVersion2();
+  ExpectNoUpdateFiles();
+  ExpectRestartedOnce();
+}
+
+// A journal names each top-level item of a package; a package holds at most
+// kMaxUpdatePackageEntries entries, each name at most 255 bytes. The
+// longest journal such a package makes, whatever its names escape to, is
+// read back whole; one that could not be is never written.
+TEST_F(ApplyUpdateTest, EveryJournalWrittenIsReadBack) {
+  // 255 bytes of a name whose characters escape to six times their size,
+  // or as UTF-8 of two, three and four bytes to 6 or 12 escaped bytes.
   struct Case {
     const char* name;
-    const char* journal;  // null: none
-  } cases[] = {{"no journal", nullptr}, {"a journal that cannot be read", "{\"state\": \"inst"}};
+    std::u16string unit;
+    size_t items;
+    bool written;
+  } cases[] = {
+      {"escaped ASCII", u"<", kMaxUpdatePackageEntries, true},
+      {"two-byte UTF-8", u"\u00e9", kMaxUpdatePackageEntries, true},
+      {"three-byte UTF-8", u"\u5f20", kMaxUpdatePackageEntries, true},
+      {"four-byte UTF-8", u"\U0001F600", kMaxUpdatePackageEntries, true},
+      {"far more items than a package holds", u"<", 6 * kMaxUpdatePackageEntries, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateJournal journal;
+    journal.unpack = u"updater";
+    journal.package = u"updater.zip";
+    // Unique names of up to 249 bytes before ".BAK" or ".patch" (255 bytes
+    // in the zip), a number of up to five digits first.
+    std::u16string fill;
+    while (WideToUTF8(fill + c.unit).size() <= 249 - 5)
+      fill += c.unit;
+    for (size_t i = 0; i < c.items; ++i) {
+      const std::u16string name = UTF8ToWide(std::to_string(i)) + fill;
+      journal.items.push_back({name, i % 2 == 0, name + u".BAK"});
+    }
+    std::filesystem::remove(folder_.Native("updater.journal"));
+    {
+      UpdateFolderChanges changes;
+      EXPECT_EQ(c.written, WriteUpdateJournal(FilePath(folder_.Wide()), journal, &changes));
+    }
+    UpdateJournal read;
+    EXPECT_EQ(c.written ? kJournalRead : kNoJournal,
+              ReadUpdateJournal(FilePath(folder_.Wide()), &read));
+    if (!c.written)
+      continue;
+    ASSERT_EQ(journal.items.size(), read.items.size());
+    for (size_t i = 0; i < read.items.size(); ++i) {
+      EXPECT_EQ(journal.items[i].name, read.items[i].name);
+      EXPECT_EQ(journal.items[i].had_old, read.items[i].had_old);
+      EXPECT_EQ(journal.items[i].staged, read.items[i].staged);
+    }
+    EXPECT_EQ(u"updater", read.unpack);
+    EXPECT_EQ(u"updater.zip", read.package);
+  }
+  std::filesystem::remove(folder_.Native("updater.journal"));
+}
+
+// A package over the limits is refused from its zip directory: entries
+// beyond the count, or more bytes than allowed.
+TEST_F(ApplyUpdateTest, APackageOverTheLimitsIsRefusedBeforeAnyChange) {
+  utils::testing_zip::Entries many;
+  for (uint64_t i = 0; i <= kMaxUpdatePackageEntries; ++i)
+    many.push_back({"item" + std::to_string(i), "x"});
+  struct Case {
+    const char* name;
+    utils::testing_zip::Entries entries;
+  } cases[] = {
+      {"one entry more than the count", many},
+      {"more bytes than a package may hold",
+       {{"a.bin", std::string(kMaxUpdateEntryBytes, 'a')},
+        {"b.bin", std::string(kMaxUpdateEntryBytes, 'b')},
+        {"readme.txt", "x"}}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     started_.clear();
-    ASSERT_TRUE(folder_.MakeDir("updater.old"));
-    folder_.Write("updater.old/wuzo.exe", "program version 0");
-    if (c.journal)
-      folder_.Write("updater.journal", c.journal);
-    EXPECT_EQ(1, Apply(Version2Package()));
+    EXPECT_EQ(1, Apply(c.entries));
     ExpectVersion1();
-    EXPECT_EQ("program version 0", folder_.Read("updater.old/wuzo.exe"));
-    EXPECT_EQ(c.journal ? c.journal : "", folder_.Read("updater.journal"));
+    EXPECT_FALSE(folder_.Exists("readme.txt"));
+    EXPECT_FALSE(folder_.Exists("item0"));
+    ExpectNoUpdateFiles();
     ExpectRestartedOnce();
-    std::filesystem::remove_all(folder_.Native("updater.old"));
-    std::filesystem::remove(folder_.Native("updater.journal"));
-    std::filesystem::remove(folder_.Native("updater.zip"));
   }
 }
 

@@ -299,6 +299,14 @@ bool NextEntry(unzFile zip, uLong index, uLong count) {
   return true;
 }
 
+// False (logged) for an archive of more entries than `limits` allow.
+bool EntryCountWithin(const unz_global_info& info, const ZipLimits& limits) {
+  if (info.number_entry <= limits.max_entries) return true;
+  LOG(WARNING) << "zip archive of " << info.number_entry << " entries, more than "
+               << limits.max_entries;
+  return false;
+}
+
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -445,13 +453,33 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
   return ok;
 }
 
+bool ZipWithinLimits(const FilePath& zip_path, const ZipLimits& limits) {
+  unz_global_info info;
+  unzFile zip = OpenArchive(zip_path, &info);
+  if (!zip) return false;
+  bool ok = EntryCountWithin(info, limits);
+  uint64_t total = 0;
+  for (uLong i = 0; ok && i < info.number_entry; ++i) {
+    EntryHeader header;
+    ok = ReadEntryHeader(zip, &header) && NextEntry(zip, i, info.number_entry);
+    if (ok && (header.declared_size > limits.max_entry_bytes ||
+               header.declared_size > limits.max_total_bytes - total)) {
+      LOG(WARNING) << "zip entry " << header.name << " declares more than the limits allow";
+      ok = false;
+    }
+    if (ok) total += header.declared_size;
+  }
+  unzClose(zip);
+  return ok;
+}
+
 bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
                       const ZipLimits& limits) {
   ExpansionBudget budget(limits);
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
-  bool ok = true;
+  bool ok = EntryCountWithin(info, limits);
   for (uLong i = 0; ok && i < info.number_entry; ++i) {
     ok = ExtractCurrentEntry(zip, dest_dir, &budget) && NextEntry(zip, i, info.number_entry);
   }

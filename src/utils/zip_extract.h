@@ -29,7 +29,17 @@ namespace utils {
 struct ZipLimits {
   uint64_t max_entry_bytes = 64ull << 20;
   uint64_t max_total_bytes = 256ull << 20;
+  // Entries of one archive, folders included.
+  uint64_t max_entries = UINT64_MAX;
 };
+
+// True when the archive's directory keeps within `limits`: no more entries
+// than allowed, and no entry, nor all of them together, declaring more
+// bytes. Reads the directory only, so that an archive can be refused before
+// anything of it is written (extracting still counts the bytes it makes,
+// since declared sizes may lie). False, logged, for an archive that cannot
+// be read.
+bool ZipWithinLimits(const FilePath& zip_path, const ZipLimits& limits);
 
 // Appends to `out` the bytes of the entry named `entry_name` (ASCII case is
 // ignored). Returns false when the archive or an entry cannot be read; an
@@ -43,8 +53,8 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
 // missing); names ending with "/" are directories, and whitespace around
 // each piece of a name is trimmed. Stops at the first entry that fails
 // (a bad name or kind, a failed checksum, a write error, or the limits
-// exceeded)
-// and returns false, leaving what was extracted before it in place and the
+// exceeded; an archive of more entries than allowed writes nothing) and
+// returns false, leaving what was extracted before it in place and the
 // failed entry's target as it was.
 bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
                       const ZipLimits& limits = ZipLimits());

@@ -265,6 +265,39 @@ TEST_F(ZipExtractTest, ExpansionBeyondTheLimitsFailsCleanly) {
   }
 }
 
+// The directory alone tells whether an archive keeps within the limits, so
+// that it can be refused before anything is written; extracting it holds to
+// the same count.
+TEST_F(ZipExtractTest, AnArchiveIsJudgedByItsDirectoryBeforeAnythingIsWritten) {
+  ZipLimits limits;
+  limits.max_entry_bytes = 1000;
+  limits.max_total_bytes = 1500;
+  limits.max_entries = 3;
+  const std::string under(1000, 'u');
+  const struct {
+    const char* name;
+    Entries entries;
+    bool within;
+  } cases[] = {
+      {"entries at the count, bytes at the bounds",
+       {{"a", under}, {"d/", ""}, {"d/b", std::string(500, 'b')}}, true},
+      {"one entry more than the count", {{"a", "1"}, {"d/", ""}, {"d/b", "2"}, {"c", "3"}}, false},
+      {"one entry past its bound", {{"a", "1"}, {"b", under + "x"}}, false},
+      {"all entries past the total", {{"a", under}, {"b", std::string(501, 'b')}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DestNative());
+    ASSERT_TRUE(MakeZip(folder_.Native("zips/counted.zip"), c.entries));
+    EXPECT_EQ(c.within, ZipWithinLimits(Zip("counted.zip"), limits));
+    if (c.entries.size() > limits.max_entries) {
+      EXPECT_FALSE(UnzipToDirectory(Zip("counted.zip"), Dest(), limits));
+      EXPECT_FALSE(std::filesystem::exists(DestNative()));
+    }
+  }
+  EXPECT_FALSE(ZipWithinLimits(FilePath(folder_.Wide("zips/missing.zip")), limits));
+}
+
 // Writes a zip whose one entry `name` inflates to `copies` MiB of zeros,
 // without compressing them all: one MiB is deflated with a full flush (a
 // self-contained piece) and that piece repeated, then the stream ended.
