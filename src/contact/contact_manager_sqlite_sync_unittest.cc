@@ -659,6 +659,28 @@ TEST_F(ServerSyncTest, PhoneItemsOfALostDownloadAreAdoptedNotWrittenAgain) {
   EXPECT_EQ(u"Zed", properties[0].text);
 }
 
+// One phone item no row claims serves one downloaded contact only: a second
+// that reads the same on the phone gets an item of its own.
+TEST_F(ServerSyncTest, TwoContactsThatReadTheSameOnThePhoneDoNotShareOneItem) {
+  SeedSynced({"Twin"});
+  const std::set<int64_t> orphan = ClaimedPhoneItems();
+  ASSERT_EQ(1u, orphan.size());
+  // The row is lost, as when the table rolled back after the phone
+  // committed its item; meanwhile the service got a second "Twin".
+  ASSERT_TRUE(ContactDb()->Execute("DELETE FROM contact; DELETE FROM data;"));
+  endpoints_->AddContact(kOwner, ServiceCard("Twin"));
+
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(2, result.fetched_new);
+  EXPECT_EQ(std::vector<std::string>({"Twin:000:s", "Twin:000:s"}), LocalRows());
+  const std::set<int64_t> items = PhoneItemIds();
+  EXPECT_EQ(2u, items.size());
+  EXPECT_EQ(items, ClaimedPhoneItems());
+  EXPECT_TRUE(items.count(*orphan.begin()));
+  EXPECT_EQ(2, Number("SELECT count(DISTINCT phone_cid) FROM contact"));
+}
+
 // A contact the service has already dropped counts as deleted there, as
 // one it deletes now does: its row goes and it is not sent again.
 TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
