@@ -48,6 +48,19 @@ struct SyncRecord {
   int64_t server_mdate = 0;
 };
 
+// What the synchronisation state columns of a contact row mean; every
+// query and mark of the service steps and the local run reads them so:
+//   create_state  0: the service has the contact (or it never goes there);
+//                 1: to be created there;
+//                 2: sent for creation, its answer not stored: matched
+//                    against the service's contacts before it goes again.
+//   update_state  0: in step;
+//                 1: changed here, to be sent (a deletion, with
+//                    delete_state 1, to be sent);
+//                 2: its phone item being rewritten by a download whose
+//                    row has not landed (see MarkPhoneRewrites).
+//   delete_state  0: live; 1: deleted here, kept until the service has it
+//                 deleted too.
 // The lists GetSyncList reads.
 enum SyncListKind {
   SYNC_LIST_ON_SERVICE = 0,  // live and known to the service, by server id
@@ -242,6 +255,27 @@ class ContactManagerSqlite : public ContactStore {
   // Signed POST "contact/show_batch.json" for the batch's server ids; fills
   // each contact the reply holds and marks it in `filled`.
   bool DownloadContact(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
+  // What a download does, decided from the lists before anything is
+  // fetched: the service's contacts to fetch (new ones with contact_id 0),
+  // and the rows to remove, less those the guard holds back.
+  struct DownloadPlan {
+    std::vector<SyncRecord> fetch;
+    std::vector<SyncRecord> removals;
+    int fetched_new = 0;
+    int fetched_changed = 0;
+    int held_back = 0;
+  };
+  // Reads the local and the service's lists and walks them together in
+  // server id order. False when a list could not be read.
+  bool PlanDownload(DownloadPlan* plan);
+  // Fetches `fetch` a page per request and stores it a unit of pages at a
+  // time, each unit committed whole; the pages of a unit cut short by a
+  // failed request are stored before the false return.
+  bool FetchAndStore(const std::vector<SyncRecord>& fetch, HWND window);
+  // Stores the `filled` contacts of `unit`, whose first is number `first`
+  // of the `total` fetched, and reports their progress to `window`.
+  bool StoreDownloadUnit(std::vector<ContactWithData>* unit, const std::vector<bool>& filled,
+                         size_t first, size_t total, HWND window);
   // DownloadContact for the contacts of `batch` the create step has not
   // fetched already.
   bool DownloadMissing(std::vector<ContactWithData>* batch, std::vector<bool>* filled);

@@ -407,10 +407,10 @@ bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& 
       if (filled[i]) fetched.push_back(batch[i]);
     }
   }
-  // By what the phone would hold of each, which is all a contact taken in
-  // from the phone has.
+  // Matched by what the phone would hold of each, which is all a contact
+  // taken in from the phone has, with the items in the order the store
+  // writes them to the phone.
   std::multimap<int64_t, size_t> by_crc;
-  // from the phone has; in the order the store writes to the phone.
   for (size_t i = 0; i < fetched.size(); ++i) {
     PoomManager::OrderItems(&fetched[i]);
     by_crc.emplace(PoomManager::PhoneCrcOf(fetched[i]), i);
@@ -641,6 +641,24 @@ void ContactManagerSqlite::HoldDoubtfulRemovals(size_t local_count, size_t remot
 }
 
 bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result) {
+  DownloadPlan plan;
+  if (!PlanDownload(&plan)) return false;
+  result->held_back += plan.held_back;
+  result->fetched_new += plan.fetched_new;
+  result->fetched_changed += plan.fetched_changed;
+  if (!plan.removals.empty()) {
+    StepUnit unit;
+    for (const SyncRecord& record : plan.removals) {
+      unit.Check(MarkSynced(record.contact_id));
+      unit.Check(RemoveContact(record.contact_id, true));
+    }
+    if (!unit.Commit()) return false;
+    result->removed_locally += static_cast<int>(plan.removals.size());
+  }
+  return FetchAndStore(plan.fetch, window);
+}
+
+bool ContactManagerSqlite::PlanDownload(DownloadPlan* plan) {
   std::vector<SyncRecord> local, remote;
   std::vector<int64_t> pending_ids, deleting_ids;
   if (!GetSyncList(SYNC_LIST_ON_SERVICE, &local) ||
@@ -658,111 +676,104 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
   std::sort(remote.begin(), remote.end(),
             [](const SyncRecord& a, const SyncRecord& b) { return a.server_cid < b.server_cid; });
 
-  std::vector<SyncRecord> fetch, removals;
-  int fetched_new = 0, fetched_changed = 0;
   size_t l = 0, r = 0;
   while (l < local.size() || r < remote.size()) {
     if (r == remote.size() || (l < local.size() && local[l].server_cid < remote[r].server_cid)) {
       // A contact with a change of its own waiting to go up stays: the
       // update step makes it a new contact of the service if need be.
-      if (!pending.count(local[l].contact_id)) removals.push_back(local[l]);
+      if (!pending.count(local[l].contact_id)) plan->removals.push_back(local[l]);
       ++l;
     } else if (l == local.size() || remote[r].server_cid < local[l].server_cid) {
       if (!deleting.count(remote[r].server_cid)) {
-        fetch.push_back(remote[r]);
-        ++fetched_new;
+        plan->fetch.push_back(remote[r]);
+        ++plan->fetched_new;
       }
       ++r;
     } else {
       if (local[l].server_mdate != remote[r].server_mdate) {
         SyncRecord changed = remote[r];
         changed.contact_id = local[l].contact_id;
-        fetch.push_back(changed);
-        ++fetched_changed;
+        plan->fetch.push_back(changed);
+        ++plan->fetched_changed;
       }
       ++l;
       ++r;
     }
   }
   std::vector<SyncRecord> held;
-  HoldDoubtfulRemovals(local.size(), remote.size(), &removals, &held);
-  result->held_back += static_cast<int>(held.size());
-  result->fetched_new += fetched_new;
-  result->fetched_changed += fetched_changed;
-  if (!removals.empty()) {
-    StepUnit unit;
-    for (const SyncRecord& record : removals) {
-      unit.Check(MarkSynced(record.contact_id));
-      unit.Check(RemoveContact(record.contact_id, true));
-    }
-    if (!unit.Commit()) return false;
-    result->removed_locally += static_cast<int>(removals.size());
-  }
+  HoldDoubtfulRemovals(local.size(), remote.size(), &plan->removals, &held);
+  plan->held_back = static_cast<int>(held.size());
+  return true;
+}
 
+bool ContactManagerSqlite::FetchAndStore(const std::vector<SyncRecord>& fetch, HWND window) {
   // Fetched a page per request and stored a unit of pages at a time.
   const size_t unit_size = DownloadUnitSize(fetch.size());
-  std::vector<ContactWithData> batch, unit;
-  std::vector<bool> unit_filled;
-  size_t position = 0;
-  auto take = [&](size_t i) {
-    ContactWithData contact;
-    contact.contact_id_ = fetch[i].contact_id;
-    contact.server_cid_ = fetch[i].server_cid;
-    contact.server_mdate_ = fetch[i].server_mdate;
-    batch.push_back(contact);
-  };
-  auto store = [&]() {
-    // Their phone items are rewritten before their rows: until the rows
-    // land, the local run must not take the new items for the user's edits
-    // (which would send the old fields the phone does not hold back up).
-    std::map<int64_t, int64_t> rewrites;
-    for (size_t j = 0; j < unit.size(); ++j) {
-      if (!unit_filled[j] || unit[j].contact_id_ == 0) continue;
-      PoomManager::OrderItems(&unit[j]);
-      rewrites[unit[j].contact_id_] = PoomManager::PhoneCrcOf(unit[j]);
-    }
-    if (!MarkPhoneRewrites(rewrites)) return false;
-    std::vector<LPARAM> stored;
-    {
-      StepUnit step;
-      for (size_t j = 0; j < unit.size(); ++j, ++position) {
-        // A contact the reply left out is fetched again next run; storing it
-        // would overwrite the local copy with empty fields.
-        if (!unit_filled[j]) continue;
-        ContactWithData& downloaded = unit[j];
-        bool adopted = false;
-        if (downloaded.contact_id_ != 0)
-          step.Check(SaveServerContact(&downloaded));
-        else if (step.Check(AdoptPhoneItem(&downloaded, &adopted)) && !adopted)
-          step.Check(InsertContact(&downloaded, true, false) != 0);
-        SyncFaultPoint(kPointDownloadStoring);
-        stored.push_back(static_cast<LPARAM>(position * 100 / fetch.size()));
-      }
-      if (!step.Commit(kPointDownloadPhoneDone)) return false;
-    }
-    SyncFaultPoint(kPointDownloadBatchDone);
-    for (LPARAM percent : stored) {
-      if (window) SendMessageW(window, kMsgSyncProgress, kStageDownload, percent);
-    }
-    unit.clear();
-    unit_filled.clear();
-    return true;
-  };
-  auto send = [&]() {
+  for (size_t start = 0; start < fetch.size(); start += unit_size) {
+    const size_t end = std::min(fetch.size(), start + unit_size);
+    std::vector<ContactWithData> unit;
     std::vector<bool> filled;
-    if (!DownloadMissing(&batch, &filled)) {
-      // The pages that did come stay, as if each had been stored alone.
-      if (!unit.empty()) store();
-      return false;
+    for (size_t page = start; page < end; page += kDownloadBatchSize) {
+      std::vector<ContactWithData> batch;
+      for (size_t i = page; i < std::min(end, page + kDownloadBatchSize); ++i) {
+        batch.emplace_back();
+        batch.back().contact_id_ = fetch[i].contact_id;
+        batch.back().server_cid_ = fetch[i].server_cid;
+        batch.back().server_mdate_ = fetch[i].server_mdate;
+      }
+      std::vector<bool> page_filled;
+      if (!DownloadMissing(&batch, &page_filled)) {
+        // The pages that did come stay, as if each had been stored alone.
+        if (!unit.empty()) StoreDownloadUnit(&unit, filled, start, fetch.size(), window);
+        return false;
+      }
+      for (size_t j = 0; j < batch.size(); ++j) {
+        unit.push_back(std::move(batch[j]));
+        filled.push_back(page_filled[j]);
+      }
     }
-    for (size_t j = 0; j < batch.size(); ++j) {
-      unit.push_back(std::move(batch[j]));
-      unit_filled.push_back(filled[j]);
+    if (!StoreDownloadUnit(&unit, filled, start, fetch.size(), window)) return false;
+  }
+  return true;
+}
+
+bool ContactManagerSqlite::StoreDownloadUnit(std::vector<ContactWithData>* unit,
+                                             const std::vector<bool>& filled, size_t first,
+                                             size_t total, HWND window) {
+  // Their phone items are rewritten before their rows: until the rows land,
+  // the local run must not take the new items for the user's edits (which
+  // would send the old fields the phone does not hold back up).
+  std::map<int64_t, int64_t> rewrites;
+  for (size_t j = 0; j < unit->size(); ++j) {
+    ContactWithData& contact = (*unit)[j];
+    if (!filled[j] || contact.contact_id_ == 0) continue;
+    PoomManager::OrderItems(&contact);
+    rewrites[contact.contact_id_] = PoomManager::PhoneCrcOf(contact);
+  }
+  if (!MarkPhoneRewrites(rewrites)) return false;
+  std::vector<LPARAM> stored;
+  {
+    StepUnit step;
+    for (size_t j = 0; j < unit->size(); ++j) {
+      // A contact the reply left out is fetched again next run; storing it
+      // would overwrite the local copy with empty fields.
+      if (!filled[j]) continue;
+      ContactWithData& downloaded = (*unit)[j];
+      bool adopted = false;
+      if (downloaded.contact_id_ != 0)
+        step.Check(SaveServerContact(&downloaded));
+      else if (step.Check(AdoptPhoneItem(&downloaded, &adopted)) && !adopted)
+        step.Check(InsertContact(&downloaded, true, false) != 0);
+      SyncFaultPoint(kPointDownloadStoring);
+      stored.push_back(static_cast<LPARAM>((first + j) * 100 / total));
     }
-    batch.clear();
-    return (unit.size() < unit_size && position + unit.size() < fetch.size()) || store();
-  };
-  return InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
+    if (!step.Commit(kPointDownloadPhoneDone)) return false;
+  }
+  SyncFaultPoint(kPointDownloadBatchDone);
+  for (LPARAM percent : stored) {
+    if (window) SendMessageW(window, kMsgSyncProgress, kStageDownload, percent);
+  }
+  return true;
 }
 
 bool ContactManagerSqlite::DownloadMissing(std::vector<ContactWithData>* batch,
