@@ -4,7 +4,9 @@
 
 #include "app/sql/connection.h"
 #include "app/sql/statement.h"
+#include "app/sql/transaction.h"
 #include "base/logging.h"
+#include "base/string_number_conversions.h"
 #include "base/string_util.h"
 #include "base/time.h"
 #include "base/time_ticker.h"
@@ -390,9 +392,58 @@ bool ContactManagerSqlite::MarkCreateUncertain(int64_t contact_id) {
                       [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
 }
 
-bool ContactManagerSqlite::MarkPhoneRewrite(int64_t contact_id) {
-  return RunStatement("UPDATE contact SET update_state=2 WHERE contact_id=?",
-                      [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
+namespace {
+
+// What each contact's phone item holds once a download has rewritten it,
+// for the contacts marked update_state 2. Kept beside contact.db: the
+// table has no column for it, and a stale entry is never read, as only
+// marked rows are looked up.
+const char16_t kPhoneRewritesKey[] = u"CONTACT_PHONE_REWRITES";
+
+}  // namespace
+
+bool ContactManagerSqlite::MarkPhoneRewrites(const std::map<int64_t, int64_t>& crcs) {
+  if (crcs.empty()) return true;
+  // Written before the marks: a mark without its checksum would read as
+  // one of an older run, whose phone item is then never taken as edited.
+  std::map<int64_t, int64_t> kept;
+  if (!GetPhoneRewrites(&kept)) return false;
+  for (const auto& entry : crcs) kept[entry.first] = entry.second;
+  WriteIdPairs(kPhoneRewritesKey, kept);
+  sql::Transaction marks(Db());
+  if (!marks.Begin()) return false;
+  for (const auto& entry : crcs) {
+    const int64_t contact_id = entry.first;
+    if (!RunStatement("UPDATE contact SET update_state=2 WHERE contact_id=?",
+                      [&](sql::Statement* s) { return s->BindInt64(0, contact_id); }))
+      return false;
+  }
+  return marks.Commit();
+}
+
+std::map<int64_t, int64_t> ContactManagerSqlite::ReadIdPairs(const char16_t* key) {
+  std::map<int64_t, int64_t> pairs;
+  std::vector<std::u16string> items;
+  const std::u16string text = Profile::GetInstance()->GetString(key);
+  if (!text.empty()) SplitString(text, u',', &items);
+  for (const std::u16string& item : items) {
+    const size_t colon = item.find(u':');
+    if (colon == std::u16string::npos) continue;
+    pairs[WideStringToInt64Value(item.substr(0, colon))] =
+        WideStringToInt64Value(item.substr(colon + 1));
+  }
+  return pairs;
+}
+
+void ContactManagerSqlite::WriteIdPairs(const char16_t* key,
+                                        const std::map<int64_t, int64_t>& pairs) {
+  std::u16string text;
+  for (const auto& entry : pairs) {
+    if (!text.empty()) text += u',';
+    text += Int64ToWString(entry.first) + u":" + Int64ToWString(entry.second);
+  }
+  Profile* profile = Profile::GetInstance();
+  if (text != profile->GetString(key)) profile->SetString(key, text);
 }
 
 bool ContactManagerSqlite::ForgetServerCopy(int64_t contact_id) {
@@ -629,12 +680,16 @@ bool ContactManagerSqlite::GetPhoneLinks(std::vector<PhoneLink>* links) {
   return true;
 }
 
-bool ContactManagerSqlite::GetPhoneRewrites(std::set<int64_t>* contact_ids) {
-  contact_ids->clear();
+bool ContactManagerSqlite::GetPhoneRewrites(std::map<int64_t, int64_t>* crcs) {
+  crcs->clear();
   std::unique_ptr<sql::Statement> query =
       Prepare("SELECT contact_id FROM contact WHERE update_state=2");
   if (!query->is_valid()) return false;
-  while (query->Step()) contact_ids->insert(query->ColumnInt64(0));
+  const std::map<int64_t, int64_t> written = ReadIdPairs(kPhoneRewritesKey);
+  while (query->Step()) {
+    auto crc = written.find(query->ColumnInt64(0));
+    (*crcs)[query->ColumnInt64(0)] = crc == written.end() ? 0 : crc->second;
+  }
   return true;
 }
 

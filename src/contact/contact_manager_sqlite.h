@@ -48,6 +48,19 @@ struct SyncRecord {
   int64_t server_mdate = 0;
 };
 
+// What the synchronisation state columns of a contact row mean; every
+// query and mark of the service steps and the local run reads them so:
+//   create_state  0: the service has the contact (or it never goes there);
+//                 1: to be created there;
+//                 2: sent for creation, its answer not stored: matched
+//                    against the service's contacts before it goes again.
+//   update_state  0: in step;
+//                 1: changed here, to be sent (a deletion, with
+//                    delete_state 1, to be sent);
+//                 2: its phone item being rewritten by a download whose
+//                    row has not landed (see MarkPhoneRewrites).
+//   delete_state  0: live; 1: deleted here, kept until the service has it
+//                 deleted too.
 // The lists GetSyncList reads.
 enum SyncListKind {
   SYNC_LIST_ON_SERVICE = 0,  // live and known to the service, by server id
@@ -133,11 +146,13 @@ class ContactManagerSqlite : public ContactStore {
   // (create_state 2): the next run matches it against the service's
   // contacts before it sends it again.
   bool MarkCreateUncertain(int64_t contact_id);
-  // Marks a contact whose phone item a download rewrites before its row
-  // (update_state 2): the local synchronisation leaves its phone item's
-  // changes alone, the update step does not send it, and the next download
-  // of it (its stamp still the old one) clears the mark.
-  bool MarkPhoneRewrite(int64_t contact_id);
+  // Marks contacts whose phone items a download rewrites before their rows
+  // (update_state 2), each with the checksum its phone item will have
+  // (`crcs`, by contact_id): the local synchronisation takes a phone item
+  // that holds neither that nor the stored copy as the user's edit, the
+  // update step does not send a marked contact, and the next download of
+  // it (its stamp still the old one) clears the mark.
+  bool MarkPhoneRewrites(const std::map<int64_t, int64_t>& crcs);
   // The service no longer has the contact: server id and stamp 0, to be
   // created there anew.
   bool ForgetServerCopy(int64_t contact_id);
@@ -149,8 +164,9 @@ class ContactManagerSqlite : public ContactStore {
 
   // The live contacts' phone links, by phone_cid.
   bool GetPhoneLinks(std::vector<PhoneLink>* links);
-  // The contacts marked by MarkPhoneRewrite.
-  bool GetPhoneRewrites(std::set<int64_t>* contact_ids);
+  // The contacts marked by MarkPhoneRewrites, each with the checksum its
+  // phone item holds once rewritten (0 when it is not known).
+  bool GetPhoneRewrites(std::map<int64_t, int64_t>* crcs);
   bool GetSyncList(SyncListKind kind, std::vector<SyncRecord>* records);
 
   // Tell every observer, in the list's order, on the calling thread.
@@ -178,9 +194,10 @@ class ContactManagerSqlite : public ContactStore {
   // it is sent again, and phone items a lost download wrote are adopted.
   bool SyncWithServer(HWND window, SyncResultRecord* result);
   // The steps SyncWithServer runs, each false when its list or one of its
-  // requests failed (what was done before stays). The download also fails,
-  // changing nothing, when the service's list is empty or lacks more than
-  // half of the contacts it had while some are stored.
+  // requests failed (what was done before stays). When the service's list
+  // is empty or lacks more than half of the contacts it had, the download
+  // holds back its removals (counted in `held_back`) and stores the rest;
+  // a later download whose list lacks the same contacts removes them.
   bool SendUpdates(HWND window, SyncResultRecord* result);
   bool SendCreates(HWND window, SyncResultRecord* result);
   bool SendDeletes(HWND window, SyncResultRecord* result);
@@ -191,8 +208,9 @@ class ContactManagerSqlite : public ContactStore {
   // and stores the service's address of it in the row, which is then in
   // step; a contact in step with the service is marked changed, so that
   // the update step sends the new address. `window` (may be null) is sent
-  // kMsgSyncProgress with stage 1 after each upload but the last. False at
-  // the first upload that fails (those before it stay done).
+  // kMsgSyncProgress with stage 1 after each upload but the last. A picture
+  // that does not go up keeps its mark for the next run and is logged with
+  // its contact's name; the others go on. False when one did not go up.
   bool UploadAvatars(HWND window);
 
   // Signed POST "contact/create_batch.json". On true, `answers` holds one
@@ -223,6 +241,9 @@ class ContactManagerSqlite : public ContactStore {
   template <typename Bind>
   bool RunStatement(const char* sql, Bind bind);
 
+  // Uploads one contact's picture and stores its address; false when it
+  // did not go up (the picture stays marked).
+  bool UploadAvatar(int64_t contact_id, int64_t image_id);
   // Counts `count` uploaded contacts and tells `window` the percent done
   // after each.
   void ReportProgress(HWND window, size_t count = 1);
@@ -234,6 +255,27 @@ class ContactManagerSqlite : public ContactStore {
   // Signed POST "contact/show_batch.json" for the batch's server ids; fills
   // each contact the reply holds and marks it in `filled`.
   bool DownloadContact(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
+  // What a download does, decided from the lists before anything is
+  // fetched: the service's contacts to fetch (new ones with contact_id 0),
+  // and the rows to remove, less those the guard holds back.
+  struct DownloadPlan {
+    std::vector<SyncRecord> fetch;
+    std::vector<SyncRecord> removals;
+    int fetched_new = 0;
+    int fetched_changed = 0;
+    int held_back = 0;
+  };
+  // Reads the local and the service's lists and walks them together in
+  // server id order. False when a list could not be read.
+  bool PlanDownload(DownloadPlan* plan);
+  // Fetches `fetch` a page per request and stores it a unit of pages at a
+  // time, each unit committed whole; the pages of a unit cut short by a
+  // failed request are stored before the false return.
+  bool FetchAndStore(const std::vector<SyncRecord>& fetch, HWND window);
+  // Stores the `filled` contacts of `unit`, whose first is number `first`
+  // of the `total` fetched, and reports their progress to `window`.
+  bool StoreDownloadUnit(std::vector<ContactWithData>* unit, const std::vector<bool>& filled,
+                         size_t first, size_t total, HWND window);
   // DownloadContact for the contacts of `batch` the create step has not
   // fetched already.
   bool DownloadMissing(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
@@ -244,10 +286,23 @@ class ContactManagerSqlite : public ContactStore {
   // be asked.
   bool MatchCreatesOnService(const std::vector<SyncRecord>& records, HWND window,
                              SyncResultRecord* result);
+  // Takes out of `removals` (a download's contacts that the service's list
+  // lacks) into `held` those to keep for now: when the list is empty or
+  // lacks more than half of the `local_count` contacts the service had,
+  // every removal but those the last download held back too. Remembers
+  // what it held for the next download.
+  void HoldDoubtfulRemovals(size_t local_count, size_t remote_count,
+                            std::vector<SyncRecord>* removals, std::vector<SyncRecord>* held);
   // Stores a new contact from the service on a phone item no row claims
   // that holds what the contact would put there, instead of writing
-  // another; false when there is none.
-  bool AdoptPhoneItem(ContactWithData* contact);
+  // another. `adopted` says whether there was one; false when a write
+  // failed.
+  bool AdoptPhoneItem(ContactWithData* contact, bool* adopted);
+
+  // Pairs of ids kept in the profile setting `key`, as "a:b" separated by
+  // ",".
+  static std::map<int64_t, int64_t> ReadIdPairs(const char16_t* key);
+  static void WriteIdPairs(const char16_t* key, const std::map<int64_t, int64_t>& pairs);
 
   std::unique_ptr<sql::Statement> enum_statement_;
   int64_t progress_total_ = 0;

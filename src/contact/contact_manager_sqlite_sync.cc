@@ -82,6 +82,16 @@ bool InBatches(size_t count, size_t size, std::vector<Item>* batch, Take take, S
   return true;
 }
 
+// The removals the last download held back, by contact_id with the server
+// id the row had: the pair, so that a row of another account never
+// matches.
+const char16_t kHeldRemovalsKey[] = u"CONTACT_HELD_REMOVALS";
+
+// The rows deleted here while their create was unanswered, with the
+// checksum of the phone item they had.
+const char kDeletedUnansweredQuery[] =
+    "SELECT contact_id, phone_crc FROM contact WHERE create_state=2 AND delete_state<>0";
+
 void LogFailure(const char* what, int status) {
   LOG_WIN32_ERROR(INFO, GetLastError()) << what << " failed with status_code " << status;
 }
@@ -104,17 +114,25 @@ bool ReadIds(const char* sql, std::vector<int64_t>* ids) {
 // on the window (the user-interface thread) inside one.
 class StepUnit {
  public:
-  StepUnit() : rows_(Db()) { rows_.Begin(); }
+  StepUnit() : rows_(Db()) { ok_ = rows_.Begin(); }
 
-  // False when either commit failed; the rows are then rolled back. A
-  // process told to end at `between` ends after the phone's commit.
+  // Takes the result of one of the unit's writes: a unit with a failed
+  // write does not commit its rows.
+  bool Check(bool written) {
+    ok_ = ok_ && written;
+    return written;
+  }
+
+  // False when a write or either commit failed; the rows are then rolled
+  // back. A process told to end at `between` ends after the phone's commit.
   bool Commit(const char* between = nullptr) {
-    if (!phone_.Commit()) return false;
+    if (!phone_.Commit() || !ok_) return false;
     if (between) SyncFaultPoint(between);
     return rows_.Commit();
   }
 
  private:
+  bool ok_ = false;
   // Declared first, so that the rows roll back after the phone's items
   // have gone out when Commit was not reached.
   sql::Transaction rows_;
@@ -135,35 +153,47 @@ bool ContactManagerSqlite::UploadAvatars(HWND window) {
     if (!query.is_valid()) return false;
     while (query.Step()) pending.emplace_back(query.ColumnInt64(0), query.ColumnInt64(1));
   }
+  bool all_uploaded = true;
   for (size_t i = 0; i < pending.size(); ++i) {
     const int64_t contact_id = pending[i].first;
-    const int64_t image_id = pending[i].second;
-    std::vector<uint8_t> jpeg;
-    {
-      sql::Statement image(Db()->GetUniqueStatement("SELECT image FROM image WHERE image_id=?"));
-      image.BindInt64(0, image_id);
-      if (!image.Step()) return false;
-      image.ColumnBlobAsVector(0, &jpeg);
+    // A picture that does not go up keeps only its own mark: the others,
+    // and every contact step after this, go on without it.
+    if (!UploadAvatar(contact_id, pending[i].second)) {
+      ContactWithData contact;
+      GetContactById(contact_id, &contact);
+      LOG(WARNING) << "UploadAvatars: the picture of \"" << WideToUTF8(contact.last_name_)
+                   << WideToUTF8(contact.first_name_) << "\" (contact " << contact_id
+                   << ") did not go up; it is sent again next run";
+      all_uploaded = false;
     }
-    int64_t photo_id = 0;
-    std::u16string url;
-    if (!UploadPhoto(jpeg, 0, &photo_id, &url)) return false;
-    // The address and the contact's mark land together: a contact that
-    // loses its mark would never send it.
-    sql::Transaction unit(Db());
-    unit.Begin();
-    sql::Statement mark(Db()->GetUniqueStatement(
-        "UPDATE contact SET update_state=1 WHERE contact_id=? AND create_state=0 AND "
-        "update_state=0"));
-    mark.BindInt64(0, contact_id);
-    if (!image_manager_->UpdateImageUrl(image_id, url, true) || !mark.Run() || !unit.Commit())
-      return false;
     if (window && i + 1 < pending.size()) {
       SendMessageW(window, kMsgSyncProgress, kStageAvatarUpload,
                    static_cast<LPARAM>((i + 1) * 100 / pending.size()));
     }
   }
-  return true;
+  return all_uploaded;
+}
+
+bool ContactManagerSqlite::UploadAvatar(int64_t contact_id, int64_t image_id) {
+  std::vector<uint8_t> jpeg;
+  {
+    sql::Statement image(Db()->GetUniqueStatement("SELECT image FROM image WHERE image_id=?"));
+    image.BindInt64(0, image_id);
+    if (!image.Step()) return false;
+    image.ColumnBlobAsVector(0, &jpeg);
+  }
+  int64_t photo_id = 0;
+  std::u16string url;
+  if (!UploadPhoto(jpeg, 0, &photo_id, &url)) return false;
+  // The address and the contact's mark land together: a contact that
+  // loses its mark would never send it.
+  sql::Transaction unit(Db());
+  unit.Begin();
+  sql::Statement mark(Db()->GetUniqueStatement(
+      "UPDATE contact SET update_state=1 WHERE contact_id=? AND create_state=0 AND "
+      "update_state=0"));
+  mark.BindInt64(0, contact_id);
+  return image_manager_->UpdateImageUrl(image_id, url, true) && mark.Run() && unit.Commit();
 }
 
 bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result) {
@@ -207,8 +237,15 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
     return false;
   }
   std::unique_ptr<DictionaryValue> reply = ReadJsonObject(response);
-  if (!reply) return false;
-  reply->GetInteger64(u"modified_at", &contact->server_mdate_);
+  int64_t stamp = 0;
+  const bool stored = reply && reply->GetInteger64(u"modified_at", &stamp);
+  // A taken update is answered with the stamp it was stored under; a reply
+  // without it stored nothing, and the edit stays to go again.
+  if (!reply || ((*status == 200 || *status == 303) && !stored)) {
+    LogUnusableReply("SendModifiedContact", *status, response);
+    return false;
+  }
+  if (stored) contact->server_mdate_ = stamp;
   return true;
 }
 
@@ -219,7 +256,7 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
     if (record.server_cid == 0) {
       // Changed here but never uploaded: send it as a new contact rather
       // than throw the user's contact away.
-      MarkForCreate(record.contact_id);
+      if (!MarkForCreate(record.contact_id)) return false;
       ++progress_total_;
       ReportProgress(window);
       continue;
@@ -231,15 +268,15 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
     SyncFaultPoint(kPointUpdateAnswered);
     if (status == 200 || status == 303) {
       StepUnit unit;
-      SaveServerContact(&contact);
-      MarkSynced(record.contact_id);
+      unit.Check(SaveServerContact(&contact));
+      unit.Check(MarkSynced(record.contact_id));
       if (!unit.Commit()) return false;
       ++result->updated;
       ReportProgress(window);
     } else if (status == 409) {
       // The service no longer has it: the old id and stamp are gone for
       // good, and the contact goes up as a new one.
-      ForgetServerCopy(record.contact_id);
+      if (!ForgetServerCopy(record.contact_id)) return false;
       ++progress_total_;
       ReportProgress(window);
     } else {
@@ -261,12 +298,15 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
   }
   std::string response;
   int status = 0;
-  if (!PostSignedJson(u"contact/create_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/create_batch.json", body, &response, &status)) {
     LogFailure("CreateBatch", status);
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
-  if (!reply) return false;
+  if (status != 200 || !reply) {
+    LogUnusableReply("CreateBatch", status, response);
+    return false;
+  }
   answers->assign(batch->size(), -1);
   for (size_t i = 0; i < batch->size() && i < reply->GetSize(); ++i) {
     ContactWithData& contact = (*batch)[i];
@@ -287,8 +327,11 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
 
 bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> records;
-  if (!GetSyncList(SYNC_LIST_TO_CREATE, &records)) return false;
-  if (records.empty()) return true;
+  std::vector<int64_t> deleted_unanswered;
+  if (!GetSyncList(SYNC_LIST_TO_CREATE, &records) ||
+      !ReadIds(kDeletedUnansweredQuery, &deleted_unanswered))
+    return false;
+  if (records.empty() && deleted_unanswered.empty()) return true;
   // What a killed or unanswered run may already have created is taken
   // from the service rather than sent again.
   if (!MatchCreatesOnService(records, window, result) ||
@@ -303,9 +346,9 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
     // Marked before it goes, so that a batch whose answer is lost with the
     // process is matched against the service before it is sent again.
     {
-      sql::Transaction mark(Db());
-      mark.Begin();
-      for (const ContactWithData& contact : batch) MarkCreateUncertain(contact.contact_id_);
+      StepUnit mark;
+      for (const ContactWithData& contact : batch)
+        mark.Check(MarkCreateUncertain(contact.contact_id_));
       if (!mark.Commit()) return false;
     }
     SyncFaultPoint(kPointCreatesMarked);
@@ -316,14 +359,14 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
       StepUnit unit;
       for (size_t i = 0; i < batch.size(); ++i) {
         if (answers[i] == 1) {
-          SaveServerContact(&batch[i]);
-          MarkSynced(batch[i].contact_id_);
+          unit.Check(SaveServerContact(&batch[i]));
+          unit.Check(MarkSynced(batch[i].contact_id_));
           ++result->created;
         } else {
           // Refused: certainly not on the service, so it goes again with
           // the next run and the phone keeps its contact. Unanswered: it
           // stays uncertain.
-          if (answers[i] == 0) MarkForCreate(batch[i].contact_id_);
+          if (answers[i] == 0) unit.Check(MarkForCreate(batch[i].contact_id_));
           ++result->failed;
         }
       }
@@ -364,10 +407,10 @@ bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& 
       if (filled[i]) fetched.push_back(batch[i]);
     }
   }
-  // By what the phone would hold of each, which is all a contact taken in
-  // from the phone has.
+  // Matched by what the phone would hold of each, which is all a contact
+  // taken in from the phone has, with the items in the order the store
+  // writes them to the phone.
   std::multimap<int64_t, size_t> by_crc;
-  // from the phone has; in the order the store writes to the phone.
   for (size_t i = 0; i < fetched.size(); ++i) {
     PoomManager::OrderItems(&fetched[i]);
     by_crc.emplace(PoomManager::PhoneCrcOf(fetched[i]), i);
@@ -388,14 +431,44 @@ bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& 
       taken[match->second] = true;
       by_crc.erase(match);
       copy.contact_id_ = record.contact_id;
-      SaveServerContact(&copy);
-      MarkSynced(record.contact_id);
+      unit.Check(SaveServerContact(&copy));
+      unit.Check(MarkSynced(record.contact_id));
       ++result->created;
       ++adopted;
     }
   }
+  // Deleted here while their create went unanswered: the service's copy,
+  // when it made one, takes the row's id so that the delete step removes
+  // it there (it would come back as a new contact otherwise); without one
+  // there is nothing to delete anywhere. The phone item is gone, so the
+  // checksum the row kept of it stands for the contact.
+  {
+    sql::Statement rows(Db()->GetUniqueStatement(kDeletedUnansweredQuery));
+    std::vector<std::pair<int64_t, int64_t>> deleted;
+    while (rows.Step()) deleted.emplace_back(rows.ColumnInt64(0), rows.ColumnInt64(1));
+    unit.Check(rows.is_valid());
+    for (const auto& row : deleted) {
+      auto match = by_crc.find(row.second);
+      if (match == by_crc.end()) {
+        sql::Statement drop(Db()->GetUniqueStatement("DELETE FROM contact WHERE contact_id=?"));
+        drop.BindInt64(0, row.first);
+        unit.Check(drop.Run());
+        continue;
+      }
+      const ContactWithData& copy = fetched[match->second];
+      taken[match->second] = true;
+      by_crc.erase(match);
+      sql::Statement adopt(Db()->GetUniqueStatement(
+          "UPDATE contact SET server_cid=?, server_mdate=?, create_state=0 WHERE contact_id=?"));
+      adopt.BindInt64(0, copy.server_cid_);
+      adopt.BindInt64(1, copy.server_mdate_);
+      adopt.BindInt64(2, row.first);
+      unit.Check(adopt.Run());
+    }
+  }
   // The rest is certainly missing there.
-  Db()->Execute("UPDATE contact SET create_state=1 WHERE create_state=2 AND delete_state=0");
+  unit.Check(
+      Db()->Execute("UPDATE contact SET create_state=1 WHERE create_state=2 AND delete_state=0"));
   if (!unit.Commit()) return false;
   ReportProgress(window, adopted);
   for (size_t i = 0; i < fetched.size(); ++i) {
@@ -410,12 +483,15 @@ bool ContactManagerSqlite::DestroyBatch(const std::vector<int64_t>& server_cids,
   body.SetString(u"ids", JoinIds(server_cids));
   std::string response;
   int status = 0;
-  if (!PostSignedJson(u"contact/destroy_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/destroy_batch.json", body, &response, &status)) {
     LogFailure("DestroyBatch", status);
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
-  if (!reply) return false;
+  if (status != 200 || !reply) {
+    LogUnusableReply("DestroyBatch", status, response);
+    return false;
+  }
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* answer = nullptr;
     int32_t item_status = 0;
@@ -435,8 +511,8 @@ bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
     for (const SyncRecord& record : records) {
       if (record.server_cid == 0 || record.server_cid == 1) {
         // Never on the service, or the assistant's contact: nothing to send.
-        MarkSynced(record.contact_id);
-        RemoveContact(record.contact_id, true);
+        unit.Check(MarkSynced(record.contact_id));
+        unit.Check(RemoveContact(record.contact_id, true));
       } else {
         to_send.push_back(record.server_cid);
       }
@@ -456,7 +532,7 @@ bool ContactManagerSqlite::SendDeletes(HWND window, SyncResultRecord* result) {
         // An id the reply does not reach stays soft-deleted for the next run.
         const int status = i < statuses.size() ? statuses[i] : 0;
         if (status == 200 || status == 404) {
-          DeleteByServerCid(batch[i]);
+          unit.Check(DeleteByServerCid(batch[i]));
           ++deleted;
         } else {
           ++result->failed;
@@ -481,17 +557,21 @@ bool ContactManagerSqlite::GetRemoteSidList(std::vector<SyncRecord>* records) {
     LogFailure("GetRemoteSidList", status);
     return false;
   }
-  if (status != 200) return false;
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
-  if (!reply) return false;
+  if (status != 200 || !reply) {
+    LogUnusableReply("GetRemoteSidList", status, response);
+    return false;
+  }
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* item = nullptr;
     SyncRecord record;
     // An element without its id or stamp makes the list unreadable: taken
     // as it is, it would remove local contacts the service still has.
     if (!reply->GetDictionary(i, &item) || !item->GetInteger64(u"id", &record.server_cid) ||
-        !item->GetInteger64(u"modified_at", &record.server_mdate) || record.server_cid == 0)
+        !item->GetInteger64(u"modified_at", &record.server_mdate) || record.server_cid == 0) {
+      LogUnusableReply("GetRemoteSidList", status, response);
       return false;
+    }
     records->push_back(record);
   }
   return true;
@@ -505,12 +585,15 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
   body.SetString(u"ids", JoinIds(ids));
   std::string response;
   int status = 0;
-  if (!PostSignedJson(u"contact/show_batch.json", body, &response, &status) || status != 200) {
+  if (!PostSignedJson(u"contact/show_batch.json", body, &response, &status)) {
     LogFailure("DownloadContact", status);
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
-  if (!reply) return false;
+  if (status != 200 || !reply) {
+    LogUnusableReply("DownloadContact", status, response);
+    return false;
+  }
   filled->assign(batch->size(), false);
   for (size_t i = 0; i < reply->GetSize(); ++i) {
     DictionaryValue* item = nullptr;
@@ -526,7 +609,56 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
   return true;
 }
 
+void ContactManagerSqlite::HoldDoubtfulRemovals(size_t local_count, size_t remote_count,
+                                                std::vector<SyncRecord>* removals,
+                                                std::vector<SyncRecord>* held) {
+  const std::map<int64_t, int64_t> missing_before = ReadIdPairs(kHeldRemovalsKey);
+  // An empty list, or one without most of the contacts the service had,
+  // is as likely a fault of the service as the user's doing: taken as it
+  // is it would wipe the address book, phone included. Its removals wait
+  // for a later list that lacks the same contacts again; a contact missing
+  // from two lists in a row is gone from the service.
+  const bool doubtful =
+      local_count != 0 && (remote_count == 0 || removals->size() * 2 > local_count);
+  std::vector<SyncRecord> confirmed;
+  for (const SyncRecord& record : *removals) {
+    auto before = missing_before.find(record.contact_id);
+    if (!doubtful || (before != missing_before.end() && before->second == record.server_cid))
+      confirmed.push_back(record);
+    else
+      held->push_back(record);
+  }
+  if (!held->empty()) {
+    LOG(WARNING) << "DownloadChanges: the service lists " << remote_count
+                 << " contacts and would remove " << removals->size() << " of the "
+                 << local_count << " it had; " << held->size()
+                 << " removals are held back until a later list lacks them again";
+  }
+  std::map<int64_t, int64_t> now_held;
+  for (const SyncRecord& record : *held) now_held[record.contact_id] = record.server_cid;
+  WriteIdPairs(kHeldRemovalsKey, now_held);
+  removals->swap(confirmed);
+}
+
 bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result) {
+  DownloadPlan plan;
+  if (!PlanDownload(&plan)) return false;
+  result->held_back += plan.held_back;
+  result->fetched_new += plan.fetched_new;
+  result->fetched_changed += plan.fetched_changed;
+  if (!plan.removals.empty()) {
+    StepUnit unit;
+    for (const SyncRecord& record : plan.removals) {
+      unit.Check(MarkSynced(record.contact_id));
+      unit.Check(RemoveContact(record.contact_id, true));
+    }
+    if (!unit.Commit()) return false;
+    result->removed_locally += static_cast<int>(plan.removals.size());
+  }
+  return FetchAndStore(plan.fetch, window);
+}
+
+bool ContactManagerSqlite::PlanDownload(DownloadPlan* plan) {
   std::vector<SyncRecord> local, remote;
   std::vector<int64_t> pending_ids, deleting_ids;
   if (!GetSyncList(SYNC_LIST_ON_SERVICE, &local) ||
@@ -544,117 +676,104 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
   std::sort(remote.begin(), remote.end(),
             [](const SyncRecord& a, const SyncRecord& b) { return a.server_cid < b.server_cid; });
 
-  std::vector<SyncRecord> fetch, removals;
-  int fetched_new = 0, fetched_changed = 0;
   size_t l = 0, r = 0;
   while (l < local.size() || r < remote.size()) {
     if (r == remote.size() || (l < local.size() && local[l].server_cid < remote[r].server_cid)) {
       // A contact with a change of its own waiting to go up stays: the
       // update step makes it a new contact of the service if need be.
-      if (!pending.count(local[l].contact_id)) removals.push_back(local[l]);
+      if (!pending.count(local[l].contact_id)) plan->removals.push_back(local[l]);
       ++l;
     } else if (l == local.size() || remote[r].server_cid < local[l].server_cid) {
       if (!deleting.count(remote[r].server_cid)) {
-        fetch.push_back(remote[r]);
-        ++fetched_new;
+        plan->fetch.push_back(remote[r]);
+        ++plan->fetched_new;
       }
       ++r;
     } else {
       if (local[l].server_mdate != remote[r].server_mdate) {
         SyncRecord changed = remote[r];
         changed.contact_id = local[l].contact_id;
-        fetch.push_back(changed);
-        ++fetched_changed;
+        plan->fetch.push_back(changed);
+        ++plan->fetched_changed;
       }
       ++l;
       ++r;
     }
   }
-  // An empty list, or one without most of the contacts the service had,
-  // is far likelier a fault of the service than the user's doing: taken
-  // as it is it would wipe the address book, phone included.
-  if (!local.empty() && (remote.empty() || removals.size() * 2 > local.size())) {
-    LOG(WARNING) << "DownloadChanges: the service lists " << remote.size() << " contacts and "
-                 << "would remove " << removals.size() << " of the " << local.size()
-                 << " it had; nothing is changed";
-    return false;
-  }
-  result->fetched_new += fetched_new;
-  result->fetched_changed += fetched_changed;
-  if (!removals.empty()) {
-    StepUnit unit;
-    for (const SyncRecord& record : removals) {
-      MarkSynced(record.contact_id);
-      RemoveContact(record.contact_id, true);
-    }
-    if (!unit.Commit()) return false;
-    result->removed_locally += static_cast<int>(removals.size());
-  }
+  std::vector<SyncRecord> held;
+  HoldDoubtfulRemovals(local.size(), remote.size(), &plan->removals, &held);
+  plan->held_back = static_cast<int>(held.size());
+  return true;
+}
 
+bool ContactManagerSqlite::FetchAndStore(const std::vector<SyncRecord>& fetch, HWND window) {
   // Fetched a page per request and stored a unit of pages at a time.
   const size_t unit_size = DownloadUnitSize(fetch.size());
-  std::vector<ContactWithData> batch, unit;
-  std::vector<bool> unit_filled;
-  size_t position = 0;
-  auto take = [&](size_t i) {
-    ContactWithData contact;
-    contact.contact_id_ = fetch[i].contact_id;
-    contact.server_cid_ = fetch[i].server_cid;
-    contact.server_mdate_ = fetch[i].server_mdate;
-    batch.push_back(contact);
-  };
-  auto store = [&]() {
-    // Their phone items are rewritten before their rows: until the rows
-    // land, the local run must not take the new items for the user's edits
-    // (which would send the old fields the phone does not hold back up).
-    {
-      sql::Transaction mark(Db());
-      mark.Begin();
-      for (size_t j = 0; j < unit.size(); ++j) {
-        if (unit_filled[j] && unit[j].contact_id_ != 0) MarkPhoneRewrite(unit[j].contact_id_);
-      }
-      if (!mark.Commit()) return false;
-    }
-    std::vector<LPARAM> stored;
-    {
-      StepUnit step;
-      for (size_t j = 0; j < unit.size(); ++j, ++position) {
-        // A contact the reply left out is fetched again next run; storing it
-        // would overwrite the local copy with empty fields.
-        if (!unit_filled[j]) continue;
-        ContactWithData& downloaded = unit[j];
-        if (downloaded.contact_id_ != 0)
-          SaveServerContact(&downloaded);
-        else if (!AdoptPhoneItem(&downloaded))
-          InsertContact(&downloaded, true, false);
-        SyncFaultPoint(kPointDownloadStoring);
-        stored.push_back(static_cast<LPARAM>(position * 100 / fetch.size()));
-      }
-      if (!step.Commit(kPointDownloadPhoneDone)) return false;
-    }
-    SyncFaultPoint(kPointDownloadBatchDone);
-    for (LPARAM percent : stored) {
-      if (window) SendMessageW(window, kMsgSyncProgress, kStageDownload, percent);
-    }
-    unit.clear();
-    unit_filled.clear();
-    return true;
-  };
-  auto send = [&]() {
+  for (size_t start = 0; start < fetch.size(); start += unit_size) {
+    const size_t end = std::min(fetch.size(), start + unit_size);
+    std::vector<ContactWithData> unit;
     std::vector<bool> filled;
-    if (!DownloadMissing(&batch, &filled)) {
-      // The pages that did come stay, as if each had been stored alone.
-      if (!unit.empty()) store();
-      return false;
+    for (size_t page = start; page < end; page += kDownloadBatchSize) {
+      std::vector<ContactWithData> batch;
+      for (size_t i = page; i < std::min(end, page + kDownloadBatchSize); ++i) {
+        batch.emplace_back();
+        batch.back().contact_id_ = fetch[i].contact_id;
+        batch.back().server_cid_ = fetch[i].server_cid;
+        batch.back().server_mdate_ = fetch[i].server_mdate;
+      }
+      std::vector<bool> page_filled;
+      if (!DownloadMissing(&batch, &page_filled)) {
+        // The pages that did come stay, as if each had been stored alone.
+        if (!unit.empty()) StoreDownloadUnit(&unit, filled, start, fetch.size(), window);
+        return false;
+      }
+      for (size_t j = 0; j < batch.size(); ++j) {
+        unit.push_back(std::move(batch[j]));
+        filled.push_back(page_filled[j]);
+      }
     }
-    for (size_t j = 0; j < batch.size(); ++j) {
-      unit.push_back(std::move(batch[j]));
-      unit_filled.push_back(filled[j]);
+    if (!StoreDownloadUnit(&unit, filled, start, fetch.size(), window)) return false;
+  }
+  return true;
+}
+
+bool ContactManagerSqlite::StoreDownloadUnit(std::vector<ContactWithData>* unit,
+                                             const std::vector<bool>& filled, size_t first,
+                                             size_t total, HWND window) {
+  // Their phone items are rewritten before their rows: until the rows land,
+  // the local run must not take the new items for the user's edits (which
+  // would send the old fields the phone does not hold back up).
+  std::map<int64_t, int64_t> rewrites;
+  for (size_t j = 0; j < unit->size(); ++j) {
+    ContactWithData& contact = (*unit)[j];
+    if (!filled[j] || contact.contact_id_ == 0) continue;
+    PoomManager::OrderItems(&contact);
+    rewrites[contact.contact_id_] = PoomManager::PhoneCrcOf(contact);
+  }
+  if (!MarkPhoneRewrites(rewrites)) return false;
+  std::vector<LPARAM> stored;
+  {
+    StepUnit step;
+    for (size_t j = 0; j < unit->size(); ++j) {
+      // A contact the reply left out is fetched again next run; storing it
+      // would overwrite the local copy with empty fields.
+      if (!filled[j]) continue;
+      ContactWithData& downloaded = (*unit)[j];
+      bool adopted = false;
+      if (downloaded.contact_id_ != 0)
+        step.Check(SaveServerContact(&downloaded));
+      else if (step.Check(AdoptPhoneItem(&downloaded, &adopted)) && !adopted)
+        step.Check(InsertContact(&downloaded, true, false) != 0);
+      SyncFaultPoint(kPointDownloadStoring);
+      stored.push_back(static_cast<LPARAM>((first + j) * 100 / total));
     }
-    batch.clear();
-    return (unit.size() < unit_size && position + unit.size() < fetch.size()) || store();
-  };
-  return InBatches(fetch.size(), kDownloadBatchSize, &batch, take, send);
+    if (!step.Commit(kPointDownloadPhoneDone)) return false;
+  }
+  SyncFaultPoint(kPointDownloadBatchDone);
+  for (LPARAM percent : stored) {
+    if (window) SendMessageW(window, kMsgSyncProgress, kStageDownload, percent);
+  }
+  return true;
 }
 
 bool ContactManagerSqlite::DownloadMissing(std::vector<ContactWithData>* batch,
@@ -685,8 +804,9 @@ bool ContactManagerSqlite::DownloadMissing(std::vector<ContactWithData>* batch,
   return true;
 }
 
-bool ContactManagerSqlite::AdoptPhoneItem(ContactWithData* contact) {
-  if (!poom_) return false;
+bool ContactManagerSqlite::AdoptPhoneItem(ContactWithData* contact, bool* adopted) {
+  *adopted = false;
+  if (!poom_) return true;
   if (!orphans_) {
     // Phone items no row claims: those of a download whose rows were lost
     // with its process, or contacts made on the phone since the last local
@@ -698,10 +818,10 @@ bool ContactManagerSqlite::AdoptPhoneItem(ContactWithData* contact) {
                                  orphans_.get()))
       orphans_->clear();
   }
-  if (orphans_->empty()) return false;
+  if (orphans_->empty()) return true;
   PoomManager::OrderItems(contact);
   auto orphan = orphans_->find(PoomManager::PhoneCrcOf(*contact));
-  if (orphan == orphans_->end()) return false;
+  if (orphan == orphans_->end()) return true;
   const int64_t phone_cid = orphan->second;
   orphans_->erase(orphan);
   // The item holds what this contact would put there; writing it anew
@@ -709,8 +829,8 @@ bool ContactManagerSqlite::AdoptPhoneItem(ContactWithData* contact) {
   contact->phone_cid_ = phone_cid;
   if (!poom_->UpdateContact(contact)) return false;
   ComputeStoredCrc(contact);
-  InsertContactRow(contact, true, false);
-  return true;
+  *adopted = true;
+  return InsertContactRow(contact, true, false) != 0;
 }
 
 }  // namespace contact

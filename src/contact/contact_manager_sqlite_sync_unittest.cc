@@ -46,7 +46,7 @@ nlohmann::json ServiceCard(const std::string& name) {
 
 // The fields of a result record, in record order.
 std::vector<int> Counters(const SyncResultRecord& r) {
-  return {r.fetched_new, r.fetched_changed, r.removed_locally, r.unused,
+  return {r.fetched_new, r.fetched_changed, r.removed_locally, r.held_back,
           r.created,     r.updated,         r.deleted,         r.failed};
 }
 
@@ -472,16 +472,80 @@ TEST_F(ServerSyncTest, AListWithoutMostOfTheServicesContactsRemovesNothing) {
 
     SyncResultRecord result;
     std::string logged;
-    EXPECT_EQ(!c.refused, SyncLogging(&result, &logged));
-    const size_t removed = c.refused ? 0 : names.size() - c.kept;
+    // The rest of the run goes on: only the removals wait.
+    EXPECT_TRUE(SyncLogging(&result, &logged));
+    const size_t missing = names.size() - c.kept;
+    const size_t removed = c.refused ? 0 : missing;
     EXPECT_EQ(static_cast<int>(removed), result.removed_locally);
-    EXPECT_EQ(0, result.fetched_new);
+    EXPECT_EQ(c.refused ? static_cast<int>(missing) : 0, result.held_back);
+    // The strangers are asked for; the service has none of them.
+    EXPECT_EQ(c.strangers, result.fetched_new);
     EXPECT_EQ(names.size() - removed, LocalRows().size());
     EXPECT_EQ(static_cast<int>(names.size() - removed), PhoneItems());
-    if (c.refused) {
-      EXPECT_EQ(before, LocalRows());
-      EXPECT_NE(std::string::npos, logged.find("nothing is changed")) << logged;
+    if (!c.refused) continue;
+    EXPECT_EQ(before, LocalRows());
+    EXPECT_NE(std::string::npos, logged.find("held back")) << logged;
+    // The service's true list next: what was held back stays, and is
+    // forgotten, so the same gutted list later is again seen once.
+    service_->SetReplies("contact.json", {});
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(0, result.removed_locally);
+    EXPECT_EQ(0, result.held_back);
+    service_->SetReplies("contact.json", {Reply::Json(200, list)});
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(0, result.removed_locally);
+    EXPECT_EQ(static_cast<int>(missing), result.held_back);
+    EXPECT_EQ(before, LocalRows());
+  }
+}
+
+// Contacts the user deleted on the service reach the phone by the second
+// sync whatever their share; new and changed ones come down at the first.
+TEST_F(ServerSyncTest, ARealDeletionOnTheServiceReachesThePhoneByTheSecondSync) {
+  struct Case {
+    const char* what;
+    int total;
+    int deleted;
+    bool held;  // the first sync holds the removals back
+  };
+  const Case cases[] = {
+      {"the only contact", 1, 1, true},
+      {"two of three", 3, 2, true},
+      {"six of ten", 10, 6, true},
+      {"one of three", 3, 1, false},
+      {"five of ten", 10, 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.total; ++i) names.push_back("K" + std::to_string(i));
+    std::map<std::string, int64_t> ids = StartOverWith(names);
+    for (int i = 0; i < c.deleted; ++i)
+      ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids[names[i]]));
+    endpoints_->AddContact(kOwner, ServiceCard("New"));
+    const bool changes = c.deleted < c.total;
+    if (changes) {
+      ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids[names.back()], ServiceCard("Changed")));
     }
+
+    SyncResultRecord result;
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(1, result.fetched_new);
+    EXPECT_EQ(changes ? 1 : 0, result.fetched_changed);
+    EXPECT_EQ(c.held ? 0 : c.deleted, result.removed_locally);
+    EXPECT_EQ(c.held ? c.deleted : 0, result.held_back);
+    const int after_first = c.total + 1 - (c.held ? 0 : c.deleted);
+    EXPECT_EQ(static_cast<size_t>(after_first), LocalRows().size());
+    EXPECT_EQ(after_first, PhoneItems());
+    EXPECT_EQ(1, Number("SELECT count(*) FROM contact WHERE first_name='New'"));
+
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(c.held ? c.deleted : 0, result.removed_locally);
+    EXPECT_EQ(0, result.held_back);
+    std::vector<std::string> expected = ServiceNames();
+    for (std::string& name : expected) name += ":000:s";
+    EXPECT_EQ(expected, LocalRows());
+    EXPECT_EQ(c.total + 1 - c.deleted, PhoneItems());
   }
 }
 
@@ -595,6 +659,28 @@ TEST_F(ServerSyncTest, PhoneItemsOfALostDownloadAreAdoptedNotWrittenAgain) {
   EXPECT_EQ(u"Zed", properties[0].text);
 }
 
+// One phone item no row claims serves one downloaded contact only: a second
+// that reads the same on the phone gets an item of its own.
+TEST_F(ServerSyncTest, TwoContactsThatReadTheSameOnThePhoneDoNotShareOneItem) {
+  SeedSynced({"Twin"});
+  const std::set<int64_t> orphan = ClaimedPhoneItems();
+  ASSERT_EQ(1u, orphan.size());
+  // The row is lost, as when the table rolled back after the phone
+  // committed its item; meanwhile the service got a second "Twin".
+  ASSERT_TRUE(ContactDb()->Execute("DELETE FROM contact; DELETE FROM data;"));
+  endpoints_->AddContact(kOwner, ServiceCard("Twin"));
+
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(2, result.fetched_new);
+  EXPECT_EQ(std::vector<std::string>({"Twin:000:s", "Twin:000:s"}), LocalRows());
+  const std::set<int64_t> items = PhoneItemIds();
+  EXPECT_EQ(2u, items.size());
+  EXPECT_EQ(items, ClaimedPhoneItems());
+  EXPECT_TRUE(items.count(*orphan.begin()));
+  EXPECT_EQ(2, Number("SELECT count(DISTINCT phone_cid) FROM contact"));
+}
+
 // A contact the service has already dropped counts as deleted there, as
 // one it deletes now does: its row goes and it is not sent again.
 TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
@@ -634,10 +720,18 @@ TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
     bool refused;
     std::vector<int> counters;
     const char* row;
+    Reply reply;  // the service's answer when refused
   } cases[] = {
-      {"taken", false, false, {0, 0, 0, 0, 0, 1, 0, 0}, "Ann:000:s"},
-      {"taken over a newer copy (303)", true, false, {0, 0, 0, 0, 0, 1, 0, 0}, "Ann:000:s"},
-      {"refused", false, true, {0, 0, 0, 0, 0, 0, 0, 1}, "Ann:010:s"},
+      {"taken", false, false, {0, 0, 0, 0, 0, 1, 0, 0}, "Ann:000:s", Reply::FromHandler()},
+      {"taken over a newer copy (303)", true, false, {0, 0, 0, 0, 0, 1, 0, 0}, "Ann:000:s",
+       Reply::FromHandler()},
+      {"refused", false, true, {0, 0, 0, 0, 0, 0, 0, 1}, "Ann:010:s",
+       Reply::Json(500, {{"error", "busy"}})},
+      // A 200 without the stamp a stored update returns stored nothing.
+      {"answered 200 without its stamp", false, true, {0, 0, 0, 0, 0, 0, 0, 0}, "Ann:010:s",
+       Reply::Json(200, {{"error", "x"}})},
+      {"answered 303 without its stamp", false, true, {0, 0, 0, 0, 0, 0, 0, 0}, "Ann:010:s",
+       Reply::Json(303, nlohmann::json::object())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -647,7 +741,7 @@ TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
       ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Ann"], ServiceCard("Ann")));
     }
     const std::string path = "contact/update/" + std::to_string(ids["Ann"]) + ".json";
-    if (c.refused) service_->SetReplies(path, {Reply::Json(500, {{"error", "busy"}})});
+    if (c.refused) service_->SetReplies(path, {c.reply});
     SyncResultRecord result;
     ASSERT_TRUE(Sync(&result));
     EXPECT_EQ(c.counters, Counters(result));
@@ -732,6 +826,128 @@ TEST_F(ServerSyncTest, ACreateAnsweredWithoutAnIdStaysToBeCreated) {
   ASSERT_TRUE(Sync(&result));
   EXPECT_EQ(1, result.created);
   EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Eve:000:s"}), LocalRows());
+}
+
+// A contact deleted on the phone while its create went unanswered is
+// deleted on the service too once the create is matched there, and
+// never comes back.
+TEST_F(ServerSyncTest, AContactDeletedWhileItsCreateWasUnansweredStaysDeleted) {
+  struct Case {
+    const char* what;
+    Reply first;
+    size_t on_service_after;  // contacts the service holds after the lost answer
+  };
+  const Case cases[] = {
+      {"the reply cut after the service created them", Reply::FromHandler().CutMidBody(), 3},
+      {"a gateway error before the service saw them", Reply::Json(502, {{"error", "gateway"}}),
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ContactManagerSqlite phone(true, false);
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
+      ContactWithData contact = Person(u"", name, u"139");
+      ASSERT_NE(0, phone.AddContact(&contact));
+    }
+    service_->SetReplies("contact/create_batch.json", {c.first, Reply::FromHandler()});
+    SyncResultRecord result;
+    EXPECT_FALSE(Sync(&result));
+    ASSERT_EQ(c.on_service_after, endpoints_->Contacts(kOwner).size());
+    ASSERT_TRUE(phone.DeleteContact(IdOf("B")));
+
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"A:000:s", "C:000:s"}), LocalRows());
+    EXPECT_EQ(std::vector<std::string>({"A", "C"}), ServiceNames());
+    EXPECT_EQ(2, PhoneItems());
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<int>(8, 0), Counters(result));
+    EXPECT_EQ(std::vector<std::string>({"A:000:s", "C:000:s"}), LocalRows());
+    EXPECT_EQ(2, PhoneItems());
+  }
+}
+
+// A write that fails inside a unit takes the whole unit back: no row is
+// left in step without its server id, which the next download would
+// bring in a second time.
+TEST_F(ServerSyncTest, AFailedWriteTakesItsWholeUnitBack) {
+  struct Case {
+    const char* what;
+    const char* trigger;  // makes one write of the unit fail
+  };
+  const Case cases[] = {
+      {"the created contact's server copy",
+       "CREATE TRIGGER refuse BEFORE UPDATE OF server_cid ON contact WHEN "
+       "NEW.first_name='B' AND NEW.server_cid<>0 BEGIN SELECT RAISE(ABORT, 'disk'); END"},
+      {"the created contact's mark",
+       "CREATE TRIGGER refuse BEFORE UPDATE OF create_state ON contact WHEN "
+       "NEW.first_name='B' AND NEW.create_state=0 BEGIN SELECT RAISE(ABORT, 'disk'); END"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ContactManagerSqlite phone(true, false);
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
+      ContactWithData contact = Person(u"", name, u"139");
+      ASSERT_NE(0, phone.AddContact(&contact));
+    }
+    ASSERT_TRUE(ContactDb()->Execute(c.trigger));
+    SyncResultRecord result;
+    EXPECT_FALSE(Sync(&result));
+    // The batch went out; none of its answers is stored.
+    EXPECT_EQ(std::vector<std::string>({"A:200:-", "B:200:-", "C:200:-"}), LocalRows());
+
+    ASSERT_TRUE(ContactDb()->Execute("DROP TRIGGER refuse"));
+    ASSERT_TRUE(Sync(&result));
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"A:000:s", "B:000:s", "C:000:s"}), LocalRows());
+    EXPECT_EQ(std::vector<std::string>({"A", "B", "C"}), ServiceNames());
+    EXPECT_EQ(3, PhoneItems());
+  }
+}
+
+// An answer the service garbles or fails leaves its cause in the log: the
+// step, the status and the start of the body.
+TEST_F(ServerSyncTest, AnUnusableAnswerIsLoggedWithItsStepStatusAndBody) {
+  struct Case {
+    const char* what;
+    std::string path;  // "update": Ann's update
+    Reply reply;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"the list failed", "contact.json", Reply::Json(500, {{"error", "list busy"}}),
+       "GetRemoteSidList: unusable reply, status_code 500: \"{\"error\":\"list busy\"}\""},
+      {"the list garbled", "contact.json", Reply::Raw(200, "<html>\nproxy</html>"),
+       "GetRemoteSidList: unusable reply, status_code 200: \"<html>?proxy</html>\""},
+      {"the update garbled", "update", Reply::Raw(200, "oops"),
+       "SendModifiedContact: unusable reply, status_code 200: \"oops\""},
+      {"the creates failed", "contact/create_batch.json", Reply::Raw(500, "create down"),
+       "CreateBatch: unusable reply, status_code 500: \"create down\""},
+      {"the deletes failed", "contact/destroy_batch.json", Reply::Raw(500, "destroy down"),
+       "DestroyBatch: unusable reply, status_code 500: \"destroy down\""},
+      {"the download garbled", "contact/show_batch.json", Reply::Raw(200, "[{\"id\":"),
+       "DownloadContact: unusable reply, status_code 200: \"[{\"id\":\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob", "Cat"});
+    ASSERT_TRUE(EditNote("Ann"));
+    ASSERT_TRUE(ContactManagerSqlite(true, false).DeleteContact(IdOf("Bob")));
+    ContactWithData eve = Person(u"", u"Eve", u"13700000001");
+    ASSERT_NE(0, ContactManagerSqlite(true, false).AddContact(&eve));
+    endpoints_->AddContact(kOwner, ServiceCard("Dan"));
+    const std::string path =
+        c.path == "update" ? "contact/update/" + std::to_string(ids["Ann"]) + ".json" : c.path;
+    service_->SetReplies(path, {c.reply});
+    SyncResultRecord result;
+    std::string logged;
+    SyncLogging(&result, &logged);
+    EXPECT_NE(std::string::npos, logged.find(c.logged)) << logged;
+    service_->SetReplies(path, {});
+  }
 }
 
 }  // namespace

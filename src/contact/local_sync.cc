@@ -1,6 +1,7 @@
 #include "contact/local_sync.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -133,7 +134,7 @@ void TakePhoneChange(const ContactWithData& phone, const std::vector<CEPROPID>& 
 // False when a record cannot be read.
 class LocalPass {
  public:
-  LocalPass(HWND window, std::vector<PhoneLink> links, std::set<int64_t> rewriting)
+  LocalPass(HWND window, std::vector<PhoneLink> links, std::map<int64_t, int64_t> rewriting)
       : window_(window),
         links_(std::move(links)),
         rewriting_(std::move(rewriting)),
@@ -152,9 +153,10 @@ class LocalPass {
 
   const HWND window_;
   const std::vector<PhoneLink> links_;
-  // Contacts whose phone items a download rewrote before it died: what
-  // their items now hold came from the service, not from the user.
-  const std::set<int64_t> rewriting_;
+  // Contacts whose phone items a download was rewriting when it died, with
+  // the checksum each item holds once rewritten: an item holding that came
+  // from the service, not from the user.
+  const std::map<int64_t, int64_t> rewriting_;
   ContactManagerSqlite store_;
   PoomManager poom_;
   std::set<int64_t> seen_;
@@ -204,7 +206,13 @@ void LocalPass::Apply(ContactWithData* phone, const std::vector<CEPROPID>& slots
     if (store_.InsertContactRow(phone, false, false)) ++added_;
     return;
   }
-  if (link->phone_crc == phone->phone_crc_ || rewriting_.count(link->contact_id)) return;
+  if (link->phone_crc == phone->phone_crc_) return;
+  auto rewrite = rewriting_.find(link->contact_id);
+  // A mark without its checksum cannot tell the two apart: the item is
+  // left alone, as the download that comes next writes it again.
+  if (rewrite != rewriting_.end() &&
+      (rewrite->second == 0 || rewrite->second == phone->phone_crc_))
+    return;
   ContactWithData stored;
   if (!store_.GetContactById(link->contact_id, &stored)) return;
   TakePhoneChange(*phone, slots, &stored);
@@ -234,7 +242,7 @@ bool RunLocalSync(HWND window, int* changed) {
   if (window) utils::LogMemoryStatus();
 
   std::vector<PhoneLink> links;
-  std::set<int64_t> rewriting;
+  std::map<int64_t, int64_t> rewriting;
   TimeTicker::Start();
   ContactManagerSqlite lists(false, true);
   const bool listed = lists.GetPhoneLinks(&links) && lists.GetPhoneRewrites(&rewriting);

@@ -385,5 +385,57 @@ TEST_F(LocalSyncTest, NothingTheServiceHoldsIsLostThroughThePhone) {
   EXPECT_EQ(Comparable(expected), Comparable(endpoints.Contacts(kOwnerUid)[server_id]));
 }
 
+// Entries the user moved unchanged to another slot of the phone, in an
+// edit of the contact, keep what the phone cannot show: the number's label,
+// the account's protocol.
+TEST_F(LocalSyncTest, AnEntryMovedUnchangedToAnotherSlotKeepsItsLabelAndProtocol) {
+  fake_service::ContactEndpoints endpoints;
+  endpoints.Install(service_.get());
+  const nlohmann::json card = {
+      {"family_name", "Lin"},
+      {"given_name", "Mei"},
+      {"tels",
+       {{{"type", "CELL"}, {"value", "13800000001"}},
+        {{"type", "OTHER"}, {"value", "13800000002"}}}},
+      {"ims", {{{"protocol", "msn"}, {"type", "WORK"}, {"value", "mei@msn"}}}},
+  };
+  const int64_t server_id = endpoints.AddContact(kOwnerUid, card);
+  ASSERT_EQ(kSyncOk, RemoteSyncMain(nullptr));
+  const int64_t id = Number("SELECT contact_id FROM contact");
+
+  struct Move {
+    const char16_t* value;
+    CEPROPID to;
+  };
+  // The other number to the second home slot, the account to the third.
+  const Move moves[] = {{u"13800000002", 0x009A001F}, {u"mei@msn", 0x0095001F}};
+  const int64_t record = platform::OidRecord(static_cast<CEOID>(PhoneCidOf(id)));
+  std::vector<platform::PhoneContactProperty> properties;
+  ASSERT_TRUE(platform::PhoneContactLoad(record, &properties));
+  for (const Move& move : moves) {
+    bool moved = false;
+    for (auto& property : properties) {
+      if (property.text == move.value && property.propid != move.to) {
+        property.propid = move.to;
+        moved = true;
+      }
+    }
+    ASSERT_TRUE(moved) << WideToUTF8(move.value);
+  }
+  // With a rename, so that the phone's record reads as changed.
+  for (auto& property : properties) {
+    if (property.propid == kFirstName) property.text = u"Meimei";
+  }
+  ASSERT_TRUE(platform::PhoneContactStoreRecord(record, properties));
+
+  SyncWindowRecorder recorder;
+  Run(&recorder);
+  EXPECT_EQ("done 0:1", recorder.Reports().back());
+  ASSERT_EQ(kSyncOk, RemoteSyncMain(nullptr));
+  nlohmann::json expected = card;
+  expected["given_name"] = "Meimei";
+  EXPECT_EQ(Comparable(expected), Comparable(endpoints.Contacts(kOwnerUid)[server_id]));
+}
+
 }  // namespace
 }  // namespace contact

@@ -10,6 +10,7 @@
 #include "base/string_printf.h"
 #include "base/values.h"
 #include "client/profile.h"
+#include "contact/rest_json.h"
 #include "http/oauth_http.h"
 
 namespace {
@@ -27,12 +28,13 @@ bool ReadUploaded(const DictionaryValue& reply, int64_t* server_id, std::u16stri
 }
 
 // Logs why a request of the upload `name` failed: a transfer that did not
-// complete, or the service's status. The platform's last error says nothing
+// complete, or the service's status and the start of its reply. The platform's last error says nothing
 // here: no call of the transfer sets it.
-void LogFailure(const char* name, const char* request, bool completed, int status) {
+void LogFailure(const char* name, const char* request, bool completed, int status,
+                const std::string& response) {
   if (completed)
     LOG(INFO) << name << " failed: the " << request << " was answered with status_code "
-              << status;
+              << status << ": " << contact::LoggedReplyStart(response);
   else
     LOG(INFO) << name << " failed: the " << request << " did not complete (status_code "
               << status << ")";
@@ -60,12 +62,11 @@ bool Upload(const std::vector<uint8_t>& bytes, const char16_t* path, const char1
   int status = 0;
   OAuthHttp first(rest_url, nullptr);
   const bool announced = first.PostSigned(body, &response, &status);
-  if (!announced || status != 200) {
-    LogFailure(name, "announcement", announced, status);
+  std::unique_ptr<DictionaryValue> reply = ParseObject(response);
+  if (!announced || status != 200 || !reply) {
+    LogFailure(name, "announcement", announced, status, response);
     return false;
   }
-  std::unique_ptr<DictionaryValue> reply = ParseObject(response);
-  if (!reply) return false;
   bool uploaded = false;
   reply->GetBoolean(u"uploaded", &uploaded);
   if (uploaded) return ReadUploaded(*reply, server_id, url);
@@ -89,12 +90,11 @@ bool Upload(const std::vector<uint8_t>& bytes, const char16_t* path, const char1
     const bool sent =
         http.PostDataSigned(bytes.data() + offset, static_cast<size_t>(length), &response,
                             &status);
-    if (!sent || status != 200) {
-      LogFailure(name, "chunk", sent, status);
+    reply = ParseObject(response);
+    if (!sent || status != 200 || !reply || !reply->GetBoolean(u"uploaded", &uploaded)) {
+      LogFailure(name, "chunk", sent, status, response);
       return false;
     }
-    reply = ParseObject(response);
-    if (!reply || !reply->GetBoolean(u"uploaded", &uploaded)) return false;
     if (uploaded) return ReadUploaded(*reply, server_id, url);
     if (!reply->GetInteger(u"offset", &offset)) return false;
   }

@@ -65,15 +65,12 @@ int RemoteSyncMain(HWND window) {
   ContactManagerSqlite store(true, true);
 
   // Pictures set on the phone go up first, so that the contact steps send
-  // their addresses; no contact goes up without its picture.
+  // their addresses. One the service refuses stays marked for the next run
+  // (the log names its contact) and holds back nothing else.
   TimeTicker::Start();
   SendProgress(window, kAvatarUpStage, 0);
   const bool uploaded = store.UploadAvatars(window);
   TimeTicker::Stop(__FILE__, __LINE__, "UploadImages");
-  if (!uploaded) {
-    TimeTicker::Stop(__FILE__, __LINE__, "RemoteSyncMain");
-    return kSyncErrorAvatarUpload;
-  }
   SendProgress(window, kAvatarUpStage, 100);
 
   TimeTicker::Start();
@@ -97,7 +94,7 @@ int RemoteSyncMain(HWND window) {
   SendProgress(window, kAvatarDownStage, 100);
   TimeTicker::Stop(__FILE__, __LINE__, "DownloadImages");
   TimeTicker::Stop(__FILE__, __LINE__, "RemoteSyncMain");
-  return kSyncOk;
+  return uploaded ? kSyncOk : kSyncErrorAvatarUpload;
 }
 
 bool StartRemoteSyncThread() {

@@ -18,10 +18,10 @@
 namespace contact {
 
 // Runs one synchronisation on the calling thread. kSyncOk;
-// kSyncErrorAvatarUpload when a picture set on the phone could not be
-// uploaded (no contact is sent then); or kSyncErrorContacts when the
-// contact steps failed (what they finished stays). Does not post
-// kMsgSyncFinished.
+// kSyncErrorContacts when the contact steps failed (what they finished
+// stays); or kSyncErrorAvatarUpload when they all ran but a picture set on
+// the phone did not go up (it goes again next run; debug.log names its
+// contact). Does not post kMsgSyncFinished.
 int RemoteSyncMain(HWND window);
 
 // Starts RemoteSyncMain on a detached thread for the current top-level

@@ -1,5 +1,6 @@
 #include "contact/remote_sync.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include "contact/sync_messages.h"
 #include "contact/sync_window_recorder.h"
 #include "fake_service/contact_endpoints.h"
+#include "fake_service/upload_store.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "layout/page_stack_test_window.h"
+#include "platform/kernel/debug_output.h"
 #include "platform/kernel/wait.h"
 #include "platform/phone/contact_store.h"
 
@@ -115,6 +119,60 @@ TEST_F(RemoteSyncTest, TheThreadReportsToTheTopWindowAndEndsWithItsResult) {
   std::vector<std::string> expected = ContactIdsAdded();
   expected.push_back("end 0");
   EXPECT_EQ(expected, posted);
+}
+
+// A picture the service will not take keeps only its own mark: every
+// contact step runs, each run says the picture failed and the log names
+// its contact, until the service takes it.
+TEST_F(RemoteSyncTest, ARefusedPictureHoldsBackOnlyItself) {
+  fake_service::UploadStore uploads(service_.get());
+  SeedService({"Ann", "Bob"});
+  ASSERT_EQ(kSyncOk, RemoteSyncMain(nullptr));
+  ContactManagerSqlite phone(true, false);
+  auto id_of = [](const char* name) {
+    return Number(std::string("SELECT contact_id FROM contact WHERE first_name='") + name + "'");
+  };
+  ContactWithData ann, bob;
+  ASSERT_TRUE(phone.GetContactById(id_of("Ann"), &ann));
+  ann.avatar_ = SolidBitmap(48, 48, SK_ColorRED);
+  ann.avatar_changed_ = true;
+  ASSERT_TRUE(phone.UpdateContact(&ann));
+  ASSERT_TRUE(phone.GetContactById(id_of("Bob"), &bob));
+  bob.note_ = u"edited";
+  ASSERT_TRUE(phone.UpdateContact(&bob));
+  ContactWithData cat = contact_testing::Person(u"", u"Cat", u"13700000003");
+  ASSERT_NE(0, phone.AddContact(&cat));
+  endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", "Dan"}});
+  service_->SetReplies("photo/bp_upload.json", {Reply::Json(500, {{"error", "refused"}})});
+
+  // Refused at every run; everything else goes through at the first.
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    std::string logged;
+    platform::SetDebugOutputSink(
+        [&logged](const std::u16string& line) { logged += WideToUTF8(line); });
+    EXPECT_EQ(kSyncErrorAvatarUpload, RemoteSyncMain(nullptr));
+    platform::SetDebugOutputSink(nullptr);
+    EXPECT_NE(std::string::npos, logged.find("picture of \"Ann\"")) << logged;
+    std::map<std::string, std::string> notes;
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid))
+      notes[entry.second["given_name"]] = entry.second.value("note", std::string());
+    EXPECT_EQ((std::map<std::string, std::string>{
+                  {"Ann", ""}, {"Bob", "edited"}, {"Cat", ""}, {"Dan", ""}}),
+              notes);
+    EXPECT_EQ(4, Number("SELECT count(*) FROM contact WHERE create_state=0 AND update_state=0 "
+                        "AND server_cid<>0"));
+    EXPECT_EQ(1, Number("SELECT count(*) FROM image WHERE create_state<>0 OR update_state<>0"));
+  }
+
+  service_->SetReplies("photo/bp_upload.json", {});
+  EXPECT_EQ(kSyncOk, RemoteSyncMain(nullptr));
+  EXPECT_EQ(0, Number("SELECT count(*) FROM image WHERE create_state<>0 OR update_state<>0"));
+  for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
+    if (entry.second["given_name"] == "Ann") {
+      EXPECT_NE("", entry.second.value("avatar", std::string()));
+    }
+  }
 }
 
 TEST(SyncErrorMessageTest, EveryCodeHasItsText) {

@@ -1,6 +1,7 @@
 #include "contact/rest_json.h"
 
 #include "base/json/json_reader.h"
+#include "base/logging.h"
 #include "base/json/json_writer.h"
 #include "base/values.h"
 #include "client/profile.h"
@@ -9,6 +10,9 @@
 namespace contact {
 
 namespace {
+
+// Enough of a body to tell an error page or a cut reply from a list.
+const size_t kLoggedBodyBytes = 200;
 
 template <typename T>
 std::unique_ptr<T> ReadAs(const std::string& response, Value::ValueType type) {
@@ -33,6 +37,20 @@ std::unique_ptr<ListValue> ReadJsonList(const std::string& response) {
 
 std::unique_ptr<DictionaryValue> ReadJsonObject(const std::string& response) {
   return ReadAs<DictionaryValue>(response, Value::TYPE_DICTIONARY);
+}
+
+std::string LoggedReplyStart(const std::string& response) {
+  // The service's bytes must not make lines of their own in the log.
+  std::string start = response.substr(0, kLoggedBodyBytes);
+  for (char& c : start) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return "\"" + start + "\"" + (response.size() > kLoggedBodyBytes ? "..." : "");
+}
+
+void LogUnusableReply(const char* step, int status, const std::string& response) {
+  LOG(WARNING) << step << ": unusable reply, status_code " << status << ": "
+               << LoggedReplyStart(response);
 }
 
 }  // namespace contact

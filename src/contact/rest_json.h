@@ -21,6 +21,13 @@ bool PostSignedJson(const std::u16string& path, const Value& body, std::string* 
 std::unique_ptr<ListValue> ReadJsonList(const std::string& response);
 std::unique_ptr<DictionaryValue> ReadJsonObject(const std::string& response);
 
+// The start of a reply as it may stand in the log: at most 200 bytes,
+// quoted, control characters replaced.
+std::string LoggedReplyStart(const std::string& response);
+// Logs (WARNING) why the reply to `step` was of no use: its status and the
+// start of its body, so that a fault of the service can be told from ours.
+void LogUnusableReply(const char* step, int status, const std::string& response);
+
 }  // namespace contact
 
 #endif  // WUZO_CONTACT_REST_JSON_H_

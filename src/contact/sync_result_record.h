@@ -12,7 +12,9 @@ struct SyncResultRecord {
   int32_t fetched_new = 0;      // new on the service, fetched
   int32_t fetched_changed = 0;  // changed on the service, fetched again
   int32_t removed_locally = 0;  // gone from the service, removed here
-  int32_t unused = 0;
+  // Removals held back because the service's list looked gutted; they go
+  // when a later list lacks the same contacts again.
+  int32_t held_back = 0;
   int32_t created = 0;  // created on the service
   int32_t updated = 0;  // updated on the service
   int32_t deleted = 0;  // deleted on the service

@@ -372,6 +372,55 @@ TEST_F(SyncKillTest, ADownloadOfChangesKilledAnywhereIsFinishedByTheNextRun) {
               {u"sync"}}});
 }
 
+TEST_F(SyncKillTest, PhoneEditsMadeAfterADownloadKilledInTheirUnitAreKept) {
+  // 40 contacts changed on the service come down 16 to a unit; the run
+  // dies inside the first unit, and the user then edits half of that unit
+  // on the phone before the next runs.
+  struct Case {
+    const char* what;
+    std::string exit_at;
+  };
+  const Case cases[] = {
+      {"the unit's phone items committed, its rows not", At(contact::kPointDownloadPhoneDone, 1)},
+      {"the unit's phone items written, not committed", At(contact::kPointDownloadStoring, 5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<Person> people = People("S", 40, 100, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    ExpectOnceEverywhere(people);
+    const std::vector<Person> changed = People("S", 40, 100, "New", "new.cn");
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
+      const std::string name = entry.second["given_name"];
+      ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, entry.first,
+                                           changed[std::stoi(name.substr(1))].Card()));
+    }
+    ASSERT_EQ(contact::kSyncFaultExitCode, RunQuietly(u"sync", c.exit_at));
+
+    // The user's edits win over the service's copy, as an edit made on the
+    // phone always does; the service's other changes come down.
+    std::vector<Person> expected = changed;
+    for (int i = 0; i < 8; ++i) {
+      Person edited = people[i];
+      edited.company = "Mine";
+      int64_t record = 0;
+      for (const auto& entry : PhonePeople()) {
+        if (entry.second.rfind(edited.name + " ", 0) == 0) record = platform::OidRecord(entry.first);
+      }
+      ASSERT_NE(0, record);
+      ASSERT_NO_FATAL_FAILURE(PutOnPhone(record, edited));
+      expected[i] = edited;
+    }
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
 TEST_F(SyncKillTest, LocalRunsUpdatesAndDeletesKilledAnywhereAreFinishedByTheNextRun) {
   struct Case {
     const char* what;
