@@ -151,14 +151,147 @@ void CountTraffic(CURL* easy) {
   if (!counter) return;
   curl_off_t body_sent = 0, body_received = 0;
   long request_size = 0, header_size = 0;
-  curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &body_sent);
-  curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body_received);
-  curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_size);
-  curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header_size);
+  if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &body_sent) != CURLE_OK ||
+      curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &body_received) != CURLE_OK ||
+      curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_size) != CURLE_OK ||
+      curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &header_size) != CURLE_OK)
+    return;
   // The request's size holds the body too when curl sent both together.
   const int64_t sent = request_size >= body_sent ? request_size : request_size + body_sent;
   const int64_t received = body_received + header_size;
   if (sent > 0 || received > 0) counter(sent, received);
+}
+
+// Creates or empties the file a download writes.
+bool OpenDownloadFile(const std::u16string& path, std::unique_ptr<FILE, FileClose>* file) {
+  std::string native;
+  if (platform::NativePath(path.c_str(), &native)) file->reset(fopen(native.c_str(), "wb"));
+  if (!*file) LOG(ERROR) << "cannot open the download file";
+  return *file != nullptr;
+}
+
+// Every request's header lines: the object's own, then the fixed ones.
+bool BuildHeaderList(const std::vector<std::pair<std::string, std::string>>& headers,
+                     bool accept_gzip, bool post, const std::string& online_host,
+                     std::unique_ptr<curl_slist, SlistFree>* list) {
+  std::vector<std::string> lines;
+  for (const auto& header : headers) lines.push_back(header.first + ": " + header.second);
+  if (accept_gzip) lines.push_back("Accept-Encoding: gzip");
+  if (post) {
+    lines.push_back("Content-Type: text");
+    lines.push_back("Expect:");
+  }
+  if (!online_host.empty()) lines.push_back("X-Online-Host: " + online_host);
+  curl_slist* all = nullptr;
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(all, line.c_str());
+    if (!grown) {
+      curl_slist_free_all(all);
+      return false;
+    }
+    all = grown;
+  }
+  list->reset(all);
+  return true;
+}
+
+// Sets up `easy` for one request; the first option libcurl refuses ends it.
+CURLcode SetOptions(CURL* easy, const std::string& url, curl_slist* headers, long limit_ms,
+                    Transfer* transfer, bool post, const void* body, size_t length, int* sends) {
+  CURLcode code = CURLE_OK;
+  auto set = [&](CURLoption option, auto value) {
+    if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
+  };
+  set(CURLOPT_URL, url.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_USERAGENT, kUserAgent);
+  set(CURLOPT_HTTPHEADER, headers);
+  set(CURLOPT_TIMEOUT_MS, limit_ms);
+  set(CURLOPT_WRITEFUNCTION, OnBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(transfer));
+  set(CURLOPT_HEADERFUNCTION, OnHeader);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(transfer));
+  if (post) {
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? length : 0));
+    set(CURLOPT_POSTFIELDS, body && length ? body : static_cast<const void*>(""));
+    set(CURLOPT_PREREQFUNCTION, OnlyOneSend);
+    set(CURLOPT_PREREQDATA, static_cast<void*>(sends));
+  }
+  return code;
+}
+
+// How the wait for one transfer ended.
+struct Outcome {
+  bool wait_failed = false;  // the wait itself failed: nothing is known
+  bool woken = false;        // the wake-up event ended it
+  bool done = false;         // libcurl finished the transfer, with `result`
+  CURLcode result = CURLE_OK;
+};
+
+// Runs `easy` on `multi` until it finishes, the wake-up event (may be null)
+// is signalled, or the wait fails.
+Outcome RunTransfer(CURLM* multi, CURL* easy, HANDLE wake_event) {
+  Outcome outcome;
+  CURLMcode added = curl_multi_add_handle(multi, easy);
+  if (added != CURLM_OK) {
+    LOG(ERROR) << "cannot start the request: " << curl_multi_strerror(added);
+    outcome.wait_failed = true;
+    return outcome;
+  }
+  for (;;) {
+    // Looked at before libcurl moves, so a request whose event is already
+    // signalled, or cannot be waited on, sends nothing.
+    if (wake_event) {
+      DWORD wake = WaitForSingleObject(wake_event, 0);
+      if (wake == WAIT_OBJECT_0) {
+        outcome.woken = true;
+        break;
+      }
+      if (wake != WAIT_TIMEOUT) {
+        LOG(ERROR) << "cannot wait on the wake-up event";
+        outcome.wait_failed = true;
+        break;
+      }
+    }
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+      outcome.wait_failed = true;
+      break;
+    }
+    if (!running) break;
+    if (curl_multi_poll(multi, nullptr, 0, kWakeCheckMs, nullptr) != CURLM_OK) {
+      outcome.wait_failed = true;
+      break;
+    }
+  }
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+      outcome.result = message->data.result;
+      outcome.done = true;
+    }
+  }
+  CURLMcode removed = curl_multi_remove_handle(multi, easy);
+  if (removed != CURLM_OK) {
+    LOG(ERROR) << "cannot end the request: " << curl_multi_strerror(removed);
+    outcome.wait_failed = true;
+  }
+  return outcome;
+}
+
+// The transfer finished, well or not, other than by the time limit.
+bool TransferEnded(const Outcome& outcome) {
+  return outcome.done && !outcome.woken && outcome.result != CURLE_OPERATION_TIMEDOUT;
+}
+
+// The transfer failed before anything reached the server.
+bool Undelivered(const Outcome& outcome) {
+  return outcome.done && (outcome.result == CURLE_COULDNT_RESOLVE_HOST ||
+                          outcome.result == CURLE_COULDNT_RESOLVE_PROXY ||
+                          outcome.result == CURLE_COULDNT_CONNECT);
 }
 
 }  // namespace
@@ -192,132 +325,83 @@ void AsyncHttp::AddHeader(const std::string& name, const std::string& value) {
 
 bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string* response,
                         const std::u16string* path, HWND progress_window, int* status) {
+  // Whatever this request ends with, the retry decision reads only its own.
+  transfer_ended_ = false;
+  undelivered_ = false;
   InitCurlOnce();
-  std::string request_url = url_;
+
+  std::string request_url;
   std::string online_host;
-  if (gateway_) {
-    std::string path_and_query;
-    std::string prefix = GetGatewayPrefix();
-    if (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-    if (!SplitUrl(url_, &online_host, &path_and_query)) return false;
-    request_url = prefix + path_and_query;
-  }
-
+  if (!RequestTarget(&request_url, &online_host)) return false;
   std::unique_ptr<FILE, FileClose> file;
-  if (verb == Verb::kDownload) {
-    std::string native;
-    if (platform::NativePath(path->c_str(), &native)) file.reset(fopen(native.c_str(), "wb"));
-    if (!file) {
-      LOG(ERROR) << "cannot open the download file";
-      return false;
-    }
-  }
-
+  if (verb == Verb::kDownload && !OpenDownloadFile(*path, &file)) return false;
   ThreadHandles& handles = HandlesOfThisThread();
-  CURLM* multi = handles.multi();
+  if (!handles.easy() || !handles.multi()) return false;
   CURL* e = handles.easy();
-  if (!e || !multi) return false;
   curl_easy_reset(e);
 
-  curl_slist* list = nullptr;
-  for (const auto& header : headers_) list = curl_slist_append(list, (header.first + ": " + header.second).c_str());
-  if (verb != Verb::kDownload) list = curl_slist_append(list, "Accept-Encoding: gzip");
-  if (verb == Verb::kPost) {
-    list = curl_slist_append(list, "Content-Type: text");
-    list = curl_slist_append(list, "Expect:");
+  std::unique_ptr<curl_slist, SlistFree> header_list;
+  if (!BuildHeaderList(headers_, verb != Verb::kDownload, verb == Verb::kPost, online_host,
+                       &header_list)) {
+    LOG(ERROR) << "cannot build the request headers";
+    return false;
   }
-  if (!online_host.empty()) list = curl_slist_append(list, ("X-Online-Host: " + online_host).c_str());
-  std::unique_ptr<curl_slist, SlistFree> header_list(list);
-
   std::string raw;
   Transfer transfer;
   transfer.easy = e;
   transfer.memory = &raw;
   transfer.file = file.get();
   transfer.progress_window = verb == Verb::kDownload ? progress_window : nullptr;
-
-  curl_easy_setopt(e, CURLOPT_URL, request_url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, header_list.get());
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, wait_limit_ms_);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-  if (verb == Verb::kPost) {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? length : 0));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body && length ? body : "");
-  }
   int sends = 0;
-  if (verb == Verb::kPost) {
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnlyOneSend);
-    curl_easy_setopt(e, CURLOPT_PREREQDATA, &sends);
+  const CURLcode set = SetOptions(e, request_url, header_list.get(), wait_limit_ms_, &transfer,
+                                  verb == Verb::kPost, body, length, &sends);
+  if (set != CURLE_OK) {
+    LOG(ERROR) << "cannot set up the request: " << curl_easy_strerror(set);
+    return false;
   }
 
-  curl_multi_add_handle(multi, e);
-  bool wait_failed = false;
-  bool woken = false;
-  int running = 1;
-  for (;;) {
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
-      wait_failed = true;
-      break;
-    }
-    if (!running) break;
-    if (wake_event_ && WaitForSingleObject(wake_event_, 0) == WAIT_OBJECT_0) {
-      woken = true;
-      break;
-    }
-    if (curl_multi_poll(multi, nullptr, 0, kWakeCheckMs, nullptr) != CURLM_OK) {
-      wait_failed = true;
-      break;
-    }
-  }
-  CURLcode result = CURLE_OK;
-  bool done = false;
-  int queued = 0;
-  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-    if (message->msg == CURLMSG_DONE && message->easy_handle == e) {
-      result = message->data.result;
-      done = true;
-    }
-  }
-  curl_multi_remove_handle(multi, e);
+  const Outcome outcome = RunTransfer(handles.multi(), e, wake_event_);
   CountTraffic(e);
-  if (wait_failed) return false;
-
-  // Ended: the transfer finished, well or not, other than by the time limit.
-  transfer_ended_ = done && !woken && result != CURLE_OPERATION_TIMEDOUT;
-  undelivered_ = done && (result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY ||
-                          result == CURLE_COULDNT_CONNECT);
+  if (outcome.wait_failed) return false;
+  transfer_ended_ = TransferEnded(outcome);
+  undelivered_ = Undelivered(outcome);
   long code = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+  if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) code = 0;
   if (status) *status = static_cast<int>(code);
-  if (!done || result != CURLE_OK) return false;
-  if (verb == Verb::kDownload) return fflush(file.get()) == 0;
-  if (raw.empty()) return true;
+  if (!outcome.done || outcome.result != CURLE_OK) return false;
+  if (verb == Verb::kDownload) return fclose(file.release()) == 0;
   return DecodeBody(raw, transfer.content_encoding, response);
+}
+
+bool AsyncHttp::RequestTarget(std::string* request_url, std::string* online_host) const {
+  online_host->clear();
+  if (!gateway_) {
+    *request_url = url_;
+    return true;
+  }
+  std::string path_and_query;
+  if (!SplitUrl(url_, online_host, &path_and_query)) return false;
+  std::string prefix = GetGatewayPrefix();
+  if (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  *request_url = prefix + path_and_query;
+  return true;
 }
 
 bool AsyncHttp::DecodeBody(const std::string& raw, const std::string& content_encoding,
                            std::string* response) {
-  if (content_encoding != "gzip") {
-    *response = raw;
-    return true;
-  }
+  if (raw.empty()) return true;
   std::string decoded;
-  int error = Z_OK;
-  if (!GunzipBuffer(raw, kMaxDecodedBodySize, &decoded, &error)) {
-    LOG(ERROR) << "Error from zlib: " << zError(error);
-    return false;
+  if (content_encoding != "gzip") {
+    decoded = raw;
+  } else {
+    int error = Z_OK;
+    if (!GunzipBuffer(raw, kMaxDecodedBodySize, &decoded, &error)) {
+      LOG(ERROR) << "Error from zlib: " << zError(error);
+      return false;
+    }
   }
-  // A decoded body ends with a 0 byte that counts in its length.
-  decoded.push_back('\0');
-  response->swap(decoded);
+  // A gzip body that decodes to nothing is as empty as a plain one.
+  if (!decoded.empty()) response->swap(decoded);
   return true;
 }
 

@@ -3,18 +3,23 @@
 //
 // Every request carries "User-Agent: wuzo 1.0" and the object's own headers;
 // GET and POST also "Accept-Encoding: gzip" (sent by hand: a body labelled
-// exactly "gzip" is inflated here, up to 16 MB decoded, and returned with a
-// terminating 0 byte that counts in its length), POST "Content-Type: text".
+// exactly "gzip" is inflated here and returned as its decoded bytes, the
+// same shape as a plain body; either may be up to 16 MB), POST
+// "Content-Type: text".
 // Redirects are not followed. A request waits at most 180000 ms; signalling
-// the optional wake-up event from another thread ends the wait early.
+// the optional wake-up event from another thread ends the wait early (one
+// signalled before the request starts sends nothing), and a wake-up event
+// that cannot be waited on (closed) fails the request.
 //
 // The *WithRetry operations send a failed request once more through the
 // operator's WAP gateway when one is configured, the URL is plain http (an
 // https request never goes through it), and the server cannot have acted
 // on the first try: a GET (or download) is retried after any failure the
 // transfer reported, a POST only when it could not be delivered at all
-// (host not resolved, connection refused). A time-out or a wake-up is never
-// retried. After a retry the object stays in gateway mode.
+// (host not resolved, connection refused). A time-out, a wake-up, a failed
+// wait or a request that never started is never retried, whatever an
+// earlier request of the object recorded. After a retry the object stays in
+// gateway mode.
 //
 // Requests of one thread to the same server share one connection, kept
 // open between them for as long as the server keeps it. A request that
@@ -53,8 +58,8 @@ class AsyncHttp {
 
   // Each returns true when the transfer completed (any status; the caller
   // judges it) and a gzip body decoded. `status` is also written when the
-  // transfer ended without completing. An empty body leaves the out buffer
-  // untouched.
+  // transfer ended without completing. An empty body (also a gzip body that
+  // decodes to nothing) leaves the out buffer untouched.
   bool Get(std::vector<uint8_t>* body, int* status);
   bool Post(const void* body, size_t length, std::string* response, int* status);
   // Streams the body into the file at `path` (created or emptied first; the
@@ -89,13 +94,17 @@ class AsyncHttp {
  private:
   enum class Verb { kGet, kPost, kDownload };
 
-  // One request; `response` receives the raw body of GET and POST.
+  // One request; `response` receives the decoded body of GET and POST.
+  // Starts by forgetting how the previous request ended.
   bool Perform(Verb verb, const void* body, size_t length, std::string* response,
                const std::u16string* path, HWND progress_window, int* status);
+  // The URL to ask and, through the gateway, the "X-Online-Host" to name.
+  bool RequestTarget(std::string* request_url, std::string* online_host) const;
   // The response of a completed GET or POST, decoded into `response`.
   bool DecodeBody(const std::string& raw, const std::string& content_encoding,
                   std::string* response);
-  // Whether a failed first try may go through the gateway.
+  // Whether a failed first try may go through the gateway (reads only what
+  // the last request recorded).
   bool MayRetry(Verb verb) const;
 
   std::string url_;

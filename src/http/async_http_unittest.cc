@@ -12,6 +12,7 @@
 
 #include "fake_service/fake_service.h"
 #include "gtest/gtest.h"
+#include "http/gunzip.h"
 #include "http/oauth_http.h"
 #include "platform/kernel/event.h"
 #include "platform/storage/file_name_mapping.h"
@@ -105,10 +106,14 @@ std::string Body(size_t size) {
   return body;
 }
 
+// A gzip body comes back as exactly its decoded bytes, the same shape as a
+// plain body, from GET and POST alike; an empty one (also a gzip body that
+// decodes to nothing) leaves the out buffer as it was.
 TEST_F(HttpTest, GzipBodiesOfAnySizeUpToTheLimitDecode) {
   enum Encoding { kGzip, kIdentity, kXGzip };
+  const std::string before = "before";
   for (bool post : {false, true}) {
-    for (size_t size : {50000u, 60000u, 300000u, 500000u}) {
+    for (size_t size : {0u, 1u, 50000u, 60000u, 300000u, 500000u}) {
       for (Encoding encoding : {kGzip, kIdentity, kXGzip}) {
         SCOPED_TRACE(testing::Message() << (post ? "POST " : "GET ") << size << " " << encoding);
         const std::string body = Body(size);
@@ -120,23 +125,39 @@ TEST_F(HttpTest, GzipBodiesOfAnySizeUpToTheLimitDecode) {
         }
         service_->SetReplies("data.json", {reply});
         AsyncHttp http(Url("data.json"), nullptr);
-        std::string received;
+        std::string received = before;
         int status = 0;
         if (post) {
           ASSERT_TRUE(http.Post("{}", 2, &received, &status));
         } else {
-          std::vector<uint8_t> bytes;
+          std::vector<uint8_t> bytes(before.begin(), before.end());
           ASSERT_TRUE(http.Get(&bytes, &status));
           received.assign(bytes.begin(), bytes.end());
         }
         EXPECT_EQ(200, status);
-        if (encoding == kGzip)
-          EXPECT_EQ(body + std::string(1, '\0'), received);
-        else if (encoding == kIdentity)
-          EXPECT_EQ(body, received);
-        else
-          EXPECT_EQ(reply.body, received);
+        const std::string sent = encoding == kXGzip ? reply.body : body;
+        EXPECT_EQ(sent.empty() ? before : sent, received);
       }
+    }
+  }
+}
+
+// The largest body accepted, plain or as decoded from gzip, is
+// kMaxDecodedBodySize bytes; one byte more fails the request.
+TEST_F(HttpTest, BodiesUpToTheLimitAreAcceptedAndOneByteMoreIsRefused) {
+  for (bool gzip : {false, true}) {
+    for (size_t size : {kMaxDecodedBodySize, kMaxDecodedBodySize + 1}) {
+      SCOPED_TRACE(testing::Message() << (gzip ? "gzip " : "plain ") << size);
+      const std::string body(size, ' ');
+      Reply reply = Reply::Raw(200, body);
+      if (gzip) reply.Gzipped();
+      service_->SetReplies("big.json", {reply});
+      AsyncHttp http(Url("big.json"), nullptr);
+      std::string response;
+      int status = 0;
+      const bool fits = size <= kMaxDecodedBodySize;
+      EXPECT_EQ(fits, http.Post(nullptr, 0, &response, &status));
+      EXPECT_EQ(fits ? size : 0u, response.size());
     }
   }
 }
@@ -252,6 +273,74 @@ TEST_F(HttpTest, PostIsRetriedOnlyWhenItNeverReachedTheServer) {
   EXPECT_TRUE(refused.via_gateway());
   ASSERT_EQ(1u, ViaGateway("register/create.json").size());
   EXPECT_EQ("127.0.0.1:1", ViaGateway("register/create.json")[0].Header("X-Online-Host"));
+}
+
+// A request that fails before its transfer could end (its wait failed or
+// was woken, or it never started) sends nothing and is not retried,
+// whatever the request before it on the same object recorded: here one
+// that completed.
+TEST_F(HttpTest, ARequestWhoseWaitFailedIsNotRetried) {
+  enum Failure { kEventClosed, kEventSignalled, kFileNotOpened };
+  const struct {
+    const char* what;
+    Failure failure;
+  } cases[] = {
+      {"wake-up event closed", kEventClosed},
+      {"wake-up event signalled before the request", kEventSignalled},
+      {"download to a file that cannot be opened", kFileNotOpened},
+  };
+  std::string path = "/tmp/wuzo_http_failed_XXXXXX";
+  int fd = mkstemp(&path[0]);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartService(false);
+    service_->ServeFile("files/a.bin", "abc");
+    HANDLE wake = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    AsyncHttp http(Url("files/a.bin"), wake);
+    const bool download = c.failure == kFileNotOpened;
+    int status = 0;
+    std::string response;
+    const std::u16string target = platform::PlatformPath(path);
+    ASSERT_TRUE(download ? http.DownloadFileWithRetry(target, &status, nullptr)
+                         : http.GetString(&response, &status));
+    ASSERT_TRUE(http.transfer_ended());
+    // A closed handle stays with the object: waiting on it fails.
+    if (c.failure == kEventClosed) CloseHandle(wake);
+    if (c.failure == kEventSignalled) SetEvent(wake);
+    const std::u16string unopenable = u"\\no\\such\\folder\\a.bin";
+    EXPECT_FALSE(download ? http.DownloadFileWithRetry(unopenable, &status, nullptr)
+                          : http.GetString(&response, &status));
+    EXPECT_FALSE(http.transfer_ended());
+    EXPECT_FALSE(http.via_gateway());
+    EXPECT_EQ(1u, service_->RequestsTo("files/a.bin").size());
+    if (c.failure != kEventClosed) CloseHandle(wake);
+  }
+  unlink(path.c_str());
+}
+
+// Through the gateway, "X-Online-Host" names the host and port alone, also
+// when the URL carries user info.
+TEST_F(HttpTest, TheGatewayIsToldTheHostWithoutUserInfo) {
+  const char* urls[] = {
+      "http://127.0.0.1:1/api/x.json?a=1",
+      "http://u@127.0.0.1:1/api/x.json?a=1",
+      "http://u:p@127.0.0.1:1/api/x.json?a=1",
+  };
+  for (const char* url : urls) {
+    SCOPED_TRACE(url);
+    StartService(false);
+    service_->SetReplies("x.json", {Reply::Raw(200, "{}")});
+    AsyncHttp http(platform::Utf8ToUtf16(url), nullptr);
+    std::string response;
+    int status = 0;
+    EXPECT_TRUE(http.GetString(&response, &status));
+    std::vector<fake_service::RecordedRequest> gateway = ViaGateway("x.json");
+    ASSERT_EQ(1u, gateway.size());
+    EXPECT_EQ("127.0.0.1:1", gateway[0].Header("X-Online-Host"));
+    EXPECT_EQ("/api/x.json?a=1", gateway[0].target);
+  }
 }
 
 // One request of each kind the layer makes (a POST sends `body`); whether
@@ -463,7 +552,7 @@ TEST_F(HttpTest, SignedGetWithQueryAndSignedPostVerifyAtTheService) {
   int status = 0;
   ASSERT_TRUE(get.GetSigned(&response, &status));
   EXPECT_EQ(200, status);
-  EXPECT_EQ(std::string(R"({"list":[]})") + '\0', response);
+  EXPECT_EQ(R"({"list":[]})", response);
 
   service_->SetReplies("user/personal.json", {Reply::Raw(200, R"({"ok":true})")});
   OAuthHttp post(Url("user/personal.json"), nullptr);

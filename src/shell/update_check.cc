@@ -39,8 +39,7 @@ bool IsWebUrl(const std::u16string& url) {
 }  // namespace
 
 bool ParseUpdateReply(const std::string& body, UpdateOffer* offer) {
-  // A gzip body ends with a 0 byte that is not JSON.
-  std::unique_ptr<Value> root(JSONReader::Read(body.c_str(), false));
+  std::unique_ptr<Value> root(JSONReader::Read(body, false));
   if (!root || !root->IsType(Value::TYPE_DICTIONARY))
     return false;
   const DictionaryValue* reply = static_cast<DictionaryValue*>(root.get());

@@ -148,15 +148,31 @@ TEST_F(ZipExtractTest, StopsAtTheFirstBadEntryKeepingEarlierOnes) {
 }
 
 TEST_F(ZipExtractTest, ReadEntryIgnoresAsciiCase) {
-  ASSERT_TRUE(MakeZip(folder_.Native("zips/pack.zip"),
-                      {{"res-small/a.png", "png"}, {"MANIFEST.JSON", "{\"name\":\"x\"}"}}));
-  std::string out = ">";
-  EXPECT_TRUE(ReadZipEntry(Zip("pack.zip"), u"manifest.json", &out));
-  EXPECT_EQ(out, ">{\"name\":\"x\"}");
-
-  std::string missing = "unchanged";
-  EXPECT_TRUE(ReadZipEntry(Zip("pack.zip"), u"absent.json", &missing));
-  EXPECT_EQ(missing, "unchanged");
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/pack.zip"), {{"res-small/a.png", "png"},
+                                                        {"MANIFEST.JSON", "{\"name\":\"x\"}"},
+                                                        {"ZOOM.png", "zoom"},
+                                                        {"az.txt", "az"},
+                                                        {"[@].txt", "brackets"}}));
+  // Every letter from A to Z folds, and nothing beside them: '@' and '['
+  // sit just outside the capitals, '`' and '{' just outside the small ones.
+  const struct {
+    const char16_t* wanted;
+    const char* found;  // null: no such entry
+  } cases[] = {
+      {u"manifest.json", "{\"name\":\"x\"}"},
+      {u"zoom.png", "zoom"},
+      {u"Zoom.PNG", "zoom"},
+      {u"AZ.TXT", "az"},
+      {u"[@].TXT", "brackets"},
+      {u"{`}.txt", nullptr},
+      {u"absent.json", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.wanted));
+    std::string out = ">";
+    EXPECT_TRUE(ReadZipEntry(Zip("pack.zip"), c.wanted, &out));
+    EXPECT_EQ(std::string(">") + (c.found ? c.found : ""), out);
+  }
 }
 
 // Entries of many sizes, stored and packed, in an archive several times

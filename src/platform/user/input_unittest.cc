@@ -224,6 +224,23 @@ TEST_F(InputTest, KeysGoToTheFocusWithTheirBitsAndTranslateToCharacters) {
   EXPECT_EQ(static_cast<WPARAM>(0x4e2d), seen_[1].wparam);
 }
 
+// A key's toggle bit flips once per press: the auto-repeated downs of a
+// held key leave it alone, and so does the release.
+TEST_F(InputTest, APressFlipsTheToggleBitOnceHoweverLongTheKeyIsHeld) {
+  SetFocus(left_);
+  Run();
+  for (int downs : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << downs << " downs");
+    const SHORT before = GetKeyState(VK_INSERT) & 0x01;
+    for (int i = 0; i < downs; ++i) platform::InjectKey(VK_INSERT, true);
+    Run();
+    EXPECT_EQ(before ^ 0x01, GetKeyState(VK_INSERT) & 0x01);
+    platform::InjectKey(VK_INSERT, false);
+    Run();
+    EXPECT_EQ(before ^ 0x01, GetKeyState(VK_INSERT) & 0x01);
+  }
+}
+
 TEST_F(InputTest, CtrlLetterMakesAControlCharacter) {
   SetFocus(left_);
   platform::InjectKey(VK_CONTROL, true);

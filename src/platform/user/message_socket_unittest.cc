@@ -4,11 +4,16 @@
 // holds nobody up, a busy one is waited for; a post is answered even when
 // its receiver ends at once; messages with pointers in them do not cross.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -18,6 +23,7 @@
 #include "platform/kernel/debug_output.h"
 #include "platform/kernel/event.h"
 #include "platform/kernel/last_error.h"
+#include "platform/kernel/program_folder.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/input.h"
 
@@ -220,48 +226,64 @@ class PeerProcessTest : public testing::Test {
   int pid_ = -1;
 };
 
-TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
-  std::string cls = "WuzoStopped" + std::to_string(getpid());
-  ASSERT_TRUE(StartOwner(cls, "stopped title"));
-  std::u16string cls16 = Widen(cls);
-  HWND peer = FindWindowW(cls16.c_str(), u"stopped title");
-  ASSERT_NE(nullptr, peer);
-
-  ASSERT_EQ(0, kill(pid_, SIGSTOP));
-  int status = 0;
-  ASSERT_EQ(pid_, waitpid(pid_, &status, WUNTRACED));
-  ASSERT_TRUE(WIFSTOPPED(status));
-  // The single-instance check looks 25 times for its window; a stopped
-  // process must not make each look wait for an answer (1 s at least, so
-  // 50 s for these 50 looks). The bound leaves room for a loaded machine.
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 25; ++i) {
-    EXPECT_EQ(nullptr, FindWindowW(cls16.c_str(), u"stopped title"));
-    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());  // it may be there
-    EXPECT_EQ(nullptr, FindWindowW(nullptr, u"an unrelated title"));
+// Stops child `pid` by a signal, or holds it in a tracing stop as a
+// debugger does; true once it is stopped.
+bool StopPeer(int pid, bool traced) {
+  if (traced ? ptrace(PTRACE_ATTACH, pid, nullptr, nullptr) != 0 : kill(pid, SIGSTOP) != 0) {
+    return false;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_FALSE(PostMessageW(peer, WM_APP + 1, 0, 0));
-  EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
-  SetLastError(0);
-  EXPECT_EQ(0, SendMessageW(peer, WM_APP + 1, 0, 0));
-  EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
-  EXPECT_FALSE(IsWindow(peer));
-  char16_t name[64];
-  EXPECT_EQ(0, GetClassNameW(peer, name, 64));
-  EXPECT_FALSE(SetForegroundWindow(peer));
+  int status = 0;
+  return waitpid(pid, &status, traced ? 0 : WUNTRACED) == pid && WIFSTOPPED(status);
+}
 
-  ASSERT_EQ(0, kill(pid_, SIGCONT));
-  ASSERT_EQ(pid_, waitpid(pid_, &status, WCONTINUED));
-  ASSERT_TRUE(WIFCONTINUED(status));
-  // Running again, it answers once it is scheduled: a look may still pass it
-  // over on a loaded machine, a few more may not.
-  HWND found = nullptr;
-  for (int i = 0; i < 10 && !found; ++i) found = FindWindowW(cls16.c_str(), u"stopped title");
-  EXPECT_EQ(peer, found);
-  EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
-  EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
-  EXPECT_FALSE(IsWindow(peer));
+// Lets child `pid` run again after StopPeer.
+bool ResumePeer(int pid, bool traced) {
+  if (traced) return ptrace(PTRACE_DETACH, pid, nullptr, nullptr) == 0;
+  int status = 0;
+  return kill(pid, SIGCONT) == 0 && waitpid(pid, &status, WCONTINUED) == pid &&
+         WIFCONTINUED(status);
+}
+
+TEST_F(PeerProcessTest, AStoppedPeerIsPassedOverAtOnceAndFailsCalls) {
+  for (bool traced : {false, true}) {
+    SCOPED_TRACE(traced ? "held in a tracing stop" : "stopped by a signal");
+    std::string cls = "WuzoStopped" + std::to_string(getpid()) + (traced ? "t" : "s");
+    ASSERT_TRUE(StartOwner(cls, "stopped title"));
+    std::u16string cls16 = Widen(cls);
+    HWND peer = FindWindowW(cls16.c_str(), u"stopped title");
+    ASSERT_NE(nullptr, peer);
+
+    ASSERT_TRUE(StopPeer(pid_, traced));
+    // The single-instance check looks 25 times for its window; a stopped
+    // process must not make each look wait for an answer (1 s at least, so
+    // 50 s for these 50 looks). The bound leaves room for a loaded machine.
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 25; ++i) {
+      EXPECT_EQ(nullptr, FindWindowW(cls16.c_str(), u"stopped title"));
+      EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());  // it may be there
+      EXPECT_EQ(nullptr, FindWindowW(nullptr, u"an unrelated title"));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(PostMessageW(peer, WM_APP + 1, 0, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+    SetLastError(0);
+    EXPECT_EQ(0, SendMessageW(peer, WM_APP + 1, 0, 0));
+    EXPECT_EQ(static_cast<DWORD>(ERROR_TIMEOUT), GetLastError());
+    EXPECT_FALSE(IsWindow(peer));
+    char16_t name[64];
+    EXPECT_EQ(0, GetClassNameW(peer, name, 64));
+    EXPECT_FALSE(SetForegroundWindow(peer));
+
+    ASSERT_TRUE(ResumePeer(pid_, traced));
+    // Running again, it answers once it is scheduled: a look may still pass
+    // it over on a loaded machine, a few more may not.
+    HWND found = nullptr;
+    for (int i = 0; i < 10 && !found; ++i) found = FindWindowW(cls16.c_str(), u"stopped title");
+    EXPECT_EQ(peer, found);
+    EXPECT_TRUE(PostMessageW(peer, WM_CLOSE, 0, 0));
+    EXPECT_EQ(0, wuzo_testing::WaitChild(pid_));
+    EXPECT_FALSE(IsWindow(peer));
+  }
 }
 
 TEST_F(PeerProcessTest, ASendToAHungWindowFailsAfterItsTimeOut) {
@@ -430,6 +452,78 @@ TEST_F(PeerProcessTest, APostIsAnsweredWhenItsReceiverEndsRightAfterHandlingIt) 
     EXPECT_TRUE(PostMessageW(peer, kLeave, 0, 0)) << "error " << GetLastError();
     ASSERT_EQ(0, wuzo_testing::WaitChild(pid_));
   }
+}
+
+// The wire form of a post and of its answer between the processes of one
+// program folder, as a sender writes and reads them.
+struct WirePost {
+  uint32_t op = 2;
+  uint32_t message;
+  uint64_t hwnd;
+  uint64_t wparam;
+  int64_t lparam;
+  uint64_t extra = 0;
+  uint32_t payload_size = 0;
+  uint32_t class_size = 0;
+};
+struct WireAnswer {
+  int64_t result;
+  uint32_t ok;
+  uint32_t payload_size;
+};
+
+// Posts `message` to this process's window `hwnd` by its socket, the way
+// another process of the folder does; a sender that cannot hear the answer
+// has shut its reading side before it asks. Returns once the receiver has
+// ended the exchange, with whether the answer said "queued".
+bool PostBySocket(HWND hwnd, UINT message, bool hears_answer) {
+  const uintptr_t value = reinterpret_cast<uintptr_t>(hwnd);
+  // Through the run folder's descriptor: the folder's own path may be too
+  // long for a socket address.
+  int dir = open(platform::DeviceFolder("run").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  EXPECT_GE(dir, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof(addr.sun_path), "/proc/self/fd/%d/%u.sock", dir,
+                static_cast<unsigned>(value >> 16));
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+  close(dir);
+  if (!hears_answer) EXPECT_EQ(0, shutdown(fd, SHUT_RD));
+  WirePost post;
+  post.message = message;
+  post.hwnd = value;
+  post.wparam = 1;
+  post.lparam = 2;
+  EXPECT_EQ(static_cast<ssize_t>(sizeof(post)), write(fd, &post, sizeof(post)));
+  WireAnswer answer{};
+  const bool heard = hears_answer && read(fd, &answer, sizeof(answer)) == sizeof(answer);
+  // The receiver's end closes once the post is dealt with.
+  pollfd hang_up{fd, 0, 0};
+  EXPECT_EQ(1, poll(&hang_up, 1, 30000));
+  EXPECT_TRUE(hang_up.revents & POLLHUP);
+  close(fd);
+  return heard && answer.ok;
+}
+
+// A post is queued only when its answer reached the sender: a sender that
+// could not hear it takes the post as failed, and may send it again.
+TEST(MessageSocketTest, APostIsQueuedOnlyWhenItsSenderHearsTheAnswer) {
+  const UINT kOnce = WM_APP + 30;
+  std::u16string cls = Widen("WuzoHeard" + std::to_string(getpid()));
+  RegisterPeerClass(cls);
+  HWND hwnd = CreateWindowExW(0, cls.c_str(), u"heard", 0, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(nullptr, hwnd);
+  for (bool hears : {true, false}) {
+    SCOPED_TRACE(hears ? "the sender hears the answer" : "the sender cannot hear it");
+    EXPECT_EQ(hears, PostBySocket(hwnd, kOnce, hears));
+    MSG msg;
+    int queued = 0;
+    while (PeekMessageW(&msg, hwnd, kOnce, kOnce, PM_REMOVE)) ++queued;
+    EXPECT_EQ(hears ? 1 : 0, queued);
+  }
+  DestroyWindow(hwnd);
 }
 
 struct Worker {

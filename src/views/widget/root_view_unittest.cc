@@ -18,6 +18,7 @@
 #include "platform/display/screen.h"
 #include "platform/display/screen_windows.h"
 #include "views/background.h"
+#include "views/focus/focus_manager.h"
 #include "views/widget/test_widget.h"
 
 namespace views {
@@ -374,6 +375,20 @@ class HoverView : public View {
   std::string* log_;
 };
 
+class NamedHoverView : public View {
+ public:
+  NamedHoverView(const std::string& name, std::string* log) : name_(name), log_(log) {}
+  void OnMouseEntered(const MouseEvent&) override { *log_ += name_ + ":enter "; }
+  void OnMouseExited(const MouseEvent&) override { *log_ += name_ + ":exit "; }
+  void OnMouseMoved(const MouseEvent& e) override {
+    *log_ += name_ + ":move(" + std::to_string(e.x()) + ") ";
+  }
+
+ private:
+  std::string name_;
+  std::string* log_;
+};
+
 TEST_F(RootViewTest, MovingInAndOutSendsEnterAndExit) {
   std::string log;
   HoverView* view = new HoverView(&log);
@@ -387,6 +402,40 @@ TEST_F(RootViewTest, MovingInAndOutSendsEnterAndExit) {
   root()->OnMouseMoved(MouseEvent(Event::ET_MOUSE_MOVED, 15, 15, 0));
   root()->ProcessMouseExited();
   EXPECT_EQ("enter move(5) move(6) exit enter move(5) exit ", log);
+}
+
+// A move goes to the view under the pointer or, when that one is
+// disabled, to its nearest enabled ancestor: never to a disabled view.
+TEST_F(RootViewTest, AMoveOverADisabledViewGoesToItsNearestEnabledAncestor) {
+  const struct {
+    const char* what;
+    int disabled_levels;  // how many views up from the innermost are disabled
+    const char* expected;
+  } cases[] = {
+      {"nothing disabled", 0, "inner:enter inner:move(1) inner:exit "},
+      {"inner disabled", 1, "middle:enter middle:move(2) middle:exit "},
+      {"inner and middle disabled", 2, "outer:enter outer:move(3) outer:exit "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string log;
+    View* outer = new NamedHoverView("outer", &log);
+    outer->SetBounds(10, 10, 100, 100);
+    contents_->AddChildView(outer);
+    View* middle = new NamedHoverView("middle", &log);
+    middle->SetBounds(1, 1, 50, 50);
+    outer->AddChildView(middle);
+    View* inner = new NamedHoverView("inner", &log);
+    inner->SetBounds(1, 1, 20, 20);
+    middle->AddChildView(inner);
+    View* chain[] = {inner, middle, outer};
+    for (int i = 0; i < c.disabled_levels; ++i) chain[i]->SetEnabled(false);
+    root()->OnMouseMoved(MouseEvent(Event::ET_MOUSE_MOVED, 13, 13, 0));
+    root()->ProcessMouseExited();
+    EXPECT_EQ(c.expected, log);
+    contents_->RemoveChildView(outer);
+    delete outer;
+  }
 }
 
 class KeyView : public View {
@@ -437,6 +486,46 @@ TEST_F(RootViewTest, RemovingTheFocusedViewClearsTheFocus) {
   contents_->RemoveChildView(view);
   EXPECT_EQ(nullptr, widget_.GetFocusManager()->GetFocusedView());
   delete view;
+}
+
+// However the focused view is placed when it (or an ancestor) leaves the
+// tree, nothing stays focused: also a view the root would not count as
+// focused, hidden, empty or outside the root.
+TEST_F(RootViewTest, AFocusedViewThatLeavesTheTreeLeavesNothingFocused) {
+  enum Removed { kTheView, ItsParent };
+  const struct {
+    const char* what;
+    gfx::Rect bounds;
+    bool visible;
+    Removed removed;
+  } cases[] = {
+      {"shown", gfx::Rect(10, 10, 20, 20), true, kTheView},
+      {"hidden", gfx::Rect(10, 10, 20, 20), false, kTheView},
+      {"empty", gfx::Rect(10, 10, 0, 0), true, kTheView},
+      {"outside the root", gfx::Rect(300, 10, 20, 20), true, kTheView},
+      {"its parent removed", gfx::Rect(10, 10, 20, 20), true, ItsParent},
+      {"hidden, its parent removed", gfx::Rect(10, 10, 20, 20), false, ItsParent},
+  };
+  FocusManager* focus_manager = widget_.GetFocusManager();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    View* parent = AddChild(contents_, 0, 0, 240, 320);
+    View* view = AddChild(parent, 0, 0, 1, 1);
+    view->SetFocusable(true);
+    view->RequestFocus();
+    ASSERT_EQ(view, focus_manager->GetFocusedView());
+    view->SetBounds(c.bounds.x(), c.bounds.y(), c.bounds.width(), c.bounds.height());
+    view->SetVisible(c.visible);
+    ASSERT_EQ(view, focus_manager->GetFocusedView());
+    if (c.removed == kTheView) {
+      parent->RemoveChildView(view);
+      EXPECT_EQ(nullptr, focus_manager->GetFocusedView());
+      delete view;
+    }
+    contents_->RemoveChildView(parent);
+    EXPECT_EQ(nullptr, focus_manager->GetFocusedView());
+    delete parent;
+  }
 }
 
 TEST_F(RootViewTest, ReplacingTheContentsDeletesTheOldOnes) {
