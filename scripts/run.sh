@@ -5,9 +5,11 @@
 #
 # By default the program runs against a demo on this machine: a local demo
 # service (demo accounts, their address books) and a private RabbitMQ broker,
-# both started for the run and stopped after it, and a scripted second phone
-# (小明, 13800000002) that answers every message. Log in as 13800000001 with
-# the password demo1234, synchronise the contacts and chat with 小明.
+# both started for the run and stopped after it (the service keeps what it
+# registered in the program folder's demo_service.json for the next run), and
+# a scripted second phone (小明, 13800000002) that answers every message. Log
+# in as 13800000001 with the password demo1234, synchronise the contacts and
+# chat with 小明.
 #
 #   WUZO_PROGRAM_DIR  the program folder, one phone (default: run/ in the repository)
 #   WUZO_DISPLAY=sdl  show the screen in a desktop window (the default when $DISPLAY is set)
@@ -99,14 +101,19 @@ if [ -n "$second" ]; then
 elif [ "${WUZO_DEMO:-1}" != 0 ]; then
   source "$root/tests/broker/test_broker.sh"
   trap cleanup EXIT
+  say "starting the demo's message broker (RabbitMQ; this usually takes 30 to 50 seconds)"
+  broker_started=$SECONDS
   start_test_broker "$build"
+  [ -n "${WUZO_BROKER_PORT:-}" ] && say "the broker is up after $((SECONDS - broker_started)) s"
   if [ -z "${WUZO_BROKER_PORT:-}" ]; then
     [ -n "$walk" ] && { say "the walk needs the RabbitMQ broker (rabbitmq-server)"; exit 1; }
     say "no RabbitMQ broker: the demo runs without chat"
   fi
   service_out=$(mktemp /tmp/wuzo_demo_service.XXXXXX)
-  # The service's SMS (registration codes and passwords) reach this phone's inbox.
-  WUZO_PROGRAM_DIR="$folder" "$demo_tool" service --seed="$seed" >"$service_out" &
+  # The service's SMS (registration codes and passwords) reach this phone's
+  # inbox; what it registers is kept in the phone's folder for the next run.
+  WUZO_PROGRAM_DIR="$folder" "$demo_tool" service --seed="$seed" \
+    --state="$folder/demo_service.json" >"$service_out" &
   service_pid=$!
   server_url=""
   for _ in $(seq 100); do

@@ -35,6 +35,9 @@ std::u16string AboutLayout() {
          u"<text>关于WUZO</text></label><button id=\"back\" align_parent_left=\"true\""
          u" center_vertical=\"true\" pad_left=\"6\"><icon>topbar_ic_back</icon>"
          u"<normal>topbar_bg</normal><pushed>topbar_ic_press</pushed></button></view>"
+         // Below the top bar the page scrolls: a small screen has no room for
+         // the last lines.
+         u"<draggableviewex layout_width=\"fill_parent\" layout_height=\"fill_parent\">"
          u"<view layout=\"relative\" layout_width=\"fill_parent\" layout_height=\"140\""
          u" pad_top=\"60\"><view layout=\"relative\" layout_width=\"214\" layout_height=\"76\""
          u" center_horizontal=\"true\"><button id=\"homepage\" align_parent_left=\"true\""
@@ -54,7 +57,7 @@ std::u16string AboutLayout() {
          XmlText(shell_config::kSlogan) +
          u"</text></label><label alignment=\"center\" layout_width=\"fill_parent\""
          u" layout_height=\"40\"><text>" +
-         XmlText(shell_config::kRightsNotice) + u"</text></label></root>";
+         XmlText(shell_config::kRightsNotice) + u"</text></label></draggableviewex></root>";
 }
 
 }  // namespace

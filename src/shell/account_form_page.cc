@@ -1,12 +1,8 @@
 #include "shell/account_form_page.h"
 
-#include <algorithm>
-
 #include "client/profile.h"
 #include "layout/config_parser.h"
-#include "layout/draggable_view.h"
 #include "layout/navigation_view.h"
-#include "platform/shell/sip.h"
 #include "shell/countries_view.h"
 #include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
@@ -63,52 +59,18 @@ void LoginFormPage::ContentsChanged(views::Textfield* /*sender*/,
   if (prompt_->IsVisible()) HidePrompt();
 }
 
-bool LoginFormPage::OnFocusGaining(views::Textfield* /*sender*/, HWND /*losing*/) {
-  // Before the field moves the form for the keyboard.
-  if (form_ && form_bounds_.IsEmpty()) form_bounds_ = form_->GetBounds();
-  return false;
-}
-
-void LoginFormPage::OnFocusGained(views::Textfield* /*sender*/, HWND /*losing*/) {
-  SIPINFO info = {};
-  info.cbSize = sizeof(info);
-  if (form_bounds_.IsEmpty() || !SipGetInfo(&info) || IsRectEmpty(&info.rcSipRect)) return;
-  // The form ends where the keyboard begins, and scrolls within that.
-  gfx::Point origin(form_bounds_.x(), form_bounds_.y());
-  views::View::ConvertPointToScreen(form_->GetParent(), &origin);
-  const int height = std::max(0, static_cast<int>(info.rcSipRect.top) - origin.y());
-  if (height >= form_bounds_.height()) return;
-  form_->SetBoundsRect(
-      gfx::Rect(form_bounds_.x(), form_bounds_.y(), form_bounds_.width(), height));
-  form_->ResetScroll();
-  form_->Layout();
-  // Scrolled just far enough for the login button's bottom to show.
-  const int login_bottom = login_->y() + login_->height();
-  form_->ScrollBy(std::min(std::max(login_bottom - height, 0), form_->GetMaxScrollOffset()));
-  form_->Layout();
-  SchedulePaint();
-}
-
-void LoginFormPage::OnFocusLost(views::Textfield* /*sender*/, HWND /*gaining*/) {
-  if (form_bounds_.IsEmpty()) return;
-  form_->SetBoundsRect(form_bounds_);
-  form_bounds_ = gfx::Rect();
-  form_->ResetScroll();
-  form_->Layout();
-  SchedulePaint();
-}
-
 void LoginFormPage::BindLoginForm(const layout::ConfigParser& parser) {
-  form_ = static_cast<layout::DraggableView*>(parser.GetViewById("form"));
-  login_ = parser.GetViewById("login");
   number_ = static_cast<views::Textfield*>(parser.GetViewById("number"));
   password_ = static_cast<views::Textfield*>(parser.GetViewById("password"));
   prompt_ = static_cast<views::Label*>(parser.GetViewById("prompt"));
   // The layout's "color" is not a label attribute; the prompt is red.
   prompt_->SetColor(kPromptColor);
   SetInputBoxBackgrounds(parser, {"number_view", "password_view"});
-  StyleAccountField(number_, this);
-  StyleAccountField(password_, this);
+  StyleAccountField(number_, nullptr);
+  StyleAccountField(password_, nullptr);
+  views::View* form = parser.GetViewById("form");
+  keyboard_form_.Add(number_, parser.GetViewById("login"), form);
+  keyboard_form_.Add(password_, parser.GetViewById("login"), form);
   BindCountryButton(parser);
 }
 

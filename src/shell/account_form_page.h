@@ -1,22 +1,21 @@
 // The pages with a country button (CountryPage) and the pages with the
 // number-and-password login form (LoginFormPage): what they share of their
 // fields, the country choice and the form's red prompt. While the soft
-// keyboard is up, a login form ends at the keyboard's top and is scrolled so
-// that its login button shows above it. UI thread only.
+// keyboard is up, the login button shows above it (KeyboardForm). UI thread
+// only.
 #ifndef WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 #define WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 
 #include <string>
 
-#include "base/gfx/rect.h"
 #include "shell/account_page_util.h"
 #include "shell/country_selection_listener.h"
+#include "shell/keyboard_form.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/view.h"
 
 namespace layout {
 class ConfigParser;
-class DraggableView;
 }
 
 namespace views {
@@ -56,11 +55,6 @@ class LoginFormPage : public CountryPage, public views::TextfieldController {
 
   // views::TextfieldController: any change hides a visible prompt.
   void ContentsChanged(views::Textfield* sender, const std::u16string& new_contents) override;
-  // views::TextfieldController: the form makes room for the keyboard while
-  // a field has the focus.
-  bool OnFocusGaining(views::Textfield* sender, HWND losing) override;
-  void OnFocusGained(views::Textfield* sender, HWND losing) override;
-  void OnFocusLost(views::Textfield* sender, HWND gaining) override;
 
  protected:
   // Takes the fields "number", "password", "prompt" and "country", the
@@ -78,10 +72,7 @@ class LoginFormPage : public CountryPage, public views::TextfieldController {
   views::Label* prompt_ = nullptr;
 
  private:
-  layout::DraggableView* form_ = nullptr;
-  views::View* login_ = nullptr;
-  // The form's bounds before the keyboard came; empty while it is not up.
-  gfx::Rect form_bounds_;
+  KeyboardForm keyboard_form_{this};
 };
 
 }  // namespace shell

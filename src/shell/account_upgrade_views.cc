@@ -31,6 +31,8 @@ const char16_t kRegisterMobileLayout[] =
     u"<button id=\"cancel\" align_parent_left=\"true\" center_vertical=\"true\""
     u" pad_left=\"6\"><icon>topbar_ic_back</icon><normal>topbar_bg</normal><pushed>"
     u"topbar_ic_press</pushed></button></view>"
+    u"<draggableviewex id=\"form\" layout_width=\"fill_parent\""
+    u" layout_height=\"fill_parent\">"
     u"<view layout=\"vertical\" background=\"#ffffff\" pad_left=\"12\" pad_top=\"20\""
     u" pad_right=\"12\" layout_width=\"fill_parent\" layout_height=\"36\"><border>"
     u"<corner_radius>5</corner_radius></border>"
@@ -46,7 +48,7 @@ const char16_t kRegisterMobileLayout[] =
     u"<button id=\"ok\"  layout_width=\"fill_parent\" layout_height=\"36\""
     u" alignment=\"center\" pad_left=\"12\" pad_right=\"12\" pad_top=\"25\"><text>"
     u"注册</text><normal_folder>btn_blue</normal_folder><pushed_folder>"
-    u"btn_blue</pushed_folder></button></root>";
+    u"btn_blue</pushed_folder></button></draggableviewex></root>";
 
 const char16_t kFirstRunLoginLayout[] =
     u"<root layout=\"vertical\" background=\"#e0e8eb\">"
@@ -88,6 +90,8 @@ const char16_t kCompleteProfileLayout[] =
     u"<label font_color=\"#032869\" font_size=\"20\" alignment=\"center\""
     u" layout_width=\"fill_parent\" layout_height=\"fill_parent\"><text>用户协议</text>"
     u"</label></view>"
+    u"<draggableviewex id=\"form\" layout_width=\"fill_parent\""
+    u" layout_height=\"fill_parent\">"
     u"<label  font_size=\"12\" font_weight=\"bold\" alignment=\"center\""
     u" layout_width=\"fill_parent\" pad_top=\"20\"><text>输入真实姓名，方便你的好友找到你</text></label>"
     u"<view  layout=\"horizontal_grid\" layout_width=\"fill_parent\" layout_height=\"44\""
@@ -116,7 +120,7 @@ const char16_t kCompleteProfileLayout[] =
     u"<label font_color=\"#088aad\" font_size=\"12\" layout_width=\"60\""
     u" layout_height=\"fill_parent\" align_parent_left=\"true\"><text>用户协议</text></label>"
     u"<button id=\"agreement\" layout_width=\"60\" layout_height=\"fill_parent\""
-    u" align_parent_left=\"true\"></button></view></root>";
+    u" align_parent_left=\"true\"></button></view></draggableviewex></root>";
 
 void ClearUpgradeBusyBit() {
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, false);
@@ -133,6 +137,7 @@ RegisterMobileView::RegisterMobileView() {
   mobile_ = static_cast<views::Textfield*>(parser.GetViewById("mobile"));
   SetInputBoxBackgrounds(parser, {"background"});
   StyleAccountField(mobile_, nullptr);
+  keyboard_form_.Add(mobile_, parser.GetViewById("ok"));
   BindCountryButton(parser);
 }
 
@@ -229,6 +234,8 @@ CompleteProfileView::CompleteProfileView() {
   SetInputBoxBackgrounds(parser, {"background1", "background2"});
   StyleAccountField(realname_, nullptr);
   StyleAccountField(password_, nullptr);
+  keyboard_form_.Add(realname_, parser.GetViewById("ok"));
+  keyboard_form_.Add(password_, parser.GetViewById("ok"));
 }
 
 CompleteProfileView::~CompleteProfileView() = default;

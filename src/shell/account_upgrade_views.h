@@ -12,6 +12,7 @@
 #define WUZO_SHELL_ACCOUNT_UPGRADE_VIEWS_H_
 
 #include "shell/account_form_page.h"
+#include "shell/keyboard_form.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 
@@ -36,6 +37,7 @@ class RegisterMobileView : public CountryPage, public views::ButtonListener {
   void Bind();
 
   views::Textfield* mobile_ = nullptr;
+  KeyboardForm keyboard_form_;
 };
 
 class FirstRunLoginView : public LoginFormPage, public views::ButtonListener {
@@ -69,6 +71,7 @@ class CompleteProfileView : public views::View, public views::ButtonListener {
 
   views::Textfield* realname_ = nullptr;
   views::Textfield* password_ = nullptr;
+  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 

@@ -39,7 +39,7 @@ class PostedMessages : public base::MessagePumpWin::Observer {
 
 // argv: out, server URL, mode. "upgrade": the whole upgrade with its
 // refusals; "failures": each page's own text when the service gives none;
-// "keyboard": the login page's form with the soft keyboard up.
+// "keyboard": each form's button with the soft keyboard up.
 WUZO_CHILD_MAIN(upgrade_flow) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
@@ -61,6 +61,33 @@ WUZO_CHILD_MAIN(upgrade_flow) {
     });
     script.WaitFor([&] { return dynamic_cast<FirstRunLoginView*>(script.top()) != nullptr; });
     script.CheckFormAboveKeyboard([&] { return script.top(); }, "first-run-login-keyboard", 30);
+    // On each form one tap on its button acts while the keyboard is up.
+    script.TapActionOverKeyboard(1, u"", u"login", "first-run-login-keyboard-tap", 40);
+    script.Check(41, [&] { return static_cast<FirstRunLoginView*>(script.top())->prompt_visible(); });
+    script.Add([&] {
+      child.navigation()->PushView(new RegisterMobileView, false);
+      return true;
+    });
+    script.WaitFor([&] { return dynamic_cast<RegisterMobileView*>(script.top()) != nullptr; });
+    script.TapActionOverKeyboard(0, u"", u"ok", "register-mobile-keyboard", 42);
+    script.Check(43, [&] { return messages == std::vector<std::u16string>{u"号码不能为空"}; });
+    layout::WindowMessageRunner runner;
+    bool profile_done = false;
+    script.Add([&] {
+      runner.Post([&] {
+        RunCompleteProfile(base);
+        profile_done = true;
+      });
+      return true;
+    });
+    script.WaitFor([&] { return dynamic_cast<CompleteProfileView*>(script.top()) != nullptr; });
+    script.TapActionOverKeyboard(1, u"", u"ok", "profile-keyboard", 44);
+    script.Check(45, [&] { return messages.back() == u"姓名/密码不能为空"; });
+    script.Add([&] {
+      base::MessageLoop::current()->Quit();
+      return true;
+    });
+    script.WaitFor([&] { return profile_done; });
     return script.Run();
   }
   script.Add([&] {
@@ -195,7 +222,7 @@ TEST_F(AccountUpgradeTest, AGuestBindsItsNumberLogsInAndCompletesItsProfile) {
   EXPECT_EQ("李四", nlohmann::json::parse(profiles[0].body).value("realname", ""));
 }
 
-TEST_F(AccountUpgradeTest, TheLoginButtonShowsAboveTheKeyboard) {
+TEST_F(AccountUpgradeTest, EachFormsButtonShowsAboveTheKeyboardAndOneTapActs) {
   for (const char* screen : {"240x320", "480x800"}) {
     SCOPED_TRACE(screen);
     ASSERT_TRUE(ResetPageFolder());

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,12 +33,17 @@ class DesktopRunTest : public wuzo_testing::ProgramFolderTest {
     ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
   }
 
-  // Starts the program on this program folder with the test's environment
-  // and `variables` added, its standard error into the file `errors`; the
-  // process id, or 0.
-  static pid_t StartProgram(const std::vector<std::string>& added, const std::string& errors) {
+  // Starts the program on this program folder with the test's environment,
+  // less the variables named in `dropped`, and `added` added; its standard
+  // error goes into the file `errors`. The process id, or 0.
+  static pid_t StartProgram(const std::vector<std::string>& added, const std::string& errors,
+                            const std::vector<std::string>& dropped = {}) {
     std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v) variables.push_back(*v);
+    for (char** v = environ; *v; ++v) {
+      const std::string name = std::string(*v).substr(0, std::string(*v).find('='));
+      if (std::find(dropped.begin(), dropped.end(), name) == dropped.end())
+        variables.push_back(*v);
+    }
     variables.push_back("WUZO_PROGRAM_DIR=" + Folder());
     variables.insert(variables.end(), added.begin(), added.end());
     std::vector<char*> envp;
@@ -103,28 +109,47 @@ TEST_F(DesktopRunTest, TheWindowOpensAtTheStartAndClosingItEndsTheRun) {
   EXPECT_TRUE(std::filesystem::exists(png));
 }
 
-TEST_F(DesktopRunTest, AWindowThatCannotOpenEndsTheStartWithSdlsReason) {
-  const std::string display = NowhereDisplay();
-  const std::string errors = Folder() + "/errors.txt";
-  // Were the failure missed, the headless run would end by itself, with 0.
-  const pid_t pid = StartProgram({"DISPLAY=" + display, "WUZO_DISPLAY=sdl", "SDL_VIDEODRIVER=x11",
-                                  "WUZO_SCREEN=240x320", "WUZO_RUN_SECONDS=20"},
-                                 errors);
-  ASSERT_NE(0, pid);
-  int status = 0;
-  ASSERT_EQ(pid, waitpid(pid, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(kExitNoDesktopWindow, WEXITSTATUS(status));
-  // The user is told where and why, and the log keeps SDL's own words.
-  const std::string said = "desktop window cannot open on DISPLAY " + display + " (SDL_Init: ";
-  const std::string told = Read(errors);
-  EXPECT_NE(std::string::npos, told.find("the " + said)) << told;
-  const std::string log = Read(Folder() + "/debug.log");
-  EXPECT_NE(std::string::npos,
-            log.find("desktop window cannot open on DISPLAY " + display + ": SDL_Init: "))
-      << log;
-  // Nothing of a run followed: no page, no first-run mark.
-  EXPECT_EQ(std::string::npos, log.find("app start")) << log;
+// A display nobody answers, as a user meets it (SDL picks its driver itself,
+// and falls back to one that draws into memory), and with a driver forced:
+// each ends the start at once, with a failing exit and the reason.
+TEST_F(DesktopRunTest, AWindowThatCannotOpenEndsTheStartWithTheReason) {
+  struct Case {
+    const char* driver;  // SDL_VIDEODRIVER, or null: the user's plain run
+    const char* reason;  // part of what the user is told after "SDL_Init: "
+  };
+  const Case cases[] = {
+      {nullptr, "SDL chose its \"offscreen\" video driver, which shows no window"},
+      {"x11", ""},
+      {"offscreen", "SDL chose its \"offscreen\" video driver, which shows no window"},
+      {"dummy", "SDL chose its \"dummy\" video driver, which shows no window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver ? c.driver : "no driver named");
+    const std::string display = NowhereDisplay();
+    const std::string errors = Folder() + "/errors.txt";
+    std::vector<std::string> added = {"DISPLAY=" + display, "WUZO_DISPLAY=sdl",
+                                      "WUZO_SCREEN=240x320", "WUZO_RUN_SECONDS=20"};
+    if (c.driver) added.push_back(std::string("SDL_VIDEODRIVER=") + c.driver);
+    // Were the failure missed, the run would go on unseen and end with 0.
+    const pid_t pid = StartProgram(added, errors, {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+    ASSERT_NE(0, pid);
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(kExitNoDesktopWindow, WEXITSTATUS(status));
+    // The user is told where and why, and the log keeps the same words.
+    const std::string said = "desktop window cannot open on DISPLAY " + display + " (SDL_Init: ";
+    const std::string told = Read(errors);
+    EXPECT_NE(std::string::npos, told.find("the " + said)) << told;
+    EXPECT_NE(std::string::npos, told.find(c.reason)) << told;
+    const std::string log = Read(Folder() + "/debug.log");
+    EXPECT_NE(std::string::npos,
+              log.find("desktop window cannot open on DISPLAY " + display + ": SDL_Init: "))
+        << log;
+    // Nothing of a run followed: no page, no first-run mark.
+    EXPECT_EQ(std::string::npos, log.find("app start")) << log;
+    std::filesystem::remove(Folder() + "/debug.log");
+  }
 }
 
 }  // namespace

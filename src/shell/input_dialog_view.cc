@@ -21,7 +21,8 @@ namespace {
 
 const char16_t kLayout[] =
     u"<root layout=\"relative\" background=\"#80000000\">"
-    u"<view layout=\"vertical\" layout_width=\"fill_parent\" layout_height=\"150\""
+    u"<view id=\"box\" layout=\"vertical\" layout_width=\"fill_parent\""
+    u" layout_height=\"150\""
     u" pad_left=\"16\" pad_right=\"16\" background=\"#ffffff\" center_vertical=\"true\""
     u" center_horizontal=\"true\">"
     u"<label  alignment=\"center\" layout_width=\"fill_parent\" font_size=\"13\""
@@ -75,6 +76,7 @@ InputDialogView::InputDialogView() : creator_thread_(GetCurrentThreadId()) {
   input_ = static_cast<views::Textfield*>(parser.GetViewById("input"));
   SetInputBoxBackgrounds(parser, {"input_bg"});
   StyleAccountField(input_, nullptr);
+  keyboard_form_.Add(input_, parser.GetViewById("ok"), parser.GetViewById("box"));
 }
 
 InputDialogView::~InputDialogView() = default;

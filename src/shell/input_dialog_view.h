@@ -14,6 +14,7 @@
 
 #include "platform/win_types.h"
 #include "shell/account_page_util.h"
+#include "shell/keyboard_form.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 
@@ -43,6 +44,7 @@ class InputDialogView : public views::View, public views::ButtonListener {
   views::Textfield* input_ = nullptr;
   // Told of the saved card (kMsgMyCardSaved): the thread that made the dialog.
   const DWORD creator_thread_;
+  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 

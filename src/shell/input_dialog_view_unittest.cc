@@ -145,7 +145,16 @@ WUZO_CHILD_MAIN(name_dialog) {
   if (script == "save") {
     driver.Add(type(typed));
     driver.Add([&](InputDialogView* dialog) {
-      return dialog->input()->text() == typed && SaveScreen(out, "name_dialog");
+      if (dialog->input()->text() != typed) return false;
+      // The keyboard is up: the button to tap must show above it.
+      SIPINFO sip = {};
+      sip.cbSize = sizeof(sip);
+      const gfx::Rect ok =
+          shell_testing::PageScript::ScreenRect(shell_testing::FindButton(dialog, u"ok"));
+      const bool above = SipGetInfo(&sip) && (sip.fdwFlags & SIPF_ON) &&
+                         ok.bottom() <= sip.rcSipRect.top;
+      facts << "ok " << (above ? "above" : "under") << " the keyboard\n";
+      return SaveScreen(out, "name_dialog");
     });
     driver.Add([&](InputDialogView* dialog) {
       // How the dialog looks while its request runs: the keyboard has gone
@@ -226,7 +235,8 @@ TEST_F(NameDialogTest, ATypedNameIsSavedOnTheCardAndShown) {
     const size_t reads = service_->RequestsTo("user/show.json").size();
     const size_t saves = service_->RequestsTo("user/update.json").size();
     platform::ScopedTestFolder out;
-    EXPECT_EQ((std::vector<std::string>{"result 1", "real name shows the name",
+    EXPECT_EQ((std::vector<std::string>{"ok above the keyboard", "result 1",
+                                        "real name shows the name",
                                         "card shows the name", "line shows the name",
                                         "card message yes", "steps done"}),
               Run(std::string("save:") + kNames[i], c, out));

@@ -90,6 +90,12 @@ WUZO_CHILD_MAIN(login_page) {
     // button show between the top bar and the keyboard; once it leaves,
     // the form is back where it was.
     script.CheckFormAboveKeyboard([&] { return login.view; }, "login-keyboard", 20);
+    // One tap on the button acts while the keyboard is up.
+    script.TapActionOverKeyboard(0, u"13800000001", u"login", "login-keyboard-tap", 40,
+                                 [&] { return login.view; });
+    script.Check(41, [&] {
+      return login.view->prompt_visible() && login.view->prompt_text() == u"您还没有输入密码";
+    });
     script.Add([&] {
       base::MessageLoop::current()->Quit();
       return true;

@@ -217,6 +217,55 @@ class PageScript : public layout::IdleHandler {
     }
   }
 
+  // Taps the `n`-th field of `page` (default: the top page), types `text`
+  // into it and, the keyboard still up, checks that the field and the
+  // button `action` show between the top of the field's form (its scroll
+  // view, or the page) and the keyboard (else fails with `code`); saves the
+  // screen as <name>. Then taps `action` once, as a user would, the
+  // keyboard still up: what the tap must do is the caller's next check.
+  void TapActionOverKeyboard(int n, const std::u16string& text, const std::u16string& action,
+                             const std::string& name, int code,
+                             std::function<views::View*()> page = nullptr) {
+    if (!page) page = [this] { return top(); };
+    Add([=] {
+      views::Textfield* field = FindField(page(), n);
+      if (!field) return Fail(1001);
+      TapView(field);
+      return true;
+    });
+    Add([=] {
+      if (!FindField(page(), n)->HasFocus()) return false;
+      if (!text.empty()) platform::InjectText(text.c_str());
+      return true;
+    });
+    Check(code, [=] {
+      SIPINFO sip = {};
+      sip.cbSize = sizeof(sip);
+      if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
+      views::Textfield* field_view = FindField(page(), n);
+      views::View* form = field_view->GetParent();
+      while (form && !dynamic_cast<layout::DraggableView*>(form)) form = form->GetParent();
+      const gfx::Rect top = ScreenRect(form ? form : page());
+      const gfx::Rect button = ScreenRect(FindButton(page(), action));
+      const gfx::Rect field = ScreenRect(field_view);
+      std::fprintf(stderr, "keyboard top %d, form top %d, field %d-%d, action %d-%d\n",
+                   static_cast<int>(sip.rcSipRect.top), top.y(), field.y(), field.bottom(),
+                   button.y(), button.bottom());
+      return button.bottom() <= sip.rcSipRect.top && field.y() >= top.y() &&
+             field.bottom() <= sip.rcSipRect.top;
+    });
+    Save(name);
+    Add([=] {
+      TapView(FindButton(page(), action));
+      return true;
+    });
+  }
+  static gfx::Rect ScreenRect(views::View* view) {
+    gfx::Point origin;
+    views::View::ConvertPointToScreen(view, &origin);
+    return gfx::Rect(origin.x(), origin.y(), view->width(), view->height());
+  }
+
   // Runs the loop until every step has run (or one failed); 0 or the code.
   int Run() {
     child_->loop()->AddIdleHandler(this);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/account_page_util.h"
+#include "shell/keyboard_form.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 
@@ -65,6 +66,7 @@ class RegisterWuzoView : public views::View, public views::ButtonListener {
   views::Label* number_display_ = nullptr;
   GenderChoice gender_{nullptr};
   std::u16string verify_code_;
+  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 
@@ -92,6 +94,7 @@ class VerifyCodeView : public views::View, public views::ButtonListener {
   views::Textfield* realname_ = nullptr;
   views::Textfield* password_ = nullptr;
   GenderChoice gender_{nullptr};
+  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 

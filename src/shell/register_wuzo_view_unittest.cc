@@ -52,8 +52,9 @@ bool DeliverCode(const std::u16string& text) {
 }
 
 // argv: out, server URL, mode: "auto" (code read from the SMS), "no_sms"
-// (the inbox cannot be read), "later" (the verify-code page) or "recheck"
-// (from that page back to step one).
+// (the inbox cannot be read), "later" (the verify-code page), "recheck"
+// (from that page back to step one) or "keyboard" (each form's button
+// tapped with the soft keyboard up).
 WUZO_CHILD_MAIN(register_flow) {
   if (argc < 4) return 2;
   const std::string mode = argv[3];
@@ -111,6 +112,30 @@ WUZO_CHILD_MAIN(register_flow) {
       return messages.back() == u"注册成功" && script.top() == base &&
              !LoginService::GetInstance()->waiting_verify_code();
     });
+    return script.Run();
+  }
+  if (mode == "keyboard") {
+    // On each form, the keyboard up for a field leaves the form's button
+    // above it, and one tap on the button acts.
+    if (!DeliverCode(u"【wuzo】您的注册验证码是 482913，请勿告诉他人")) return 4;
+    script.Add(run_registration);
+    script.WaitFor([&] { return dynamic_cast<RegisterWuzoView*>(script.top()) != nullptr; });
+    script.TapActionOverKeyboard(0, u"", u"register", "register-step-one-keyboard", 40);
+    script.Check(41, [&] { return messages == std::vector<std::u16string>{u"手机号不能为空"}; });
+    script.TapActionOverKeyboard(0, kNumber, u"register", "register-step-one-typed", 42);
+    script.Check(43, [&] { return static_cast<RegisterWuzoView*>(script.top())->in_step_two(); });
+    // The step-one number field, hidden now, is the first field.
+    script.TapActionOverKeyboard(1, u"", u"ok", "register-step-two-keyboard", 44);
+    script.Check(45, [&] { return messages.back() == u"姓名不能为空"; });
+    script.Tap(u"cancel_2");
+    script.WaitFor([&] { return modal_done; });
+    script.Add([&] {
+      child.navigation()->PushView(new VerifyCodeView, false);
+      return true;
+    });
+    script.WaitFor([&] { return dynamic_cast<VerifyCodeView*>(script.top()) != nullptr; });
+    script.TapActionOverKeyboard(0, u"482913", u"ok", "verify-code-keyboard", 46);
+    script.Check(47, [&] { return messages.back() == u"验证码错误"; });
     return script.Run();
   }
   if (mode == "no_sms") {
@@ -206,6 +231,13 @@ TEST_F(RegisterPageTest, TheCodeComesFromTheSmsAndActivatesTheAccount) {
   EXPECT_EQ("482913", create.value("verifycode", ""));
   EXPECT_EQ("王五", create.value("realname", ""));
   EXPECT_EQ(2, create.value("gender", 0));
+}
+
+TEST_F(RegisterPageTest, EachFormsButtonShowsAboveTheKeyboardAndOneTapActs) {
+  service_->SetReplies("register/create.json", {Reply::Error("验证码错误")});
+  RunOnBothScreens("keyboard");
+  EXPECT_EQ(2u, service_->RequestsTo("register/verifycode.json").size());
+  EXPECT_EQ(2u, service_->RequestsTo("register/create.json").size());
 }
 
 TEST_F(RegisterPageTest, WithoutTheSmsTheCodeIsLeftForLater) {

@@ -4,7 +4,9 @@
 // both sizes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/phone/conn_mgr.h"
 #include "shell/about_view.h"
 #include "shell/branding.h"
+#include "base/utf_string_conversions.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
 #include "shell/page_test_util.h"
@@ -148,6 +151,31 @@ int AboutPage(ScriptChild* child, PageScript* script) {
   // The logo and the back button show whole.
   script->Check(32, [&] { return layout::ClippedIconButtons(page).empty(); });
   script->Save("about");
+  // The last line, the rights notice, shows whole once scrolled to.
+  const auto last_line = [&] {
+    std::vector<views::Label*> labels;
+    std::function<void(views::View*)> walk = [&](views::View* v) {
+      if (auto* label = dynamic_cast<views::Label*>(v)) labels.push_back(label);
+      for (int i = 0; i < v->GetChildViewCount(); ++i) walk(v->GetChildViewAt(i));
+    };
+    walk(page);
+    return labels.back();
+  };
+  script->Add([&] {
+    shell_testing::BringIntoView(last_line());
+    return true;
+  });
+  script->Check(33, [&] {
+    views::Label* line = last_line();
+    const gfx::Rect shown = PageScript::ScreenRect(page);
+    const gfx::Rect rect = PageScript::ScreenRect(line);
+    std::fprintf(stderr, "page %d-%d, last line %d-%d\n", shown.y(), shown.bottom(), rect.y(),
+                 rect.bottom());
+    return line->GetText() == UTF8ToWide(shell_config::kRightsNotice) &&
+           rect.y() >= shown.y() && rect.bottom() <= shown.bottom() &&
+           rect.bottom() <= platform::ScreenHeight();
+  });
+  script->Save("about-scrolled");
   script->Tap(u"homepage");
   script->Tap(u"back");
   script->Check(31, [&] { return script->top() != page; });

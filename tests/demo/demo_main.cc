@@ -1,7 +1,8 @@
 // wuzo_demo: what scripts/run.sh needs for a demo on one machine.
 //
-//   wuzo_demo service --seed=FILE
-//       the demo service (demo_service.h); prints {"server_url": ...}
+//   wuzo_demo service --seed=FILE [--state=FILE]
+//       the demo service (demo_service.h); prints {"server_url": ...}; with
+//       a state file, what it registered is kept there for the next run
 //   wuzo_demo folder --folder=DIR --server=URL [--mq-host=H --mq-port=N]
 //                    [--seed=FILE --sign-in=MOBILE]
 //       prepares a program folder for the demo (demo_phone.h)
@@ -28,7 +29,7 @@ bool TakeOption(const char* arg, const char* name, std::string* value) {
 
 int Usage(const std::string& why) {
   fprintf(stderr,
-          "wuzo_demo: %s\nusage: wuzo_demo service --seed=FILE\n"
+          "wuzo_demo: %s\nusage: wuzo_demo service --seed=FILE [--state=FILE]\n"
           "       wuzo_demo folder --folder=DIR --server=URL [--mq-host=H --mq-port=N]"
           " [--seed=FILE --sign-in=MOBILE]\n"
           "       wuzo_demo peer --folder=DIR [--greet=UID]\n",
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   demo::FolderOptions options;
   std::string port;
   std::string greet;
+  std::string state;
   for (int i = 2; i < argc; ++i) {
     if (TakeOption(argv[i], "--folder", &options.folder) ||
         TakeOption(argv[i], "--server", &options.server_url) ||
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
         TakeOption(argv[i], "--mq-port", &port) ||
         TakeOption(argv[i], "--seed", &options.seed_path) ||
         TakeOption(argv[i], "--sign-in", &options.sign_in) ||
-        TakeOption(argv[i], "--greet", &greet)) {
+        TakeOption(argv[i], "--greet", &greet) || TakeOption(argv[i], "--state", &state)) {
       continue;
     }
     return Usage(std::string("unknown argument ") + argv[i]);
@@ -59,7 +61,7 @@ int main(int argc, char** argv) {
   options.mq_port = std::atoi(port.c_str());
   if (command == "service") {
     if (options.seed_path.empty()) return Usage("--seed is required");
-    return demo::RunService(options.seed_path);
+    return demo::RunService(options.seed_path, state);
   }
   if (command == "folder") {
     if (options.folder.empty() || options.server_url.empty())

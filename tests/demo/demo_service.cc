@@ -1,8 +1,14 @@
 #include "demo/demo_service.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <httplib.h>
 
@@ -79,15 +85,92 @@ void DeliverToPhone(const std::string& mobile, const std::string& text) {
     fprintf(stderr, "wuzo_demo: the SMS to %s cannot be delivered\n", mobile.c_str());
 }
 
+// An account as the seed writes it (FakeService::LoadSeed reads it back).
+nlohmann::json SeedAccount(const fake_service::Account& account) {
+  nlohmann::json out = {{"zone_code", account.zone_code},
+                        {"mobile", account.mobile},
+                        {"password", account.password},
+                        {"uid", account.uid},
+                        {"name", account.name},
+                        {"avatar", account.avatar},
+                        {"oauth_token", account.token},
+                        {"oauth_token_secret", account.token_secret},
+                        {"qname", account.qname},
+                        {"status", account.status}};
+  if (!account.card.is_null()) out["card"] = account.card;
+  return out;
+}
+
+// The state file of an earlier run; an empty object when there is none.
+// False, with a reason, for a file that cannot be read as one.
+bool ReadState(const std::string& path, nlohmann::json* state, std::string* error) {
+  *state = nlohmann::json::object();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return true;
+  *state = nlohmann::json::parse(in, nullptr, false);
+  if (state->is_object()) return true;
+  *error = path + " is not the demo service's state (remove it to start afresh)";
+  return false;
+}
+
+// Writes what the service keeps to `path` whole: a new file renamed over
+// the old one, so a run killed while writing leaves the last state intact.
+class StateKeeper {
+ public:
+  StateKeeper(std::string path, const fake_service::FakeService* service,
+              const fake_service::ContactEndpoints* contacts, std::set<int64_t> seed_uids)
+      : path_(std::move(path)),
+        service_(service),
+        contacts_(contacts),
+        seed_uids_(std::move(seed_uids)) {}
+
+  void Save() {
+    std::lock_guard<std::mutex> hold(lock_);
+    nlohmann::json accounts = nlohmann::json::array();
+    for (const fake_service::Account& account : service_->Accounts())
+      if (!seed_uids_.count(account.uid)) accounts.push_back(SeedAccount(account));
+    const nlohmann::json state = {{"accounts", std::move(accounts)},
+                                  {"address_books", contacts_->State()}};
+    const std::string temporary = path_ + ".new";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      out << state.dump();
+      if (!out.flush()) {
+        fprintf(stderr, "wuzo_demo: cannot write %s\n", temporary.c_str());
+        return;
+      }
+    }
+    if (std::rename(temporary.c_str(), path_.c_str()) != 0)
+      fprintf(stderr, "wuzo_demo: cannot replace %s\n", path_.c_str());
+  }
+
+ private:
+  const std::string path_;
+  const fake_service::FakeService* const service_;
+  const fake_service::ContactEndpoints* const contacts_;
+  const std::set<int64_t> seed_uids_;
+  std::mutex lock_;
+};
+
 }  // namespace
 
-int RunService(const std::string& seed_path) {
+int RunService(const std::string& seed_path, const std::string& state_path) {
   nlohmann::json seed;
   std::string error;
   if (!ReadSeed(seed_path, &seed, &error)) {
     fprintf(stderr, "wuzo_demo: %s\n", error.c_str());
     return 2;
   }
+  nlohmann::json state = nlohmann::json::object();
+  if (!state_path.empty() && !ReadState(state_path, &state, &error)) {
+    fprintf(stderr, "wuzo_demo: %s\n", error.c_str());
+    return 2;
+  }
+  const nlohmann::json kept_accounts = state.value("accounts", nlohmann::json::array());
+  // New accounts get uids after the demo's and after those kept.
+  int64_t first_uid = 30001;
+  for (const nlohmann::json& account : kept_accounts)
+    first_uid = std::max(first_uid, account.value("uid", int64_t{0}) + 1);
   fake_service::StopSignals stop_signals;
 
   // The phones sign with the program's own consumer.
@@ -103,25 +186,34 @@ int RunService(const std::string& seed_path) {
   fake_service::MessageHistory history(&service);
   // Pictures and voice clips sent in a chat go up here first.
   fake_service::UploadStore uploads(&service);
-  // Guest accounts and registration; new accounts get uids after the demo's.
-  fake_service::RegistrationEndpoints registration(30001, DeliverToPhone);
+  // Guest accounts and registration.
+  fake_service::RegistrationEndpoints registration(first_uid, DeliverToPhone);
   registration.Install(&service);
   if (!service.LoadSeed(seed, &error)) {
     fprintf(stderr, "wuzo_demo: %s: %s\n", seed_path.c_str(), error.c_str());
+    return 2;
+  }
+  if (!service.LoadSeed(nlohmann::json{{"accounts", kept_accounts}}, &error)) {
+    fprintf(stderr, "wuzo_demo: %s: %s\n", state_path.c_str(), error.c_str());
     return 2;
   }
   // The accounts are users of the service by their mobile numbers: a contact
   // with one of them resolves to its account.
   for (const nlohmann::json& account : seed["accounts"])
     contacts.AddUser(account.value("mobile", ""), account.value("uid", int64_t{0}));
-  if (seed.contains("contacts") && seed["contacts"].is_object()) {
+  if (state.contains("address_books")) {
+    // The lists as the last run left them, the demo's own included.
+    contacts.RestoreState(state["address_books"]);
+  } else if (seed.contains("contacts") && seed["contacts"].is_object()) {
     for (auto it = seed["contacts"].begin(); it != seed["contacts"].end(); ++it) {
       const int64_t uid = std::strtoll(it.key().c_str(), nullptr, 10);
       for (const nlohmann::json& contact : it.value()) contacts.AddContact(uid, contact);
     }
   }
   if (const char* auth_url = std::getenv("WUZO_BROKER_AUTH_URL")) {
-    if (*auth_url && !RegisterWithBroker(auth_url, seed)) return 1;
+    if (*auth_url && (!RegisterWithBroker(auth_url, seed) ||
+                      !RegisterWithBroker(auth_url, nlohmann::json{{"accounts", kept_accounts}})))
+      return 1;
     // A guest chats too: its queue is made before its phone logs in.
     const std::string url = auth_url;
     if (!url.empty()) {
@@ -135,6 +227,15 @@ int RunService(const std::string& seed_path) {
       });
     }
   }
+  std::unique_ptr<StateKeeper> keeper;
+  if (!state_path.empty()) {
+    std::set<int64_t> seed_uids;
+    for (const nlohmann::json& account : seed["accounts"])
+      seed_uids.insert(account.value("uid", int64_t{0}));
+    keeper = std::make_unique<StateKeeper>(state_path, &service, &contacts, seed_uids);
+    StateKeeper* saver = keeper.get();
+    service.SetRequestObserver([saver](const fake_service::RecordedRequest&) { saver->Save(); });
+  }
   if (!service.Start()) {
     fprintf(stderr, "wuzo_demo: the service cannot listen\n");
     return 1;
@@ -144,6 +245,7 @@ int RunService(const std::string& seed_path) {
   fflush(stdout);
   stop_signals.Wait();
   service.Stop();
+  if (keeper) keeper->Save();
   return 0;
 }
 

@@ -11,7 +11,13 @@ namespace demo {
 
 // Serves on 127.0.0.1 (a free port) until SIGINT or SIGTERM, after printing
 // {"server_url": ..., "port": N} on one line. Returns the exit code.
-int RunService(const std::string& seed_path);
+//
+// With a `state_path`, what the run made is kept in that file and the next
+// run on it starts from there: the accounts registered (guests included) and
+// every account's address book and card. The file is written before each
+// request is answered (with what the earlier ones left) and once more at
+// the end, each time whole (a new file put in place).
+int RunService(const std::string& seed_path, const std::string& state_path);
 
 }  // namespace demo
 

@@ -10,14 +10,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/message_loop.h"
+#include "base/time.h"
 #include "base/utf_string_conversions.h"
+#include "base/values.h"
 #include "contact/contact_manager.h"
+#include "contact/rest_json.h"
 #include "contact/media_upload.h"
 #include "contact/uid_lookup.h"
 #include "broker/test_broker.h"
@@ -31,6 +37,8 @@
 #include "platform/windows.h"
 #include "shell/program_arguments.h"
 #include "shell/subsystem_hooks.h"
+#include "utils/device_services.h"
+#include "testing/child_process.h"
 #include "testing/test_source_dir.h"
 #include "testing/test_time.h"
 
@@ -172,6 +180,104 @@ TEST_F(DemoTest, AFolderSignedInAsADemoAccountRestoresItsLogin) {
   EXPECT_EQ(3, login->user_status());
   EXPECT_EQ(u"小明", Profile::GetInstance()->GetString(profile_key::WUZO_REALNAME));
   EXPECT_EQ(u"13800000002", Profile::GetInstance()->GetString(profile_key::WUZO_USERNAME));
+}
+
+// The JSON object in the file at `path`; an empty one when there is none.
+nlohmann::json ReadJson(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+  return json.is_object() ? json : nlohmann::json::object();
+}
+
+// A newcomer on the demo, in a process of its own as a run of the program
+// is: a guest registers the number argv[1] with the password argv[2] the way
+// the registration page does (a code by SMS, read from the phone's inbox), logs
+// in with it and puts a contact in the new account's address book. Exit
+// code 0, or the step that failed.
+WUZO_CHILD_MAIN(demo_newcomer) {
+  if (argc < 3) return 2;
+  const std::u16string mobile = UTF8ToWide(argv[1]);
+  const std::u16string password = UTF8ToWide(argv[2]);
+  base::AtExitManager at_exit;
+  shell::RegisterSubsystemHooks();
+  LoginService* login = LoginService::GetInstance();
+  std::u16string error;
+  // The registration is opened from a guest's settings.
+  if (!login->CreateGuestAccount(&error)) return 9;
+  const base::Time asked = base::Time::Now();
+  if (!login->RequestVerifyCode(mobile, &error)) return 10;
+  std::u16string code;
+  utils::ReadVerifyCodeFromSms(asked, &code, u"[0-9]{6}");
+  if (code.empty()) return 11;
+  if (!login->ActivateAccount(u"赵六", code, mobile, password, 1, &error)) return 12;
+  if (!login->Login(mobile, password, &error)) return 13;
+  DictionaryValue body;
+  ListValue* data = new ListValue;
+  body.Set(u"data", data);
+  DictionaryValue* contact = new DictionaryValue;
+  contact->SetString(u"family_name", std::string("钱"));
+  contact->SetString(u"given_name", std::string("七"));
+  data->Append(contact);
+  std::string reply;
+  int status = 0;
+  if (!contact::PostSignedJson(u"contact/create_batch.json", body, &reply, &status) ||
+      status != 200)
+    return 14;
+  return 0;
+}
+
+// What a guest registered in the demo yesterday has today: a demo service
+// started again on the same state file (a new port, as each run has) takes
+// the account's login, keeps its address book and gives newcomers uids of
+// their own.
+TEST_F(DemoTest, ADemoServiceStartedAgainOnItsStateKeepsTheRegisteredAccounts) {
+  ASSERT_TRUE(ResetFolder());
+  const std::string state = Folder() + "/demo_service.json";
+  const std::vector<std::string> service_args = {"service", "--seed=" + SeedPath(),
+                                                 "--state=" + state};
+  {
+    DemoProcess service(service_args);
+    const std::string url = StartService(&service);
+    ASSERT_FALSE(url.empty());
+    DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + url});
+    ASSERT_EQ(0, prepare.Wait());
+    ASSERT_EQ(0, wuzo_testing::RunChild("demo_newcomer", {"13900000009", "zhao6666"}));
+  }  // the run ends, and its service with it
+  const nlohmann::json day_one = ReadJson(state)["address_books"]["contacts"];
+  auto service = std::make_unique<DemoProcess>(service_args);
+  const std::string url = StartService(service.get());
+  ASSERT_FALSE(url.empty());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + url});
+  ASSERT_EQ(0, prepare.Wait());
+  // Today's newcomer is an account of its own, not yesterday's again.
+  ASSERT_EQ(0, wuzo_testing::RunChild("demo_newcomer", {"13900000010", "sun88888"}));
+  base::AtExitManager at_exit;
+  shell::RegisterSubsystemHooks();
+  LoginService* login = LoginService::GetInstance();
+  std::u16string error;
+  // Each login from a logged-out phone, as the login page makes it.
+  login->ResetAccount();
+  ASSERT_TRUE(login->Login(u"13900000010", u"sun88888", &error)) << WideToUTF8(error);
+  const int64_t today = login->user_id();
+  login->ResetAccount();
+  EXPECT_FALSE(login->Login(u"13900000009", u"wrong", &error));
+  login->ResetAccount();
+  ASSERT_TRUE(login->Login(u"13900000009", u"zhao6666", &error)) << WideToUTF8(error);
+  EXPECT_LT(30000, login->user_id());
+  EXPECT_NE(today, login->user_id());
+  // Every address book of the first day is still there, as it was, next to
+  // today's: the service's own record of them after today's run.
+  service.reset();
+  const nlohmann::json today_state = ReadJson(state);
+  ASSERT_TRUE(day_one.is_object());
+  const nlohmann::json& books = today_state["address_books"]["contacts"];
+  for (auto book = day_one.begin(); book != day_one.end(); ++book) {
+    SCOPED_TRACE(book.key());
+    EXPECT_EQ(book.value(), books.value(book.key(), nlohmann::json()));
+  }
+  // The day-one newcomer's contact among them.
+  EXPECT_NE(std::string::npos, day_one.dump().find("七"));
+  EXPECT_LT(day_one.size(), books.size());
 }
 
 TEST_F(DemoTest, TheScriptedPhoneAnswersTheDemoAccount) {

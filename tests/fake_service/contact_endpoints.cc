@@ -1,6 +1,7 @@
 #include "fake_service/contact_endpoints.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <openssl/evp.h>
 
@@ -117,6 +118,44 @@ std::map<int64_t, nlohmann::json> ContactEndpoints::Contacts(int64_t uid) const 
   std::lock_guard<std::mutex> hold(mutex_);
   auto it = contacts_.find(uid);
   return it == contacts_.end() ? std::map<int64_t, nlohmann::json>() : it->second;
+}
+
+nlohmann::json ContactEndpoints::State() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  nlohmann::json lists = nlohmann::json::object();
+  for (const auto& list : contacts_) {
+    nlohmann::json items = nlohmann::json::array();
+    for (const auto& contact : list.second) items.push_back(contact.second);
+    lists[std::to_string(list.first)] = std::move(items);
+  }
+  nlohmann::json cards = nlohmann::json::object();
+  for (const auto& card : card_updates_) cards[std::to_string(card.first)] = card.second;
+  return {{"contacts", std::move(lists)},
+          {"next_id", next_id_},
+          {"clock", clock_},
+          {"card_updates", std::move(cards)}};
+}
+
+void ContactEndpoints::RestoreState(const nlohmann::json& state) {
+  if (!state.is_object()) return;
+  std::lock_guard<std::mutex> hold(mutex_);
+  const nlohmann::json lists = state.value("contacts", nlohmann::json::object());
+  for (auto list = lists.begin(); list != lists.end(); ++list) {
+    const int64_t uid = std::strtoll(list.key().c_str(), nullptr, 10);
+    if (!list.value().is_array()) continue;
+    for (const nlohmann::json& contact : list.value()) {
+      if (!contact.is_object() || !contact.contains("id")) continue;
+      const int64_t id = contact.value("id", int64_t{0});
+      contacts_[uid][id] = contact;
+      next_id_ = std::max(next_id_, id + 1);
+      clock_ = std::max(clock_, contact.value("modified_at", int64_t{0}));
+    }
+  }
+  next_id_ = std::max(next_id_, state.value("next_id", int64_t{0}));
+  clock_ = std::max(clock_, state.value("clock", int64_t{0}));
+  const nlohmann::json cards = state.value("card_updates", nlohmann::json::object());
+  for (auto card = cards.begin(); card != cards.end(); ++card)
+    card_updates_[std::strtoll(card.key().c_str(), nullptr, 10)] = card.value();
 }
 
 std::map<std::string, std::string> ContactEndpoints::Comparable(const nlohmann::json& contact) {

@@ -80,6 +80,13 @@ class ContactEndpoints {
   // Forgets every fault asked for above.
   void ClearFaults();
 
+  // What the endpoints keep of every account (the lists with their ids and
+  // stamps, the id and stamp counters, the owners' card updates) as JSON,
+  // and that state put back, so that a restarted service answers as before.
+  // No fault asked for below is part of it.
+  nlohmann::json State() const;
+  void RestoreState(const nlohmann::json& state);
+
   // "contact/create_at.json" answers `uid` for a person with this number.
   void AddUser(const std::string& mobile, int64_t uid);
 

@@ -180,6 +180,11 @@ void FakeService::AddAccount(const Account& account) {
   accounts_.push_back(account);
 }
 
+std::vector<Account> FakeService::Accounts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return accounts_;
+}
+
 bool FakeService::UpdateAccount(const std::string& token,
                                 const std::function<void(Account*)>& change) {
   std::lock_guard<std::mutex> lock(mutex_);

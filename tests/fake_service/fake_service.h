@@ -131,6 +131,8 @@ class FakeService {
   std::string GatewayPrefix() const;
 
   void AddAccount(const Account& account);
+  // Every account the service answers for, in the order they came.
+  std::vector<Account> Accounts() const;
   // Changes the account whose token is |token|; false when there is none.
   bool UpdateAccount(const std::string& token,
                      const std::function<void(Account*)>& change);

@@ -165,6 +165,14 @@ void HandleEvent(Display* d, const SDL_Event& e, int scale, bool* pen_down) {
   }
 }
 
+// SDL's video drivers that draw into memory only: a window asked of them
+// never reaches the desktop.
+bool ShowsNothing(const char* driver) {
+  if (!driver) return true;
+  const std::string name = driver;
+  return name == "offscreen" || name == "dummy";
+}
+
 void Run(Display* d) {
   int w = ScreenWidth(), h = ScreenHeight();
   int scale = 1;
@@ -178,8 +186,15 @@ void Run(Display* d) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The first call that fails names itself in the error.
   const char* failed = nullptr;
+  std::string driver_error;
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     failed = "SDL_Init";
+  } else if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    // With no window system answering, SDL falls back to a driver that draws
+    // into memory: the start would succeed and the user would see nothing.
+    failed = "SDL_Init";
+    driver_error = std::string("no window system answered; SDL chose its \"") +
+                   SDL_GetCurrentVideoDriver() + "\" video driver, which shows no window";
   } else {
     SDL_Rect desk{0, 0, w, h};
     if (SDL_GetDisplayUsableBounds(0, &desk) != 0) desk = SDL_Rect{0, 0, w, h};
@@ -198,7 +213,9 @@ void Run(Display* d) {
   {
     std::lock_guard<std::mutex> hold(d->lock);
     d->ok = ok;
-    d->error = ok ? std::string() : std::string(failed) + ": " + SDL_GetError();
+    d->error = ok ? std::string()
+                  : std::string(failed) + ": " +
+                        (driver_error.empty() ? std::string(SDL_GetError()) : driver_error);
     d->started = true;
   }
   d->started_cv.notify_all();
