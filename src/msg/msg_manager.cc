@@ -43,27 +43,36 @@ bool MsgManager::OwesReceipt(const ChatMessage& message) {
 }
 
 
+// static
+bool MsgManager::IsStorable(const ChatMessage& message) {
+  return !message.conversation_id.empty() && message.conversation_id != u"0";
+}
+
 bool MsgManager::AddMessage(ChatMessage& message) {
-  if (message.conversation_id.empty() || message.conversation_id == u"0") return false;
+  if (!IsStorable(message)) return false;
   message.is_new = false;
+  const bool own = message.sender_id == LoginService::GetInstance()->user_id();
 
   if (message.state == CHAT_STATE_RECEIVED) {
-    // The echo of an own message that waits for it (only the owner's rows
-    // are ever sending).
-    if (message.sender_id == LoginService::GetInstance()->user_id()) {
-      RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state=3;",
+    // The echo of an own message (only the owner's rows are ever sending or
+    // failed): the broker routed it, so it was sent, also when its wait was
+    // called over first.
+    if (own) {
+      RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state IN (3,4);",
                 message.sender_id, message.id);
     }
   } else {
-    // Only forward: a late or replayed state never undoes a later one.
+    // Only forward: a late or replayed state never undoes a later one. The
+    // one way back is the owner sending a failed message again.
     sql::Statement update;
     Prepare("UPDATE chat_message SET state=?1 WHERE sender_id=?2 AND id=?3 AND "
-            "((state=3 AND ?1 IN (2,4)) OR (state=2 AND ?1=5));",
+            "((state=3 AND ?1 IN (2,4)) OR (state=2 AND ?1=5) OR (state=4 AND ?1=3 AND ?4));",
             &update);
     if (update.is_valid()) {
       update.BindInt(0, message.state);
       update.BindInt64(1, message.sender_id);
       update.BindString(2, WideToUTF8(message.id));
+      update.BindBool(3, own);
       update.Run();
     }
   }
@@ -138,7 +147,10 @@ bool MsgManager::MarkMessageFailed(const std::u16string& id) {
 bool MsgManager::SettleSending(const std::u16string& id, int32_t state, ChatMessage* message) {
   const int64_t owner = LoginService::GetInstance()->user_id();
   sql::Statement update;
-  Prepare("UPDATE chat_message SET state=? WHERE sender_id=? AND id=? AND state=3;", &update);
+  // A refusal may come after the echo made the message sent.
+  Prepare("UPDATE chat_message SET state=?1 WHERE sender_id=?2 AND id=?3 AND "
+          "(state=3 OR (state=2 AND ?1=4));",
+          &update);
   if (!update.is_valid()) return false;
   update.BindInt(0, state);
   update.BindInt64(1, owner);

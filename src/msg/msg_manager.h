@@ -6,7 +6,10 @@
 //
 // A message is identified by its sender and its id together: a peer chooses
 // its own ids, so an id alone must never reach another sender's rows.
-// Stored states only move forward (3 -> 2 -> 5, 3 -> 4).
+// Stored states move forward (3 -> 2 -> 5, 3 -> 4), with two ways out of
+// failed (4): the owner's echo proves the broker routed the message (4 ->
+// 2), and the owner sending it again makes it sending once more (4 -> 3).
+// The broker's refusal may follow the echo (2 -> 4; SettleSending).
 //
 // History: FetchHistory downloads the service's first page of recent
 // messages on a thread of its own and imports it on the UI thread;
@@ -53,11 +56,15 @@ class MsgManager : public MsgPumpObserver {
   MsgManager& operator=(const MsgManager&) = delete;
 
   // Stores a message or moves its stored state forward. A received copy
-  // (state 1) of the owner's own message turns the waiting row (3) into
-  // sent (2). A new row from another user asks for a "received" receipt.
-  // Sets `is_new` and `rowid`. Returns true when the row exists afterwards;
-  // false, writing nothing, for an empty or "0" conversation.
+  // (state 1) of the owner's own message turns the waiting or failed row
+  // (3, 4) into sent (2); the owner's message as sending (3) turns a failed
+  // row (4) back into sending. A new row from another user asks for a
+  // "received" receipt. Sets `is_new` and `rowid`. Returns true when the row
+  // exists afterwards; false, writing nothing, when !IsStorable(message).
   bool AddMessage(ChatMessage& message);
+  // False for a message the store refuses for what it is: one without a
+  // conversation (empty or "0").
+  static bool IsStorable(const ChatMessage& message);
   // Begins `transaction` (made on database()) as this store's own: false,
   // beginning nothing, when a transaction is already open on the connection
   // (what is written then would be committed or rolled back with somebody
@@ -75,7 +82,8 @@ class MsgManager : public MsgPumpObserver {
   // The owner's message `id`, if still waiting in state 3, becomes 4.
   bool MarkMessageFailed(const std::u16string& id);
   // The owner's message `id`, if still sending (3), becomes `state` (sent
-  // or failed) and `message` gets its row. False when no row moved.
+  // or failed; failed also from sent, the broker's refusal coming after the
+  // echo) and `message` gets its row. False when no row moved.
   bool SettleSending(const std::u16string& id, int32_t state, ChatMessage* message);
   // The ids of the owner's messages still sending (3).
   bool GetSendingIds(std::vector<std::u16string>* ids);

@@ -79,12 +79,14 @@ TEST_F(MsgManagerTest, StatesOnlyMoveForwardAndOnlyForTheirSender) {
     int expected;
   } cases[] = {
       {"echo turns sending into sent", 3, kOwner, 1, 2},
-      {"echo leaves a failed message failed", 4, kOwner, 1, 4},
+      // The broker routed it, though its wait was called over first.
+      {"echo turns a failed message into sent", 4, kOwner, 1, 2},
       {"echo leaves a read message read", 5, kOwner, 1, 5},
       {"history marks sending as sent", 3, kOwner, 2, 2},
       {"history marks sent as read", 2, kOwner, 5, 5},
       {"history cannot take read back to sent", 5, kOwner, 2, 5},
-      {"history cannot take failed back to sending", 4, kOwner, 3, 4},
+      {"sending a failed message again makes it sending", 4, kOwner, 3, 3},
+      {"a peer reusing the id cannot make a failed message sending", 4, kPeer, 3, 4},
       {"history cannot take sent back to sending", 2, kOwner, 3, 2},
       {"a peer reusing the id cannot mark it sent", 3, kPeer, 1, 3},
       {"a peer reusing the id cannot fail it", 3, kPeer, 4, 3},

@@ -42,7 +42,7 @@ class ReceiptTask : public MsgPumpTask {
 };
 
 // The pump's store: its receipts are published by the pump thread itself,
-// right before the delivery's acknowledgement, not as tasks.
+// right before the batch's acknowledgement, not as tasks.
 class PumpStore : public MsgManager {
  public:
   explicit PumpStore(sql::Connection* db) : MsgManager(db) {}
@@ -51,10 +51,10 @@ class PumpStore : public MsgManager {
   void RequestReceiveReceipt(int64_t, const ChatMessage&) override {}
 };
 
-// A connection of the pump's own to wuzo.db. Each stored delivery is one
-// transaction, and it is acknowledged once committed: with a write-ahead
-// log and a full sync every commit is on disk when it returns, with one
-// sync and no journal file made and removed per message.
+// A connection of the pump's own to wuzo.db. Each batch of deliveries is
+// one transaction, acknowledged once committed: with a write-ahead log and
+// a full sync every commit is on disk when it returns, with one sync and no
+// journal file made and removed per batch.
 std::unique_ptr<sql::Connection> OpenStoreDatabase() {
   std::unique_ptr<sql::Connection> db = Profile::GetInstance()->OpenMainDatabase();
   if (db && !(db->Execute("PRAGMA journal_mode=WAL") && db->Execute("PRAGMA synchronous=FULL")))
@@ -231,7 +231,7 @@ LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
     }
     case kMsgPumpMessage: {
       MsgPump* pump = reinterpret_cast<MsgPump*>(lparam);
-      pump->NotifyOnMessage(pump->outgoing_);
+      pump->NotifyOnMessage(*reinterpret_cast<const ChatMessage*>(wparam));
       return 0;
     }
     case kMsgPumpSendSettled: {

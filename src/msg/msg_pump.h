@@ -4,28 +4,47 @@
 // deliveries to the UI thread, the chat store (told of every message
 // before any other observer), and the observers the chat screens register.
 //
-// Deliveries: the pump thread reads what the broker has sent (at most its
-// prefetch window), sends that batch to the hidden window and waits; the UI
-// thread parses it and stores it in one transaction of its own on a
-// database connection of the pump's own (told to the observers after that
-// commit); the pump thread then publishes the "received" receipts the
-// batch owes and only then acknowledges it to the broker. A message therefore
-// survives a client that dies in between: it comes again, is stored once,
-// and a redelivered message that was stored before gets its receipt again
-// (peers take a second one as the first). A delivery the store refuses is
-// not acknowledged: the connection is dropped and it comes again with the
-// next one. A delivery counts only when its body's sender is the first word
-// of its routing key, which the broker lets only that user publish.
+// The ordering rules, all of them here:
 //
-// Sending: SendMessage stores the message as sending (3) at once; the pump
-// thread uploads its picture or voice clip and publishes it on a channel in
-// confirm mode. The broker's confirmation (or the message's echo, whichever
-// comes first) makes it sent (2); a refusal, a return, or no confirmation
-// within kSendTimeoutMs makes it failed (4). A message that cannot be
-// published at all (a refused picture type, an unreadable file, a failed
-// upload or namecard call, no receiver) is reported failed at once.
-// Messages an earlier run left sending are failed at start unless their
-// echo comes (see MsgPumpThread).
+// Receiving. The pump thread reads what the broker has sent (at most its
+// prefetch window) and hands that batch to the UI thread, waiting while
+// it is dealt with in three steps (DispatchDeliveries):
+//  1. each delivery is read: one whose body is no message, receipt or
+//     notice, whose sender is not the first word of its routing key (which
+//     the broker lets only that user publish), or that the store refuses
+//     for what it is (no conversation) is dropped, logged, and still
+//     acknowledged: it would only come back the same;
+//  2. the batch's messages and read receipts are stored in one transaction
+//     on a database connection of the pump's own;
+//  3. once that committed, the observers hear of them.
+// Then, back on the pump thread, the "received" receipts the batch owes
+// are published, and only after them is the batch acknowledged: on the one
+// ordered channel the broker has a receipt before the acknowledgement, so
+// a kill between the two leaves the receipt out and the message stored.
+// A batch the database fails (any statement, or the commit) is not
+// acknowledged: the connection is dropped and made again at once, and the
+// batch comes again, to be stored once; a redelivered message that was
+// stored before gets its receipt again (peers take a second one as the
+// first). A stop lets the batch in hand finish, acknowledgement included.
+//
+// Sending. SendMessage stores the message as sending (3) at once, also
+// when it had failed (4) and is sent again; the pump thread uploads its
+// picture or voice clip and publishes it on the channel in confirm mode. A
+// message that cannot be published at all (a refused picture type, an
+// unreadable file, a failed upload or namecard call, no receiver) fails at
+// once. Otherwise the broker's word settles it:
+//  - its confirmation or its echo (the owner's binding brings it back),
+//    whichever comes first, makes it sent (2);
+//  - its refusal or return makes it failed (4), also after its echo (which
+//    may overtake a refusal by another queue) on the same connection; an
+//    echo after a refusal changes nothing;
+//  - with no word within kSendTimeoutMs it fails; an echo that comes later
+//    still makes it sent (the broker routed it);
+//  - a lost connection loses the confirmations it owed: it is made again
+//    at once (then on the timer), and the echoes settle what waits.
+// Messages an earlier run left sending are made sent by their echo, and
+// fail once the deliveries the queue held when consuming began have all
+// been read without it (see MsgPumpThread).
 //
 // Tasks reach the pump thread through an in-process channel (a locked queue
 // and a socketpair its loop watches). A task posted while no pump thread
@@ -34,7 +53,9 @@
 //
 // Threads: construction, Start, Stop, observers and notifications on the UI
 // thread; PostTask and the Post*Receipt calls on any thread; Publish* on the
-// pump thread only.
+// pump thread only. Whatever the pump thread hands the UI thread travels
+// with its window message (sent, so the pump thread waits until it is dealt
+// with).
 #ifndef WUZO_MSG_MSG_PUMP_H_
 #define WUZO_MSG_MSG_PUMP_H_
 
@@ -77,7 +98,8 @@ inline constexpr char kDefaultMqCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
 // Sent by the pump thread to the hidden window.
 // wParam: the std::vector<MsgPumpDelivery> of a batch; lParam: the MsgPump.
 const UINT kMsgPumpDelivery = 0x8001;
-// wParam: 0; lParam: the MsgPump (the outgoing message changed).
+// wParam: the ChatMessage of an own message that failed on the pump
+// thread; lParam: the MsgPump.
 const UINT kMsgPumpMessage = 0x8002;
 // wParam: the MsgPumpSettled; lParam: the MsgPump.
 const UINT kMsgPumpSendSettled = 0x8003;
@@ -92,6 +114,10 @@ struct MsgPumpDelivery {
   std::string body;
   // The broker gave it before to a connection that did not acknowledge it.
   bool redelivered = false;
+  // Set by the pump thread: the echo of an owner's message the broker
+  // refused, which is not to make it sent (MsgPumpThread::OnOwnEcho); it is
+  // acknowledged unstored.
+  bool echo_held = false;
   // Set by the UI thread: true when the delivery was stored or dropped as
   // invalid (it may be acknowledged); false when it should come again.
   bool done = false;
@@ -154,7 +180,9 @@ class MsgPump {
   // UI thread: stores the owner's message (`type` a ChatFileType;
   // `file_path` the picture, or the recorded AMR clip with its ".wav"
   // beside it) as sending, tells the observers, and hands it to the pump
-  // thread. Always true: what cannot go out is reported failed.
+  // thread. A failed message sent again under its id is sending once more.
+  // True when the pump thread took it; false when no pump thread runs, and
+  // it is then stored failed at once.
   bool SendMessage(const std::u16string& receivers, const std::u16string& text, int32_t type,
                    const std::u16string& file_path, const std::u16string& message_id);
   // Pump thread: uploads the message's media (an uploaded AMR clip is
@@ -213,9 +241,6 @@ class MsgPump {
   // `message_id`, or "read" when it is empty.
   static std::string BuildReceiptBody(int64_t peer_id, const std::u16string& message_id);
 
-  // The pump thread's working copy of the message being published.
-  ChatMessage* outgoing() { return &outgoing_; }
-
   // Points of the pump's work at which a test may act (end the process).
   enum Step {
     // UI thread: a delivery arrived, before anything is done with it.
@@ -228,6 +253,9 @@ class MsgPump {
     // Pump thread: the receipt a delivery owes is published, before the
     // delivery is acknowledged.
     STEP_RECEIPT_PUBLISHED,
+    // Pump thread: a batch's deliveries (those that were dealt with) are
+    // acknowledged.
+    STEP_BATCH_ACKNOWLEDGED,
     // Pump thread: an own message is about to be published.
     STEP_MESSAGE_PUBLISHING,
     // Pump thread: the broker confirmed an own message or brought it back
@@ -262,9 +290,9 @@ class MsgPump {
   void FailQueuedTasks();
   void TaskDone();
 
-  // Pump thread: the outgoing message failed; the UI thread stores it and
+  // Pump thread: the `outgoing` message failed; the UI thread stores it and
   // tells the observers (kMsgPumpMessage). Returns false.
-  bool ReportOutgoingFailed();
+  bool ReportOutgoingFailed(ChatMessage* outgoing);
   // Pump thread: no confirmation of `message_id` came in time.
   void OnSendTimeout(const std::u16string& message_id);
   // Pump thread: the broker settled `message_id` (`state` sent or failed);
@@ -288,7 +316,6 @@ class MsgPump {
   std::unique_ptr<MsgManager> store_;
   ObserverList<MsgPumpObserver> observers_;
   std::unique_ptr<MsgPumpThread> thread_;
-  ChatMessage outgoing_;
   double reconnect_interval_ = 30.0;
   std::function<void(Step)> step_hook_;
 

@@ -311,6 +311,100 @@ struct Notice {
   int32_t count = 0;
 };
 
+// Adds the users a message introduces to the batch's, each looked at once.
+void CollectUsers(std::vector<WuzoUser>* users, std::vector<WuzoUser>* batch_users) {
+  for (WuzoUser& user : *users) {
+    const bool seen = std::any_of(
+        batch_users->begin(), batch_users->end(), [&user](const WuzoUser& other) {
+          return other.uid == user.uid && other.realname == user.realname &&
+                 other.avatar_url == user.avatar_url;
+        });
+    if (!seen) batch_users->push_back(std::move(user));
+  }
+}
+
+// The first step of a batch: what `delivery` brings, into `notice`. A body
+// that is no message, receipt or notice, is not from its publisher, or that
+// the store would refuse whenever it came, is dropped (`dropped`); whatever
+// is dropped is acknowledged (`done`), as it would only come back the same.
+void ReadDelivery(MsgPumpDelivery* delivery, int64_t owner, Notice* notice,
+                  std::vector<WuzoUser>* batch_users) {
+  delivery->done = true;
+  delivery->dropped = true;
+  // Only the broker knows who published: it lets each user publish only
+  // under keys that start with that user's uid.
+  const int64_t key_sender = KeySender(delivery->routing_key);
+  std::string kind;
+  std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(delivery->body, &kind);
+  if (!envelope) return;
+  if (IsChatKind(kind)) {
+    DictionaryValue* data = nullptr;
+    if (!envelope->GetDictionary(u"data", &data)) return;
+    std::vector<WuzoUser> users;
+    if (!MsgPump::ParseMessage(*data, &notice->message, &users)) return;
+    if (notice->message.sender_id != key_sender) {
+      LOG(WARNING) << "dropped a message from " << notice->message.sender_id
+                   << " published by " << key_sender;
+      return;
+    }
+    if (delivery->echo_held && notice->message.sender_id == owner) {
+      // The broker refused it: its echo from a queue that took it changes
+      // nothing.
+      delivery->dropped = false;
+      return;
+    }
+    if (!MsgManager::IsStorable(notice->message)) {
+      LOG(WARNING) << "dropped a message without a conversation from " << key_sender;
+      return;
+    }
+    CollectUsers(&users, batch_users);
+    MsgPump::QueueMediaDownload(notice->message);
+    notice->kind = Notice::kMessage;
+  } else if (kind == "roger") {
+    DictionaryValue* data = nullptr;
+    if (!envelope->GetDictionary(u"data", &data)) return;
+    if (!MsgPump::ParseReceipt(*data, &notice->receipt)) return;
+    if (notice->receipt.sender_id != key_sender) {
+      LOG(WARNING) << "dropped a receipt from " << notice->receipt.sender_id
+                   << " published by " << key_sender;
+      return;
+    }
+    // The owner's own receipts come back through its own binding.
+    if (notice->receipt.sender_id != owner) notice->kind = Notice::kReceipt;
+  } else if (kind == "aboutme") {
+    Value* data = nullptr;
+    if (!envelope->GetByKey(u"data", &data)) return;
+    int64_t count = 0;
+    if (!data->IsType(Value::TYPE_INTEGER) || !data->GetAsInteger64(&count)) count = 0;
+    notice->count = static_cast<int32_t>(count);
+    notice->kind = Notice::kAboutMe;
+  }
+  delivery->dropped = false;
+}
+
+bool WritesToStore(const Notice& notice) {
+  return notice.kind == Notice::kMessage ||
+         (notice.kind == Notice::kReceipt && notice.receipt.state == CHAT_STATE_READ);
+}
+
+// The second step: the batch's messages and read receipts, in the order the
+// broker sent them, in one transaction of `store`'s own. False when the
+// database failed any of it (then nothing of it was written).
+bool StoreBatch(MsgManager* store, std::vector<Notice>* notices) {
+  if (std::none_of(notices->begin(), notices->end(), WritesToStore)) return true;
+  sql::Transaction transaction(store->database());
+  if (!store->BeginOwnTransaction(&transaction)) return false;
+  for (Notice& notice : *notices) {
+    bool written = true;
+    if (notice.kind == Notice::kMessage)
+      written = store->AddMessage(notice.message);
+    else if (WritesToStore(notice))
+      written = store->MarkConversationRead(notice.receipt);
+    if (!written) return false;
+  }
+  return transaction.Commit();
+}
+
 }  // namespace
 
 bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
@@ -323,84 +417,16 @@ bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
 void MsgPump::DispatchDeliveries(std::vector<MsgPumpDelivery>* batch) {
   const int64_t owner = LoginService::GetInstance()->user_id();
   std::vector<Notice> notices(batch->size());
-  // The users the batch introduces, each looked at once.
   std::vector<WuzoUser> batch_users;
   for (size_t i = 0; i < batch->size(); ++i) {
     AtStep(STEP_DELIVERY_ARRIVED);
-    MsgPumpDelivery& delivery = (*batch)[i];
-    Notice& notice = notices[i];
-    // Whatever is dropped is acknowledged: it would only come back the same.
-    delivery.done = true;
-    delivery.dropped = true;
-    const int64_t key_sender = KeySender(delivery.routing_key);
-    std::string kind;
-    std::unique_ptr<DictionaryValue> envelope = ReadEnvelope(delivery.body, &kind);
-    if (!envelope) continue;
-    if (IsChatKind(kind)) {
-      DictionaryValue* data = nullptr;
-      if (!envelope->GetDictionary(u"data", &data)) continue;
-      std::vector<WuzoUser> users;
-      if (!ParseMessage(*data, &notice.message, &users)) continue;
-      // Only the broker knows who published: it lets each user publish only
-      // under keys that start with that user's uid.
-      if (notice.message.sender_id != key_sender) {
-        LOG(WARNING) << "dropped a message from " << notice.message.sender_id
-                     << " published by " << key_sender;
-        continue;
-      }
-      for (WuzoUser& user : users) {
-        const bool seen = std::any_of(
-            batch_users.begin(), batch_users.end(), [&user](const WuzoUser& other) {
-              return other.uid == user.uid && other.realname == user.realname &&
-                     other.avatar_url == user.avatar_url;
-            });
-        if (!seen) batch_users.push_back(std::move(user));
-      }
-      QueueMediaDownload(notice.message);
-      notice.kind = Notice::kMessage;
-    } else if (kind == "roger") {
-      DictionaryValue* data = nullptr;
-      if (!envelope->GetDictionary(u"data", &data)) continue;
-      if (!ParseReceipt(*data, &notice.receipt)) continue;
-      if (notice.receipt.sender_id != key_sender) {
-        LOG(WARNING) << "dropped a receipt from " << notice.receipt.sender_id
-                     << " published by " << key_sender;
-        continue;
-      }
-      // The owner's own receipts come back through its own binding.
-      if (notice.receipt.sender_id != owner) notice.kind = Notice::kReceipt;
-    } else if (kind == "aboutme") {
-      Value* data = nullptr;
-      if (!envelope->GetByKey(u"data", &data)) continue;
-      int64_t count = 0;
-      if (!data->IsType(Value::TYPE_INTEGER) || !data->GetAsInteger64(&count)) count = 0;
-      notice.count = static_cast<int32_t>(count);
-      notice.kind = Notice::kAboutMe;
-    }
-    delivery.dropped = false;
+    ReadDelivery(&(*batch)[i], owner, &notices[i], &batch_users);
   }
-
   RefreshUsers(batch_users);
+  const bool stored = StoreBatch(store_.get(), &notices);
 
-  // One transaction for the batch, in the order the broker sent it.
-  auto writes = [](const Notice& notice) {
-    return notice.kind == Notice::kMessage ||
-           (notice.kind == Notice::kReceipt && notice.receipt.state == CHAT_STATE_READ);
-  };
-  bool stored = true;
-  if (std::any_of(notices.begin(), notices.end(), writes)) {
-    sql::Transaction transaction(store_->database());
-    stored = store_->BeginOwnTransaction(&transaction);
-    for (Notice& notice : notices) {
-      if (!stored) break;
-      if (notice.kind == Notice::kMessage)
-        stored = store_->AddMessage(notice.message);
-      else if (writes(notice))
-        stored = store_->MarkConversationRead(notice.receipt);
-    }
-    stored = stored && transaction.Commit();
-  }
-
+  // The last step: the observers hear of what is stored, and each delivery
+  // says whether it may be acknowledged and which receipt it owes.
   for (size_t i = 0; i < batch->size(); ++i) {
     MsgPumpDelivery& delivery = (*batch)[i];
     Notice& notice = notices[i];

@@ -63,8 +63,7 @@ bool MsgPump::SendMessage(const std::u16string& receivers, const std::u16string&
   // Stored before the pump thread can report on it, so that a failure
   // reported at once finds the row.
   NotifyOnMessage(message);
-  PostTask(std::make_unique<SendMessageTask>(message));
-  return true;
+  return PostTask(std::make_unique<SendMessageTask>(message));
 }
 
 bool MsgPump::PublishMessage(const std::u16string& receivers, const std::u16string& text,
@@ -72,32 +71,36 @@ bool MsgPump::PublishMessage(const std::u16string& receivers, const std::u16stri
                              const std::u16string& message_id) {
   LoginService* login = LoginService::GetInstance();
   const int64_t owner = login->user_id();
-  outgoing_ = ChatMessage();
-  outgoing_.id = message_id;
-  outgoing_.conversation_id = receivers;
+  // The pump thread's working copy; it goes to the UI thread with its
+  // notice when it fails.
+  ChatMessage outgoing;
+  outgoing.id = message_id;
+  outgoing.conversation_id = receivers;
   std::vector<int64_t> uids;
   MsgManager::SplitConversationId(receivers, &uids);
-  outgoing_.receiver_id = uids.empty() ? 0 : uids.front();
-  outgoing_.sender_id = owner;
-  outgoing_.name = login->GetRealName();
-  outgoing_.time_send = base::Time::Now().ToInternalValue();
-  outgoing_.content = text;
-  outgoing_.state = CHAT_STATE_SENDING;
-  outgoing_.file_type = type;
-  outgoing_.file_path = file_path;
+  outgoing.receiver_id = uids.empty() ? 0 : uids.front();
+  outgoing.sender_id = owner;
+  outgoing.name = login->GetRealName();
+  outgoing.time_send = base::Time::Now().ToInternalValue();
+  outgoing.content = text;
+  outgoing.state = CHAT_STATE_SENDING;
+  outgoing.file_type = type;
+  outgoing.file_path = file_path;
 
   if (!file_path.empty() && (type == CHAT_FILE_PICTURE || type == CHAT_FILE_VOICE)) {
     if (type == CHAT_FILE_PICTURE && ImageTypeOf(file_path) == 0) {
       LOG(ERROR) << "invalid image type";
-      return ReportOutgoingFailed();
+      return ReportOutgoingFailed(&outgoing);
     }
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(file_path, &bytes)) return ReportOutgoingFailed();
+    if (!ReadFileBytes(file_path, &bytes)) return ReportOutgoingFailed(&outgoing);
     int64_t server_id = 0;
     if (type == CHAT_FILE_PICTURE) {
-      if (!UploadPhoto(bytes, 0, &server_id, &outgoing_.url)) return ReportOutgoingFailed();
+      if (!UploadPhoto(bytes, 0, &server_id, &outgoing.url))
+        return ReportOutgoingFailed(&outgoing);
     } else {
-      if (!UploadAudio(bytes, &server_id, &outgoing_.url)) return ReportOutgoingFailed();
+      if (!UploadAudio(bytes, &server_id, &outgoing.url))
+        return ReportOutgoingFailed(&outgoing);
       // The service has the clip; the WAV beside it stays for playback.
       std::string native;
       if (platform::NativePath(file_path.c_str(), &native)) unlink(native.c_str());
@@ -106,11 +109,11 @@ bool MsgPump::PublishMessage(const std::u16string& receivers, const std::u16stri
   // The service is asked to pass on the owner's card with the owner's own
   // uid, as its contract has it.
   if (type == CHAT_FILE_NAMECARD && !contact::MyNamecard().SendCard(owner))
-    return ReportOutgoingFailed();
+    return ReportOutgoingFailed(&outgoing);
 
-  const std::string body = BuildMessageBody(outgoing_);
+  const std::string body = BuildMessageBody(outgoing);
   // An empty body (no receiver) would only confuse the receivers.
-  if (body.empty()) return ReportOutgoingFailed();
+  if (body.empty()) return ReportOutgoingFailed(&outgoing);
   const std::string key = Int64ToString(owner) + "." + WideToUTF8(receivers);
   AtStep(STEP_MESSAGE_PUBLISHING);
   BrokerConnection* connection = thread_ ? thread_->connection() : nullptr;
@@ -121,9 +124,10 @@ bool MsgPump::PublishMessage(const std::u16string& receivers, const std::u16stri
   return number != 0;
 }
 
-bool MsgPump::ReportOutgoingFailed() {
-  outgoing_.state = CHAT_STATE_FAILED;
-  SendMessageW(message_hwnd_, kMsgPumpMessage, 0, reinterpret_cast<LPARAM>(this));
+bool MsgPump::ReportOutgoingFailed(ChatMessage* outgoing) {
+  outgoing->state = CHAT_STATE_FAILED;
+  SendMessageW(message_hwnd_, kMsgPumpMessage, reinterpret_cast<WPARAM>(outgoing),
+               reinterpret_cast<LPARAM>(this));
   return false;
 }
 

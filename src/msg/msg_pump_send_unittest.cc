@@ -157,7 +157,8 @@ TEST_F(MsgSendTest, AFailedUploadFailsTheMessageAtOnce) {
 TEST_F(MsgSendTest, WithoutAPumpThreadASendFailsAtOnce) {
   std::u16string id;
   MsgPump::NewMessageId(&id);
-  EXPECT_TRUE(pump_->SendMessage(u"200", u"hi", CHAT_FILE_TEXT, u"", id));
+  // It says so: the pump thread did not take it.
+  EXPECT_FALSE(pump_->SendMessage(u"200", u"hi", CHAT_FILE_TEXT, u"", id));
   EXPECT_EQ(std::to_string(CHAT_STATE_FAILED), State(id));
   EXPECT_EQ(CHAT_STATE_FAILED, seen_.LastState(id));
   EXPECT_TRUE(pump_->HasNoPendingTasks());

@@ -19,6 +19,7 @@ MsgPumpThread::MsgPumpThread(MsgPump* owner, int task_fd, double reconnect_inter
                              std::vector<std::u16string> leftovers)
     : owner_(owner),
       task_fd_(task_fd),
+      reconnect_interval_(reconnect_interval),
       loop_(ev_loop_new(EVFLAG_AUTO)),
       leftovers_(std::move(leftovers)) {
   ev_async_init(&stop_watcher_, OnStop);
@@ -75,21 +76,30 @@ void MsgPumpThread::OnSendTimer(struct ev_loop*, ev_timer* watcher, int) {
 }
 
 void MsgPumpThread::ArmSendTimer(const std::u16string& message_id, uint64_t number) {
+  // Sent again: what the broker said of an earlier attempt no longer counts.
+  refused_.erase(std::remove(refused_.begin(), refused_.end(), message_id), refused_.end());
   pending_sends_.push_back(PendingSend{message_id, GetTickCount(), number});
   CheckSendTimeouts();
 }
 
-bool MsgPumpThread::CancelSendTimer(const std::u16string& message_id) {
+bool MsgPumpThread::OnOwnEcho(const std::u16string& message_id) {
   if (message_id.empty()) return false;
   leftovers_.erase(std::remove(leftovers_.begin(), leftovers_.end(), message_id),
                    leftovers_.end());
   for (auto it = pending_sends_.begin(); it != pending_sends_.end(); ++it) {
-    if (it->message_id == message_id) {
+    if (it->message_id != message_id) continue;
+    if (!it->echoed) owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
+    // A refusal by another queue may still follow on the live connection.
+    if (it->number != 0)
+      it->echoed = true;
+    else
       pending_sends_.erase(it);
-      return true;
-    }
+    return false;
   }
-  return false;
+  auto refused = std::find(refused_.begin(), refused_.end(), message_id);
+  if (refused == refused_.end()) return false;
+  refused_.erase(refused);
+  return true;
 }
 
 bool MsgPumpThread::AnswersMayWait(DWORD now) const {
@@ -122,9 +132,10 @@ void MsgPumpThread::CheckSendTimeouts() {
     // Unsigned differences survive the tick count's wrap-around.
     const DWORD waited = now - pending_sends_[i].start;
     if (waited >= MsgPump::kSendTimeoutMs) {
-      const std::u16string id = pending_sends_[i].message_id;
+      const PendingSend pending = pending_sends_[i];
       pending_sends_.erase(pending_sends_.begin() + i);
-      owner_->OnSendTimeout(id);
+      // An echoed one is sent; only the broker's last word is late.
+      if (!pending.echoed) owner_->OnSendTimeout(pending.message_id);
       continue;
     }
     next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
@@ -146,19 +157,32 @@ void MsgPumpThread::CheckSendTimeouts() {
 }
 
 void MsgPumpThread::SettlePublished(uint64_t number, bool multiple, int32_t state) {
-  std::vector<std::u16string> settled;
+  std::vector<PendingSend> settled;
   for (auto it = pending_sends_.begin(); it != pending_sends_.end();) {
     if (it->number != 0 && (it->number == number || (multiple && it->number < number))) {
-      settled.push_back(it->message_id);
+      settled.push_back(*it);
       it = pending_sends_.erase(it);
     } else {
       ++it;
     }
   }
-  for (const std::u16string& id : settled) {
-    if (state == CHAT_STATE_SENT) owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
-    owner_->Settle(id, state);
+  if (!settled.empty()) retried_at_once_ = false;
+  for (const PendingSend& pending : settled) {
+    if (state == CHAT_STATE_SENT) {
+      // Its echo made it sent already.
+      if (pending.echoed) continue;
+      owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
+    } else {
+      Refused(pending.message_id);
+    }
+    owner_->Settle(pending.message_id, state);
   }
+}
+
+void MsgPumpThread::Refused(const std::u16string& message_id) {
+  // Its echo may still come, and must not make it sent.
+  refused_.push_back(message_id);
+  if (refused_.size() > kRefusedKept) refused_.erase(refused_.begin());
 }
 
 void MsgPumpThread::OnReturned(const BrokerConnection::Incoming& returned) {
@@ -168,6 +192,7 @@ void MsgPumpThread::OnReturned(const BrokerConnection::Incoming& returned) {
     if (!id.empty() && it->message_id == id) {
       LOG(WARNING) << "no queue took a message under " << returned.routing_key;
       pending_sends_.erase(it);
+      Refused(id);
       owner_->Settle(id, CHAT_STATE_FAILED);
       return;
     }
@@ -232,10 +257,12 @@ void MsgPumpThread::ReadDeliveries() {
   std::vector<uint64_t> tags;
   for (;;) {
     BrokerConnection::Incoming incoming;
-    switch (connection_->Read(MsgPump::kMaxBodySize, &incoming)) {
+    const BrokerConnection::ReadResult result =
+        connection_->Read(MsgPump::kMaxBodySize, &incoming);
+    switch (result) {
       case BrokerConnection::READ_FAILED:
         // What was read and not acknowledged comes again.
-        Disconnect();
+        ConnectionLost();
         return;
       case BrokerConnection::READ_NOTHING:
         break;
@@ -243,15 +270,22 @@ void MsgPumpThread::ReadDeliveries() {
         SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_SENT);
         break;
       case BrokerConnection::READ_REFUSED:
-        SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_FAILED);
-        break;
       case BrokerConnection::READ_RETURNED:
-        OnReturned(incoming);
+        // An echo read before the refusal is stored before it, so that the
+        // refusal has the last word.
+        if (!HandOver(&batch, &tags)) {
+          ConnectionLost();
+          return;
+        }
+        if (result == BrokerConnection::READ_REFUSED)
+          SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_FAILED);
+        else
+          OnReturned(incoming);
         break;
       case BrokerConnection::READ_OVERSIZE:
         LOG(WARNING) << "dropped a delivery larger than " << MsgPump::kMaxBodySize << " bytes";
         if (!HandOver(&batch, &tags) || !connection_->Ack(incoming.tag)) {
-          Disconnect();
+          ConnectionLost();
           return;
         }
         CountBacklog();
@@ -261,7 +295,7 @@ void MsgPumpThread::ReadDeliveries() {
         delivery.routing_key = std::move(incoming.routing_key);
         delivery.body = std::move(incoming.body);
         delivery.redelivered = incoming.redelivered;
-        CancelEchoedSend(delivery);
+        TakeOwnEcho(&delivery);
         batch.push_back(std::move(delivery));
         tags.push_back(incoming.tag);
         break;
@@ -270,7 +304,7 @@ void MsgPumpThread::ReadDeliveries() {
     const bool more = connection_->HasBufferedData();
     if (!more || batch.size() >= BrokerConnection::kPrefetch) {
       if (!HandOver(&batch, &tags)) {
-        Disconnect();
+        ConnectionLost();
         return;
       }
     }
@@ -305,7 +339,9 @@ bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<ui
     for (size_t i = 0; i < batch->size() && acked; ++i)
       if ((*batch)[i].done) acked = connection_->Ack((*tags)[i]);
   }
+  if (acked) owner_->AtStep(MsgPump::STEP_BATCH_ACKNOWLEDGED);
   if (all_done) {
+    retried_at_once_ = false;
     for (size_t i = 0; i < batch->size(); ++i) CountBacklog();
   }
   batch->clear();
@@ -313,21 +349,37 @@ bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<ui
   return all_done && acked;
 }
 
-void MsgPumpThread::CancelEchoedSend(const MsgPumpDelivery& delivery) {
+void MsgPumpThread::TakeOwnEcho(MsgPumpDelivery* delivery) {
   // Only the owner can publish under a key that starts with the owner's
   // uid, so nobody else can end the wait of a message still on its way.
   const std::string own = Int64ToString(LoginService::GetInstance()->user_id()) + ".";
-  if (delivery.routing_key.compare(0, own.size(), own) != 0) return;
+  if (delivery->routing_key.compare(0, own.size(), own) != 0) return;
   std::u16string id;
-  MsgPump::ExtractMessageId(delivery.body, &id);
-  if (CancelSendTimer(id)) owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
+  MsgPump::ExtractMessageId(delivery->body, &id);
+  delivery->echo_held = OnOwnEcho(id);
+}
+
+void MsgPumpThread::ConnectionLost() {
+  Disconnect();
+  // The broker is most likely still there, holding the confirmations and
+  // echoes of what waits: connect again at once, then on the timer. Only
+  // once until a connection has done some work, so that one that fails
+  // right away is not made again and again.
+  if (retried_at_once_) return;
+  retried_at_once_ = true;
+  ev_timer_stop(loop_, &reconnect_timer_);
+  ev_timer_set(&reconnect_timer_, 0.0, reconnect_interval_);
+  ev_timer_start(loop_, &reconnect_timer_);
 }
 
 void MsgPumpThread::Disconnect() {
   ev_io_stop(loop_, &amqp_watcher_);
   connection_.reset();
-  // Confirmations of that connection will never come: what waits for one
-  // now waits for its echo or its time.
+  // Confirmations of that connection will never come: what was echoed is
+  // sent, what waits for one now waits for its echo or its time.
+  pending_sends_.erase(std::remove_if(pending_sends_.begin(), pending_sends_.end(),
+                                      [](const PendingSend& pending) { return pending.echoed; }),
+                       pending_sends_.end());
   for (PendingSend& pending : pending_sends_) pending.number = 0;
   backlog_ = -1;
   CheckSendTimeouts();

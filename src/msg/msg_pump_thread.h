@@ -3,15 +3,11 @@
 // repeating timer connects again whenever there is no connection.
 //
 // It also keeps the owner's published messages until the broker settles
-// them: a confirmation (or the message's echo) makes one sent, a refusal or
-// a return makes it failed, and one still unconfirmed after
-// MsgPump::kSendTimeoutMs fails then. Their times run on the platform's tick
+// them, by the rules in msg_pump.h. Their times run on the platform's tick
 // count (so a virtual clock drives them too) and are checked when the
 // earliest is due, whenever a task wakes the loop and after each batch of
-// reads. Messages an earlier run left sending are settled too: sent when
-// their echo comes, failed once the deliveries the queue held when
-// consuming began have all been read without it (or when no consuming
-// connection came within the time-out).
+// reads. Messages an earlier run left sending fail when no consuming
+// connection came within the time-out, too.
 //
 // Owned by MsgPump and made, started, stopped and deleted on the UI
 // thread; everything else runs on the thread itself.
@@ -51,9 +47,11 @@ class MsgPumpThread : public base::Thread {
   // connection (0: it was not published) and waits MsgPump::kSendTimeoutMs
   // for the broker's confirmation.
   void ArmSendTimer(const std::u16string& message_id, uint64_t number);
-  // Pump thread: the echo of `message_id` came; its wait ends. True when
-  // it was waiting for its confirmation.
-  bool CancelSendTimer(const std::u16string& message_id);
+  // Pump thread: the echo of the owner's `message_id` came, and makes it
+  // sent; a refusal that still comes on the live connection makes it
+  // failed again. True when the echo is to leave the stored row as it is:
+  // the broker refused the message before.
+  bool OnOwnEcho(const std::u16string& message_id);
 
  protected:
   void ThreadMain() override;
@@ -72,7 +70,12 @@ class MsgPumpThread : public base::Thread {
     // Its number on the live connection; 0 when its confirmation cannot
     // come (not published, or the connection went).
     uint64_t number;
+    // Its echo came (it is sent) before the broker's confirmation or
+    // refusal.
+    bool echoed = false;
   };
+  // How many refused ids are remembered for their echoes.
+  static constexpr size_t kRefusedKept = 64;
 
   // Fails every send whose time is up, then sets the timer for the next.
   void CheckSendTimeouts();
@@ -84,8 +87,11 @@ class MsgPumpThread : public base::Thread {
   void SettlePublished(uint64_t number, bool multiple, int32_t state);
   // A mandatory publish came back: no queue took it.
   void OnReturned(const BrokerConnection::Incoming& returned);
-  // Ends the wait of the owner's message that `delivery` brings back.
-  void CancelEchoedSend(const MsgPumpDelivery& delivery);
+  // Sets `echo_held` of a delivery that brings back an owner's message
+  // (see OnOwnEcho).
+  void TakeOwnEcho(MsgPumpDelivery* delivery);
+  // The broker refused `message_id` (a refusal or a return).
+  void Refused(const std::u16string& message_id);
   // One delivery of the queue's backlog was read; at its end the leftovers
   // whose echo did not come fail.
   void CountBacklog();
@@ -101,9 +107,13 @@ class MsgPumpThread : public base::Thread {
   void ReadDeliveries();
   // Drops the connection; the timer makes a new one.
   void Disconnect();
+  // The connection broke or is given up: drops it and connects again at
+  // once.
+  void ConnectionLost();
 
   MsgPump* const owner_;
   const int task_fd_;
+  const double reconnect_interval_;
   struct ev_loop* loop_;
   ev_async stop_watcher_;
   ev_io task_watcher_;
@@ -112,6 +122,10 @@ class MsgPumpThread : public base::Thread {
   ev_timer send_timer_;
   std::vector<PendingSend> pending_sends_;
   std::vector<std::u16string> leftovers_;
+  // The owner's messages the broker refused on this run, whose echo (from
+  // a queue that did take them) must not make them sent; the latest
+  // kRefusedKept.
+  std::vector<std::u16string> refused_;
   // Tick count when the thread started: the leftovers' time-out runs from
   // there while no connection consumes.
   DWORD started_ = 0;
@@ -121,6 +135,9 @@ class MsgPumpThread : public base::Thread {
   std::unique_ptr<BrokerConnection> connection_;
   // Set while CheckSendTimeouts reads what came before failing sends.
   bool reading_answers_ = false;
+  // A lost connection was made again at once, and no connection has
+  // acknowledged a delivery or had a publish settled since.
+  bool retried_at_once_ = false;
 };
 
 #endif  // WUZO_MSG_MSG_PUMP_THREAD_H_

@@ -7,11 +7,13 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -25,6 +27,7 @@
 #include "base/values.h"
 #include "broker/test_broker.h"
 #include "gtest/gtest.h"
+#include "msg/broker_connection.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
 #include "platform/kernel/clock.h"
@@ -152,6 +155,28 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     return facts;
   }
 
+  // Has the broker close every connection of the owner's, as an operator
+  // (or a broker restart) would.
+  void CloseOwnersConnections() {
+    std::string command = "rabbitmqctl -q -n '" + Node() + "' close_all_user_connections '" +
+                          alice_.token + "' 'test closes it' >/dev/null 2>&1";
+    ASSERT_EQ(0, system(command.c_str()));
+  }
+
+  // The owner's own message `id` to bob, stored as sending and then failed
+  // as a time-out or a pump without a thread leaves it.
+  ChatMessage FailedOwnMessage(const std::u16string& id) {
+    ChatMessage message;
+    message.id = id;
+    message.sender_id = alice_.uid;
+    message.conversation_id = UTF8ToWide(Uid(bob_.uid));
+    message.content = u"hello again";
+    EXPECT_TRUE(MsgManager().AddMessage(message));
+    EXPECT_TRUE(MsgManager().MarkMessageFailed(id));
+    EXPECT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, WideToUTF8(id)));
+    return message;
+  }
+
   // The "received" receipts bob got so far, by message id.
   bool BobGotReceiptFor(const std::string& id, int timeout_ms = kWaitMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -242,6 +267,69 @@ TEST_F(MsgPumpTest, OwnMessageEchoMarksItSent) {
   EXPECT_EQ("hello bob", text);
 }
 
+TEST_F(MsgPumpTest, AFailedMessageSentAgainIsSendingUntilTheBrokerSettlesIt) {
+  // Sent while no pump thread ran: it failed at once.
+  const std::u16string bob = UTF8ToWide(Uid(bob_.uid));
+  EXPECT_FALSE(pump_->SendMessage(bob, u"once more", CHAT_FILE_TEXT, u"", u"again"));
+  ASSERT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, "again"));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  // The bubble sends it again under its own id.
+  EXPECT_TRUE(pump_->SendMessage(bob, u"once more", CHAT_FILE_TEXT, u"", u"again"));
+  EXPECT_EQ(CHAT_STATE_SENDING, StoredState(alice_.uid, "again"));
+  EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, "again") == CHAT_STATE_SENT; }));
+  std::string key;
+  std::unique_ptr<DictionaryValue> received = BobReceives(&key);
+  ASSERT_TRUE(received);
+  std::string id;
+  EXPECT_TRUE(received->GetString(u"data.id", &id));
+  EXPECT_EQ("again", id);
+  EXPECT_EQ(1, RowCount());
+}
+
+TEST_F(MsgPumpTest, TheEchoOfAFailedOwnMessageMakesItSent) {
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  ChatMessage message = FailedOwnMessage(u"late");
+  bool published = false;
+  ASSERT_TRUE(pump_->PostTask(std::make_unique<PublishTask>(
+      Uid(alice_.uid) + "." + Uid(bob_.uid), MsgPump::BuildMessageBody(message), &published)));
+  EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, "late") == CHAT_STATE_SENT; }));
+  EXPECT_TRUE(published);
+}
+
+TEST_F(MsgPumpTest, ALostConnectionIsMadeAgainAtOnce) {
+  if (Node().empty()) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
+  // Far beyond this test: only an attempt at once brings the connection back.
+  pump_->SetReconnectIntervalForTesting(3600);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  ASSERT_NO_FATAL_FAILURE(CloseOwnersConnections());
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "after-loss", alice_.uid)));
+  EXPECT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "after-loss") != 0; }));
+}
+
+TEST_F(MsgPumpTest, AMessageTheStoreRefusesIsDroppedAloneAndAcknowledged) {
+  if (Node().empty()) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
+  int refusals = 0;
+  pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+    if (step == MsgPump::STEP_DELIVERY_REFUSED) ++refusals;
+  });
+  // Waiting together in the queue, they come in one batch: first the
+  // owner's own message to a receiver that is no uid (it has no
+  // conversation), then bob's.
+  BrokerPeer alice_phone;
+  ASSERT_TRUE(alice_phone.Connect(alice_.token, alice_.secret)) << alice_phone.error();
+  std::string nowhere = Sms(alice_.uid, "nowhere", bob_.uid);
+  nowhere.replace(nowhere.find("\"receiver\":[{\"id\":") + 18, Uid(bob_.uid).size(), "\"x\"");
+  ASSERT_TRUE(alice_phone.Publish(Uid(alice_.uid) + "." + Uid(bob_.uid), nowhere));
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "beside", alice_.uid)));
+  ASSERT_TRUE(pump_->Start());
+  ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "beside") != 0; }));
+  EXPECT_TRUE(BobGotReceiptFor("beside"));
+  EXPECT_EQ(1, RowCount());
+  EXPECT_EQ(0, refusals);
+  EXPECT_TRUE(pump_->Stop());
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+}
+
 TEST_F(MsgPumpTest, ReadReceiptReachesThePeer) {
   ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
   ASSERT_TRUE(pump_->PostReadReceipt(bob_.uid));
@@ -289,10 +377,7 @@ TEST_F(MsgPumpTest, ConnectionClosedByTheBrokerComesBackWithoutLoss) {
   if (!node || !*node) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
   pump_->SetReconnectIntervalForTesting(0.2);
   ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
-  std::string command = std::string("rabbitmqctl -q -n '") + node +
-                        "' close_all_user_connections '" + alice_.token +
-                        "' 'test closes it' >/dev/null 2>&1";
-  ASSERT_EQ(0, system(command.c_str()));
+  ASSERT_NO_FATAL_FAILURE(CloseOwnersConnections());
   ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "while-away", alice_.uid)));
   ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "while-away") != 0; }));
 }
@@ -342,6 +427,7 @@ bool StepNamed(const std::string& name, MsgPump::Step* step) {
       {"arrived", MsgPump::STEP_DELIVERY_ARRIVED},
       {"stored", MsgPump::STEP_DELIVERY_STORED},
       {"receipt", MsgPump::STEP_RECEIPT_PUBLISHED},
+      {"acknowledged", MsgPump::STEP_BATCH_ACKNOWLEDGED},
       {"publishing", MsgPump::STEP_MESSAGE_PUBLISHING},
       {"confirmed", MsgPump::STEP_SEND_CONFIRMED},
   };
@@ -354,29 +440,34 @@ bool StepNamed(const std::string& name, MsgPump::Step* step) {
   return false;
 }
 
-// Ends this process at `step`, or nowhere for "live".
-bool DieAt(const std::string& name) {
-  MsgPump::Step step;
-  if (name == "live") return true;
-  if (!StepNamed(name, &step)) return false;
-  MsgPump::GetInstance()->SetStepHookForTesting([step](MsgPump::Step reached) {
-    if (reached == step) raise(SIGKILL);
+// Ends this process at `step`, or nowhere for "live". `acknowledged`, when
+// given, is set once a batch was acknowledged.
+bool DieAt(const std::string& name, std::atomic<bool>* acknowledged = nullptr) {
+  MsgPump::Step step = MsgPump::STEP_DELIVERY_ARRIVED;
+  const bool live = name == "live";
+  if (!live && !StepNamed(name, &step)) return false;
+  MsgPump::GetInstance()->SetStepHookForTesting([=](MsgPump::Step reached) {
+    if (!live && reached == step) raise(SIGKILL);
+    if (acknowledged && reached == MsgPump::STEP_BATCH_ACKNOWLEDGED) *acknowledged = true;
   });
   return true;
 }
 
 // A phone of its own process: logs in from the program folder it is given
-// and runs the pump until (sender, id) is stored, ended at the step named
-// by its third argument ("live": never).
+// and runs the pump until (sender, id) is stored and a batch was
+// acknowledged (a message stored by an earlier run comes again, and is
+// confirmed to its sender once more), ended at the step named by its third
+// argument ("live": never).
 WUZO_CHILD_MAIN(pump_phone) {
   if (argc != 4) return 2;
   base::AtExitManager at_exit;
   const int64_t sender = atoll(argv[1]);
   const std::string id = argv[2];
-  if (!DieAt(argv[3])) return 2;
+  std::atomic<bool> acknowledged{false};
+  if (!DieAt(argv[3], &acknowledged)) return 2;
   if (!MsgPump::GetInstance()->Start()) return 3;
   bool stored = RunUntil([&] {
-    return msg_testing::LoggedInPhoneTest::StoredState(sender, id) != 0;
+    return acknowledged && msg_testing::LoggedInPhoneTest::StoredState(sender, id) != 0;
   });
   MsgPump::GetInstance()->Stop();
   return stored ? 0 : 4;
@@ -408,6 +499,16 @@ TEST_F(MsgPumpTest, ClientKilledBeforeAcknowledgingStillConfirmsTheMessageToItsS
     EXPECT_TRUE(BobGotReceiptFor(id));
   }
   EXPECT_EQ(3, RowCount());
+}
+
+TEST_F(MsgPumpTest, ClientKilledRightAfterAcknowledgingHasConfirmedTheMessageToItsSender) {
+  std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", Folder()}};
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "acked", alice_.uid)));
+  EXPECT_EQ(128 + SIGKILL,
+            wuzo_testing::RunChild("pump_phone", {Uid(bob_.uid), "acked", "acknowledged"}, env));
+  EXPECT_EQ(CHAT_STATE_RECEIVED, StoredState(bob_.uid, "acked"));
+  // Nothing comes again to be confirmed later: the receipt went out first.
+  EXPECT_TRUE(BobGotReceiptFor("acked"));
 }
 
 // A phone of its own process that sends one message to the given peer once
@@ -536,6 +637,150 @@ TEST_F(MsgPumpBacklogTest, AnAnswerThatCameWhileThePumpWasBusyCountsBeforeTheTim
   EXPECT_TRUE(answer_came);
   EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "first"));
   EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "second"));
+}
+
+// Records the states the observers are told for each message id.
+class StateRecorder : public MsgPumpObserver {
+ public:
+  std::map<std::u16string, std::vector<int32_t>> states;
+  void OnMessage(const ChatMessage& message) override {
+    states[message.id].push_back(message.state);
+  }
+  void OnReceipt(const RogerReceipt&) override {}
+  void OnAboutMe(const int32_t&) override {}
+  void OnSendTimeout(const std::u16string& id) override {
+    states[id].push_back(CHAT_STATE_FAILED);
+  }
+};
+
+TEST_F(MsgPumpTest, TheBrokersWordSettlesASend) {
+  // Carol's queue refuses whatever is routed to it; the owner's own queue
+  // takes the echo all the same.
+  BrokerIdentity carol;
+  ASSERT_TRUE(TestBroker::NewIdentity(&carol));
+  BrokerPeer carol_setup;
+  ASSERT_TRUE(carol_setup.Connect(carol.token, carol.secret)) << carol_setup.error();
+  ASSERT_TRUE(carol_setup.BindRefusingAll(carol)) << carol_setup.error();
+  struct Case {
+    const char* id;
+    int64_t receiver;
+    int state;
+  } cases[] = {
+      {"to-bob", bob_.uid, CHAT_STATE_SENT},
+      {"to-carol", carol.uid, CHAT_STATE_FAILED},
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    pump_->SendMessage(UTF8ToWide(Uid(c.receiver)), u"hello", CHAT_FILE_TEXT, u"",
+                       UTF8ToWide(c.id));
+    EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, c.id) != CHAT_STATE_SENDING; }));
+    // The echo, queued before this, has come too by the time this does.
+    int before = about_me_.count;
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), R"({"kind":"aboutme","data":1})"));
+    ASSERT_TRUE(RunUntil([&] { return about_me_.count > before; }));
+    EXPECT_EQ(c.state, StoredState(alice_.uid, c.id));
+  }
+}
+
+// Fails the store connection's next `count` commits (the commit itself, not
+// a statement before it).
+class FailingCommits {
+ public:
+  FailingCommits(sql::Connection* db, int count) : db_(db->db()), left_(count) {
+    sqlite3_commit_hook(db_, &FailingCommits::OnCommit, this);
+  }
+  ~FailingCommits() { sqlite3_commit_hook(db_, nullptr, nullptr); }
+  int failed() const { return failed_; }
+
+ private:
+  static int OnCommit(void* self) {
+    auto* failing = static_cast<FailingCommits*>(self);
+    if (failing->left_ == 0) return 0;
+    --failing->left_;
+    ++failing->failed_;
+    return 1;
+  }
+  sqlite3* const db_;
+  int left_;
+  int failed_ = 0;
+};
+
+TEST_F(MsgPumpTest, ABatchWhoseCommitFailsComesAgainAndIsStoredOnce) {
+  if (Node().empty()) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
+  pump_->SetReconnectIntervalForTesting(0.2);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  FailingCommits failing(pump_->store_database_for_testing(), 1);
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "c1", alice_.uid)));
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "c2", alice_.uid)));
+  ASSERT_TRUE(RunUntil([&] {
+    return StoredState(bob_.uid, "c1") != 0 && StoredState(bob_.uid, "c2") != 0;
+  }));
+  EXPECT_EQ(1, failing.failed());
+  EXPECT_TRUE(BobGotReceiptFor("c1"));
+  EXPECT_TRUE(BobGotReceiptFor("c2"));
+  EXPECT_TRUE(pump_->Stop());
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+}
+
+TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsStored) {
+  if (Node().empty()) GTEST_SKIP() << "WUZO_BROKER_NODE is unset";
+  sql::Connection* store = pump_->store_database_for_testing();
+  // The database fails the first one's row once (not for what it holds).
+  ASSERT_TRUE(store->Execute(
+      "CREATE TEMP TRIGGER fail_once BEFORE INSERT ON main.chat_message "
+      "WHEN NEW.id='fails' BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
+  int refusals = 0;
+  pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+    if (step == MsgPump::STEP_DELIVERY_REFUSED && refusals++ == 0)
+      EXPECT_TRUE(store->Execute("DROP TRIGGER temp.fail_once"));
+  });
+  pump_->SetReconnectIntervalForTesting(0.2);
+  // Waiting together, they come in one batch.
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "fails", alice_.uid)));
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "stores", alice_.uid)));
+  ASSERT_TRUE(pump_->Start());
+  ASSERT_TRUE(RunUntil([&] {
+    return StoredState(bob_.uid, "fails") != 0 && StoredState(bob_.uid, "stores") != 0;
+  }));
+  EXPECT_LE(1, refusals);
+  EXPECT_TRUE(BobGotReceiptFor("fails"));
+  EXPECT_TRUE(BobGotReceiptFor("stores"));
+  EXPECT_TRUE(pump_->Stop());
+  EXPECT_EQ(2, RowCount());
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+}
+
+TEST_F(MsgPumpTest, AnEchoAtTheEndOfALongBacklogMakesTheMessageAKilledRunLeftSendingSent) {
+  // A killed run left the message sending; its echo waits in the queue
+  // behind more deliveries than one batch holds.
+  ChatMessage left;
+  left.id = u"left";
+  left.sender_id = alice_.uid;
+  left.conversation_id = UTF8ToWide(Uid(bob_.uid));
+  left.content = u"before the kill";
+  ASSERT_TRUE(MsgManager().AddMessage(left));
+  constexpr int kBacklog = 100;
+  static_assert(kBacklog > BrokerConnection::kPrefetch, "one batch would hold it");
+  for (int i = 0; i < kBacklog; ++i)
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
+  BrokerPeer alice_phone;
+  ASSERT_TRUE(alice_phone.Connect(alice_.token, alice_.secret)) << alice_phone.error();
+  ASSERT_TRUE(alice_phone.Publish(Uid(alice_.uid) + "." + Uid(bob_.uid),
+                                  MsgPump::BuildMessageBody(left)));
+  StateRecorder seen;
+  pump_->AddObserver(&seen);
+  ASSERT_TRUE(pump_->Start());
+  const bool settled =
+      RunUntil([&] { return StoredState(alice_.uid, "left") != CHAT_STATE_SENDING; });
+  pump_->RemoveObserver(&seen);
+  EXPECT_TRUE(pump_->Stop());
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "left"));
+  EXPECT_EQ(0, std::count(seen.states[u"left"].begin(), seen.states[u"left"].end(),
+                          CHAT_STATE_FAILED))
+      << "shown failed before its echo came";
 }
 
 // The owner's queue as the service made it before the phone first comes

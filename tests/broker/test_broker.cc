@@ -143,9 +143,26 @@ bool BrokerPeer::Connect(const std::string& token, const std::string& secret) {
 }
 
 bool BrokerPeer::Bind(const BrokerIdentity& identity, bool durable) {
+  return DeclareAndBind(identity, durable, amqp_empty_table);
+}
+
+bool BrokerPeer::BindRefusingAll(const BrokerIdentity& identity) {
+  amqp_table_entry_t entries[2];
+  entries[0].key = amqp_cstring_bytes("x-max-length");
+  entries[0].value.kind = AMQP_FIELD_KIND_I32;
+  entries[0].value.value.i32 = 0;
+  entries[1].key = amqp_cstring_bytes("x-overflow");
+  entries[1].value.kind = AMQP_FIELD_KIND_UTF8;
+  entries[1].value.value.bytes = amqp_cstring_bytes("reject-publish");
+  amqp_table_t arguments = {2, entries};
+  return DeclareAndBind(identity, true, arguments);
+}
+
+bool BrokerPeer::DeclareAndBind(const BrokerIdentity& identity, bool durable,
+                                amqp_table_t arguments) {
   if (!channel_open_) return false;
   amqp_bytes_t queue = amqp_cstring_bytes(identity.qname.c_str());
-  amqp_queue_declare(connection_, 1, queue, 0, durable ? 1 : 0, 0, 0, amqp_empty_table);
+  amqp_queue_declare(connection_, 1, queue, 0, durable ? 1 : 0, 0, 0, arguments);
   if (!Check(amqp_get_rpc_reply(connection_), "queue.declare")) return false;
   std::string key = identity.relay ? "#" : "#." + std::to_string(identity.uid) + ".#";
   amqp_queue_bind(connection_, 1, queue, amqp_cstring_bytes(kExchange),

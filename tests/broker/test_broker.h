@@ -67,6 +67,10 @@ class BrokerPeer {
   // it with "#.<uid>.#" ("#" for the relay), so that messages wait there
   // for whoever consumes it.
   bool Bind(const BrokerIdentity& identity, bool durable = true);
+  // Bind, with a queue that holds nothing and refuses every publish routed
+  // to it (x-max-length 0, x-overflow "reject-publish"): a publisher in
+  // confirm mode gets a refusal for it.
+  bool BindRefusingAll(const BrokerIdentity& identity);
   // Bind, then consume the queue without acknowledgements.
   bool Listen(const BrokerIdentity& identity);
   // Publishes and then makes a round trip, so that a refusal of the
@@ -90,6 +94,7 @@ class BrokerPeer {
 
  private:
   bool Check(amqp_rpc_reply_t reply, const char* what);
+  bool DeclareAndBind(const BrokerIdentity& identity, bool durable, amqp_table_t arguments);
   // basic.publish of a persistent text body to "wuzo_im".
   bool SendPublish(const std::string& routing_key, const std::string& body);
   void Close();

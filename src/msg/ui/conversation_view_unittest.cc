@@ -196,6 +196,15 @@ TEST_F(ConversationViewTest, PumpNoticesChangeOnlyThisConversationsRows) {
   // A read row stays read whatever late notice comes for it.
   view_->OnMessage(Message(u"sent", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"b"));
   EXPECT_EQ((std::vector<int32_t>{1, 4, 5, 5}), States());
+
+  // The late echo of the failed message: the broker routed it after all.
+  view_->OnMessage(Message(u"failed", kOwner, CHAT_STATE_RECEIVED, BaseTime() + 2, u"c"));
+  EXPECT_EQ((std::vector<int32_t>{1, 2, 5, 5}), States());
+
+  // The broker's refusal after the echo fails it again; a read row stays.
+  view_->OnMessage(Message(u"failed", kOwner, CHAT_STATE_FAILED, BaseTime() + 2, u"c"));
+  view_->OnMessage(Message(u"sent", kOwner, CHAT_STATE_FAILED, BaseTime() + 1, u"b"));
+  EXPECT_EQ((std::vector<int32_t>{1, 4, 5, 5}), States());
 }
 
 TEST_F(ConversationViewTest, OkSendsTheTypedTextAndAnEmptyInputSendsNothing) {
