@@ -7,21 +7,14 @@
 #include <set>
 #include <utility>
 
+#include "tools/layer_table.h"
+
 namespace tools {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each folder of src/ with its layer, lowest first.
-const struct {
-  const char* folder;
-  int layer;
-} kFolders[] = {
-    {"platform", 0}, {"gfx_kit", 0}, {"base", 1},    {"app", 2},      {"views", 3},
-    {"layout", 4},   {"http", 5},    {"utils", 5},   {"tools", 5},    {"client", 6},
-    {"contact", 7},  {"msg", 8},     {"tweet", 8},   {"shell", 9},    {"installhook", 9},
-};
 const char kShellFolder[] = "shell";
 // The subsystems whose ui/ folders belong to the shell's layer.
 const char* const kScreenOwners[] = {"contact", "msg", "tweet"};
@@ -30,9 +23,30 @@ const char kTestHelpersFolder[] = "testing";
 
 const int kNoLayer = -1;
 
+// The folders of each layer of the build's table, lowest first.
+const std::vector<std::vector<std::string>>& Layers() {
+  static const std::vector<std::vector<std::string>> layers = [] {
+    std::vector<std::vector<std::string>> result;
+    for (const std::string& entry : LayerTable()) {
+      std::vector<std::string> folders;
+      std::string::size_type start = 0;
+      for (std::string::size_type comma; (comma = entry.find(',', start)) != std::string::npos;
+           start = comma + 1)
+        folders.push_back(entry.substr(start, comma - start));
+      folders.push_back(entry.substr(start));
+      result.push_back(folders);
+    }
+    return result;
+  }();
+  return layers;
+}
+
 int LayerOfFolder(const std::string& folder) {
-  for (const auto& entry : kFolders) {
-    if (folder == entry.folder) return entry.layer;
+  const auto& layers = Layers();
+  for (size_t layer = 0; layer < layers.size(); ++layer) {
+    for (const std::string& name : layers[layer]) {
+      if (folder == name) return static_cast<int>(layer);
+    }
   }
   return kNoLayer;
 }
@@ -40,9 +54,7 @@ int LayerOfFolder(const std::string& folder) {
 // "http/utils/tools", say.
 std::string LayerName(int layer) {
   std::string name;
-  for (const auto& entry : kFolders) {
-    if (entry.layer == layer) name += (name.empty() ? "" : "/") + std::string(entry.folder);
-  }
+  for (const std::string& folder : Layers().at(layer)) name += (name.empty() ? "" : "/") + folder;
   return name;
 }
 
@@ -130,8 +142,9 @@ class Tree {
     return highest;
   }
 
-  void Check(std::vector<std::string>* problems) {
+  void Check(std::vector<std::string>* problems, IncludeCounts* counts) {
     std::set<std::string> reported_folders;
+    counts->files = static_cast<int>(files_.size());
     for (const auto& [path, file] : files_) {
       if (!file.folder.empty() && file.layer == kNoLayer) {
         if (reported_folders.insert(file.folder).second)
@@ -139,6 +152,7 @@ class Tree {
         continue;
       }
       if (file.layer == kNoLayer) continue;
+      counts->includes += static_cast<int>(file.includes.size());
       for (const Include& include : file.includes) {
         const std::string target = Resolve(path, include.text);
         if (target.empty()) continue;
@@ -176,15 +190,17 @@ class Tree {
 
 }  // namespace
 
-bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems) {
+bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems,
+                        IncludeCounts* counts) {
   std::error_code error;
   if (!fs::is_directory(fs::path(root) / "src", error)) {
     problems->push_back(root + ": no src folder");
     return false;
   }
+  IncludeCounts unused;
   Tree tree(root);
   tree.Read();
-  tree.Check(problems);
+  tree.Check(problems, counts ? counts : &unused);
   return true;
 }
 
