@@ -11,6 +11,7 @@
 #include "layout/navigation_view.h"
 #include "views/screen_metrics.h"
 #include "views/widget/root_view.h"
+#include "views/window/window.h"
 
 namespace contact {
 namespace {
@@ -63,8 +64,9 @@ void SyncProgressView::OnSyncFinished(LPARAM result) {
 
 namespace {
 
-shell::WuzoWindow* MainWindow() {
-  return dynamic_cast<shell::WuzoWindow*>(views::GetCurrentTopWindow());
+// The main window hands the synchronisation's messages on.
+shell::SyncObserverHost* MainWindow() {
+  return dynamic_cast<shell::SyncObserverHost*>(views::GetCurrentTopWindow());
 }
 
 }  // namespace
@@ -79,7 +81,8 @@ int RunSyncOverlay(views::View* page) {
     LOG(ERROR) << "no main window to watch the synchronisation";
     return -1;
   }
-  shell::WuzoWindow* main_window = MainWindow();
+  shell::SyncObserverHost* main_window = MainWindow();
+  views::Window* top_window = views::GetCurrentTopWindow();
   layout::NavigationView* navigation = layout::FindNavigationView(page);
   auto overlay = std::make_unique<SyncProgressView>();
   main_window->set_sync_observer(overlay.get());
@@ -89,7 +92,7 @@ int RunSyncOverlay(views::View* page) {
   page->SchedulePaint();
   if (views::RootView* root = page->GetRootView())
     root->PaintNow();
-  UpdateWindow(main_window->GetNativeWindow());
+  UpdateWindow(top_window->GetNativeWindow());
   return result;
 }
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "shell/wuzo_window.h"
+#include "page_kit/sync_observer.h"
 #include "views/view.h"
 
 namespace layout {
