@@ -35,10 +35,7 @@
 #include "platform/kernel/clock.h"
 #include "platform/display/screen.h"
 #include "platform/user/input.h"
-#include "shell/login_gate_pages.h"
-#include "shell/stage_windows.h"
-#include "shell/subsystem_hooks.h"
-#include "shell/wuzo_window.h"
+#include "page_kit/subsystem_account_hooks.h"
 #include "testing/child_process.h"
 #include "testing/client_setup.h"
 #include "testing/signed_in_service_test.h"
@@ -46,7 +43,7 @@
 #include "views/controls/button/button.h"
 #include "platform/storage/file_test_support.h"
 #include "views/screen_metrics.h"
-#include "views/window/client_view.h"
+#include "views/window/window_win.h"
 
 namespace shell_testing {
 
@@ -100,60 +97,11 @@ inline bool TapListRow(layout::ListView* list, const std::u16string& name) {
   return false;
 }
 
-// The main page's login page in a page child: it ends its run as soon as it
-// is shown, as a user who leaves it does, so a logout cannot hold the child
-// in a login form nobody fills in.
-class LeftLoginPage : public views::View {
- public:
-  void ViewHierarchyChanged(bool is_add, views::View*, views::View* child) override {
-    if (is_add && child == this)
-      base::MessageLoop::current()->PostTask(FROM_HERE, new base::QuitTask);
-  }
-};
-
 // The child side. `server_url` is the parent's fake service; empty leaves
-// the client unconfigured. With `main_window` the pages go on the program's
-// own main window (the one synchronisations report to) instead of a plain
-// window with a page stack.
+// the client unconfigured.
 class PageChild {
  public:
-  explicit PageChild(const std::string& server_url, bool main_window = false) {
-    // As the program does first, in every mode.
-    shell::RegisterSubsystemHooks();
-    views::InitScreenMetrics();
-    EnsureResourceBundleForTesting();
-    if (!server_url.empty()) {
-      wuzo_testing::ConfigureClient(wuzo_testing::SignedInServiceTest::kConsumerKey,
-                                    wuzo_testing::SignedInServiceTest::kConsumerSecret,
-                                    server_url, "");
-      // The saved login is restored on the UI thread, as at a program start.
-      LoginService::GetInstance();
-    }
-    if (main_window) {
-      // The main page's gate neither waits on a login form nor starts the
-      // phone contacts' import, which would hold the busy bit the pages
-      // under test refuse on.
-      shell::LoginGatePages& pages = shell::CurrentLoginGatePages();
-      pages.create_login_page = [] { return new LeftLoginPage; };
-      pages.start_local_sync_once = [](views::View*) {};
-      main_window_ = shell::CreateMainWindow();
-      // Full screen with its own status bar, as the program shows it when
-      // the profile says so; the message boxes follow the same setting.
-      Profile::SetFullScreen(1);
-      main_window_->SetFullscreen(true);
-      main_window_->Show();
-      main_hwnd_ = main_window_->GetNativeWindow();
-      views::SetCurrentTopWindow(main_window_);
-      navigation_ = static_cast<shell::MainContentsView*>(
-                        main_window_->GetClientView()->contents_view())->navigation_view();
-    } else {
-      window_ = std::make_unique<layout::PageStackTestWindow>();
-      // What the main window shows behind its pages.
-      window_->contents()->SetBackground(views::Background::CreateSolidBackground(0xFFF2F3F4));
-      navigation_ = window_->navigation();
-    }
-    platform::RunUntilIdle();
-  }
+  explicit PageChild(const std::string& server_url) : PageChild(server_url, nullptr) {}
   ~PageChild() {
     window_.reset();
     if (main_window_ && IsWindow(main_hwnd_)) {
@@ -212,11 +160,46 @@ class PageChild {
                                    std::to_string(platform::ScreenHeight()) + ".png");
   }
 
+ protected:
+  // A window of the program's own that holds the pages instead of the plain
+  // one, and its page stack. The child closes the window when it ends.
+  struct MainWindow {
+    views::WindowWin* window = nullptr;
+    layout::NavigationView* navigation = nullptr;
+  };
+  // With `make_main_window`, the pages go on the window it makes (shown and
+  // made the current top window) instead of a plain window with a page stack.
+  PageChild(const std::string& server_url, MainWindow (*make_main_window)()) {
+    // As the program does first, in every mode.
+    shell::RegisterSubsystemAccountHooks();
+    views::InitScreenMetrics();
+    EnsureResourceBundleForTesting();
+    if (!server_url.empty()) {
+      wuzo_testing::ConfigureClient(wuzo_testing::SignedInServiceTest::kConsumerKey,
+                                    wuzo_testing::SignedInServiceTest::kConsumerSecret,
+                                    server_url, "");
+      // The saved login is restored on the UI thread, as at a program start.
+      LoginService::GetInstance();
+    }
+    if (make_main_window) {
+      const MainWindow main = make_main_window();
+      main_window_ = main.window;
+      main_hwnd_ = main_window_->GetNativeWindow();
+      navigation_ = main.navigation;
+    } else {
+      window_ = std::make_unique<layout::PageStackTestWindow>();
+      // What the main window shows behind its pages.
+      window_->contents()->SetBackground(views::Background::CreateSolidBackground(0xFFF2F3F4));
+      navigation_ = window_->navigation();
+    }
+    platform::RunUntilIdle();
+  }
+
  private:
   base::AtExitManager at_exit_;
   layout::IdleMessageLoop loop_;
   std::unique_ptr<layout::PageStackTestWindow> window_;
-  shell::WuzoWindow* main_window_ = nullptr;
+  views::WindowWin* main_window_ = nullptr;
   HWND main_hwnd_ = nullptr;
   layout::NavigationView* navigation_ = nullptr;
 };

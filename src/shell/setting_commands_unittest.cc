@@ -25,6 +25,7 @@
 #include "shell/account_upgrade_views.h"
 #include "shell/branding.h"
 #include "shell/companion_service.h"
+#include "shell/main_page_child.h"
 #include "shell/main_view.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
@@ -38,7 +39,7 @@
 namespace shell {
 namespace {
 
-using shell_testing::PageChild;
+using shell_testing::MainPageChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
@@ -67,7 +68,7 @@ WUZO_CHILD_MAIN(setting_commands) {
   const std::string errors = out + "/stderr.txt";
   if (!std::freopen(errors.c_str(), "w", stderr)) return 3;
   alarm(120);
-  PageChild child(argv[2], true);
+  MainPageChild child(argv[2]);
   Profile* profile = Profile::GetInstance();
   profile->InitThemeProvider();
   // The partner's build: its button shows.

@@ -22,7 +22,7 @@
 #include "layout/screen_test_util.h"
 #include "layout/progress_view.h"
 #include "shell/message_box_answerer.h"
-#include "shell/page_test_child.h"
+#include "shell/main_page_child.h"
 #include "testing/child_process.h"
 #include "testing/signed_in_service_test.h"
 
@@ -41,7 +41,7 @@ WUZO_CHILD_MAIN(sync_page) {
   const std::string out = argv[1];
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::PageChild child(argv[2], true);
+  shell_testing::MainPageChild child(argv[2]);
   shell_testing::MessageBoxAnswerer boxes;
   auto* page = new SyncView;
   child.Push(page);

@@ -27,10 +27,9 @@
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/ui/conversation_view.h"
+#include "msg/ui/message_page_links.h"
 #include "shell/account_messages.h"
-#include "shell/account_upgrade_views.h"
 #include "shell/message_box.h"
-#include "shell/setting_view.h"
 #include "tweet/ui/select_contacts_view.h"
 #include "utils/device_services.h"
 #include "views/screen_metrics.h"
@@ -367,10 +366,13 @@ void MessageView::ButtonPressed(views::Button* sender, const views::Event& /*eve
     }
     PushPage(new wuzo::SelectContactsView(true, this), false);
   } else if (id == u"setting_view") {
-    PushPage(new shell::SettingView, false);
+    const MessagePageLinks& links = CurrentMessagePageLinks();
+    if (links.create_setting_page) PushPage(links.create_setting_page(), false);
   } else if (id == u"be_formal_user") {
+    const MessagePageLinks& links = CurrentMessagePageLinks();
+    if (!links.create_upgrade_page) return;
     LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, true);
-    PushPage(new shell::RegisterMobileView, false);
+    PushPage(links.create_upgrade_page(), false);
   }
 }
 

@@ -36,6 +36,7 @@
 #include "shell/message_box_view.h"
 #include "shell/page_test_child.h"
 #include "shell/setting_view.h"
+#include "shell/subsystem_hooks.h"
 #include "tweet/ui/select_contacts_view.h"
 #include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
@@ -404,6 +405,8 @@ TEST_F(MessageViewOnStackTest, ChosenContactsBecomeTheOpenConversation) {
 }
 
 TEST_F(MessageViewOnStackTest, TheTopBarOpensTheChooserTheSettingsAndTheUpgrade) {
+  // The shell's pages, as the program registers them at start-up.
+  shell::RegisterSubsystemHooks();
   LoginService* login = LoginService::GetInstance();
   const struct {
     const char16_t* id;
