@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/gfx/rect.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "shell/country_selection_listener.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/view.h"

@@ -11,7 +11,7 @@
 #include "base/test_tasks.h"
 #include "client/profile.h"
 #include "shell/login_gate_pages.h"
-#include "shell/page_test_child.h"
+#include "page_kit/page_test_child.h"
 #include "shell/stage_windows.h"
 #include "shell/subsystem_hooks.h"
 #include "shell/wuzo_window.h"

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 

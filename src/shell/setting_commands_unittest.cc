@@ -18,7 +18,7 @@
 
 #include "client/login_service.h"
 #include "client/profile.h"
-#include "contact/ui/user_portal_view.h"
+#include "screens/contact/user_portal_view.h"
 #include "layout/group_view.h"
 #include "platform/kernel/program_folder.h"
 #include "shell/about_view.h"
@@ -29,7 +29,7 @@
 #include "shell/main_view.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_test_util.h"
 #include "shell/register_wuzo_view.h"
 #include "shell/set_favorite_view.h"
 #include "shell/update_view.h"

@@ -15,10 +15,10 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
-#include "contact/ui/user_portal_view.h"
+#include "screens/contact/user_portal_view.h"
 #include "layout/screen_test_util.h"
 #include "shell/main_page_child.h"
-#include "shell/message_box_answerer.h"
+#include "page_kit/message_box_answerer.h"
 #include "views/controls/label.h"
 
 namespace shell {

@@ -20,7 +20,7 @@
 #include "shell/branding.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_test_util.h"
 #include "shell/set_favorite_view.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #include "shell/subsystem_hooks.h"
 
-#include "msg/ui/message_page_links.h"
+#include "screens/msg/message_page_links.h"
 #include "page_kit/subsystem_account_hooks.h"
 #include "shell/account_upgrade_views.h"
 #include "shell/setting_view.h"

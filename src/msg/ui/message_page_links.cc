@@ -1,6 +1,0 @@
-#include "msg/ui/message_page_links.h"
-
-MessagePageLinks& CurrentMessagePageLinks() {
-  static MessagePageLinks* links = new MessagePageLinks;
-  return *links;
-}
