@@ -15,9 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char kShellFolder[] = "shell";
-// The subsystems whose ui/ folders belong to the shell's layer.
-const char* const kScreenOwners[] = {"contact", "msg", "tweet"};
 // Helpers of the tests, in no layer of their own.
 const char kTestHelpersFolder[] = "testing";
 
@@ -165,20 +162,70 @@ class Tree {
         problems->push_back(problem + ") above its own layer " + LayerName(file.layer));
       }
     }
+    FindFolderCircles(problems);
   }
 
  private:
-  // A file under src/<folder>/ takes the folder's layer; one under a
-  // subsystem's ui/ folder, the shell's.
+  // A file under src/<folder>/ takes the folder's layer.
   static void PlaceInLayer(const std::string& relative, SourceFile* file) {
     std::vector<std::string> parts;
     for (const fs::path& part : fs::path(relative)) parts.push_back(part.string());
     if (parts.size() < 3 || parts[0] != "src" || parts[1] == kTestHelpersFolder) return;
     file->folder = parts[1];
     file->layer = LayerOfFolder(file->folder);
-    if (parts.size() < 4 || parts[2] != "ui") return;
-    for (const char* owner : kScreenOwners) {
-      if (file->folder == owner) file->layer = LayerOfFolder(kShellFolder);
+  }
+
+  // Folders of one layer may include each other one way; both ways would
+  // make them one room in two folders. Appends one line for each set of
+  // folders that reach each other, naming one circle and an include for
+  // each of its steps.
+  void FindFolderCircles(std::vector<std::string>* problems) const {
+    // Folder -> folder it includes -> the first include that does.
+    std::map<std::string, std::map<std::string, std::string>> edges;
+    for (const auto& [path, file] : files_) {
+      if (file.layer == kNoLayer) continue;
+      for (const Include& include : file.includes) {
+        const std::string target = Resolve(path, include.text);
+        if (target.empty()) continue;
+        const SourceFile& to = files_.at(target);
+        if (to.layer == kNoLayer || to.folder == file.folder) continue;
+        edges[file.folder].emplace(to.folder, path + ":" + std::to_string(include.line) +
+                                                  " includes " + include.text);
+      }
+    }
+    std::set<std::string> reported;
+    for (const auto& start : edges) {
+      const std::string& folder = start.first;
+      if (reported.count(folder)) continue;
+      // The shortest way back to `folder`, breadth first.
+      std::map<std::string, std::string> came_from;
+      std::vector<std::string> queue = {folder};
+      bool closed = false;
+      for (size_t i = 0; i < queue.size() && !closed; ++i) {
+        auto out = edges.find(queue[i]);
+        if (out == edges.end()) continue;
+        for (const auto& next : out->second) {
+          if (next.first == folder) {
+            came_from[folder] = queue[i];
+            closed = true;
+            break;
+          }
+          if (came_from.emplace(next.first, queue[i]).second) queue.push_back(next.first);
+        }
+      }
+      if (!closed) continue;
+      std::vector<std::string> circle = {folder};
+      for (std::string at = came_from[folder]; at != folder; at = came_from[at])
+        circle.insert(circle.begin() + 1, at);
+      std::string names = "src/" + folder;
+      std::string steps;
+      for (size_t i = 0; i < circle.size(); ++i) {
+        const std::string& next = circle[(i + 1) % circle.size()];
+        names += " -> src/" + next;
+        steps += (steps.empty() ? "" : "; ") + edges.at(circle[i]).at(next);
+        reported.insert(circle[i]);
+      }
+      problems->push_back("a circle across folders: " + names + " (" + steps + ")");
     }
   }
 
