@@ -1,8 +1,8 @@
 // Thread messages the account pages post to the UI thread when the owner's
 // identity changed; the settings page and the message page refresh their
 // lines on them. wParam and lParam are 0.
-#ifndef WUZO_SHELL_ACCOUNT_MESSAGES_H_
-#define WUZO_SHELL_ACCOUNT_MESSAGES_H_
+#ifndef WUZO_PAGE_KIT_ACCOUNT_MESSAGES_H_
+#define WUZO_PAGE_KIT_ACCOUNT_MESSAGES_H_
 
 #include "platform/win_types.h"
 
@@ -15,4 +15,4 @@ inline constexpr UINT kMsgProfileCompleted = 0x807F;
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_ACCOUNT_MESSAGES_H_
+#endif  // WUZO_PAGE_KIT_ACCOUNT_MESSAGES_H_

@@ -2,8 +2,8 @@
 // country button's text, the look of their text fields, leaving the page
 // stack, and a mark that tells a handler whether its page outlived a nested
 // run. UI thread only.
-#ifndef WUZO_SHELL_ACCOUNT_PAGE_UTIL_H_
-#define WUZO_SHELL_ACCOUNT_PAGE_UTIL_H_
+#ifndef WUZO_PAGE_KIT_ACCOUNT_PAGE_UTIL_H_
+#define WUZO_PAGE_KIT_ACCOUNT_PAGE_UTIL_H_
 
 #include <initializer_list>
 #include <memory>
@@ -57,4 +57,4 @@ class PageLife {
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_ACCOUNT_PAGE_UTIL_H_
+#endif  // WUZO_PAGE_KIT_ACCOUNT_PAGE_UTIL_H_

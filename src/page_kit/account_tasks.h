@@ -5,8 +5,8 @@
 // A task's outcome lives in a shared record, not in the page: the page may
 // be gone by the time the worker ends, and the worker then writes only into
 // the record. The requests run on the worker thread and touch no views.
-#ifndef WUZO_SHELL_ACCOUNT_TASKS_H_
-#define WUZO_SHELL_ACCOUNT_TASKS_H_
+#ifndef WUZO_PAGE_KIT_ACCOUNT_TASKS_H_
+#define WUZO_PAGE_KIT_ACCOUNT_TASKS_H_
 
 #include <memory>
 #include <string>
@@ -144,4 +144,4 @@ bool RunAccountTask(views::View* page, AccountTask* task, TaskOutcome* outcome);
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_ACCOUNT_TASKS_H_
+#endif  // WUZO_PAGE_KIT_ACCOUNT_TASKS_H_

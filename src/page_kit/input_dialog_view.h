@@ -7,8 +7,8 @@
 //
 // Typical use, before an action that needs the owner's name:
 //   if (RunInputDialog(owner_window) != IDOK) return;  // abandoned
-#ifndef WUZO_SHELL_INPUT_DIALOG_VIEW_H_
-#define WUZO_SHELL_INPUT_DIALOG_VIEW_H_
+#ifndef WUZO_PAGE_KIT_INPUT_DIALOG_VIEW_H_
+#define WUZO_PAGE_KIT_INPUT_DIALOG_VIEW_H_
 
 #include <string>
 
@@ -54,4 +54,4 @@ INT_PTR RunInputDialog(HWND owner);
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_INPUT_DIALOG_VIEW_H_
+#endif  // WUZO_PAGE_KIT_INPUT_DIALOG_VIEW_H_

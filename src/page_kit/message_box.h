@@ -4,8 +4,8 @@
 // the owner showed when the dialog opened. The calling thread blocks until
 // the dialog ends; the UI loop's idle handlers do not run meanwhile, posted
 // tasks and window messages do. UI thread only.
-#ifndef WUZO_SHELL_MESSAGE_BOX_H_
-#define WUZO_SHELL_MESSAGE_BOX_H_
+#ifndef WUZO_PAGE_KIT_MESSAGE_BOX_H_
+#define WUZO_PAGE_KIT_MESSAGE_BOX_H_
 
 #include <string>
 
@@ -40,4 +40,4 @@ void EndModalDialog(views::View* view, INT_PTR result);
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_MESSAGE_BOX_H_
+#endif  // WUZO_PAGE_KIT_MESSAGE_BOX_H_

@@ -2,8 +2,8 @@
 // UI thread is inside the page's handler. A timer of the thread looks for
 // the open box (the modal loop dispatches it), records its text, saves the
 // screen when asked and taps the chosen button with the pen.
-#ifndef WUZO_SHELL_MESSAGE_BOX_ANSWERER_H_
-#define WUZO_SHELL_MESSAGE_BOX_ANSWERER_H_
+#ifndef WUZO_PAGE_KIT_MESSAGE_BOX_ANSWERER_H_
+#define WUZO_PAGE_KIT_MESSAGE_BOX_ANSWERER_H_
 
 #include <deque>
 #include <functional>
@@ -139,4 +139,4 @@ class MessageBoxAnswerer {
 
 }  // namespace shell_testing
 
-#endif  // WUZO_SHELL_MESSAGE_BOX_ANSWERER_H_
+#endif  // WUZO_PAGE_KIT_MESSAGE_BOX_ANSWERER_H_

@@ -1,8 +1,8 @@
 // The contents of a message box: a white panel with the caption, the text
 // and its buttons, centred on a dimming backdrop that lets the owner's
 // image show through.
-#ifndef WUZO_SHELL_MESSAGE_BOX_VIEW_H_
-#define WUZO_SHELL_MESSAGE_BOX_VIEW_H_
+#ifndef WUZO_PAGE_KIT_MESSAGE_BOX_VIEW_H_
+#define WUZO_PAGE_KIT_MESSAGE_BOX_VIEW_H_
 
 #include <string>
 
@@ -46,4 +46,4 @@ class MessageBoxView : public views::View, public views::ButtonListener {
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_MESSAGE_BOX_VIEW_H_
+#endif  // WUZO_PAGE_KIT_MESSAGE_BOX_VIEW_H_

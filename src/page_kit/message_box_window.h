@@ -7,8 +7,8 @@
 //
 // The object and its delegate are deleted when the dialog's native window
 // is destroyed. UI thread only.
-#ifndef WUZO_SHELL_MESSAGE_BOX_WINDOW_H_
-#define WUZO_SHELL_MESSAGE_BOX_WINDOW_H_
+#ifndef WUZO_PAGE_KIT_MESSAGE_BOX_WINDOW_H_
+#define WUZO_PAGE_KIT_MESSAGE_BOX_WINDOW_H_
 
 #include "views/window/window_win.h"
 
@@ -57,4 +57,4 @@ class MessageBoxWindow : public views::WindowWin {
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_MESSAGE_BOX_WINDOW_H_
+#endif  // WUZO_PAGE_KIT_MESSAGE_BOX_WINDOW_H_

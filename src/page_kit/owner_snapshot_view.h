@@ -1,8 +1,8 @@
 // The still image of a dialog's owner window, taken when the dialog opens,
 // painted behind the dialog's own views so the owner seems to stay in view
 // (and does not repaint) while the dialog runs.
-#ifndef WUZO_SHELL_OWNER_SNAPSHOT_VIEW_H_
-#define WUZO_SHELL_OWNER_SNAPSHOT_VIEW_H_
+#ifndef WUZO_PAGE_KIT_OWNER_SNAPSHOT_VIEW_H_
+#define WUZO_PAGE_KIT_OWNER_SNAPSHOT_VIEW_H_
 
 #include "platform/win_types.h"
 #include "views/view.h"
@@ -30,4 +30,4 @@ class OwnerSnapshotView : public views::View {
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_OWNER_SNAPSHOT_VIEW_H_
+#endif  // WUZO_PAGE_KIT_OWNER_SNAPSHOT_VIEW_H_

@@ -1,8 +1,8 @@
 // The message boxes of the shell's pages: a text with an OK button over the
 // page's window, no caption. The call returns when the user has closed the
 // box. UI thread only.
-#ifndef WUZO_SHELL_PAGE_MESSAGE_H_
-#define WUZO_SHELL_PAGE_MESSAGE_H_
+#ifndef WUZO_PAGE_KIT_PAGE_MESSAGE_H_
+#define WUZO_PAGE_KIT_PAGE_MESSAGE_H_
 
 #include <functional>
 #include <string>
@@ -21,4 +21,4 @@ void SetPageMessageObserver(std::function<void(const std::u16string&)> observer)
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_PAGE_MESSAGE_H_
+#endif  // WUZO_PAGE_KIT_PAGE_MESSAGE_H_

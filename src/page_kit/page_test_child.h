@@ -4,8 +4,8 @@
 // the client pointed at the parent's fake service, the UI loop and a
 // full-screen window with a page stack. Pages are pushed on it, tapped with
 // injected pen input and saved as "<name>-<W>x<H>.png".
-#ifndef WUZO_SHELL_PAGE_TEST_CHILD_H_
-#define WUZO_SHELL_PAGE_TEST_CHILD_H_
+#ifndef WUZO_PAGE_KIT_PAGE_TEST_CHILD_H_
+#define WUZO_PAGE_KIT_PAGE_TEST_CHILD_H_
 
 #include <cstdlib>
 #include <filesystem>
@@ -289,4 +289,4 @@ class PageTest : public wuzo_testing::SignedInServiceTest {
 
 }  // namespace shell_testing
 
-#endif  // WUZO_SHELL_PAGE_TEST_CHILD_H_
+#endif  // WUZO_PAGE_KIT_PAGE_TEST_CHILD_H_

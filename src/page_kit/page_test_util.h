@@ -3,8 +3,8 @@
 // program folder and the fake service its parent set up, and a script of
 // steps (taps, typing, checks, saved screens) that runs on the UI loop's idle
 // passes while the pages run, nested runs included.
-#ifndef WUZO_SHELL_PAGE_TEST_UTIL_H_
-#define WUZO_SHELL_PAGE_TEST_UTIL_H_
+#ifndef WUZO_PAGE_KIT_PAGE_TEST_UTIL_H_
+#define WUZO_PAGE_KIT_PAGE_TEST_UTIL_H_
 
 #include <cstdio>
 #include <cstdlib>
@@ -413,4 +413,4 @@ class PageProcessTest : public wuzo_testing::ProgramFolderTest {
 
 }  // namespace shell_testing
 
-#endif  // WUZO_SHELL_PAGE_TEST_UTIL_H_
+#endif  // WUZO_PAGE_KIT_PAGE_TEST_UTIL_H_

@@ -1,7 +1,7 @@
 // Private window messages the shell's windows receive from the platform,
 // from contact synchronisation and from a second program instance.
-#ifndef WUZO_SHELL_SHELL_MESSAGES_H_
-#define WUZO_SHELL_SHELL_MESSAGES_H_
+#ifndef WUZO_PAGE_KIT_SHELL_MESSAGES_H_
+#define WUZO_PAGE_KIT_SHELL_MESSAGES_H_
 
 #include "contact/sync_messages.h"
 #include "platform/win_types.h"
@@ -31,4 +31,4 @@ inline constexpr char16_t kMainWindowTitle[] = u"wuzo";
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_SHELL_MESSAGES_H_
+#endif  // WUZO_PAGE_KIT_SHELL_MESSAGES_H_

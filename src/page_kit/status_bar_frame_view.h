@@ -2,8 +2,8 @@
 // phone's task bar and draws its own status bar at the top (signal bars, the
 // caption, the time and a battery icon); outside full screen the bar has no
 // height and the client view fills the window.
-#ifndef WUZO_SHELL_STATUS_BAR_FRAME_VIEW_H_
-#define WUZO_SHELL_STATUS_BAR_FRAME_VIEW_H_
+#ifndef WUZO_PAGE_KIT_STATUS_BAR_FRAME_VIEW_H_
+#define WUZO_PAGE_KIT_STATUS_BAR_FRAME_VIEW_H_
 
 #include <string>
 
@@ -88,4 +88,4 @@ class StatusBarFrameView : public views::NativeFrameView {
 
 }  // namespace shell
 
-#endif  // WUZO_SHELL_STATUS_BAR_FRAME_VIEW_H_
+#endif  // WUZO_PAGE_KIT_STATUS_BAR_FRAME_VIEW_H_

@@ -2,7 +2,7 @@
 // subsystems: the account hooks of the contacts, messaging and the feed,
 // which the login service runs when the account changes
 // (client/account_hooks.h), and the shell's pages the screens open
-// (msg/ui/message_page_links.h).
+// (screens/msg/message_page_links.h).
 #ifndef WUZO_SHELL_SUBSYSTEM_HOOKS_H_
 #define WUZO_SHELL_SUBSYSTEM_HOOKS_H_
 

@@ -7,8 +7,8 @@
 //
 // The main page makes it but shows it nowhere. UI thread only, on an
 // IdleMessageLoop.
-#ifndef WUZO_CONTACT_UI_CONTACTS_VIEW_H_
-#define WUZO_CONTACT_UI_CONTACTS_VIEW_H_
+#ifndef WUZO_SCREENS_CONTACT_CONTACTS_VIEW_H_
+#define WUZO_SCREENS_CONTACT_CONTACTS_VIEW_H_
 
 #include <string>
 #include <vector>
@@ -73,4 +73,4 @@ class ContactsView : public views::View,
 
 }  // namespace contact
 
-#endif  // WUZO_CONTACT_UI_CONTACTS_VIEW_H_
+#endif  // WUZO_SCREENS_CONTACT_CONTACTS_VIEW_H_

@@ -5,8 +5,8 @@
 // the finish ends the overlay's modal run with the run's result.
 //
 // RunSyncOverlay runs one such overlay for a page. UI thread only.
-#ifndef WUZO_CONTACT_UI_SYNC_PROGRESS_VIEW_H_
-#define WUZO_CONTACT_UI_SYNC_PROGRESS_VIEW_H_
+#ifndef WUZO_SCREENS_CONTACT_SYNC_PROGRESS_VIEW_H_
+#define WUZO_SCREENS_CONTACT_SYNC_PROGRESS_VIEW_H_
 
 #include <cstdint>
 
@@ -50,4 +50,4 @@ int RunSyncOverlay(views::View* page);
 
 }  // namespace contact
 
-#endif  // WUZO_CONTACT_UI_SYNC_PROGRESS_VIEW_H_
+#endif  // WUZO_SCREENS_CONTACT_SYNC_PROGRESS_VIEW_H_

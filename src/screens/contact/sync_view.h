@@ -3,8 +3,8 @@
 // progress overlay and leaves the page whatever its result; "暂不同步"
 // leaves after a confirmation. Lives on the main window's page stack, which
 // deletes it. UI thread only.
-#ifndef WUZO_CONTACT_UI_SYNC_VIEW_H_
-#define WUZO_CONTACT_UI_SYNC_VIEW_H_
+#ifndef WUZO_SCREENS_CONTACT_SYNC_VIEW_H_
+#define WUZO_SCREENS_CONTACT_SYNC_VIEW_H_
 
 #include "views/controls/button/button.h"
 #include "views/view.h"
@@ -32,4 +32,4 @@ void RunRemoteSyncFrom(views::View* page);
 
 }  // namespace contact
 
-#endif  // WUZO_CONTACT_UI_SYNC_VIEW_H_
+#endif  // WUZO_SCREENS_CONTACT_SYNC_VIEW_H_

@@ -6,8 +6,8 @@
 // recipient list. A tab row (chat / namecard) is built but hidden.
 //
 // Lives on the main window's page stack, which deletes it. UI thread only.
-#ifndef WUZO_CONTACT_UI_USER_PORTAL_VIEW_H_
-#define WUZO_CONTACT_UI_USER_PORTAL_VIEW_H_
+#ifndef WUZO_SCREENS_CONTACT_USER_PORTAL_VIEW_H_
+#define WUZO_SCREENS_CONTACT_USER_PORTAL_VIEW_H_
 
 #include <cstdint>
 #include <string>
@@ -87,4 +87,4 @@ class UserPortalView : public views::View,
 
 }  // namespace contact
 
-#endif  // WUZO_CONTACT_UI_USER_PORTAL_VIEW_H_
+#endif  // WUZO_SCREENS_CONTACT_USER_PORTAL_VIEW_H_

@@ -8,8 +8,8 @@
 //
 // The screen keeps spare bubbles in its item view pool and fills one for
 // each visible row (SetMessage). UI thread only.
-#ifndef WUZO_MSG_UI_CHAT_BUBBLE_VIEW_H_
-#define WUZO_MSG_UI_CHAT_BUBBLE_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_CHAT_BUBBLE_VIEW_H_
+#define WUZO_SCREENS_MSG_CHAT_BUBBLE_VIEW_H_
 
 #include <cstdint>
 #include <string>
@@ -117,4 +117,4 @@ class ChatBubbleView : public layout::DragTrackingView {
   VoicePlayback* playback_ = nullptr;
 };
 
-#endif  // WUZO_MSG_UI_CHAT_BUBBLE_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_CHAT_BUBBLE_VIEW_H_

@@ -2,8 +2,8 @@
 // logged in as msg_testing::Owner with the resource bundle that views draw
 // with, the UI loop the screen runs on, an optional page stack, and presses
 // of a screen's buttons.
-#ifndef WUZO_MSG_UI_CHAT_SCREEN_TEST_H_
-#define WUZO_MSG_UI_CHAT_SCREEN_TEST_H_
+#ifndef WUZO_SCREENS_MSG_CHAT_SCREEN_TEST_H_
+#define WUZO_SCREENS_MSG_CHAT_SCREEN_TEST_H_
 
 #include <memory>
 #include <string>
@@ -77,4 +77,4 @@ class ScreenTest : public Phone {
 
 }  // namespace msg_ui_testing
 
-#endif  // WUZO_MSG_UI_CHAT_SCREEN_TEST_H_
+#endif  // WUZO_SCREENS_MSG_CHAT_SCREEN_TEST_H_

@@ -9,8 +9,8 @@
 // as a child and forwards the commands of its operation menu through
 // ButtonPressed. Registered with the messaging pump and the UI pump from
 // construction to destruction. UI thread only.
-#ifndef WUZO_MSG_UI_CONVERSATION_VIEW_H_
-#define WUZO_MSG_UI_CONVERSATION_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_CONVERSATION_VIEW_H_
+#define WUZO_SCREENS_MSG_CONVERSATION_VIEW_H_
 
 #include <cstdint>
 #include <memory>
@@ -201,4 +201,4 @@ class ConversationView : public views::View,
   bool registered_ = false;
 };
 
-#endif  // WUZO_MSG_UI_CONVERSATION_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_CONVERSATION_VIEW_H_

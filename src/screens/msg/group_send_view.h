@@ -2,8 +2,8 @@
 // contacts: a title, their number and one row (avatar and name) per contact.
 // Rows do not react to taps; the back button leaves the page. It lives on
 // the main window's page stack. UI thread only.
-#ifndef WUZO_MSG_UI_GROUP_SEND_VIEW_H_
-#define WUZO_MSG_UI_GROUP_SEND_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_GROUP_SEND_VIEW_H_
+#define WUZO_SCREENS_MSG_GROUP_SEND_VIEW_H_
 
 #include <vector>
 
@@ -46,4 +46,4 @@ class GroupSendView : public views::View,
   layout::ItemViewPool pool_;
 };
 
-#endif  // WUZO_MSG_UI_GROUP_SEND_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_GROUP_SEND_VIEW_H_

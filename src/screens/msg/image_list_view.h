@@ -8,8 +8,8 @@
 // UI thread only (with a TYPE_UI message loop, which watches the loader's
 // end). The loader fills only its own copy of a record; the page copies
 // the result in on the UI thread.
-#ifndef WUZO_MSG_UI_IMAGE_LIST_VIEW_H_
-#define WUZO_MSG_UI_IMAGE_LIST_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_IMAGE_LIST_VIEW_H_
+#define WUZO_SCREENS_MSG_IMAGE_LIST_VIEW_H_
 
 #include <memory>
 #include <vector>
@@ -107,4 +107,4 @@ class ImageListView : public views::View,
   double slider_maximum_ = 1.5;
 };
 
-#endif  // WUZO_MSG_UI_IMAGE_LIST_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_IMAGE_LIST_VIEW_H_

@@ -3,8 +3,8 @@
 // holds those pages and registers them here when the program starts
 // (shell::RegisterSubsystemHooks), so the screens never include the shell.
 // UI thread only.
-#ifndef WUZO_MSG_UI_MESSAGE_PAGE_LINKS_H_
-#define WUZO_MSG_UI_MESSAGE_PAGE_LINKS_H_
+#ifndef WUZO_SCREENS_MSG_MESSAGE_PAGE_LINKS_H_
+#define WUZO_SCREENS_MSG_MESSAGE_PAGE_LINKS_H_
 
 #include <functional>
 
@@ -22,4 +22,4 @@ struct MessagePageLinks {
 // The links in use; empty until the shell registers its pages.
 MessagePageLinks& CurrentMessagePageLinks();
 
-#endif  // WUZO_MSG_UI_MESSAGE_PAGE_LINKS_H_
+#endif  // WUZO_SCREENS_MSG_MESSAGE_PAGE_LINKS_H_

@@ -9,8 +9,8 @@
 // Made by the main page and kept for the life of the main window;
 // registered with the messaging pump and the UI pump while it lives (when
 // its layout parsed). UI thread only.
-#ifndef WUZO_MSG_UI_MESSAGE_VIEW_H_
-#define WUZO_MSG_UI_MESSAGE_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_MESSAGE_VIEW_H_
+#define WUZO_SCREENS_MSG_MESSAGE_VIEW_H_
 
 #include <list>
 #include <map>
@@ -152,4 +152,4 @@ class MessageView : public layout::DragTrackingView,
   bool registered_ = false;
 };
 
-#endif  // WUZO_MSG_UI_MESSAGE_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_MESSAGE_VIEW_H_

@@ -1,7 +1,7 @@
 // Finding the picture a camera saved under a name of its own: the first
 // file of a folder created after a given time.
-#ifndef WUZO_MSG_UI_PHOTO_VIEW_H_
-#define WUZO_MSG_UI_PHOTO_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_PHOTO_VIEW_H_
+#define WUZO_SCREENS_MSG_PHOTO_VIEW_H_
 
 #include "base/file_path.h"
 #include "base/time.h"
@@ -11,4 +11,4 @@
 // read are logged and skipped.
 bool FindNewPhoto(const FilePath& folder, base::Time time, FilePath* path);
 
-#endif  // WUZO_MSG_UI_PHOTO_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_PHOTO_VIEW_H_

@@ -1,8 +1,8 @@
 // RecipientItemView: one row of the group-send recipient list: the
 // contact's avatar (framed) or the default avatar, and the display name.
 // UI thread only.
-#ifndef WUZO_MSG_UI_RECIPIENT_ITEM_VIEW_H_
-#define WUZO_MSG_UI_RECIPIENT_ITEM_VIEW_H_
+#ifndef WUZO_SCREENS_MSG_RECIPIENT_ITEM_VIEW_H_
+#define WUZO_SCREENS_MSG_RECIPIENT_ITEM_VIEW_H_
 
 #include "contact/contact.h"
 #include "gfx_kit/sk_bitmap.h"
@@ -31,4 +31,4 @@ class RecipientItemView : public views::View {
   bool framed_ = false;
 };
 
-#endif  // WUZO_MSG_UI_RECIPIENT_ITEM_VIEW_H_
+#endif  // WUZO_SCREENS_MSG_RECIPIENT_ITEM_VIEW_H_

@@ -1,8 +1,8 @@
 // For the chat screens' tests: a screen built in a child process on the
 // headless screen of each size, from a fresh program folder with the default
 // theme pack, saved as "<name>-<W>x<H>.png" and read back here.
-#ifndef WUZO_MSG_UI_SCREEN_CHILD_TEST_H_
-#define WUZO_MSG_UI_SCREEN_CHILD_TEST_H_
+#ifndef WUZO_SCREENS_MSG_SCREEN_CHILD_TEST_H_
+#define WUZO_SCREENS_MSG_SCREEN_CHILD_TEST_H_
 
 #include <functional>
 #include <string>
@@ -60,4 +60,4 @@ class ScreenChildTest : public wuzo_testing::ProgramFolderTest {
 
 }  // namespace msg_ui_testing
 
-#endif  // WUZO_MSG_UI_SCREEN_CHILD_TEST_H_
+#endif  // WUZO_SCREENS_MSG_SCREEN_CHILD_TEST_H_

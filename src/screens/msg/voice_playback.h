@@ -11,8 +11,8 @@
 //
 // UI thread only (with a TYPE_UI message loop, which watches the wait
 // thread's end); the wait thread only waits.
-#ifndef WUZO_MSG_UI_VOICE_PLAYBACK_H_
-#define WUZO_MSG_UI_VOICE_PLAYBACK_H_
+#ifndef WUZO_SCREENS_MSG_VOICE_PLAYBACK_H_
+#define WUZO_SCREENS_MSG_VOICE_PLAYBACK_H_
 
 #include <cstdint>
 #include <memory>
@@ -59,4 +59,4 @@ class VoicePlayback {
   ChatBubbleView* playing_bubble_ = nullptr;
 };
 
-#endif  // WUZO_MSG_UI_VOICE_PLAYBACK_H_
+#endif  // WUZO_SCREENS_MSG_VOICE_PLAYBACK_H_

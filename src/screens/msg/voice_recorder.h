@@ -12,8 +12,8 @@
 //
 // UI thread only (with a TYPE_UI message loop); the capture's callback and
 // the finish thread touch only the VoiceRecording.
-#ifndef WUZO_MSG_UI_VOICE_RECORDER_H_
-#define WUZO_MSG_UI_VOICE_RECORDER_H_
+#ifndef WUZO_SCREENS_MSG_VOICE_RECORDER_H_
+#define WUZO_SCREENS_MSG_VOICE_RECORDER_H_
 
 #include <cstdint>
 #include <memory>
@@ -106,4 +106,4 @@ class VoiceRecorder {
   std::unique_ptr<RecordingFinishThread> finish_thread_;
 };
 
-#endif  // WUZO_MSG_UI_VOICE_RECORDER_H_
+#endif  // WUZO_SCREENS_MSG_VOICE_RECORDER_H_

@@ -6,8 +6,8 @@
 //
 // Layouts create it with the element "DynamicMessageView". The view owns
 // its copy of the item. UI thread only.
-#ifndef WUZO_TWEET_UI_DYNAMIC_MESSAGE_VIEW_H_
-#define WUZO_TWEET_UI_DYNAMIC_MESSAGE_VIEW_H_
+#ifndef WUZO_SCREENS_TWEET_DYNAMIC_MESSAGE_VIEW_H_
+#define WUZO_SCREENS_TWEET_DYNAMIC_MESSAGE_VIEW_H_
 
 #include "app/gfx/font.h"
 #include "layout/drag_tracking_view.h"
@@ -53,4 +53,4 @@ class DynamicMessageView : public layout::DragTrackingView {
   views::View* loading_ = nullptr;
 };
 
-#endif  // WUZO_TWEET_UI_DYNAMIC_MESSAGE_VIEW_H_
+#endif  // WUZO_SCREENS_TWEET_DYNAMIC_MESSAGE_VIEW_H_

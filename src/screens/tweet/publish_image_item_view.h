@@ -3,8 +3,8 @@
 // fill the slot (a new photo, a stored one) and the picture's text. The
 // picture pager empties the slot again after deleting its picture.
 // UI thread only.
-#ifndef WUZO_TWEET_UI_PUBLISH_IMAGE_ITEM_VIEW_H_
-#define WUZO_TWEET_UI_PUBLISH_IMAGE_ITEM_VIEW_H_
+#ifndef WUZO_SCREENS_TWEET_PUBLISH_IMAGE_ITEM_VIEW_H_
+#define WUZO_SCREENS_TWEET_PUBLISH_IMAGE_ITEM_VIEW_H_
 
 #include "views/view.h"
 
@@ -41,4 +41,4 @@ class PublishImageItemView : public views::View {
 
 }  // namespace wuzo
 
-#endif  // WUZO_TWEET_UI_PUBLISH_IMAGE_ITEM_VIEW_H_
+#endif  // WUZO_SCREENS_TWEET_PUBLISH_IMAGE_ITEM_VIEW_H_

@@ -8,8 +8,8 @@
 //
 // Lives on the main window's page stack, which deletes it. UI thread only,
 // on an IdleMessageLoop.
-#ifndef WUZO_TWEET_UI_SELECT_CONTACTS_VIEW_H_
-#define WUZO_TWEET_UI_SELECT_CONTACTS_VIEW_H_
+#ifndef WUZO_SCREENS_TWEET_SELECT_CONTACTS_VIEW_H_
+#define WUZO_SCREENS_TWEET_SELECT_CONTACTS_VIEW_H_
 
 #include <cstdint>
 #include <string>
@@ -77,4 +77,4 @@ class SelectContactsView : public layout::DragTrackingView,
 
 }  // namespace wuzo
 
-#endif  // WUZO_TWEET_UI_SELECT_CONTACTS_VIEW_H_
+#endif  // WUZO_SCREENS_TWEET_SELECT_CONTACTS_VIEW_H_
