@@ -1,22 +1,11 @@
-# wuzo_layer(NAME DIR <dir> [DEPS <targets...>] [TEST_DEPS <targets...>]
-#            [UI_DIRS <dirs...>])
+# wuzo_layer(NAME DIR <dir> [DEPS <targets...>] [TEST_DEPS <targets...>])
 #
 # One library per layer folder: every .cc under DIR is a source, except
 # *_unittest.cc files, which form the layer's test program <NAME>_unittests,
 # and *_main.cc files, which are programs of their own and are declared by hand.
-#
-# Files under a ui/ folder are screens. The screens of every subsystem call
-# each other (a page opens another subsystem's page) and the shell's windows,
-# so they are left out of their own folder's library and built into the
-# shell's, which names those folders in UI_DIRS.
 function(wuzo_layer name)
-  cmake_parse_arguments(L "" "DIR" "DEPS;TEST_DEPS;UI_DIRS" ${ARGN})
+  cmake_parse_arguments(L "" "DIR" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS "${L_DIR}/*.cc")
-  list(FILTER all_sources EXCLUDE REGEX "^${L_DIR}/(.*/)?ui/")
-  foreach(ui_dir IN LISTS L_UI_DIRS)
-    file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS "${ui_dir}/*.cc")
-    list(APPEND all_sources ${ui_sources})
-  endforeach()
   set(lib_sources "")
   set(test_sources "")
   foreach(src IN LISTS all_sources)

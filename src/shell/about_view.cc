@@ -4,7 +4,7 @@
 #include "base/utf_string_conversions.h"
 #include "client/profile.h"
 #include "layout/config_parser.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "shell/branding.h"
 #include "shell/browser.h"
 #include "views/controls/label.h"

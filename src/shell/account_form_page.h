@@ -8,9 +8,10 @@
 
 #include <string>
 
-#include "shell/account_page_util.h"
+#include "base/gfx/rect.h"
+#include "page_kit/account_page_util.h"
 #include "shell/country_selection_listener.h"
-#include "shell/keyboard_form.h"
+#include "page_kit/keyboard_form.h"
 #include "views/controls/textfield/textfield.h"
 #include "views/view.h"
 

@@ -11,9 +11,9 @@
 #include "layout/navigation_view.h"
 #include "platform/kernel/thread.h"
 #include "platform/user/message.h"
-#include "shell/account_messages.h"
-#include "shell/account_tasks.h"
-#include "shell/page_message.h"
+#include "page_kit/account_messages.h"
+#include "page_kit/account_tasks.h"
+#include "page_kit/page_message.h"
 #include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
 

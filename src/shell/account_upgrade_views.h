@@ -12,7 +12,7 @@
 #define WUZO_SHELL_ACCOUNT_UPGRADE_VIEWS_H_
 
 #include "shell/account_form_page.h"
-#include "shell/keyboard_form.h"
+#include "page_kit/keyboard_form.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 

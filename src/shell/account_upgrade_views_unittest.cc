@@ -12,9 +12,9 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "fake_service/reply.h"
-#include "shell/account_messages.h"
-#include "shell/page_message.h"
-#include "shell/page_test_util.h"
+#include "page_kit/account_messages.h"
+#include "page_kit/page_message.h"
+#include "page_kit/page_test_util.h"
 
 namespace shell {
 namespace {

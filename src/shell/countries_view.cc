@@ -10,7 +10,7 @@
 #include "base/values.h"
 #include "layout/config_parser.h"
 #include "layout/m_list_view.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "shell/country_selection_listener.h"
 #include "shell/country_table.h"
 #include "utils/name_match.h"

@@ -17,7 +17,7 @@
 #include "shell/app_entry.h"
 
 #include "gtest/gtest.h"
-#include "shell/page_test_child.h"
+#include "page_kit/page_test_child.h"
 #include "testing/program_folder_test.h"
 
 // Brings in Xlib, whose macros clash with other headers: it comes last.

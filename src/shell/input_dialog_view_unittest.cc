@@ -3,7 +3,7 @@
 // the settings page's login line; an empty name, a refused or failed save
 // and a card that cannot be read keep the dialog open with a box and change
 // nothing; cancelling ends it with IDCANCEL.
-#include "shell/input_dialog_view.h"
+#include "page_kit/input_dialog_view.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include "layout/modal_view.h"
 #include "layout/navigation_view.h"
 #include "layout/task_progress_view.h"
-#include "shell/account_messages.h"
-#include "shell/message_box_answerer.h"
-#include "shell/page_test_util.h"
+#include "page_kit/account_messages.h"
+#include "page_kit/message_box_answerer.h"
+#include "page_kit/page_test_util.h"
 #include "shell/setting_view.h"
 
 namespace shell {

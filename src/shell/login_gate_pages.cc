@@ -1,7 +1,7 @@
 #include "shell/login_gate_pages.h"
 
-#include "contact/ui/sync_view.h"
-#include "msg/ui/message_view.h"
+#include "screens/contact/sync_view.h"
+#include "screens/msg/message_view.h"
 #include "shell/account_upgrade_views.h"
 #include "shell/login_view.h"
 #include "views/view.h"

@@ -2,8 +2,8 @@
 // the message page. This is the one place that names them: each page's own
 // work replaces its default in login_gate_pages.cc. The login page and the
 // complete-profile page are the shell's own, the message page is the message
-// list (msg/ui/message_view.h), the sync page the contacts' synchronisation
-// page (contact/ui/sync_view.h). UI thread only.
+// list (screens/msg/message_view.h), the sync page the contacts' synchronisation
+// page (screens/contact/sync_view.h). UI thread only.
 #ifndef WUZO_SHELL_LOGIN_GATE_PAGES_H_
 #define WUZO_SHELL_LOGIN_GATE_PAGES_H_
 

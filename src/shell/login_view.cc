@@ -3,7 +3,7 @@
 #include "base/logging.h"
 #include "base/message_loop.h"
 #include "layout/config_parser.h"
-#include "shell/account_tasks.h"
+#include "page_kit/account_tasks.h"
 #include "views/controls/label.h"
 
 namespace shell {

@@ -19,7 +19,7 @@
 #include "layout/modal_view.h"
 #include "platform/shell/sip.h"
 #include "shell/countries_view.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_test_util.h"
 
 namespace shell {
 namespace {

@@ -9,7 +9,7 @@
 #define WUZO_SHELL_MAIN_VIEW_H_
 
 #include "layout/idle_message_loop.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 

@@ -6,7 +6,7 @@
 #include "client/profile.h"
 #include "layout/config_parser.h"
 #include "layout/selectable_list_view.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "views/background.h"
 #include "views/border.h"
 

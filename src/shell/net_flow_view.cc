@@ -5,7 +5,7 @@
 #include "base/logging.h"
 #include "client/traffic_statistics.h"
 #include "layout/config_parser.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "views/background.h"
 #include "views/border.h"
 #include "views/controls/label.h"

@@ -9,8 +9,8 @@
 #include "layout/config_parser.h"
 #include "layout/modal_view.h"
 #include "layout/navigation_view.h"
-#include "shell/account_tasks.h"
-#include "shell/page_message.h"
+#include "page_kit/account_tasks.h"
+#include "page_kit/page_message.h"
 #include "views/controls/label.h"
 #include "views/controls/textfield/textfield.h"
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "shell/account_page_util.h"
-#include "shell/keyboard_form.h"
+#include "page_kit/account_page_util.h"
+#include "page_kit/keyboard_form.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 

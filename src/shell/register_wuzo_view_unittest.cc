@@ -18,8 +18,8 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
 #include "platform/phone/phone_sms.h"
-#include "shell/page_message.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_message.h"
+#include "page_kit/page_test_util.h"
 #include "utils/device_services.h"
 
 namespace shell {

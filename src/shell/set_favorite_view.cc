@@ -3,7 +3,7 @@
 #include "base/logging.h"
 #include "client/profile.h"
 #include "layout/config_parser.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 
 namespace shell {
 

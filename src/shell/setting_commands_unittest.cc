@@ -18,17 +18,18 @@
 
 #include "client/login_service.h"
 #include "client/profile.h"
-#include "contact/ui/user_portal_view.h"
+#include "screens/contact/user_portal_view.h"
 #include "layout/group_view.h"
 #include "platform/kernel/program_folder.h"
 #include "shell/about_view.h"
 #include "shell/account_upgrade_views.h"
 #include "shell/branding.h"
 #include "shell/companion_service.h"
+#include "shell/main_page_child.h"
 #include "shell/main_view.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_test_util.h"
 #include "shell/register_wuzo_view.h"
 #include "shell/set_favorite_view.h"
 #include "shell/update_view.h"
@@ -38,7 +39,7 @@
 namespace shell {
 namespace {
 
-using shell_testing::PageChild;
+using shell_testing::MainPageChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
 
@@ -67,7 +68,7 @@ WUZO_CHILD_MAIN(setting_commands) {
   const std::string errors = out + "/stderr.txt";
   if (!std::freopen(errors.c_str(), "w", stderr)) return 3;
   alarm(120);
-  PageChild child(argv[2], true);
+  MainPageChild child(argv[2]);
   Profile* profile = Profile::GetInstance();
   profile->InitThemeProvider();
   // The partner's build: its button shows.

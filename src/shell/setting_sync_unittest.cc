@@ -15,10 +15,10 @@
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
-#include "contact/ui/user_portal_view.h"
+#include "screens/contact/user_portal_view.h"
 #include "layout/screen_test_util.h"
-#include "shell/message_box_answerer.h"
-#include "shell/page_test_child.h"
+#include "shell/main_page_child.h"
+#include "page_kit/message_box_answerer.h"
 #include "views/controls/label.h"
 
 namespace shell {
@@ -45,7 +45,7 @@ WUZO_CHILD_MAIN(settings_sync) {
   const std::string out = argv[1];
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::PageChild child(argv[2], true);
+  shell_testing::MainPageChild child(argv[2]);
   shell_testing::MessageBoxAnswerer boxes;
   auto* page = new SettingView;
   child.Push(page);

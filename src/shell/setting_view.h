@@ -12,7 +12,7 @@
 
 #include "app/gfx/font.h"
 #include "base/message_pump_win.h"
-#include "shell/account_page_util.h"
+#include "page_kit/account_page_util.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 

@@ -17,7 +17,7 @@
 #include "platform/kernel/program_folder.h"
 #include "platform/kernel/wait.h"
 #include "shell/companion_service.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_test_util.h"
 #include "fake_service/gate.h"
 #include "msg/msg_pump.h"
 #include "tweet/comment_publish_deque.h"

@@ -23,7 +23,7 @@
 #include "base/utf_string_conversions.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
-#include "shell/page_test_util.h"
+#include "page_kit/page_test_util.h"
 #include "shell/set_favorite_view.h"
 
 namespace shell {

@@ -1,15 +1,17 @@
 #include "shell/subsystem_hooks.h"
 
-#include "contact/account_hooks.h"
-#include "msg/account_hooks.h"
-#include "tweet/account_hooks.h"
+#include "screens/msg/message_page_links.h"
+#include "page_kit/subsystem_account_hooks.h"
+#include "shell/account_upgrade_views.h"
+#include "shell/setting_view.h"
 
 namespace shell {
 
 void RegisterSubsystemHooks() {
-  contact::RegisterAccountHooks();
-  RegisterMessagingAccountHooks();
-  RegisterFeedAccountHooks();
+  RegisterSubsystemAccountHooks();
+  MessagePageLinks& links = CurrentMessagePageLinks();
+  links.create_setting_page = [] { return new SettingView; };
+  links.create_upgrade_page = [] { return new RegisterMobileView; };
 }
 
 }  // namespace shell

@@ -10,7 +10,8 @@
 
 #include "layout/idle_message_loop.h"
 #include "layout/navigation_host.h"
-#include "shell/ddraw_window.h"
+#include "page_kit/sync_observer.h"
+#include "page_kit/ddraw_window.h"
 #include "views/view.h"
 
 namespace layout {
@@ -18,18 +19,6 @@ class NavigationView;
 }
 
 namespace shell {
-
-// The synchronisation overlays listen through this while they run one.
-class SyncObserver {
- public:
-  virtual void OnSyncProgress(WPARAM stage, LPARAM percent) = 0;
-  // `result` addresses the 32-byte result block the synchronisation sent.
-  virtual void OnSyncResult(const uint8_t* result) = 0;
-  virtual void OnSyncFinished(LPARAM result) = 0;
-
- protected:
-  virtual ~SyncObserver() = default;
-};
 
 // The main window's contents: the page stack, the main tab view at its
 // bottom, filling the whole contents area. Every view of the window finds
@@ -51,7 +40,7 @@ class MainContentsView : public views::View, public layout::NavigationHost {
   layout::NavigationView* navigation_view_;
 };
 
-class WuzoWindow : public DDrawWindow, public layout::IdleHandler {
+class WuzoWindow : public DDrawWindow, public layout::IdleHandler, public SyncObserverHost {
  public:
   // At most this many queued contact notices are applied per idle pass.
   static constexpr size_t kNoticesPerIdlePass = 5;
@@ -59,7 +48,6 @@ class WuzoWindow : public DDrawWindow, public layout::IdleHandler {
   explicit WuzoWindow(views::WindowDelegate* delegate);
   ~WuzoWindow() override;
 
-  void set_sync_observer(SyncObserver* observer) { sync_observer_ = observer; }
   SyncObserver* sync_observer() const { return sync_observer_; }
   size_t queued_notice_count() const { return notices_.size(); }
 
@@ -69,6 +57,9 @@ class WuzoWindow : public DDrawWindow, public layout::IdleHandler {
 
   // layout::IdleHandler:
   bool OnIdle() override;
+
+  // SyncObserverHost:
+  void set_sync_observer(SyncObserver* observer) override { sync_observer_ = observer; }
 
  protected:
   LRESULT OnCreate(CREATESTRUCTW* create_struct) override;

@@ -7,32 +7,43 @@
 #include <set>
 #include <utility>
 
+#include "tools/layer_table.h"
+
 namespace tools {
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each folder of src/ with its layer, lowest first.
-const struct {
-  const char* folder;
-  int layer;
-} kFolders[] = {
-    {"platform", 0}, {"gfx_kit", 0}, {"base", 1},    {"app", 2},      {"views", 3},
-    {"layout", 4},   {"http", 5},    {"utils", 5},   {"tools", 5},    {"client", 6},
-    {"contact", 7},  {"msg", 8},     {"tweet", 8},   {"shell", 9},    {"installhook", 9},
-};
-const char kShellFolder[] = "shell";
-// The subsystems whose ui/ folders belong to the shell's layer.
-const char* const kScreenOwners[] = {"contact", "msg", "tweet"};
 // Helpers of the tests, in no layer of their own.
 const char kTestHelpersFolder[] = "testing";
 
 const int kNoLayer = -1;
 
+// The folders of each layer of the build's table, lowest first.
+const std::vector<std::vector<std::string>>& Layers() {
+  static const std::vector<std::vector<std::string>> layers = [] {
+    std::vector<std::vector<std::string>> result;
+    for (const std::string& entry : LayerTable()) {
+      std::vector<std::string> folders;
+      std::string::size_type start = 0;
+      for (std::string::size_type comma; (comma = entry.find(',', start)) != std::string::npos;
+           start = comma + 1)
+        folders.push_back(entry.substr(start, comma - start));
+      folders.push_back(entry.substr(start));
+      result.push_back(folders);
+    }
+    return result;
+  }();
+  return layers;
+}
+
 int LayerOfFolder(const std::string& folder) {
-  for (const auto& entry : kFolders) {
-    if (folder == entry.folder) return entry.layer;
+  const auto& layers = Layers();
+  for (size_t layer = 0; layer < layers.size(); ++layer) {
+    for (const std::string& name : layers[layer]) {
+      if (folder == name) return static_cast<int>(layer);
+    }
   }
   return kNoLayer;
 }
@@ -40,9 +51,7 @@ int LayerOfFolder(const std::string& folder) {
 // "http/utils/tools", say.
 std::string LayerName(int layer) {
   std::string name;
-  for (const auto& entry : kFolders) {
-    if (entry.layer == layer) name += (name.empty() ? "" : "/") + std::string(entry.folder);
-  }
+  for (const std::string& folder : Layers().at(layer)) name += (name.empty() ? "" : "/") + folder;
   return name;
 }
 
@@ -130,8 +139,9 @@ class Tree {
     return highest;
   }
 
-  void Check(std::vector<std::string>* problems) {
+  void Check(std::vector<std::string>* problems, IncludeCounts* counts) {
     std::set<std::string> reported_folders;
+    counts->files = static_cast<int>(files_.size());
     for (const auto& [path, file] : files_) {
       if (!file.folder.empty() && file.layer == kNoLayer) {
         if (reported_folders.insert(file.folder).second)
@@ -139,6 +149,7 @@ class Tree {
         continue;
       }
       if (file.layer == kNoLayer) continue;
+      counts->includes += static_cast<int>(file.includes.size());
       for (const Include& include : file.includes) {
         const std::string target = Resolve(path, include.text);
         if (target.empty()) continue;
@@ -151,20 +162,70 @@ class Tree {
         problems->push_back(problem + ") above its own layer " + LayerName(file.layer));
       }
     }
+    FindFolderCircles(problems);
   }
 
  private:
-  // A file under src/<folder>/ takes the folder's layer; one under a
-  // subsystem's ui/ folder, the shell's.
+  // A file under src/<folder>/ takes the folder's layer.
   static void PlaceInLayer(const std::string& relative, SourceFile* file) {
     std::vector<std::string> parts;
     for (const fs::path& part : fs::path(relative)) parts.push_back(part.string());
     if (parts.size() < 3 || parts[0] != "src" || parts[1] == kTestHelpersFolder) return;
     file->folder = parts[1];
     file->layer = LayerOfFolder(file->folder);
-    if (parts.size() < 4 || parts[2] != "ui") return;
-    for (const char* owner : kScreenOwners) {
-      if (file->folder == owner) file->layer = LayerOfFolder(kShellFolder);
+  }
+
+  // Folders of one layer may include each other one way; both ways would
+  // make them one room in two folders. Appends one line for each set of
+  // folders that reach each other, naming one circle and an include for
+  // each of its steps.
+  void FindFolderCircles(std::vector<std::string>* problems) const {
+    // Folder -> folder it includes -> the first include that does.
+    std::map<std::string, std::map<std::string, std::string>> edges;
+    for (const auto& [path, file] : files_) {
+      if (file.layer == kNoLayer) continue;
+      for (const Include& include : file.includes) {
+        const std::string target = Resolve(path, include.text);
+        if (target.empty()) continue;
+        const SourceFile& to = files_.at(target);
+        if (to.layer == kNoLayer || to.folder == file.folder) continue;
+        edges[file.folder].emplace(to.folder, path + ":" + std::to_string(include.line) +
+                                                  " includes " + include.text);
+      }
+    }
+    std::set<std::string> reported;
+    for (const auto& start : edges) {
+      const std::string& folder = start.first;
+      if (reported.count(folder)) continue;
+      // The shortest way back to `folder`, breadth first.
+      std::map<std::string, std::string> came_from;
+      std::vector<std::string> queue = {folder};
+      bool closed = false;
+      for (size_t i = 0; i < queue.size() && !closed; ++i) {
+        auto out = edges.find(queue[i]);
+        if (out == edges.end()) continue;
+        for (const auto& next : out->second) {
+          if (next.first == folder) {
+            came_from[folder] = queue[i];
+            closed = true;
+            break;
+          }
+          if (came_from.emplace(next.first, queue[i]).second) queue.push_back(next.first);
+        }
+      }
+      if (!closed) continue;
+      std::vector<std::string> circle = {folder};
+      for (std::string at = came_from[folder]; at != folder; at = came_from[at])
+        circle.insert(circle.begin() + 1, at);
+      std::string names = "src/" + folder;
+      std::string steps;
+      for (size_t i = 0; i < circle.size(); ++i) {
+        const std::string& next = circle[(i + 1) % circle.size()];
+        names += " -> src/" + next;
+        steps += (steps.empty() ? "" : "; ") + edges.at(circle[i]).at(next);
+        reported.insert(circle[i]);
+      }
+      problems->push_back("a circle across folders: " + names + " (" + steps + ")");
     }
   }
 
@@ -176,15 +237,17 @@ class Tree {
 
 }  // namespace
 
-bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems) {
+bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems,
+                        IncludeCounts* counts) {
   std::error_code error;
   if (!fs::is_directory(fs::path(root) / "src", error)) {
     problems->push_back(root + ": no src folder");
     return false;
   }
+  IncludeCounts unused;
   Tree tree(root);
   tree.Read();
-  tree.Check(problems);
+  tree.Check(problems, counts ? counts : &unused);
   return true;
 }
 

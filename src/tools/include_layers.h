@@ -1,12 +1,12 @@
-// The layers of the source tree and the rule between them: a file includes
-// files of its own layer and of the layers below it, never one above.
+// The layers of the source tree and the rules between them: a file includes
+// files of its own layer and of the layers below it, never one above; and two
+// folders of one layer never include each other, directly or round a circle.
 //
-// Layers, lowest first (a folder of src/ each):
-//   platform, gfx_kit < base < app < views < layout < http, utils, tools
-//   < client < contact < msg, tweet < shell, installhook
-// The ui/ folders of contact, msg and tweet hold screens, which the shell's
-// library builds: they are of the shell's layer. Test helpers outside those
-// folders (src/testing, the fakes under tests/) belong to no layer of their
+// The layers are the build's (tools/layer_table.h): each folder of src/
+// stands where the top CMakeLists.txt puts it. The screens (src/screens) lie
+// above the subsystems and the page kit they are built with, below the
+// shell, so a screen never includes the shell. Test helpers outside the
+// layers (src/testing, the fakes under tests/) belong to no layer of their
 // own: each stands as high as the highest file it includes, so that a layer
 // reaches nothing above it through them either.
 #ifndef WUZO_TOOLS_INCLUDE_LAYERS_H_
@@ -17,12 +17,21 @@
 
 namespace tools {
 
+// What a check read.
+struct IncludeCounts {
+  int files = 0;
+  // The includes of files that stand in a layer, each checked once.
+  int includes = 0;
+};
+
 // Reads every .h and .cc file under `root`'s src, tests and bench folders
 // and appends to `problems` one line ("path:line: what") for each include
-// that points to a higher layer, and one for each folder of src that has no
-// layer. Returns false, with the reason in `problems`, when `root` has no
-// src folder.
-bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems);
+// that points to a higher layer, one for each folder of src that has no
+// layer, and one for each circle of folders that include each other. When
+// `counts` is given, fills it in. Returns false, with the reason
+// in `problems`, when `root` has no src folder.
+bool FindUpwardIncludes(const std::string& root, std::vector<std::string>* problems,
+                        IncludeCounts* counts = nullptr);
 
 }  // namespace tools
 

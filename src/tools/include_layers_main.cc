@@ -1,6 +1,7 @@
 // wuzo_include_layers <source root>: lists every include of the tree that
-// points to a higher layer (tools/include_layers.h) and ends with status 1
-// when there is one, 2 when the tree cannot be read.
+// points to a higher layer (tools/include_layers.h), then what it checked,
+// and ends with status 1 when there is a problem, 2 when the tree cannot be
+// read.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::string> problems;
-  const bool read = tools::FindUpwardIncludes(argv[1], &problems);
+  tools::IncludeCounts counts;
+  const bool read = tools::FindUpwardIncludes(argv[1], &problems, &counts);
   for (const std::string& problem : problems)
     std::printf("%s\n", problem.c_str());
   if (!read) return 2;
+  std::printf("%d files, %d includes checked, %zu problems\n", counts.files, counts.includes,
+              problems.size());
   return problems.empty() ? 0 : 1;
 }

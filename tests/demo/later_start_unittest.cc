@@ -15,7 +15,7 @@
 #include "gtest/gtest.h"
 #include "layout/screen_test_util.h"
 #include "layout/test_views.h"
-#include "msg/ui/message_view.h"
+#include "screens/msg/message_view.h"
 #include "platform/display/screen.h"
 #include "platform/shell/shell.h"
 #include "platform/storage/file_test_support.h"

@@ -1,0 +1,103 @@
+#include "page_kit/keyboard_form.h"
+
+#include <algorithm>
+
+#include "layout/draggable_view.h"
+#include "platform/shell/sip.h"
+
+namespace shell {
+
+namespace {
+
+layout::DraggableView* EnclosingScroller(views::View* view) {
+  for (views::View* parent = view->GetParent(); parent; parent = parent->GetParent())
+    if (auto* scroller = dynamic_cast<layout::DraggableView*>(parent)) return scroller;
+  return nullptr;
+}
+
+// The top of the soft keyboard on the screen; false while it is not up.
+bool KeyboardTop(int* top) {
+  SIPINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!SipGetInfo(&info) || !(info.fdwFlags & SIPF_ON) || IsRectEmpty(&info.rcSipRect))
+    return false;
+  *top = info.rcSipRect.top;
+  return true;
+}
+
+int ScreenTop(views::View* view) {
+  gfx::Point origin;
+  views::View::ConvertPointToScreen(view, &origin);
+  return origin.y();
+}
+
+}  // namespace
+
+void KeyboardForm::Add(views::Textfield* field, views::View* action, views::View* form) {
+  if (!field || !action) return;
+  if (!form) form = EnclosingScroller(field);
+  if (!form) return;
+  field->SetController(this);
+  entries_[field] = Entry{action, form};
+}
+
+void KeyboardForm::ContentsChanged(views::Textfield* sender, const std::u16string& new_contents) {
+  if (contents_) contents_->ContentsChanged(sender, new_contents);
+}
+
+bool KeyboardForm::OnFocusGaining(views::Textfield* sender, HWND /*losing*/) {
+  // Taken before the field lifts its scroll view for the keyboard.
+  auto entry = entries_.find(sender);
+  if (entry != entries_.end() && !moved_) {
+    moved_ = entry->second.form;
+    moved_bounds_ = moved_->GetBounds();
+  }
+  return false;
+}
+
+void KeyboardForm::OnFocusGained(views::Textfield* sender, HWND /*losing*/) {
+  auto entry = entries_.find(sender);
+  int keyboard_top = 0;
+  if (entry == entries_.end() || moved_ != entry->second.form || !KeyboardTop(&keyboard_top))
+    return;
+  views::View* form = moved_;
+  views::View* action = entry->second.action;
+  const gfx::Rect rest = moved_bounds_;
+  form->SetBoundsRect(rest);
+  form->Layout();
+  auto* scroller = dynamic_cast<layout::DraggableView*>(form);
+  if (scroller) {
+    // The form ends where the keyboard begins, and scrolls within that.
+    const int height = std::max(0, keyboard_top - ScreenTop(form));
+    if (height < rest.height()) {
+      scroller->SetBoundsRect(gfx::Rect(rest.x(), rest.y(), rest.width(), height));
+      scroller->ResetScroll();
+      scroller->Layout();
+      // Scrolled just far enough for the action's bottom to show.
+      gfx::Point bottom(0, action->height());
+      views::View::ConvertPointToView(action, scroller, &bottom);
+      scroller->ScrollBy(
+          std::min(std::max(bottom.y() - height, 0), scroller->GetMaxScrollOffset()));
+      scroller->Layout();
+    }
+  } else {
+    // Lifted until the action shows, but never above the form's parent.
+    const int overlap = ScreenTop(action) + action->height() - keyboard_top;
+    const int lift = std::min(std::max(overlap, 0), rest.y());
+    form->SetBoundsRect(gfx::Rect(rest.x(), rest.y() - lift, rest.width(), rest.height()));
+    form->Layout();
+  }
+  if (form->GetParent()) form->GetParent()->SchedulePaint();
+}
+
+void KeyboardForm::OnFocusLost(views::Textfield* /*sender*/, HWND /*gaining*/) {
+  if (!moved_) return;
+  views::View* form = moved_;
+  moved_ = nullptr;
+  form->SetBoundsRect(moved_bounds_);
+  if (auto* scroller = dynamic_cast<layout::DraggableView*>(form)) scroller->ResetScroll();
+  form->Layout();
+  if (form->GetParent()) form->GetParent()->SchedulePaint();
+}
+
+}  // namespace shell

@@ -1,0 +1,34 @@
+// Private window messages the shell's windows receive from the platform,
+// from contact synchronisation and from a second program instance.
+#ifndef WUZO_PAGE_KIT_SHELL_MESSAGES_H_
+#define WUZO_PAGE_KIT_SHELL_MESSAGES_H_
+
+#include "contact/sync_messages.h"
+#include "platform/win_types.h"
+
+namespace shell {
+
+// lParam: which system state changed (bits 1, 4, 8, 16, 32, 64).
+inline constexpr UINT kMsgSystemStateChanged = 0x8066;
+// The contact synchronisations' messages (contact/sync_messages.h).
+using contact::kMsgLocalSyncStarted;
+using contact::kMsgLocalSyncProgress;
+using contact::kMsgLocalSyncFinished;
+// Posted by a second instance to the running main window.
+inline constexpr UINT kMsgBringToFront = 0x806B;
+// wParam: the contact's 32-bit identifier.
+using contact::kMsgContactAdded;
+using contact::kMsgContactUpdated;
+using contact::kMsgContactDeleted;
+
+// The size of a synchronisation result carried by WM_COPYDATA; any other
+// size is ignored.
+inline constexpr DWORD kSyncResultSize = 32;
+
+// The main window's native class (also the single-instance mutex) and title.
+inline constexpr char16_t kMainWindowClass[] = u"Wuzo_WidgetWin_0";
+inline constexpr char16_t kMainWindowTitle[] = u"wuzo";
+
+}  // namespace shell
+
+#endif  // WUZO_PAGE_KIT_SHELL_MESSAGES_H_
