@@ -364,45 +364,81 @@ void DictionaryValue::SetByKey(std::u16string&& key, Value* in_value) {
   Store(std::move(key), in_value);
 }
 
+namespace {
+
+// The comparisons of keys counted on this thread, or null.
+thread_local size_t* key_comparisons = nullptr;
+
+// Whether `a` goes before `b`: by key, and of equal keys the one given
+// first, so that sorting keeps the order in which equal keys came.
+struct EntryBefore {
+  bool operator()(const DictionaryValue::Entry* a, const DictionaryValue::Entry* b) const {
+    if (count)
+      ++*count;
+    if (a->SameKeyPointer(*b))
+      return a < b;
+    const int order = a->key().compare(b->key());
+    return order < 0 || (order == 0 && a < b);
+  }
+  size_t* count;
+};
+
+}  // namespace
+
+DictionaryValue::ScopedKeyComparisonCounter::ScopedKeyComparisonCounter()
+    : outer_(key_comparisons) {
+  key_comparisons = &count_;
+}
+
+DictionaryValue::ScopedKeyComparisonCounter::~ScopedKeyComparisonCounter() {
+  key_comparisons = outer_;
+}
+
 void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena) {
-  // Insertion sort: stable, so equal keys keep their order, and quick for
-  // the few keys of a typical object, which mostly come in order already.
-  // Keys that arrive in order are compared once each, which also tells
-  // whether any repeats.
+  // Keys mostly come in order already: each is then compared once with the
+  // one before, which also tells whether any repeats. The first key out of
+  // order sends the whole range to a sort of pointers, stable so that of
+  // equal keys the last stays last.
+  size_t* const count = key_comparisons;
+  const size_t total = static_cast<size_t>(last - first);
   bool repeats = false;
+  bool sorted = true;
   for (Entry* next = first + (first != last); next < last; ++next) {
     if (next->SameKeyPointer(next[-1])) {
       repeats = true;
       continue;
     }
+    if (count)
+      ++*count;
     const int order = (next - 1)->key().compare(next->key());
-    if (order <= 0) {
-      repeats |= order == 0;
-      continue;
+    if (order > 0) {
+      sorted = false;
+      break;
     }
-    // Moved back among the sorted ones, it may land next to its twin.
-    repeats = true;
-    Entry moving = std::move(*next);
-    Entry* at = next;
-    for (; at > first && moving.key() < (at - 1)->key(); --at)
-      *at = std::move(*(at - 1));
-    *at = std::move(moving);
+    repeats |= order == 0;
   }
+  std::vector<Entry*> order;
+  if (!sorted) {
+    order.reserve(total);
+    for (Entry* entry = first; entry < last; ++entry)
+      order.push_back(entry);
+    std::sort(order.begin(), order.end(), EntryBefore{count});
+    repeats = true;
+  }
+  auto at = [&](size_t index) { return sorted ? first + index : order[index]; };
   // Of equal keys the last stays.
-  auto kept = [last](const Entry* entry) {
-    return entry + 1 == last || !entry[1].SameKey(*entry);
-  };
-  size_t unique = static_cast<size_t>(last - first);
+  auto kept = [&](size_t index) { return index + 1 == total || !at(index + 1)->SameKey(*at(index)); };
+  size_t unique = total;
   if (repeats) {
     unique = 0;
-    for (Entry* entry = first; entry < last; ++entry)
-      unique += kept(entry);
+    for (size_t index = 0; index < total; ++index)
+      unique += kept(index);
   }
   Entries entries{ValueArenaAllocator<Entry>(arena)};
   entries.reserve(unique);
-  for (Entry* entry = first; entry < last; ++entry) {
-    if (!repeats || kept(entry))
-      entries.push_back(std::move(*entry));
+  for (size_t index = 0; index < total; ++index) {
+    if (!repeats || kept(index))
+      entries.push_back(std::move(*at(index)));
   }
   dictionary_.swap(entries);
 }

@@ -336,8 +336,25 @@ class DictionaryValue : public Value {
   // Replaces the whole content with the entries in [first, last), given in
   // any order and moved from; of a repeated key the last value stays. One
   // allocation, for building a dictionary whose keys are known at once;
-  // from `arena` when given, which must outlive the dictionary.
+  // from `arena` when given, which must outlive the dictionary. Keys in
+  // order cost one comparison each, keys in any other order O(K log K).
   void AssignEntries(Entry* first, Entry* last, ValueArena* arena = nullptr);
+
+  // Counts the comparisons of keys that AssignEntries makes on this thread
+  // while it lives, for tests of how that work grows with the keys.
+  class ScopedKeyComparisonCounter {
+   public:
+    ScopedKeyComparisonCounter();
+    ~ScopedKeyComparisonCounter();
+    ScopedKeyComparisonCounter(const ScopedKeyComparisonCounter&) = delete;
+    ScopedKeyComparisonCounter& operator=(const ScopedKeyComparisonCounter&) = delete;
+
+    size_t count() const { return count_; }
+
+   private:
+    size_t count_ = 0;
+    size_t* outer_;
+  };
 
   // The value at `path`, borrowed; false when the path leads nowhere.
   bool Get(const std::u16string& path, Value** out_value) const;
