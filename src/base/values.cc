@@ -1,9 +1,11 @@
 #include "base/values.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "base/logging.h"
 #include "base/sys_string_conversions.h"
@@ -369,19 +371,40 @@ namespace {
 // The comparisons of keys counted on this thread, or null.
 thread_local size_t* key_comparisons = nullptr;
 
+// An entry to sort and the first four units of its key, packed so that
+// comparing them as numbers orders them as the keys (zeros past the end).
+struct SortItem {
+  uint64_t prefix;
+  DictionaryValue::Entry* entry;
+};
+
+uint64_t KeyPrefix(const std::u16string& key) {
+  uint64_t prefix = 0;
+  const size_t length = std::min<size_t>(key.size(), 4);
+  for (size_t i = 0; i < length; ++i)
+    prefix |= static_cast<uint64_t>(key[i]) << (48 - 16 * i);
+  return prefix;
+}
+
 // Whether `a` goes before `b`: by key, and of equal keys the one given
 // first, so that sorting keeps the order in which equal keys came.
 struct EntryBefore {
-  bool operator()(const DictionaryValue::Entry* a, const DictionaryValue::Entry* b) const {
+  bool operator()(const SortItem& a, const SortItem& b) const {
     if (count)
       ++*count;
-    if (a->SameKeyPointer(*b))
-      return a < b;
-    const int order = a->key().compare(b->key());
-    return order < 0 || (order == 0 && a < b);
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    if (a.entry->SameKeyPointer(*b.entry))
+      return a.entry < b.entry;
+    const int order = a.entry->key().compare(b.entry->key());
+    return order < 0 || (order == 0 && a.entry < b.entry);
   }
   size_t* count;
 };
+
+// The thread's room for sorting, kept between dictionaries unless huge.
+thread_local std::vector<SortItem> sort_items;
+const size_t kMaxKeptSortItems = 1 << 14;
 
 }  // namespace
 
@@ -417,15 +440,15 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
     }
     repeats |= order == 0;
   }
-  std::vector<Entry*> order;
+  std::vector<SortItem>& order = sort_items;
   if (!sorted) {
-    order.reserve(total);
+    order.clear();
     for (Entry* entry = first; entry < last; ++entry)
-      order.push_back(entry);
+      order.push_back(SortItem{KeyPrefix(entry->key()), entry});
     std::sort(order.begin(), order.end(), EntryBefore{count});
     repeats = true;
   }
-  auto at = [&](size_t index) { return sorted ? first + index : order[index]; };
+  auto at = [&](size_t index) { return sorted ? first + index : order[index].entry; };
   // Of equal keys the last stays.
   auto kept = [&](size_t index) { return index + 1 == total || !at(index + 1)->SameKey(*at(index)); };
   size_t unique = total;
