@@ -35,13 +35,8 @@ void* Value::operator new(size_t size) {
 }
 
 void Value::operator delete(void* pointer) {
-  if (!pointer)
-    return;
-  uintptr_t* tag = static_cast<uintptr_t*>(pointer) - 1;
-  if (*tag == ValueArena::kOnHeap)
-    ::operator delete(tag);
-  else if (*tag != ValueArena::kInArena)
-    delete reinterpret_cast<ValueArena*>(*tag);
+  if (pointer)
+    ValueArena::Release(static_cast<uintptr_t*>(pointer) - 1);
 }
 
 void Value::operator delete(void*, ValueArena*) {}
@@ -234,6 +229,9 @@ ValueArena::ValueArena(size_t expected_bytes)
     : next_block_size_(std::min(std::max(expected_bytes, kMinBlockSize), kMaxBlockSize)) {}
 
 ValueArena::~ValueArena() {
+  if (kTagChecks && live_values_ != 0)
+    LOG(FATAL) << "Value tag: " << live_values_ << " values of a read tree outlive its root";
+  check_word_ = 0;
   while (blocks_) {
     Block* next = blocks_->next;
     ::operator delete(blocks_);
@@ -275,8 +273,48 @@ const std::u16string* ValueArena::AddKey(std::u16string&& key) {
 
 void ValueArena::HandTo(Value* root, std::unique_ptr<ValueArena> arena) {
   uintptr_t* tag = reinterpret_cast<uintptr_t*>(root) - 1;
-  DCHECK_EQ(kInArena, *tag);
+  DCHECK_EQ(reinterpret_cast<uintptr_t>(arena.get()) | kInArenaBit, *tag);
   *tag = reinterpret_cast<uintptr_t>(arena.release());
+}
+
+#if defined(WUZO_VALUE_TAG_CHECKS)
+const bool ValueArena::kTagChecks = true;
+#else
+const bool ValueArena::kTagChecks = false;
+#endif
+
+void ValueArena::Release(uintptr_t* tag) {
+  const uintptr_t word = *tag;
+  if (kTagChecks)
+    CheckTag(word);
+  if (word == kOnHeap) {
+    ::operator delete(tag);
+    return;
+  }
+  ValueArena* arena = reinterpret_cast<ValueArena*>(word & ~kInArenaBit);
+  if (kTagChecks) {
+    --arena->live_values_;
+    *tag = kDeleted;
+  }
+  // The root of a read tree owns its arena; the rest of its tree is gone.
+  if (!(word & kInArenaBit))
+    delete arena;
+}
+
+void ValueArena::CheckTag(uintptr_t tag) {
+  if (tag == kOnHeap)
+    return;
+  if (tag == kDeleted) {
+    LOG(FATAL) << "Value tag: a value of a read tree deleted twice (given to a second "
+                  "container?)";
+  }
+  // Only a word that could be an arena's address is looked through.
+  const uintptr_t address = tag & ~kInArenaBit;
+  if (address < 4096 || address >= (uintptr_t{1} << 47) || address % alignof(ValueArena) != 0 ||
+      reinterpret_cast<const ValueArena*>(address)->check_word_ != kLive) {
+    LOG(FATAL) << "Value tag: a value deleted that no Value operator new made (word " << std::hex
+               << tag << ")";
+  }
 }
 
 ///////////////////// DictionaryValue
@@ -464,6 +502,8 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
       entries.push_back(std::move(*at(index)));
   }
   dictionary_.swap(entries);
+  if (order.capacity() > kMaxKeptSortItems)
+    std::vector<SortItem>().swap(order);
 }
 
 bool DictionaryValue::Get(const std::u16string& path, Value** out_value) const {
