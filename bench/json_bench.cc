@@ -1,18 +1,21 @@
-// Reading and writing a contact-list reply of about 1 MB: JSONReader and
-// JSONWriter against nlohmann::json on equal work. Both readers build a full
-// tree from the same UTF-8 text; both writers produce the same escaped ASCII
-// text (nlohmann with ensure_ascii, which escapes every non-ASCII unit as we
-// do), and that text is checked to be the same before the writers are timed.
-// The tree read is checked against nlohmann's value by value before the
-// readers are timed.
+// Reading and writing three documents: JSONReader and JSONWriter against
+// nlohmann::json on equal work. The documents are a contact-list reply of
+// about 1 MB (keys in order, Chinese text), wide objects of 300 distinct keys
+// in no order, and a list of 100,000 integers and reals. Both readers build a
+// full tree from the same UTF-8 text; both writers produce escaped ASCII text
+// (nlohmann with ensure_ascii, which escapes every non-ASCII unit as we do).
+// Before anything is timed, each tree read is checked against nlohmann's
+// value by value, and each text written against nlohmann's.
 //
-// The repetitions of all four run interleaved at random, and each of ours is
-// paired with nlohmann's of the same round: the ratios printed at the end are
-// nlohmann's CPU time / ours per pair (min / median / max), so above 1.0 means
-// faster than the peer.
+// The repetitions of all twelve run interleaved at random, and each of ours
+// is paired with nlohmann's of the same round: the ratios printed at the end
+// are nlohmann's CPU time / ours per pair (min / median / max), so above 1.0
+// means faster than the peer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -77,9 +80,76 @@ std::string MakeContactList() {
   return reply.dump();
 }
 
-const std::string& ContactList() {
-  static const std::string text = MakeContactList();
-  return text;
+// 200 objects of 300 distinct keys each, the keys of every object in an
+// order of their own: nothing in the document comes sorted.
+std::string MakeWideObjects() {
+  std::mt19937 random(7);
+  std::vector<std::string> keys;
+  for (int k = 0; k < 300; ++k) {
+    std::string key;
+    const int length = 3 + static_cast<int>(random() % 14);
+    for (int c = 0; c < length; ++c)
+      key.push_back(static_cast<char>('a' + random() % 26));
+    key += "_" + std::to_string(k);
+    keys.push_back(key);
+  }
+  std::string text = "[";
+  for (int o = 0; o < 200; ++o) {
+    std::shuffle(keys.begin(), keys.end(), random);
+    text += o ? ",{" : "{";
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (k) text += ",";
+      text += "\"" + keys[k] + "\":";
+      switch (random() % 3) {
+        case 0:
+          text += std::to_string(random() % 100000);
+          break;
+        case 1:
+          text += "\"v" + std::to_string(random() % 1000) + "\"";
+          break;
+        default:
+          text += (random() % 2) ? "true" : "null";
+          break;
+      }
+    }
+    text += "}";
+  }
+  return text + "]";
+}
+
+// 100,000 numbers in one list: integers of every size and sign, and reals
+// of every magnitude, as the shortest text that reads back to them.
+std::string MakeNumbers() {
+  std::mt19937_64 random(11);
+  nlohmann::json numbers = nlohmann::json::array();
+  for (int i = 0; i < 100000; ++i) {
+    switch (i % 4) {
+      case 0:
+        numbers.push_back(static_cast<int64_t>(random() % 1000000));
+        break;
+      case 1:
+        numbers.push_back(static_cast<int64_t>(random()) >> (random() % 60));
+        break;
+      case 2:
+        numbers.push_back(static_cast<double>(random() % 100000000) / 100);
+        break;
+      default: {
+        std::uniform_real_distribution<double> mantissa(-10, 10);
+        numbers.push_back(std::ldexp(mantissa(random), static_cast<int>(random() % 200) - 100));
+        break;
+      }
+    }
+  }
+  return numbers.dump();
+}
+
+// The documents measured, by the benchmarks' argument.
+enum Document { kContactList, kWideObjects, kNumbers, kDocumentCount };
+const char* const kDocumentNames[] = {"contact list", "wide objects", "numbers"};
+
+const std::string& DocumentText(int document) {
+  static const std::string texts[] = {MakeContactList(), MakeWideObjects(), MakeNumbers()};
+  return texts[document];
 }
 
 // Whether our tree holds what nlohmann's does, value by value: the same
@@ -142,22 +212,28 @@ bool SameTree(const Value* ours, const nlohmann::json& peer) {
   }
 }
 
+// Whether our reader's tree of each document holds what nlohmann's does.
 // Checked once, before the first timing.
-bool ReadersAgree() {
-  static const bool agree = [] {
-    const std::string& text = ContactList();
-    std::unique_ptr<Value> root(JSONReader::Read(text, false));
-    return root && SameTree(root.get(), nlohmann::json::parse(text));
+bool ReadersAgree(int document) {
+  static const std::vector<bool> agree = [] {
+    std::vector<bool> each;
+    for (int d = 0; d < kDocumentCount; ++d) {
+      const std::string& text = DocumentText(d);
+      std::unique_ptr<Value> root(JSONReader::Read(text, false));
+      each.push_back(root && SameTree(root.get(), nlohmann::json::parse(text)));
+    }
+    return each;
   }();
-  return agree;
+  return agree[document];
 }
 
 void JsonRead_wuzo(benchmark::State& state) {
-  if (!ReadersAgree()) {
+  const int document = static_cast<int>(state.range(0));
+  if (!ReadersAgree(document)) {
     state.SkipWithError("the readers' trees differ");
     return;
   }
-  const std::string& text = ContactList();
+  const std::string& text = DocumentText(document);
   for (auto _ : state) {
     std::unique_ptr<Value> root(JSONReader::Read(text, false));
     if (!root) {
@@ -170,7 +246,7 @@ void JsonRead_wuzo(benchmark::State& state) {
 }
 
 void JsonRead_nlohmann(benchmark::State& state) {
-  const std::string& text = ContactList();
+  const std::string& text = DocumentText(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     nlohmann::json root = nlohmann::json::parse(text);
     benchmark::DoNotOptimize(root);
@@ -178,8 +254,8 @@ void JsonRead_nlohmann(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
-// nlohmann's escaped form of the tree: the same text as ours, except for the
-// case of the hexadecimal digits in escapes.
+// nlohmann's escaped form of the tree: every non-ASCII unit escaped, as
+// ours does, with lower-case hexadecimal digits.
 std::string NlohmannEscaped(const nlohmann::json& root) { return root.dump(-1, ' ', true); }
 
 std::string Lowercase(std::string text) {
@@ -187,27 +263,43 @@ std::string Lowercase(std::string text) {
   return text;
 }
 
-// Whether both writers write the same text: our tree written by us against
-// nlohmann's written by nlohmann. Checked once, before the first timing.
-bool WritersAgree() {
-  static const bool agree = [] {
-    const std::string& text = ContactList();
-    std::unique_ptr<Value> root(JSONReader::Read(text, false));
-    if (!root) return false;
-    std::string ours;
-    JSONWriter::Write(root.get(), false, &ours);
-    return Lowercase(ours) == Lowercase(NlohmannEscaped(nlohmann::json::parse(text)));
+// Whether both writers write the same document: our tree written by us
+// against nlohmann's written by nlohmann. Where the texts differ only in how
+// a real is spelled (1e+06 against 1000000.0), both texts read back hold the
+// same values of the same kinds. Checked once, before the first timing.
+bool WritersAgree(int document) {
+  static const std::vector<bool> agree = [] {
+    std::vector<bool> each;
+    for (int d = 0; d < kDocumentCount; ++d) {
+      const std::string& text = DocumentText(d);
+      std::unique_ptr<Value> root(JSONReader::Read(text, false));
+      if (!root) {
+        each.push_back(false);
+        continue;
+      }
+      std::string ours;
+      JSONWriter::Write(root.get(), false, &ours);
+      const std::string peer = NlohmannEscaped(nlohmann::json::parse(text));
+      if (Lowercase(ours) == Lowercase(peer)) {
+        each.push_back(true);
+        continue;
+      }
+      std::unique_ptr<Value> ours_again(JSONReader::Read(ours, false));
+      each.push_back(ours_again && ours_again->Equals(root.get()) &&
+                     SameTree(ours_again.get(), nlohmann::json::parse(peer)));
+    }
+    return each;
   }();
-  return agree;
+  return agree[document];
 }
 
 void JsonWrite_wuzo(benchmark::State& state) {
-  if (!WritersAgree()) {
+  const int document = static_cast<int>(state.range(0));
+  if (!WritersAgree(document)) {
     state.SkipWithError("the writers' texts differ");
     return;
   }
-  const std::string& text = ContactList();
-  std::unique_ptr<Value> root(JSONReader::Read(text, false));
+  std::unique_ptr<Value> root(JSONReader::Read(DocumentText(document), false));
   std::string out;
   for (auto _ : state) {
     JSONWriter::Write(root.get(), false, &out);
@@ -217,8 +309,7 @@ void JsonWrite_wuzo(benchmark::State& state) {
 }
 
 void JsonWrite_nlohmann(benchmark::State& state) {
-  const std::string& text = ContactList();
-  nlohmann::json root = nlohmann::json::parse(text);
+  nlohmann::json root = nlohmann::json::parse(DocumentText(static_cast<int>(state.range(0))));
   size_t size = 0;
   for (auto _ : state) {
     std::string out = NlohmannEscaped(root);
@@ -228,10 +319,10 @@ void JsonWrite_nlohmann(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
 }
 
-BENCHMARK(JsonRead_wuzo)->Unit(benchmark::kMillisecond);
-BENCHMARK(JsonRead_nlohmann)->Unit(benchmark::kMillisecond);
-BENCHMARK(JsonWrite_wuzo)->Unit(benchmark::kMillisecond);
-BENCHMARK(JsonWrite_nlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonRead_wuzo)->DenseRange(0, kDocumentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonRead_nlohmann)->DenseRange(0, kDocumentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonWrite_wuzo)->DenseRange(0, kDocumentCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(JsonWrite_nlohmann)->DenseRange(0, kDocumentCount - 1)->Unit(benchmark::kMillisecond);
 
 // What each operation is held to, as nlohmann's CPU time / ours.
 struct Goal {
@@ -240,32 +331,35 @@ struct Goal {
 };
 const Goal kGoals[] = {{"JsonRead", 2.0}, {"JsonWrite", 1.0}};
 
-// Each repetition of ours against nlohmann's of the same round: the ratio of
-// CPU times per pair, its min / median / max, beside both sides' CPU times
-// and wall-clock medians.
+// Each repetition of ours against nlohmann's of the same round, per
+// document: the ratio of CPU times per pair, its min / median / max, beside
+// both sides' CPU times and wall-clock medians.
 void PrintRatios(const bench::SummaryReporter& report) {
-  printf("document: %zu bytes; times per document in ms (min/median/max):\n",
-         ContactList().size());
   std::vector<std::pair<std::string, double>> ratios;
-  for (const Goal& goal : kGoals) {
-    const std::string ours_name = std::string(goal.operation) + "_wuzo";
-    const std::string peer_name = std::string(goal.operation) + "_nlohmann";
-    const std::vector<double> ours_each = report.cpu_seconds_each(ours_name);
-    const std::vector<double> peer_each = report.cpu_seconds_each(peer_name);
-    const std::vector<double> pairs = bench::PairRatios(peer_each, ours_each);
-    if (pairs.empty()) continue;
-    const bench::Spread ours = bench::SpreadOf(ours_each);
-    const bench::Spread peer = bench::SpreadOf(peer_each);
-    const bench::Spread ratio = bench::SpreadOf(pairs);
-    printf("%s: CPU wuzo %.2f/%.2f/%.2f, nlohmann %.2f/%.2f/%.2f; wall medians wuzo %.2f, "
-           "nlohmann %.2f\n"
-           "  nlohmann CPU / ours over %zu interleaved pairs %.2f/%.2f/%.2f "
-           "(min/median/max; goal at least %.1f)\n",
-           goal.operation, ours.min * 1e3, ours.median * 1e3, ours.max * 1e3, peer.min * 1e3,
-           peer.median * 1e3, peer.max * 1e3, report.seconds(ours_name) * 1e3,
-           report.seconds(peer_name) * 1e3, pairs.size(), ratio.min, ratio.median, ratio.max,
-           goal.at_least);
-    ratios.emplace_back(goal.operation, ratio.median);
+  for (int document = 0; document < kDocumentCount; ++document) {
+    printf("%s: %zu bytes; times per document in ms (min/median/max):\n",
+           kDocumentNames[document], DocumentText(document).size());
+    const std::string arg = "/" + std::to_string(document);
+    for (const Goal& goal : kGoals) {
+      const std::string ours_name = std::string(goal.operation) + "_wuzo" + arg;
+      const std::string peer_name = std::string(goal.operation) + "_nlohmann" + arg;
+      const std::vector<double> ours_each = report.cpu_seconds_each(ours_name);
+      const std::vector<double> peer_each = report.cpu_seconds_each(peer_name);
+      const std::vector<double> pairs = bench::PairRatios(peer_each, ours_each);
+      if (pairs.empty()) continue;
+      const bench::Spread ours = bench::SpreadOf(ours_each);
+      const bench::Spread peer = bench::SpreadOf(peer_each);
+      const bench::Spread ratio = bench::SpreadOf(pairs);
+      printf("  %s: CPU wuzo %.2f/%.2f/%.2f, nlohmann %.2f/%.2f/%.2f; wall medians wuzo %.2f, "
+             "nlohmann %.2f\n"
+             "    nlohmann CPU / ours over %zu interleaved pairs %.2f/%.2f/%.2f "
+             "(min/median/max; goal at least %.1f)\n",
+             goal.operation, ours.min * 1e3, ours.median * 1e3, ours.max * 1e3, peer.min * 1e3,
+             peer.median * 1e3, peer.max * 1e3, report.seconds(ours_name) * 1e3,
+             report.seconds(peer_name) * 1e3, pairs.size(), ratio.min, ratio.median, ratio.max,
+             goal.at_least);
+      ratios.emplace_back(std::string(goal.operation) + arg, ratio.median);
+    }
   }
   bench::PrintRatioLine(ratios);
 }

@@ -114,6 +114,65 @@ double ParseDecimalDouble(const char* text, const char** end) {
   return negative ? -value : value;
 }
 
+namespace {
+
+// The digits of positive `value` when it is the double of a decimal with
+// at most 15 significant digits and at most 8 of them after the point, and
+// their count; 0 otherwise. Two decimals of up to 15 digits never read as
+// the same double, so that decimal is the shortest one that reads back.
+// The test is exact: the quotient of two integers held exactly is
+// correctly rounded.
+int ShortDecimalDigits(double value, char* digits, int* decimal_point) {
+  // Adding and taking away 2^52 rounds a smaller non-negative double to an
+  // integer, without a call into the maths library.
+  const double kRound = 4503599627370496.0;
+  double scaled = value;
+  int scale = 0;
+  if (value >= 1e15)
+    return 0;
+  if (value != (value + kRound) - kRound) {
+    if (value >= 1e7)
+      return 0;
+    scaled = (value * 1e8 + kRound) - kRound;
+    if (scaled / 1e8 != value)
+      return 0;
+    scale = 8;
+  }
+  const int64_t mantissa = static_cast<int64_t>(scaled);
+  if (mantissa == 0)
+    return 0;
+  int count = static_cast<int>(std::to_chars(digits, digits + 17, mantissa).ptr - digits);
+  *decimal_point = count - scale;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  return count;
+}
+
+// The shortest digits of finite, non-negative `value` into `digits` (room
+// for 17) and their count, digits past them unspecified; `decimal_point` as ShortestDecimalDigits gives it.
+int ShortestDigits(double value, char* digits, int* decimal_point) {
+  if (const int count = ShortDecimalDigits(value, digits, decimal_point))
+    return count;
+  // Scientific form with no precision is the shortest round trip: d.ddde+XX.
+  char buffer[kShortestDoubleBufferSize];
+  const char* const end = std::to_chars(buffer, buffer + sizeof(buffer), value,
+                                        std::chars_format::scientific).ptr;
+  const char* exponent_mark = static_cast<const char*>(memchr(buffer, 'e', end - buffer));
+  digits[0] = buffer[0];
+  int count = 1;
+  if (buffer[1] == '.') {
+    // At most 16 digits follow the point; a copy of fixed size is a few moves.
+    memcpy(digits + 1, buffer + 2, 16);
+    count += static_cast<int>(exponent_mark - buffer - 2);
+  }
+  int exponent = 0;
+  for (const char* p = exponent_mark + 2; p < end; ++p)
+    exponent = exponent * 10 + (*p - '0');
+  *decimal_point = (exponent_mark[1] == '-' ? -exponent : exponent) + 1;
+  return count;
+}
+
+}  // namespace
+
 void ShortestDecimalDigits(double value, std::string* digits, int* decimal_point, bool* negative) {
   *negative = std::signbit(value);
   if (std::isinf(value) || std::isnan(value)) {
@@ -121,57 +180,74 @@ void ShortestDecimalDigits(double value, std::string* digits, int* decimal_point
     *decimal_point = 9999;
     return;
   }
-  // Scientific form with no precision is the shortest round trip: d.ddde+XX.
   char buffer[kShortestDoubleBufferSize];
-  std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), std::fabs(value),
-                                              std::chars_format::scientific);
-  *result.ptr = '\0';
-  digits->clear();
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits->push_back(*p);
-  }
-  *decimal_point = std::atoi(p + 1) + 1;
+  digits->assign(buffer, ShortestDigits(std::fabs(value), buffer, decimal_point));
 }
 
 char* FormatShortestDouble(double value, char* buffer) {
-  std::string digits;
+  FormatShortestDoubleEnd(value, buffer);
+  return buffer;
+}
+
+char* FormatShortestDoubleEnd(double value, char* buffer, bool* plain) {
+  bool no_point = false;
+  if (!plain) plain = &no_point;
+  *plain = true;
+  if (std::isinf(value) || std::isnan(value)) {
+    char* out = buffer;
+    if (std::signbit(value)) *out++ = '-';
+    const char* word = std::isinf(value) ? "Infinity" : "NaN";
+    const size_t length = strlen(word);
+    memcpy(out, word, length + 1);
+    return out + length;
+  }
+  // Digits are copied in runs of a fixed size, which take a few moves rather
+  // than a call; both buffers leave room for that.
+  const int kRun = 17;
+  char digits[48] = {};
+  char text[64] = {};
+  char* out = text;
+  if (std::signbit(value)) *out++ = '-';
   int point;
-  bool negative;
-  ShortestDecimalDigits(value, &digits, &point, &negative);
-  char* out = buffer;
-  if (negative) *out++ = '-';
-  const int n = static_cast<int>(digits.size());
-  if (point == 9999) {
-    out = std::copy(digits.begin(), digits.end(), out);
-  } else if (point > -4 && point <= n + 5) {
+  const int n = ShortestDigits(std::fabs(value), digits, &point);
+  if (point > -4 && point <= n + 5) {
+    *plain = point >= n;
     if (point <= 0) {
       *out++ = '.';
-      out = std::fill_n(out, -point, '0');
-      out = std::copy(digits.begin(), digits.end(), out);
+      memset(out, '0', 4);
+      out += -point;
+      memcpy(out, digits, kRun);
+      out += n;
     } else if (point < n) {
-      out = std::copy(digits.begin(), digits.begin() + point, out);
+      memcpy(out, digits, kRun);
+      out += point;
       *out++ = '.';
-      out = std::copy(digits.begin() + point, digits.end(), out);
+      memcpy(out, digits + point, kRun);
+      out += n - point;
     } else {
-      out = std::copy(digits.begin(), digits.end(), out);
-      out = std::fill_n(out, point - n, '0');
+      memcpy(out, digits, kRun);
+      out += n;
+      memset(out, '0', 8);
+      out += point - n;
     }
   } else {
+    *plain = false;
     *out++ = digits[0];
     if (n > 1) {
       *out++ = '.';
-      out = std::copy(digits.begin() + 1, digits.end(), out);
+      memcpy(out, digits + 1, kRun);
+      out += n - 1;
     }
     int exponent = point - 1;
     *out++ = 'e';
     *out++ = exponent < 0 ? '-' : '+';
     if (exponent < 0) exponent = -exponent;
     if (exponent < 10) *out++ = '0';
-    out = std::to_chars(out, buffer + kShortestDoubleBufferSize - 1, exponent).ptr;
+    out = std::to_chars(out, text + kShortestDoubleBufferSize - 1, exponent).ptr;
   }
   *out = '\0';
-  return buffer;
+  memcpy(buffer, text, kShortestDoubleBufferSize);
+  return buffer + (out - text);
 }
 
 }  // namespace base

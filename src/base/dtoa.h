@@ -38,6 +38,10 @@ constexpr int kShortestDoubleBufferSize = 32;
 // least two exponent digits (1e+06, 1e-05, 1.5e+300). A set sign bit gives a
 // leading '-' (-0, -Infinity).
 char* FormatShortestDouble(double value, char* buffer);
+// As FormatShortestDouble; returns the end of the text (its NUL). When
+// `plain` is given it tells whether the text holds neither a point nor an
+// exponent (100000, -0, Infinity).
+char* FormatShortestDoubleEnd(double value, char* buffer, bool* plain = nullptr);
 
 }  // namespace base
 

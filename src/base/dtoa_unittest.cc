@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -82,6 +83,58 @@ TEST(DtoaTest, ShortestDigitsAndPointPosition) {
     EXPECT_EQ(c.digits, digits) << c.digits;
     EXPECT_EQ(c.point, point) << c.digits;
     EXPECT_EQ(c.negative, negative) << c.digits;
+  }
+}
+
+// Whatever the double, short decimals (prices, whole numbers, values at
+// the edges of 15 digits and 8 decimals) and arbitrary bit patterns alike:
+// the digits read back as the value, and no decimal of one digit fewer
+// does (the nearest such one, from printf, is checked).
+TEST(DtoaTest, DigitsAreTheShortestThatReadBack) {
+  std::mt19937_64 random(23);
+  std::vector<double> values = {999999999999999.0, 1e15,        1e15 + 2,   9999999.99999999,
+                                999999.999999999,  1e7 + 0.5,   1e-8,       1.5e-8,
+                                0.1,               0.1 + 0.2,   123456.78,  4503599627370497.0,
+                                9007199254740993.0, 2.5,        0.30000001, 1e-7};
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(static_cast<double>(random() % 100000000) / 100);
+    values.push_back(static_cast<double>(random() % 1000000000000000ULL) /
+                     std::pow(10.0, static_cast<double>(random() % 16)));
+    const uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof(any));
+    if (std::isfinite(any) && any != 0) values.push_back(std::fabs(any));
+  }
+  for (double value : values) {
+    std::string digits;
+    int point = 0;
+    bool negative = false;
+    ShortestDecimalDigits(value, &digits, &point, &negative);
+    const std::string text = "." + digits + "e" + std::to_string(point);
+    ASSERT_EQ(Bits(value), Bits(ParseDecimalDouble(text.c_str(), nullptr))) << text;
+    ASSERT_TRUE(digits.size() == 1 || digits.back() != '0') << text;
+    if (digits.size() > 1) {
+      char shorter[64];
+      snprintf(shorter, sizeof(shorter), "%.*e", static_cast<int>(digits.size()) - 2, value);
+      EXPECT_NE(Bits(value), Bits(ParseDecimalDouble(shorter, nullptr))) << text << " " << shorter;
+    }
+  }
+}
+
+// Whether the text holds neither point nor exponent.
+TEST(DtoaTest, TellsPlainText) {
+  const struct {
+    double value;
+    bool plain;
+  } kCases[] = {{100000, true}, {-0.0, true},  {3, true},     {1e6, false},  {0.5, false},
+                {123.45, false}, {1e-5, false}, {1234567, true}, {1e21, false},
+                {std::numeric_limits<double>::infinity(), true}};
+  for (const auto& c : kCases) {
+    char buffer[kShortestDoubleBufferSize];
+    bool plain = !c.plain;
+    char* end = FormatShortestDoubleEnd(c.value, buffer, &plain);
+    EXPECT_EQ(c.plain, plain) << buffer;
+    EXPECT_EQ(strlen(buffer), static_cast<size_t>(end - buffer)) << buffer;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "base/values.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "base/logging.h"
 #include "base/sys_string_conversions.h"
@@ -33,13 +35,8 @@ void* Value::operator new(size_t size) {
 }
 
 void Value::operator delete(void* pointer) {
-  if (!pointer)
-    return;
-  uintptr_t* tag = static_cast<uintptr_t*>(pointer) - 1;
-  if (*tag == ValueArena::kOnHeap)
-    ::operator delete(tag);
-  else if (*tag != ValueArena::kInArena)
-    delete reinterpret_cast<ValueArena*>(*tag);
+  if (pointer)
+    ValueArena::Release(static_cast<uintptr_t*>(pointer) - 1);
 }
 
 void Value::operator delete(void*, ValueArena*) {}
@@ -232,6 +229,9 @@ ValueArena::ValueArena(size_t expected_bytes)
     : next_block_size_(std::min(std::max(expected_bytes, kMinBlockSize), kMaxBlockSize)) {}
 
 ValueArena::~ValueArena() {
+  if (kTagChecks && live_values_ != 0)
+    LOG(FATAL) << "Value tag: " << live_values_ << " values of a read tree outlive its root";
+  check_word_ = 0;
   while (blocks_) {
     Block* next = blocks_->next;
     ::operator delete(blocks_);
@@ -273,8 +273,48 @@ const std::u16string* ValueArena::AddKey(std::u16string&& key) {
 
 void ValueArena::HandTo(Value* root, std::unique_ptr<ValueArena> arena) {
   uintptr_t* tag = reinterpret_cast<uintptr_t*>(root) - 1;
-  DCHECK_EQ(kInArena, *tag);
+  DCHECK_EQ(reinterpret_cast<uintptr_t>(arena.get()) | kInArenaBit, *tag);
   *tag = reinterpret_cast<uintptr_t>(arena.release());
+}
+
+#if defined(WUZO_VALUE_TAG_CHECKS)
+const bool ValueArena::kTagChecks = true;
+#else
+const bool ValueArena::kTagChecks = false;
+#endif
+
+void ValueArena::Release(uintptr_t* tag) {
+  const uintptr_t word = *tag;
+  if (kTagChecks)
+    CheckTag(word);
+  if (word == kOnHeap) {
+    ::operator delete(tag);
+    return;
+  }
+  ValueArena* arena = reinterpret_cast<ValueArena*>(word & ~kInArenaBit);
+  if (kTagChecks) {
+    --arena->live_values_;
+    *tag = kDeleted;
+  }
+  // The root of a read tree owns its arena; the rest of its tree is gone.
+  if (!(word & kInArenaBit))
+    delete arena;
+}
+
+void ValueArena::CheckTag(uintptr_t tag) {
+  if (tag == kOnHeap)
+    return;
+  if (tag == kDeleted) {
+    LOG(FATAL) << "Value tag: a value of a read tree deleted twice (given to a second "
+                  "container?)";
+  }
+  // Only a word that could be an arena's address is looked through.
+  const uintptr_t address = tag & ~kInArenaBit;
+  if (address < 4096 || address >= (uintptr_t{1} << 47) || address % alignof(ValueArena) != 0 ||
+      reinterpret_cast<const ValueArena*>(address)->check_word_ != kLive) {
+    LOG(FATAL) << "Value tag: a value deleted that no Value operator new made (word " << std::hex
+               << tag << ")";
+  }
 }
 
 ///////////////////// DictionaryValue
@@ -364,47 +404,106 @@ void DictionaryValue::SetByKey(std::u16string&& key, Value* in_value) {
   Store(std::move(key), in_value);
 }
 
+namespace {
+
+// The comparisons of keys counted on this thread, or null.
+thread_local size_t* key_comparisons = nullptr;
+
+// An entry to sort and the first four units of its key, packed so that
+// comparing them as numbers orders them as the keys (zeros past the end).
+struct SortItem {
+  uint64_t prefix;
+  DictionaryValue::Entry* entry;
+};
+
+uint64_t KeyPrefix(const std::u16string& key) {
+  uint64_t prefix = 0;
+  const size_t length = std::min<size_t>(key.size(), 4);
+  for (size_t i = 0; i < length; ++i)
+    prefix |= static_cast<uint64_t>(key[i]) << (48 - 16 * i);
+  return prefix;
+}
+
+// Whether `a` goes before `b`: by key, and of equal keys the one given
+// first, so that sorting keeps the order in which equal keys came.
+struct EntryBefore {
+  bool operator()(const SortItem& a, const SortItem& b) const {
+    if (count)
+      ++*count;
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    if (a.entry->SameKeyPointer(*b.entry))
+      return a.entry < b.entry;
+    const int order = a.entry->key().compare(b.entry->key());
+    return order < 0 || (order == 0 && a.entry < b.entry);
+  }
+  size_t* count;
+};
+
+// The thread's room for sorting, kept between dictionaries unless huge.
+thread_local std::vector<SortItem> sort_items;
+const size_t kMaxKeptSortItems = 1 << 14;
+
+}  // namespace
+
+DictionaryValue::ScopedKeyComparisonCounter::ScopedKeyComparisonCounter()
+    : outer_(key_comparisons) {
+  key_comparisons = &count_;
+}
+
+DictionaryValue::ScopedKeyComparisonCounter::~ScopedKeyComparisonCounter() {
+  key_comparisons = outer_;
+}
+
 void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena) {
-  // Insertion sort: stable, so equal keys keep their order, and quick for
-  // the few keys of a typical object, which mostly come in order already.
-  // Keys that arrive in order are compared once each, which also tells
-  // whether any repeats.
+  // Keys mostly come in order already: each is then compared once with the
+  // one before, which also tells whether any repeats. The first key out of
+  // order sends the whole range to a sort of pointers, stable so that of
+  // equal keys the last stays last.
+  size_t* const count = key_comparisons;
+  const size_t total = static_cast<size_t>(last - first);
   bool repeats = false;
+  bool sorted = true;
   for (Entry* next = first + (first != last); next < last; ++next) {
     if (next->SameKeyPointer(next[-1])) {
       repeats = true;
       continue;
     }
+    if (count)
+      ++*count;
     const int order = (next - 1)->key().compare(next->key());
-    if (order <= 0) {
-      repeats |= order == 0;
-      continue;
+    if (order > 0) {
+      sorted = false;
+      break;
     }
-    // Moved back among the sorted ones, it may land next to its twin.
-    repeats = true;
-    Entry moving = std::move(*next);
-    Entry* at = next;
-    for (; at > first && moving.key() < (at - 1)->key(); --at)
-      *at = std::move(*(at - 1));
-    *at = std::move(moving);
+    repeats |= order == 0;
   }
+  std::vector<SortItem>& order = sort_items;
+  if (!sorted) {
+    order.clear();
+    for (Entry* entry = first; entry < last; ++entry)
+      order.push_back(SortItem{KeyPrefix(entry->key()), entry});
+    std::sort(order.begin(), order.end(), EntryBefore{count});
+    repeats = true;
+  }
+  auto at = [&](size_t index) { return sorted ? first + index : order[index].entry; };
   // Of equal keys the last stays.
-  auto kept = [last](const Entry* entry) {
-    return entry + 1 == last || !entry[1].SameKey(*entry);
-  };
-  size_t unique = static_cast<size_t>(last - first);
+  auto kept = [&](size_t index) { return index + 1 == total || !at(index + 1)->SameKey(*at(index)); };
+  size_t unique = total;
   if (repeats) {
     unique = 0;
-    for (Entry* entry = first; entry < last; ++entry)
-      unique += kept(entry);
+    for (size_t index = 0; index < total; ++index)
+      unique += kept(index);
   }
   Entries entries{ValueArenaAllocator<Entry>(arena)};
   entries.reserve(unique);
-  for (Entry* entry = first; entry < last; ++entry) {
-    if (!repeats || kept(entry))
-      entries.push_back(std::move(*entry));
+  for (size_t index = 0; index < total; ++index) {
+    if (!repeats || kept(index))
+      entries.push_back(std::move(*at(index)));
   }
   dictionary_.swap(entries);
+  if (order.capacity() > kMaxKeptSortItems)
+    std::vector<SortItem>().swap(order);
 }
 
 bool DictionaryValue::Get(const std::u16string& path, Value** out_value) const {

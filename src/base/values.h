@@ -32,6 +32,19 @@ class Value;
 // value of the tree deleted before that (replaced by a setter) leaves its
 // room unused until then. Values placed here can be owned by any
 // container of the same tree, like any other value.
+//
+// The tag word. Every Value that is ever deleted carries, in the word just
+// before it, where it came from: the heap (Value's operator new), an arena
+// (its address with the low bit set), or, for the root of a read tree, the
+// arena that it owns (its address). `delete` on a Value reads that word, so:
+//  - a Value that is deleted, or handed to a container (which deletes it),
+//    must come from `new` of a Value class: never one on the stack, inside
+//    another object, or built with the global ::new;
+//  - a value of a read tree belongs to that tree until the root goes: it
+//    must not also be given to another container, nor outlive the root
+//    (its room goes with the arena). Take a DeepCopy to keep a part.
+// Builds for testing and debugging check this at every delete and stop the
+// program with "Value tag:" and what was wrong.
 class ValueArena {
  public:
   // `expected_bytes` sizes the first block.
@@ -44,7 +57,8 @@ class ValueArena {
   // Room for a value of `size` bytes, aligned to 8, behind its tag word.
   void* AllocateValue(size_t size) {
     uintptr_t* tag = static_cast<uintptr_t*>(Allocate(sizeof(uintptr_t) + size));
-    *tag = kInArena;
+    *tag = reinterpret_cast<uintptr_t>(this) | kInArenaBit;
+    ++live_values_;
     return tag + 1;
   }
 
@@ -58,10 +72,16 @@ class ValueArena {
     return room;
   }
 
-  // The tag word before each value: from the heap, in an arena, or else the
-  // address of the arena that the value owns.
-  static const uintptr_t kOnHeap = 0;
-  static const uintptr_t kInArena = 1;
+  // The tag word before each value (see above): kOnHeap, an arena's
+  // address with kInArenaBit set, or the address of the arena that the
+  // value owns. kOnHeap and kDeleted are no address an arena can have.
+  static const uintptr_t kOnHeap = 0xFEED'0000'0000'0000;
+  static const uintptr_t kInArenaBit = 1;
+  // Written over the tag of an arena's value once it is deleted, where the
+  // tag checks are built.
+  static const uintptr_t kDeleted = 0xDEAD'0000'0000'0000;
+  // Whether this build checks the tag word at every delete.
+  static const bool kTagChecks;
 
   // A null value placed here.
   Value* NewNullValue();
@@ -73,8 +93,14 @@ class ValueArena {
   // the arena after the root's tree.
   static void HandTo(Value* root, std::unique_ptr<ValueArena> arena);
 
+  // What `delete` does with the room of a value whose tag word is `tag`.
+  static void Release(uintptr_t* tag);
+
  private:
   struct Block;
+
+  // Stops the program when `tag` is no tag word a live value can carry.
+  static void CheckTag(uintptr_t tag);
 
   // Allocate when the current block has no room for `size` (a multiple of
   // 8) bytes.
@@ -85,6 +111,12 @@ class ValueArena {
   Block* blocks_ = nullptr;
   size_t next_block_size_;
   std::vector<std::unique_ptr<std::u16string>> keys_;
+  // Values placed here and not deleted yet (counted down where the tag
+  // checks are built).
+  size_t live_values_ = 0;
+  // kLive while the arena lives, for the tag checks to know an arena.
+  uint64_t check_word_ = kLive;
+  static const uint64_t kLive = 0x5A5A'A5A5'5A5A'A5A5;
 };
 
 // Takes the room of a container's array from the arena it names, or from
@@ -152,8 +184,12 @@ class Value {
   virtual ~Value();
 
   // A value comes from the heap, or from the arena of the document it was
-  // read with (see ValueArena); `delete` works the same on either, and an
-  // arena goes when the value it was handed to is deleted.
+  // read with; `delete` works the same on either, and an arena goes when
+  // the value it was handed to is deleted. REQUIRES of every Value deleted,
+  // or handed to a container: it was made by one of these (never on the
+  // stack, inside another object or by the global ::new), and, when it is
+  // part of a read tree, it is deleted by that tree alone (see "The tag
+  // word" above ValueArena).
   static void* operator new(size_t size);
   static void* operator new(size_t size, ValueArena* arena);
   static void operator delete(void* pointer);
@@ -336,8 +372,25 @@ class DictionaryValue : public Value {
   // Replaces the whole content with the entries in [first, last), given in
   // any order and moved from; of a repeated key the last value stays. One
   // allocation, for building a dictionary whose keys are known at once;
-  // from `arena` when given, which must outlive the dictionary.
+  // from `arena` when given, which must outlive the dictionary. Keys in
+  // order cost one comparison each, keys in any other order O(K log K).
   void AssignEntries(Entry* first, Entry* last, ValueArena* arena = nullptr);
+
+  // Counts the comparisons of keys that AssignEntries makes on this thread
+  // while it lives, for tests of how that work grows with the keys.
+  class ScopedKeyComparisonCounter {
+   public:
+    ScopedKeyComparisonCounter();
+    ~ScopedKeyComparisonCounter();
+    ScopedKeyComparisonCounter(const ScopedKeyComparisonCounter&) = delete;
+    ScopedKeyComparisonCounter& operator=(const ScopedKeyComparisonCounter&) = delete;
+
+    size_t count() const { return count_; }
+
+   private:
+    size_t count_ = 0;
+    size_t* outer_;
+  };
 
   // The value at `path`, borrowed; false when the path leads nowhere.
   bool Get(const std::u16string& path, Value** out_value) const;

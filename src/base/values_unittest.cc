@@ -1,6 +1,7 @@
 #include "base/values.h"
 
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/json/json_reader.h"
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
 
@@ -332,6 +334,61 @@ TEST(ValuesTest, TreesMadeAndFreedOnDifferentThreads) {
     std::unique_ptr<Value> copy(tree->DeepCopy());
     EXPECT_TRUE(copy->Equals(tree.get()));
   }
+}
+
+// A value that breaks the tag word's rule stops the program at its delete,
+// where the tag checks are built: one built in place and deleted through a
+// Value pointer, and a child of a read tree given to a second container.
+TEST(ValueTagDeathTest, ValuesOutsideTheRuleStopTheProgram) {
+  if (!ValueArena::kTagChecks)
+    GTEST_SKIP() << "the tag checks are built for testing and debugging only";
+  const struct {
+    const char* name;
+    void (*run)();
+    const char* message;
+  } kCases[] = {
+      {"built in place",
+       [] {
+         struct {
+           uintptr_t word_before = 0;
+           alignas(8) unsigned char room[sizeof(StringValue)];
+         } holder;
+         Value* value = ::new (holder.room) StringValue("in place");
+         delete value;
+       },
+       "Value tag: a value deleted that no Value operator new made"},
+      {"child of a read tree in a second container",
+       [] {
+         std::unique_ptr<Value> root(JSONReader::Read("{\"a\": [1, 2]}", false));
+         Value* child = nullptr;
+         static_cast<DictionaryValue*>(root.get())->Get(u"a", &child);
+         {
+           ListValue other;
+           other.Append(child);
+         }
+         root.reset();
+       },
+       "Value tag: a value of a read tree deleted twice"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.run(), c.message);
+  }
+}
+
+// Read trees, and values of every kind from the heap placed in them, go
+// without a word from the checks; so does a parse that fails half-way.
+TEST(ValueTagTest, TreesThatKeepTheRuleGoQuietly) {
+  std::unique_ptr<Value> root(JSONReader::Read(
+      "{\"a\": [1, 2.5, \"s\", true, null, {\"b\": {}}], \"a\": {\"c\": []}}", false));
+  ASSERT_NE(nullptr, root);
+  DictionaryValue* dictionary = static_cast<DictionaryValue*>(root.get());
+  dictionary->SetByKey(u"a", Value::CreateStringValue("replaced"));
+  dictionary->Set(u"d.e", new ListValue);
+  std::unique_ptr<Value> copy(root->DeepCopy());
+  root.reset();
+  EXPECT_EQ(nullptr, JSONReader::Read("{\"a\": [1, {\"b\": 2}, ]}", false));
+  EXPECT_TRUE(copy->IsType(Value::TYPE_DICTIONARY));
 }
 
 }  // namespace

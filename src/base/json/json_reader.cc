@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/dtoa.h"
 #include "base/string_number_conversions.h"
 #include "base/string_printf.h"
 #include "base/sys_string_conversions.h"
@@ -347,6 +348,16 @@ Value* JSONReader::DecodeNumber(const Token& token) {
     if (i == digit_count)
       return new (arena_) FundamentalValue(digits == token.begin ? magnitude : -magnitude);
   }
+  // A fraction or an exponent makes a real: the token's bytes, a well-formed
+  // number, are read in place as the converter would read them.
+  if (memchr(token.begin, '.', token.length) || memchr(token.begin, 'e', token.length) ||
+      memchr(token.begin, 'E', token.length)) {
+    const char* end = nullptr;
+    const double real = base::ParseDecimalDouble(token.begin, &end);
+    if (end != token.begin + token.length || !std::isfinite(real))
+      return nullptr;
+    return new (arena_) FundamentalValue(real);
+  }
   const std::u16string text(token.begin, token.begin + token.length);
   int64_t integer = 0;
   if (WideStringToInt64(text, &integer))
@@ -357,7 +368,32 @@ Value* JSONReader::DecodeNumber(const Token& token) {
   return nullptr;
 }
 
-const std::u16string* JSONReader::SharedKey(const Token& token, unsigned char* guess) {
+namespace {
+
+uint64_t KeySlotHash(uint64_t head, uint64_t tail, size_t length) {
+  uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ ((tail ^ length) * 0xC2B2AE3D27D4EB4FULL);
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+void JSONReader::GrowKeySlots() {
+  std::vector<KeySlot> grown(key_slot_count_ * 2, KeySlot{});
+  for (size_t i = 0; i < key_slot_count_; ++i) {
+    const KeySlot& old = key_slots_[i];
+    if (!old.key)
+      continue;
+    size_t slot = KeySlotHash(old.head, old.tail, old.length) % grown.size();
+    while (grown[slot].key)
+      slot = (slot + 1) % grown.size();
+    grown[slot] = old;
+  }
+  grown_key_slots_.swap(grown);
+  key_slots_ = grown_key_slots_.data();
+  key_slot_count_ = grown_key_slots_.size();
+}
+
+const std::u16string* JSONReader::SharedKey(const Token& token, uint16_t* guess) {
   const char* bytes = token.begin + 1;
   const size_t length = static_cast<size_t>(token.length - 2);
   uint64_t head = 0;
@@ -379,19 +415,22 @@ const std::u16string* JSONReader::SharedKey(const Token& token, unsigned char* g
   };
   if (*guess && holds(key_slots_[*guess - 1]))
     return key_slots_[*guess - 1].key;
-  uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ ((tail ^ length) * 0xC2B2AE3D27D4EB4FULL);
-  hash ^= hash >> 32;
-  for (size_t slot = hash % kKeySlots;; slot = (slot + 1) % kKeySlots) {
+  const uint64_t hash = KeySlotHash(head, tail, length);
+  for (size_t slot = hash % key_slot_count_;; slot = (slot + 1) % key_slot_count_) {
     KeySlot& entry = key_slots_[slot];
     if (!entry.key) {
       if (shared_keys_ == kMaxSharedKeys)
         return nullptr;
+      if (static_cast<size_t>(shared_keys_ + 1) * 4 > key_slot_count_ * 3) {
+        GrowKeySlots();
+        return SharedKey(token, guess);
+      }
       ++shared_keys_;
       entry = KeySlot{head, tail, bytes, length, arena_->AddKey(DecodeString(token))};
     } else if (!holds(entry)) {
       continue;
     }
-    *guess = static_cast<unsigned char>(slot + 1);
+    *guess = static_cast<uint16_t>(slot + 1);
     return entry.key;
   }
 }

@@ -119,14 +119,16 @@ class JSONReader {
   // for every member that spells it the same way; null when no more keys
   // are kept. `guess` names the slot that the key was in last time, for
   // the member at the same place of the previous object.
-  const std::u16string* SharedKey(const Token& token, unsigned char* guess);
+  const std::u16string* SharedKey(const Token& token, uint16_t* guess);
 
   // Where the values of the tree are placed.
   ValueArena* arena_ = nullptr;
   // The keys read so far, by their quoted bytes in the text: open
-  // addressing, no more than kMaxSharedKeys of them. `head` and `tail` are
-  // the first and last eight bytes (or all of a shorter key), enough to
-  // compare keys of up to 16 bytes.
+  // addressing, at most three quarters full. The first kKeySlots are inline;
+  // a document with more distinct keys moves them to a larger table, up to
+  // kMaxSharedKeys keys. `head` and `tail` are the first and last eight
+  // bytes (or all of a shorter key), enough to compare keys of up to 16
+  // bytes.
   struct KeySlot {
     uint64_t head;
     uint64_t tail;
@@ -135,12 +137,17 @@ class JSONReader {
     const std::u16string* key;
   };
   static const size_t kKeySlots = 128;
-  static const int kMaxSharedKeys = 96;
-  KeySlot key_slots_[kKeySlots] = {};
+  static const int kMaxSharedKeys = 3072;
+  // Makes the table twice as large.
+  void GrowKeySlots();
+  KeySlot inline_key_slots_[kKeySlots] = {};
+  std::vector<KeySlot> grown_key_slots_;
+  KeySlot* key_slots_ = inline_key_slots_;
+  size_t key_slot_count_ = kKeySlots;
   // Per depth and member number (both wrapped), the slot + 1 of the key
   // last read there: objects in a list mostly spell the same keys in the
   // same order.
-  unsigned char key_guesses_[16][32] = {};
+  uint16_t key_guesses_[16][32] = {};
   int shared_keys_ = 0;
   // Members and elements of the containers being built, innermost last:
   // each container takes its own in one allocation when it closes. The

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -363,6 +364,71 @@ TEST(JSONReaderTest, RepeatedKeysWhateverTheirSpelling) {
       else
         dictionary = static_cast<DictionaryValue*>(root.get());
       EXPECT_EQ(c.members, MembersOf(*dictionary));
+    }
+  }
+}
+
+// One object of many keys costs a number of key comparisons that grows as
+// K log K whatever the order of its keys (one each when they come in
+// order), and every key keeps its last value.
+TEST(JSONReaderTest, KeysInAnyOrderCostKLogKComparisons) {
+  const int kKeys = 10000;
+  // Bound for the orders that need sorting: a few times K log2 K.
+  const size_t kSortBound = 3 * kKeys * 14;
+  enum Order { kAscending, kDescending, kShuffled, kShuffledTwice };
+  const struct {
+    Order order;
+    size_t at_most;
+  } cases[] = {
+      {kAscending, kKeys},
+      {kDescending, kSortBound},
+      {kShuffled, kSortBound},
+      {kShuffledTwice, 2 * kSortBound},
+  };
+  // Zero-padded, so that the keys' order is their numbers'.
+  auto key_of = [](int number) {
+    std::string digits = std::to_string(number);
+    return "k" + std::string(5 - digits.size(), '0') + digits;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    std::vector<int> numbers;
+    for (int number = 0; number < kKeys; ++number)
+      numbers.push_back(number);
+    if (c.order == kDescending)
+      std::reverse(numbers.begin(), numbers.end());
+    std::mt19937 random(17);
+    if (c.order == kShuffled || c.order == kShuffledTwice)
+      std::shuffle(numbers.begin(), numbers.end(), random);
+    std::vector<int> values(numbers.size(), 0);
+    for (size_t i = 0; i < numbers.size(); ++i)
+      values[i] = numbers[i];
+    if (c.order == kShuffledTwice) {
+      // Each key once more, later, with a value of its own that must win.
+      std::vector<int> again = numbers;
+      std::shuffle(again.begin(), again.end(), random);
+      for (int& value : values)
+        value = -1 - value;
+      numbers.insert(numbers.end(), again.begin(), again.end());
+      values.insert(values.end(), again.begin(), again.end());
+    }
+    std::string json = "{";
+    for (size_t i = 0; i < numbers.size(); ++i)
+      json += (i ? ",\"" : "\"") + key_of(numbers[i]) + "\":" + std::to_string(values[i]);
+    json += "}";
+
+    DictionaryValue::ScopedKeyComparisonCounter comparisons;
+    std::unique_ptr<Value> root(JSONReader::Read(json, false));
+    EXPECT_LE(comparisons.count(), c.at_most);
+    ASSERT_NE(nullptr, root);
+    const DictionaryValue* dictionary = static_cast<const DictionaryValue*>(root.get());
+    ASSERT_EQ(static_cast<size_t>(kKeys), dictionary->size());
+    int number = 0;
+    for (auto key = dictionary->begin_keys(); key != dictionary->end_keys(); ++key, ++number) {
+      ASSERT_EQ(key_of(number), WideToUTF8(*key));
+      int64_t value = -1;
+      EXPECT_TRUE(key.value()->GetAsInteger64(&value));
+      EXPECT_EQ(number, value);
     }
   }
 }

@@ -2,6 +2,8 @@
 #ifndef WUZO_BASE_JSON_JSON_WRITER_H_
 #define WUZO_BASE_JSON_JSON_WRITER_H_
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 class Value;
@@ -22,8 +24,26 @@ class JSONWriter {
   void BuildJSONString(const Value* node, int depth);
   void IndentLine(int depth);
 
+  // Punctuation and numbers gather in `pending_` and go to the output in
+  // runs: many small appends to a string cost more than the text itself.
+  // Room for `size` bytes at the end of what is pending.
+  char* Room(size_t size) {
+    if (pending_size_ + size > sizeof(pending_))
+      Flush();
+    return pending_ + pending_size_;
+  }
+  void Append(char c) { *Room(1) = c, ++pending_size_; }
+  void Append(const char* text, size_t length) {
+    memcpy(Room(length), text, length);
+    pending_size_ += length;
+  }
+  // Moves what is pending to the output.
+  void Flush();
+
   std::string* json_string_;
   bool pretty_print_;
+  char pending_[512];
+  size_t pending_size_ = 0;
 };
 
 #endif  // WUZO_BASE_JSON_JSON_WRITER_H_
