@@ -155,6 +155,19 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     return facts;
   }
 
+  // The messages `queue` holds once the broker has dealt with what it was
+  // sent: it answers a count before an acknowledgement still waiting in the
+  // queue's mailbox, so a count above 0 is asked again, a few times. An
+  // acknowledgement that was never sent keeps the count for good.
+  static std::string SettledMessageCount(const std::string& queue) {
+    std::string messages;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+      messages = QueueFacts(queue).second;
+      if (messages == "0") break;
+    }
+    return messages;
+  }
+
   // Has the broker close every connection of the owner's, as an operator
   // (or a broker restart) would.
   void CloseOwnersConnections() {
@@ -327,7 +340,7 @@ TEST_F(MsgPumpTest, AMessageTheStoreRefusesIsDroppedAloneAndAcknowledged) {
   EXPECT_EQ(1, RowCount());
   EXPECT_EQ(0, refusals);
   EXPECT_TRUE(pump_->Stop());
-  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
 }
 
 TEST_F(MsgPumpTest, ReadReceiptReachesThePeer) {
@@ -721,7 +734,7 @@ TEST_F(MsgPumpTest, ABatchWhoseCommitFailsComesAgainAndIsStoredOnce) {
   EXPECT_TRUE(BobGotReceiptFor("c2"));
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(2, RowCount());
-  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
 }
 
 TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsStored) {
@@ -749,7 +762,7 @@ TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsS
   EXPECT_TRUE(BobGotReceiptFor("stores"));
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(2, RowCount());
-  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
 }
 
 TEST_F(MsgPumpTest, AnEchoAtTheEndOfALongBacklogMakesTheMessageAKilledRunLeftSendingSent) {
@@ -877,7 +890,7 @@ TEST_P(RefusingStoreTest, ARefusedMessageIsNotAcknowledgedComesAgainAndIsStoredO
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(1, RowCount());
   // Acknowledged once stored: nothing waits in the queue.
-  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
+  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
 }
 
 INSTANTIATE_TEST_SUITE_P(, RefusingStoreTest, testing::Values(true, false),
