@@ -120,7 +120,12 @@ bool ContactManagerSqlite::ModifyContact(ContactWithData* contact, bool from_ser
   if (!skip_lock_probe_ && !CanLockDatabase()) return false;
   if (poom_) {
     PoomManager::OrderItems(contact);
-    if (!poom_->UpdateContact(contact)) return false;
+    // A service copy whose phone item the user deleted since the last local
+    // sync is kept in the row only: writing the item again would bring the
+    // contact back, and failing would hold back the whole sync for good.
+    // The next local sync takes the deletion to the service.
+    const bool item_gone = from_server && !poom_->HasContact(contact->phone_cid_);
+    if (!item_gone && !poom_->UpdateContact(contact)) return false;
   }
   ComputeStoredCrc(contact);
   return UpdateContactRow(contact, from_server, false);

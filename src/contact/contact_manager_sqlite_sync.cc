@@ -207,8 +207,19 @@ bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result)
   prefetched_.clear();
   orphans_.reset();
   statements_ = std::make_unique<StatementCache>();
-  const bool synced = SendUpdates(window, result) && SendCreates(window, result) &&
-                      SendDeletes(window, result) && DownloadChanges(window, result);
+  const char* failed_step = nullptr;
+  if (!SendUpdates(window, result))
+    failed_step = "sending updates";
+  else if (!SendCreates(window, result))
+    failed_step = "sending creates";
+  else if (!SendDeletes(window, result))
+    failed_step = "sending deletes";
+  else if (!DownloadChanges(window, result))
+    failed_step = "downloading changes";
+  // Every failing step says why before it returns; this names the step that
+  // ended the run.
+  if (failed_step) LOG(WARNING) << "contact sync ended at " << failed_step;
+  const bool synced = failed_step == nullptr;
   prefetched_.clear();
   orphans_.reset();
   statements_.reset();

@@ -172,6 +172,21 @@ class ServerSyncTest : public ServiceTest {
     return synced;
   }
 
+  // Starts afresh with A, B and C made on the phone and runs a sync whose
+  // create batch is answered `first`: the run fails, the three uncertain.
+  void SyncThreeWhoseCreateAnswerIsLost(const Reply& first) {
+    TearDown();
+    SetUp();
+    ContactManagerSqlite phone(true, false);
+    for (const char16_t* name : {u"A", u"B", u"C"}) {
+      ContactWithData contact = Person(u"", name, u"139");
+      ASSERT_NE(0, phone.AddContact(&contact));
+    }
+    service_->SetReplies("contact/create_batch.json", {first, Reply::FromHandler()});
+    SyncResultRecord result;
+    EXPECT_FALSE(Sync(&result));
+  }
+
   std::unique_ptr<fake_service::ContactEndpoints> endpoints_;
   size_t mark_ = 0;
 };
@@ -605,16 +620,8 @@ TEST_F(ServerSyncTest, ACreateBatchWhoseAnswerWasLostIsMatchedNotSentAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    ContactManagerSqlite phone(true, false);
-    for (const char16_t* name : {u"A", u"B", u"C"}) {
-      ContactWithData contact = Person(u"", name, u"139");
-      ASSERT_NE(0, phone.AddContact(&contact));
-    }
-    service_->SetReplies("contact/create_batch.json", {c.first, Reply::FromHandler()});
+    ASSERT_NO_FATAL_FAILURE(SyncThreeWhoseCreateAnswerIsLost(c.first));
     SyncResultRecord result;
-    EXPECT_FALSE(Sync(&result));
     EXPECT_EQ(std::vector<std::string>({"A:200:-", "B:200:-", "C:200:-"}), LocalRows());
     EXPECT_EQ(c.on_service_after, endpoints_->Contacts(kOwner).size());
 
@@ -683,6 +690,29 @@ TEST_F(ServerSyncTest, TwoContactsThatReadTheSameOnThePhoneDoNotShareOneItem) {
 
 // A contact the service has already dropped counts as deleted there, as
 // one it deletes now does: its row goes and it is not sent again.
+// The service changed a contact whose phone item the user deleted before a
+// local sync saw it: the run goes on, the row takes the service's copy and
+// the item is not brought back.
+TEST_F(ServerSyncTest, AServiceEditOfAContactGoneFromThePhoneNeitherStallsNorComesBack) {
+  std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+  ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Bob"], ServiceCard("Bob2")));
+  ContactWithData bob;
+  ASSERT_TRUE(ContactManagerSqlite(true, false).GetContactById(IdOf("Bob"), &bob));
+  std::vector<int64_t> records;
+  ASSERT_TRUE(platform::PhoneContactIds(&records));
+  for (int64_t record : records) {
+    if (platform::RecordOid(record) == bob.phone_cid_) {
+      ASSERT_TRUE(platform::PhoneContactDelete(record));
+    }
+  }
+  ASSERT_EQ(1, PhoneItems());
+
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob2:000:s"}), LocalRows());
+  EXPECT_EQ(1, PhoneItems());
+}
+
 TEST_F(ServerSyncTest, AContactAlreadyGoneAtTheServiceIsNotSentAgain) {
   const struct {
     const char* what;
@@ -844,17 +874,10 @@ TEST_F(ServerSyncTest, AContactDeletedWhileItsCreateWasUnansweredStaysDeleted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    ContactManagerSqlite phone(true, false);
-    for (const char16_t* name : {u"A", u"B", u"C"}) {
-      ContactWithData contact = Person(u"", name, u"139");
-      ASSERT_NE(0, phone.AddContact(&contact));
-    }
-    service_->SetReplies("contact/create_batch.json", {c.first, Reply::FromHandler()});
+    ASSERT_NO_FATAL_FAILURE(SyncThreeWhoseCreateAnswerIsLost(c.first));
     SyncResultRecord result;
-    EXPECT_FALSE(Sync(&result));
     ASSERT_EQ(c.on_service_after, endpoints_->Contacts(kOwner).size());
+    ContactManagerSqlite phone(true, false);
     ASSERT_TRUE(phone.DeleteContact(IdOf("B")));
 
     ASSERT_TRUE(Sync(&result));

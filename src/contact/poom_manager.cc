@@ -163,6 +163,12 @@ bool PoomManager::UpdateContact(ContactWithData* contact) {
   return WriteContact(item.get(), contact);
 }
 
+bool PoomManager::HasContact(int64_t oid) {
+  platform::PoomApplication* app = GetApp();
+  std::unique_ptr<platform::PoomContact> item;
+  return app && SUCCEEDED(app->GetItemFromOid(static_cast<CEOID>(oid & 0xFFFFFFFF), &item));
+}
+
 bool PoomManager::DeleteContact(int64_t oid) {
   platform::PoomApplication* app = GetApp();
   std::unique_ptr<platform::PoomContact> item;

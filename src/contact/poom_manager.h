@@ -42,6 +42,8 @@ class PoomManager {
   // addresses, addresses and relations cleared first). False when there is
   // no such item or the write fails.
   bool UpdateContact(ContactWithData* contact);
+  // True when the phone holds an item with object id `oid`.
+  bool HasContact(int64_t oid);
   // Deletes the item with object id `oid`; true also when there is none.
   bool DeleteContact(int64_t oid);
   // Items in the phone's contacts folder; 0 when it cannot be read.

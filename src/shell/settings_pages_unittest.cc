@@ -4,7 +4,6 @@
 // both sizes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <fstream>
@@ -169,8 +168,6 @@ int AboutPage(ScriptChild* child, PageScript* script) {
     views::Label* line = last_line();
     const gfx::Rect shown = PageScript::ScreenRect(page);
     const gfx::Rect rect = PageScript::ScreenRect(line);
-    std::fprintf(stderr, "page %d-%d, last line %d-%d\n", shown.y(), shown.bottom(), rect.y(),
-                 rect.bottom());
     return line->GetText() == UTF8ToWide(shell_config::kRightsNotice) &&
            rect.y() >= shown.y() && rect.bottom() <= shown.bottom() &&
            rect.bottom() <= platform::ScreenHeight();
