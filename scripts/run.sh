@@ -101,7 +101,7 @@ if [ -n "$second" ]; then
 elif [ "${WUZO_DEMO:-1}" != 0 ]; then
   source "$root/tests/broker/test_broker.sh"
   trap cleanup EXIT
-  say "starting the demo's message broker (RabbitMQ; this usually takes 30 to 50 seconds)"
+  say "starting the demo's message broker (RabbitMQ; this takes 10 to 50 seconds, longer on a busy machine)"
   broker_started=$SECONDS
   start_test_broker "$build"
   [ -n "${WUZO_BROKER_PORT:-}" ] && say "the broker is up after $((SECONDS - broker_started)) s"

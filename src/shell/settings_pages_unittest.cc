@@ -20,6 +20,7 @@
 #include "shell/about_view.h"
 #include "shell/branding.h"
 #include "base/utf_string_conversions.h"
+#include "shell/main_page_child.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
 #include "page_kit/page_test_util.h"
@@ -62,7 +63,7 @@ void TapRow(layout::SelectableListView* list, int index) {
 
 // Pushes a new page made by `make` as the first step.
 template <class Page>
-void PushPage(PageScript* script, ScriptChild* child, Page** page) {
+void PushPage(PageScript* script, shell_testing::PageChild* child, Page** page) {
   script->Add([child, page] {
     *page = new Page;
     child->navigation()->PushView(*page, false);
@@ -143,7 +144,7 @@ int TrafficPage(ScriptChild* child, PageScript* script, const std::string& serve
   return script->Run();
 }
 
-int AboutPage(ScriptChild* child, PageScript* script) {
+int AboutPage(shell_testing::PageChild* child, PageScript* script) {
   AboutView* page = nullptr;
   PushPage(script, child, &page);
   script->Check(30, [&] { return page->version_text() == Profile::GetProductVersion(); });
@@ -200,15 +201,31 @@ int FavoritePage(ScriptChild* child, PageScript* script) {
   return script->Run();
 }
 
+// A script's child whose pages show on the program's main window.
+class MainScriptChild : public shell_testing::MainPageChild {
+ public:
+  explicit MainScriptChild(const std::string& server_url) : MainPageChild(server_url) {
+    alarm(60);
+    Profile::GetInstance()->InitThemeProvider();
+    LoginService::GetInstance();
+    layout::RunPendingWork(loop());
+  }
+};
+
 // argv: out, server URL, page ("network", "traffic", "about", "favorite").
 WUZO_CHILD_MAIN(settings_page) {
   if (argc < 4) return 2;
   const std::string page = argv[3];
+  if (page == "about") {
+    // On the main window, under its status bar, as the settings page opens it.
+    MainScriptChild child(argv[2]);
+    PageScript script(&child, argv[1]);
+    return AboutPage(&child, &script);
+  }
   ScriptChild child(argv[2]);
   PageScript script(&child, argv[1]);
   if (page == "network") return NetworkPage(&child, &script);
   if (page == "traffic") return TrafficPage(&child, &script, argv[2]);
-  if (page == "about") return AboutPage(&child, &script);
   if (page == "favorite") return FavoritePage(&child, &script);
   return 2;
 }
