@@ -155,17 +155,13 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     return facts;
   }
 
-  // The messages `queue` holds once the broker has dealt with what it was
-  // sent: it answers a count before an acknowledgement still waiting in the
-  // queue's mailbox, so a count above 0 is asked again, a few times. An
-  // acknowledgement that was never sent keeps the count for good.
-  static std::string SettledMessageCount(const std::string& queue) {
-    std::string messages;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-      messages = QueueFacts(queue).second;
-      if (messages == "0") break;
-    }
-    return messages;
+  // True once the owner's queue holds nothing while the pump runs: every
+  // delivery taken and acknowledged, the echoes of the owner's own receipts
+  // among them (a receipt's key starts with the owner's uid, so the owner's
+  // binding takes it too). A stored delivery never acknowledged keeps it
+  // from ever draining.
+  bool OwnersQueueDrains() {
+    return RunUntil([&] { return QueueFacts(alice_.qname).second == "0"; });
   }
 
   // Has the broker close every connection of the owner's, as an operator
@@ -339,8 +335,9 @@ TEST_F(MsgPumpTest, AMessageTheStoreRefusesIsDroppedAloneAndAcknowledged) {
   EXPECT_TRUE(BobGotReceiptFor("beside"));
   EXPECT_EQ(1, RowCount());
   EXPECT_EQ(0, refusals);
+  EXPECT_TRUE(OwnersQueueDrains());
   EXPECT_TRUE(pump_->Stop());
-  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
 }
 
 TEST_F(MsgPumpTest, ReadReceiptReachesThePeer) {
@@ -732,9 +729,10 @@ TEST_F(MsgPumpTest, ABatchWhoseCommitFailsComesAgainAndIsStoredOnce) {
   EXPECT_EQ(1, failing.failed());
   EXPECT_TRUE(BobGotReceiptFor("c1"));
   EXPECT_TRUE(BobGotReceiptFor("c2"));
+  EXPECT_TRUE(OwnersQueueDrains());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(2, RowCount());
-  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
 }
 
 TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsStored) {
@@ -760,9 +758,10 @@ TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsS
   EXPECT_LE(1, refusals);
   EXPECT_TRUE(BobGotReceiptFor("fails"));
   EXPECT_TRUE(BobGotReceiptFor("stores"));
+  EXPECT_TRUE(OwnersQueueDrains());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(2, RowCount());
-  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
 }
 
 TEST_F(MsgPumpTest, AnEchoAtTheEndOfALongBacklogMakesTheMessageAKilledRunLeftSendingSent) {
@@ -887,10 +886,11 @@ TEST_P(RefusingStoreTest, ARefusedMessageIsNotAcknowledgedComesAgainAndIsStoredO
   ASSERT_NO_FATAL_FAILURE(Refuse(false));
   ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "refused") != 0; }));
   EXPECT_TRUE(BobGotReceiptFor("refused"));
+  EXPECT_TRUE(OwnersQueueDrains());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(1, RowCount());
   // Acknowledged once stored: nothing waits in the queue.
-  EXPECT_EQ("0", SettledMessageCount(alice_.qname));
+  EXPECT_EQ("0", QueueFacts(alice_.qname).second);
 }
 
 INSTANTIATE_TEST_SUITE_P(, RefusingStoreTest, testing::Values(true, false),
