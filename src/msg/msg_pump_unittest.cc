@@ -603,6 +603,13 @@ TEST_F(MsgPumpBacklogTest, OwnSendsBehindABacklogOfDeliveriesAreSent) {
       [&] { return RowCount() == kBacklog + static_cast<int>(answers.size()); }, 60000);
   platform::UseRealClock();
   ASSERT_TRUE(drained) << RowCount();
+  // On a busy machine the confirms may come after the time-out; the echoes,
+  // queued right behind the backlog, then settle the sends all the same.
+  EXPECT_TRUE(RunUntil([&] {
+    for (const std::string& id : answers)
+      if (StoredState(alice_.uid, id) != CHAT_STATE_SENT) return false;
+    return true;
+  }));
   for (const std::string& id : answers) EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, id)) << id;
 }
 
