@@ -101,19 +101,22 @@ inline void BringIntoView(views::View* view) {
   scroller->SchedulePaint();
 }
 
-// A page child (page_test_child.h) with what the account pages need too:
-// the theme pack of the program folder, and the login service made on this
-// thread (it tells the thread that made it of changes). A child that hangs
-// ends itself rather than outlive its test.
-class ScriptChild : public PageChild {
+// A page child (page_test_child.h), or one of its kinds as `Base`, with
+// what the account pages need too: the theme pack of the program folder,
+// and the login service made on this thread (it tells the thread that made
+// it of changes). A child that hangs ends itself rather than outlive its
+// test.
+template <class Base>
+class ScriptChildOf : public Base {
  public:
-  explicit ScriptChild(const std::string& server_url) : PageChild(server_url) {
+  explicit ScriptChildOf(const std::string& server_url) : Base(server_url) {
     alarm(60);
     Profile::GetInstance()->InitThemeProvider();
     LoginService::GetInstance();
-    layout::RunPendingWork(loop());
+    layout::RunPendingWork(this->loop());
   }
 };
+using ScriptChild = ScriptChildOf<PageChild>;
 
 // Steps that run one per idle pass, each only while no slide runs and no
 // loading overlay is the top page (its request still runs). A step returns

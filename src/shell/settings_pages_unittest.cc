@@ -202,15 +202,7 @@ int FavoritePage(ScriptChild* child, PageScript* script) {
 }
 
 // A script's child whose pages show on the program's main window.
-class MainScriptChild : public shell_testing::MainPageChild {
- public:
-  explicit MainScriptChild(const std::string& server_url) : MainPageChild(server_url) {
-    alarm(60);
-    Profile::GetInstance()->InitThemeProvider();
-    LoginService::GetInstance();
-    layout::RunPendingWork(loop());
-  }
-};
+using MainScriptChild = shell_testing::ScriptChildOf<shell_testing::MainPageChild>;
 
 // argv: out, server URL, page ("network", "traffic", "about", "favorite").
 WUZO_CHILD_MAIN(settings_page) {
