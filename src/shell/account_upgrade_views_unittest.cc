@@ -54,6 +54,26 @@ WUZO_CHILD_MAIN(upgrade_flow) {
   LoginService* service = LoginService::GetInstance();
   PageScript script(&child, argv[1]);
   script.AnswerMessages(&messages, {{u"请在收到短信后登录并完善个人信息", "message-bound"}});
+  // The profile page, run modally as the settings page runs it, and its end.
+  layout::WindowMessageRunner runner;
+  bool profile_done = false;
+  const auto open_profile = [&] {
+    script.Add([&] {
+      runner.Post([&] {
+        RunCompleteProfile(base);
+        profile_done = true;
+      });
+      return true;
+    });
+    script.WaitFor([&] { return dynamic_cast<CompleteProfileView*>(script.top()) != nullptr; });
+  };
+  const auto close_profile = [&] {
+    script.Add([&] {
+      base::MessageLoop::current()->Quit();
+      return true;
+    });
+    script.WaitFor([&] { return profile_done; });
+  };
   if (mode == "keyboard") {
     script.Add([&] {
       child.navigation()->PushView(new FirstRunLoginView, false);
@@ -71,23 +91,10 @@ WUZO_CHILD_MAIN(upgrade_flow) {
     script.WaitFor([&] { return dynamic_cast<RegisterMobileView*>(script.top()) != nullptr; });
     script.TapActionOverKeyboard(0, u"", u"ok", "register-mobile-keyboard", 42);
     script.Check(43, [&] { return messages == std::vector<std::u16string>{u"号码不能为空"}; });
-    layout::WindowMessageRunner runner;
-    bool profile_done = false;
-    script.Add([&] {
-      runner.Post([&] {
-        RunCompleteProfile(base);
-        profile_done = true;
-      });
-      return true;
-    });
-    script.WaitFor([&] { return dynamic_cast<CompleteProfileView*>(script.top()) != nullptr; });
+    open_profile();
     script.TapActionOverKeyboard(1, u"", u"ok", "profile-keyboard", 44);
     script.Check(45, [&] { return messages.back() == u"姓名/密码不能为空"; });
-    script.Add([&] {
-      base::MessageLoop::current()->Quit();
-      return true;
-    });
-    script.WaitFor([&] { return profile_done; });
+    close_profile();
     return script.Run();
   }
   script.Add([&] {
@@ -126,28 +133,14 @@ WUZO_CHILD_MAIN(upgrade_flow) {
       return !(service->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST) &&
              dynamic_cast<RegisterMobileView*>(script.top());
     });
-    // The profile page, run modally as the settings page runs it.
-    layout::WindowMessageRunner runner;
-    bool profile_done = false;
-    script.Add([&] {
-      runner.Post([&] {
-        RunCompleteProfile(base);
-        profile_done = true;
-      });
-      return true;
-    });
-    script.WaitFor([&] { return dynamic_cast<CompleteProfileView*>(script.top()) != nullptr; });
+    open_profile();
     script.Type(0, u"李四");
     script.Type(1, u"newpass1");
     script.Tap(u"ok");
     script.Check(15, [&] {
       return messages.back() == u"提交失败" && dynamic_cast<CompleteProfileView*>(script.top());
     });
-    script.Add([&] {
-      base::MessageLoop::current()->Quit();
-      return true;
-    });
-    script.WaitFor([&] { return profile_done; });
+    close_profile();
     return script.Run();
   }
   // The registration page is replaced by the login page with the number.
