@@ -101,16 +101,20 @@ nlohmann::json SeedAccount(const fake_service::Account& account) {
   return out;
 }
 
-// The state file of an earlier run; an empty object when there is none.
-// False, with a reason, for a file that cannot be read as one.
-bool ReadState(const std::string& path, nlohmann::json* state, std::string* error) {
-  *state = nlohmann::json::object();
+// The state file of an earlier run; an empty object when there is none. A
+// file that cannot be read as one is put aside as "<path>.damaged", said on
+// standard error, and the demo starts afresh rather than refuse every run.
+nlohmann::json ReadState(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return true;
-  *state = nlohmann::json::parse(in, nullptr, false);
-  if (state->is_object()) return true;
-  *error = path + " is not the demo service's state (remove it to start afresh)";
-  return false;
+  if (!in) return nlohmann::json::object();
+  nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+  if (state.is_object()) return state;
+  in.close();
+  const std::string aside = path + ".damaged";
+  std::rename(path.c_str(), aside.c_str());
+  fprintf(stderr, "wuzo_demo: %s is not the demo service's state; put aside as %s, starting afresh\n",
+          path.c_str(), aside.c_str());
+  return nlohmann::json::object();
 }
 
 // Writes what the service keeps to `path` whole: a new file renamed over
@@ -161,11 +165,7 @@ int RunService(const std::string& seed_path, const std::string& state_path) {
     fprintf(stderr, "wuzo_demo: %s\n", error.c_str());
     return 2;
   }
-  nlohmann::json state = nlohmann::json::object();
-  if (!state_path.empty() && !ReadState(state_path, &state, &error)) {
-    fprintf(stderr, "wuzo_demo: %s\n", error.c_str());
-    return 2;
-  }
+  const nlohmann::json state = state_path.empty() ? nlohmann::json::object() : ReadState(state_path);
   const nlohmann::json kept_accounts = state.value("accounts", nlohmann::json::array());
   // New accounts get uids after the demo's and after those kept.
   int64_t first_uid = 30001;
@@ -234,7 +234,10 @@ int RunService(const std::string& seed_path, const std::string& state_path) {
       seed_uids.insert(account.value("uid", int64_t{0}));
     keeper = std::make_unique<StateKeeper>(state_path, &service, &contacts, seed_uids);
     StateKeeper* saver = keeper.get();
-    service.SetRequestObserver([saver](const fake_service::RecordedRequest&) { saver->Save(); });
+    // Only a request that can change what is kept writes it again.
+    service.SetRequestObserver([saver](const fake_service::RecordedRequest& request) {
+      if (request.method != "GET") saver->Save();
+    });
   }
   if (!service.Start()) {
     fprintf(stderr, "wuzo_demo: the service cannot listen\n");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -230,6 +231,17 @@ WUZO_CHILD_MAIN(demo_newcomer) {
 // started again on the same state file (a new port, as each run has) takes
 // the account's login, keeps its address book and gives newcomers uids of
 // their own.
+// A state file the service cannot read holds back no later run: it is put
+// aside and the demo starts afresh.
+TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
+  ASSERT_TRUE(ResetFolder());
+  const std::string state = Folder() + "/demo_service.json";
+  std::ofstream(state) << "{\"accounts\": [";
+  DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state});
+  EXPECT_FALSE(StartService(&service).empty());
+  EXPECT_TRUE(std::filesystem::exists(state + ".damaged"));
+}
+
 TEST_F(DemoTest, ADemoServiceStartedAgainOnItsStateKeepsTheRegisteredAccounts) {
   ASSERT_TRUE(ResetFolder());
   const std::string state = Folder() + "/demo_service.json";
