@@ -31,6 +31,13 @@ int ScreenTop(views::View* view) {
   return origin.y();
 }
 
+// The top of `view` in `ancestor`'s coordinates.
+int TopIn(views::View* view, views::View* ancestor) {
+  gfx::Point origin;
+  views::View::ConvertPointToView(view, ancestor, &origin);
+  return origin.y();
+}
+
 }  // namespace
 
 void KeyboardForm::Add(views::Textfield* field, views::View* action, views::View* form) {
@@ -73,16 +80,24 @@ void KeyboardForm::OnFocusGained(views::Textfield* sender, HWND /*losing*/) {
       scroller->SetBoundsRect(gfx::Rect(rest.x(), rest.y(), rest.width(), height));
       scroller->ResetScroll();
       scroller->Layout();
-      // Scrolled just far enough for the action's bottom to show.
-      gfx::Point bottom(0, action->height());
-      views::View::ConvertPointToView(action, scroller, &bottom);
-      scroller->ScrollBy(
-          std::min(std::max(bottom.y() - height, 0), scroller->GetMaxScrollOffset()));
+      // Scrolled just far enough for the action's bottom to show, but never
+      // past the field: when both cannot show, the field being typed into
+      // stays, at the form's top.
+      const int field_top = TopIn(sender, scroller);
+      int offset = std::max(TopIn(action, scroller) + action->height(),
+                            field_top + sender->height()) -
+                   height;
+      offset = std::min(offset, field_top);
+      offset = std::min(offset, scroller->GetMaxScrollOffset());
+      scroller->ScrollBy(std::max(offset, 0));
       scroller->Layout();
     }
   } else {
-    // Lifted until the action shows, but never above the form's parent.
-    const int overlap = ScreenTop(action) + action->height() - keyboard_top;
+    // Lifted until the action and the field show, but never above the
+    // form's parent.
+    const int overlap =
+        std::max(ScreenTop(action) + action->height(), ScreenTop(sender) + sender->height()) -
+        keyboard_top;
     const int lift = std::min(std::max(overlap, 0), rest.y());
     form->SetBoundsRect(gfx::Rect(rest.x(), rest.y() - lift, rest.width(), rest.height()));
     form->Layout();

@@ -1,9 +1,12 @@
-// KeyboardForm: keeps a form page's action button above the soft keyboard.
-// While the keyboard is up for one of its fields, the form that holds the
-// field ends at the keyboard's top and is scrolled just far enough for the
-// field's action button to show; a form that does not scroll (a dialog's
-// box) is lifted instead. Once the keyboard leaves, the form is put back.
-// The page owns it beside the views it names. UI thread only.
+// KeyboardForm: keeps a form page's focused field and its action button
+// above the soft keyboard. While the keyboard is up for one of its fields,
+// the form that holds the field ends at the keyboard's top and is scrolled
+// just far enough for the field's action button to show; when the field and
+// the button cannot both show there, the field being typed into wins and
+// stays at the form's top. A form that does not scroll (a dialog's box) is
+// lifted instead, never above its parent's top. Once the field lets the
+// focus go, the form is put back. The page owns it beside the views it
+// names. UI thread only.
 //
 // Typical use, in a page's constructor after its layout was parsed:
 //   keyboard_form_.Add(name_field, ok_button);

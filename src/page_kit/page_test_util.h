@@ -6,6 +6,7 @@
 #ifndef WUZO_PAGE_KIT_PAGE_TEST_UTIL_H_
 #define WUZO_PAGE_KIT_PAGE_TEST_UTIL_H_
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -177,47 +178,70 @@ class PageScript : public layout::IdleHandler {
     Add([this, name] { return SaveScreen(name) || Fail(1002); });
   }
   // With the soft keyboard up for either field of `page`'s login form, the
-  // field and the "login" button show between the top bar (the "back"
-  // button's parent) and the keyboard (else fails with `code` + n); each is
-  // saved as <name>-<n>. Once the keyboard leaves, the button is back where
-  // it was (else `code` + 10 + n).
+  // field and the "login" button show between the top bar and the keyboard
+  // (CheckFieldOverKeyboard with `code` + n); each is saved as <name>-<n>.
   void CheckFormAboveKeyboard(std::function<views::View*()> page, const std::string& name,
                               int code) {
-    auto screen_rect = [](views::View* view) {
-      gfx::Point origin;
-      views::View::ConvertPointToScreen(view, &origin);
-      return gfx::Rect(origin.x(), origin.y(), view->width(), view->height());
+    for (int n : {0, 1})
+      CheckFieldOverKeyboard(page, n, u"login", name + "-" + std::to_string(n), code + n);
+  }
+
+  // Taps the `n`-th field of `page` and, once the soft keyboard is up,
+  // checks what its user needs to see (else fails with `code`): the field
+  // shows between the top of its form (the scroll view that holds it, where
+  // it was before the tap) and the keyboard; the form ends at the keyboard,
+  // so every part of it can be scrolled into view; the form's button
+  // `action` shows too when it fits there with the field, and when it does
+  // not the field is at the form's top, the button as near as the field
+  // allows. Saves the screen as <name>. Once the field lets the focus go
+  // the form and the button are back where they were (else `code` + 10).
+  void CheckFieldOverKeyboard(std::function<views::View*()> page, int n,
+                              const std::u16string& action, const std::string& name, int code) {
+    auto form_of = [page, n]() -> views::View* {
+      views::View* form = FindField(page(), n)->GetParent();
+      while (form && !dynamic_cast<layout::DraggableView*>(form)) form = form->GetParent();
+      return form;
     };
-    auto rest = std::make_shared<gfx::Rect>();
+    auto rest_form = std::make_shared<gfx::Rect>();
+    auto rest_action = std::make_shared<gfx::Rect>();
     Add([=] {
-      *rest = screen_rect(FindButton(page(), u"login"));
+      views::Textfield* field = FindField(page(), n);
+      views::View* button = FindButton(page(), action);
+      if (!field || !button || !form_of()) return Fail(1001);
+      *rest_form = ScreenRect(form_of());
+      *rest_action = ScreenRect(button);
+      TapView(field);
       return true;
     });
-    for (int n : {0, 1}) {
-      Add([=] {
-        TapView(FindField(page(), n));
-        return true;
-      });
-      Check(code + n, [=] {
-        SIPINFO sip = {};
-        sip.cbSize = sizeof(sip);
-        if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
-        const gfx::Rect bar = screen_rect(FindButton(page(), u"back")->GetParent());
-        const gfx::Rect button = screen_rect(FindButton(page(), u"login"));
-        const gfx::Rect field = screen_rect(FindField(page(), n));
-        std::fprintf(stderr, "keyboard top %d, top bar bottom %d, field %d-%d, login %d-%d\n",
-                     static_cast<int>(sip.rcSipRect.top), bar.bottom(), field.y(),
-                     field.bottom(), button.y(), button.bottom());
-        return button.bottom() <= sip.rcSipRect.top && field.y() >= bar.bottom() &&
-               field.bottom() <= sip.rcSipRect.top;
-      });
-      Save(name + "-" + std::to_string(n));
-      Add([=] {
-        if (views::FocusManager* focus = page()->GetFocusManager()) focus->ClearFocus();
-        return true;
-      });
-      Check(code + 10 + n, [=] { return screen_rect(FindButton(page(), u"login")) == *rest; });
-    }
+    WaitFor([=] { return FindField(page(), n)->HasFocus(); });
+    Check(code, [=] {
+      SIPINFO sip = {};
+      sip.cbSize = sizeof(sip);
+      if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
+      const int top = rest_form->y();
+      const int keyboard = sip.rcSipRect.top;
+      const gfx::Rect form = ScreenRect(form_of());
+      const gfx::Rect field = ScreenRect(FindField(page(), n));
+      const gfx::Rect button = ScreenRect(FindButton(page(), action));
+      std::fprintf(stderr,
+                   "%s: keyboard top %d, form %d-%d (at rest from %d), field %d-%d, %s %d-%d\n",
+                   name.c_str(), keyboard, form.y(), form.bottom(), top, field.y(),
+                   field.bottom(), WideToUTF8(action).c_str(), button.y(), button.bottom());
+      const auto shows = [&](const gfx::Rect& r) { return r.y() >= top && r.bottom() <= keyboard; };
+      const bool both_fit = std::max(field.bottom(), button.bottom()) -
+                                std::min(field.y(), button.y()) <= keyboard - top;
+      return shows(field) && form.y() == top && form.bottom() <= keyboard &&
+             (both_fit ? shows(button) : field.y() == top);
+    });
+    Save(name);
+    Add([=] {
+      if (views::FocusManager* focus = page()->GetFocusManager()) focus->ClearFocus();
+      return true;
+    });
+    Check(code + 10, [=] {
+      return ScreenRect(form_of()) == *rest_form &&
+             ScreenRect(FindButton(page(), action)) == *rest_action;
+    });
   }
 
   // Taps the `n`-th field of `page` (default: the top page), types `text`

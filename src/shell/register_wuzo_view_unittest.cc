@@ -15,12 +15,10 @@
 #include "fake_service/reply.h"
 #include "layout/modal_view.h"
 #include "layout/test_views.h"
-#include "platform/kernel/clock.h"
 #include "platform/kernel/program_folder.h"
-#include "platform/phone/phone_sms.h"
 #include "page_kit/page_message.h"
 #include "page_kit/page_test_util.h"
-#include "utils/device_services.h"
+#include "shell/verify_code_sms_test_util.h"
 
 namespace shell {
 namespace {
@@ -29,27 +27,11 @@ using fake_service::Reply;
 using shell_testing::ScriptChild;
 using shell_testing::PageProcessTest;
 using shell_testing::PageScript;
+using shell_testing::DeliverCode;
 
 constexpr char16_t kNumber[] = u"13900000003";
 
 class BasePage : public views::View {};
-
-// The service's SMS with the code, delivered a minute from now so that it
-// counts as arriving after the request.
-bool DeliverCode(const std::u16string& text) {
-  SYSTEMTIME system = {};
-  GetSystemTime(&system);
-  FILETIME now = {};
-  SystemTimeToFileTime(&system, &now);
-  uint64_t when = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  when += 60ull * 10000000ull;
-  platform::SmsMessage sms;
-  sms.sender_name = u"wuzo";
-  sms.sender_address = utils::kVerifyCodeSenders[0];
-  sms.subject = text;
-  sms.delivery_time = FILETIME{static_cast<DWORD>(when), static_cast<DWORD>(when >> 32)};
-  return platform::DeliverSms(sms);
-}
 
 // argv: out, server URL, mode: "auto" (code read from the SMS), "no_sms"
 // (the inbox cannot be read), "later" (the verify-code page), "recheck"
