@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "page_kit/account_messages.h"
 #include "page_kit/message_box_answerer.h"
 #include "page_kit/page_test_util.h"
+#include "shell/main_page_child.h"
 #include "shell/setting_view.h"
 
 namespace shell {
@@ -92,10 +95,18 @@ bool SaveScreen(const std::string& out, const std::string& name) {
   return platform::SaveScreenPng(Png(out, name));
 }
 
+// The dialog's box: its child that holds the field.
+views::View* Box(InputDialogView* dialog) {
+  views::View* box = dialog->input();
+  while (box->GetParent() != dialog) box = box->GetParent();
+  return box;
+}
+
 // argv: out, server URL, script: "save" (types the name and saves it,
 // saving the screens), "empty" (OK with no name, then cancel), "refused"
-// (types the name, the save fails, then cancel), "cancel"; then the name to
-// type. Facts: the dialog's result, the boxes' texts, whether the real
+// (types the name, the save fails, then cancel), "keyboard" (types the
+// name, notes where the field and the box show with the keyboard up and
+// after it left, then cancel), "cancel"; then the name to type. Facts: the dialog's result, the boxes' texts, whether the real
 // name, the stored card and the settings page's line show the name, and
 // whether the card's message came.
 WUZO_CHILD_MAIN(name_dialog) {
@@ -108,7 +119,14 @@ WUZO_CHILD_MAIN(name_dialog) {
     script.resize(colon);
   }
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::ScriptChild child(argv[2]);
+  // The keyboard's script runs over the program's main window, whose
+  // status bar the dialog leaves showing, as over the settings page there.
+  std::unique_ptr<shell_testing::PageChild> made;
+  if (script == "keyboard")
+    made = std::make_unique<shell_testing::ScriptChildOf<shell_testing::MainPageChild>>(argv[2]);
+  else
+    made = std::make_unique<shell_testing::ScriptChild>(argv[2]);
+  shell_testing::PageChild& child = *made;
   auto* settings = new SettingView;
   child.Push(settings);
   const std::u16string line_before = settings->login_line();
@@ -176,6 +194,35 @@ WUZO_CHILD_MAIN(name_dialog) {
     boxes.Answer("ok", Png(out, "name_dialog_empty"));
     driver.Add(tap(u"ok"));
     driver.Add(boxes_seen(1));
+    driver.Add(tap(u"cancel"));
+  } else if (script == "keyboard") {
+    gfx::Rect rest;
+    driver.Add([&](InputDialogView* dialog) {
+      rest = shell_testing::PageScript::ScreenRect(Box(dialog));
+      return true;
+    });
+    driver.Add(type(typed));
+    driver.Add([&](InputDialogView* dialog) {
+      SIPINFO sip = {};
+      sip.cbSize = sizeof(sip);
+      if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
+      const gfx::Rect shown = shell_testing::PageScript::ScreenRect(dialog);
+      const gfx::Rect box = shell_testing::PageScript::ScreenRect(Box(dialog));
+      const gfx::Rect field = shell_testing::PageScript::ScreenRect(dialog->input());
+      std::fprintf(stderr, "keyboard top %d, dialog from %d, box %d-%d, field %d-%d\n",
+                   static_cast<int>(sip.rcSipRect.top), shown.y(), box.y(), box.bottom(),
+                   field.y(), field.bottom());
+      const bool field_shows = field.y() >= shown.y() && field.bottom() <= sip.rcSipRect.top;
+      facts << "field " << (field_shows ? "shows" : "hidden") << "\n";
+      facts << "box " << (box.y() >= shown.y() ? "inside" : "above") << " the dialog\n";
+      return SaveScreen(out, "name_dialog_keyboard");
+    });
+    driver.Add([&](InputDialogView* dialog) {
+      if (views::FocusManager* focus = dialog->GetFocusManager()) focus->ClearFocus();
+      const bool back = shell_testing::PageScript::ScreenRect(Box(dialog)) == rest;
+      facts << "box " << (back ? "back" : "moved") << " once the keyboard left\n";
+      return true;
+    });
     driver.Add(tap(u"cancel"));
   } else if (script == "refused") {
     boxes.Answer("ok");
@@ -245,6 +292,23 @@ TEST_F(NameDialogTest, ATypedNameIsSavedOnTheCardAndShown) {
     EXPECT_EQ(1u, service_->RequestsTo("user/show.json").size() - reads);
     EXPECT_EQ(1u, service_->RequestsTo("user/update.json").size() - saves);
     EXPECT_EQ(kNames[i], endpoints_.CardUpdate(kOwnerUid).value("name", ""));
+  }
+}
+
+TEST_F(NameDialogTest, WithTheKeyboardUpTheFieldShowsAndTheBoxStaysInTheDialog) {
+  // On a landscape screen the box would have to rise above the dialog's top
+  // for its buttons to clear the keyboard.
+  const layout::ScreenCase kScreens[] = {layout::kScreenCases[0], layout::kScreenCases[1],
+                                         {"320x240", 320, 240, 1}};
+  for (const layout::ScreenCase& c : kScreens) {
+    SCOPED_TRACE(c.screen);
+    platform::ScopedTestFolder out;
+    EXPECT_EQ((std::vector<std::string>{"field shows", "box inside the dialog",
+                                        "box back once the keyboard left", "result 2",
+                                        "real name without the name", "card without the name",
+                                        "line kept", "card message no", "steps done"}),
+              Run("keyboard", c, out));
+    shell_testing::ExpectScreens(out, {"name_dialog_keyboard"}, c.screen);
   }
 }
 
