@@ -81,23 +81,18 @@ void KeyboardForm::OnFocusGained(views::Textfield* sender, HWND /*losing*/) {
       scroller->ResetScroll();
       scroller->Layout();
       // Scrolled just far enough for the action's bottom to show, but never
-      // past the field: when both cannot show, the field being typed into
-      // stays, at the form's top.
-      const int field_top = TopIn(sender, scroller);
-      int offset = std::max(TopIn(action, scroller) + action->height(),
-                            field_top + sender->height()) -
-                   height;
-      offset = std::min(offset, field_top);
+      // past the field's top: when both cannot show, the field being typed
+      // into stays, at the form's top.
+      int offset = TopIn(action, scroller) + action->height() - height;
+      offset = std::min(offset, TopIn(sender, scroller));
       offset = std::min(offset, scroller->GetMaxScrollOffset());
       scroller->ScrollBy(std::max(offset, 0));
       scroller->Layout();
     }
   } else {
-    // Lifted until the action and the field show, but never above the
-    // form's parent.
-    const int overlap =
-        std::max(ScreenTop(action) + action->height(), ScreenTop(sender) + sender->height()) -
-        keyboard_top;
+    // Lifted until the action shows, but never above the form's parent, so
+    // the field above it stays in view.
+    const int overlap = ScreenTop(action) + action->height() - keyboard_top;
     const int lift = std::min(std::max(overlap, 0), rest.y());
     form->SetBoundsRect(gfx::Rect(rest.x(), rest.y() - lift, rest.width(), rest.height()));
     form->Layout();

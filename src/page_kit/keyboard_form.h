@@ -2,10 +2,10 @@
 // above the soft keyboard. While the keyboard is up for one of its fields,
 // the form that holds the field ends at the keyboard's top and is scrolled
 // just far enough for the field's action button to show; when the field and
-// the button cannot both show there, the field being typed into wins and
-// stays at the form's top. A form that does not scroll (a dialog's box) is
-// lifted instead, never above its parent's top. Once the field lets the
-// focus go, the form is put back. The page owns it beside the views it
+// the button below it cannot both show there, the field being typed into
+// wins and stays at the form's top. A form that does not scroll (a dialog's
+// box) is lifted instead, never above its parent's top. Once the field lets
+// the focus go, the form is put back. The page owns it beside the views it
 // names. UI thread only.
 //
 // Typical use, in a page's constructor after its layout was parsed:
