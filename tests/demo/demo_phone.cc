@@ -12,8 +12,10 @@
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "base/utf_string_conversions.h"
+#include "base/values.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/rest_json.h"
 #include "demo/demo_seed.h"
 #include "msg/chat_message.h"
 #include "msg/msg_pump.h"
@@ -44,6 +46,29 @@ bool SignIn(const nlohmann::json& account) {
                                      UTF8ToWide(account.value("oauth_token", ""))) &&
          profile->SetProtectedString(profile_key::WUZO_TOKEN_SECRET,
                                      UTF8ToWide(account.value("oauth_token_secret", "")));
+}
+
+// A phone logged in as an account that the demo service refuses (its state
+// was put aside or removed, and the account with it) would stay logged in
+// with every request and the broker's login refused, and nothing to tell the
+// user why: such a login is ended and the user told, so the phone opens the
+// login page. A service that does not answer tells nothing; the login stays.
+void EndRefusedLogin(const std::string& folder) {
+  LoginService* login = LoginService::GetInstance();
+  if (login->login_state() == LoginService::LOGOUT) return;
+  std::string reply;
+  int status = 0;
+  contact::PostSignedJson(u"user/show.json", DictionaryValue(), &reply, &status);
+  if (status != 401) return;
+  const std::string mobile = WideToUTF8(login->user_name());
+  const std::string who = WideToUTF8(login->GetRealName()) + " (" +
+                          (mobile.empty() ? "" : mobile + ", ") + "uid " +
+                          std::to_string(login->user_id()) + ")";
+  login->Logout();
+  printf("wuzo_demo: the phone in %s was logged in as %s, an account the demo service does "
+         "not have (any more); it is logged out now and must log in again\n",
+         folder.c_str(), who.c_str());
+  fflush(stdout);
 }
 
 // Answers the texts, pictures and voice clips of others, one task per answer so that sending
@@ -106,7 +131,10 @@ int PrepareFolder(const FolderOptions& options) {
     profile->SetString(profile_key::WUZO_MQ_HOST, UTF8ToWide(options.mq_host));
     profile->SetInt(profile_key::WUZO_MQ_PORT, options.mq_port);
   }
-  if (options.sign_in.empty()) return 0;
+  if (options.sign_in.empty()) {
+    EndRefusedLogin(options.folder);
+    return 0;
+  }
   nlohmann::json seed;
   std::string error;
   if (!ReadSeed(options.seed_path, &seed, &error)) return Fail(error, 2);

@@ -18,7 +18,9 @@ struct FolderOptions {
   std::string sign_in;
 };
 
-// Installs the databases and writes the settings. Returns the exit code.
+// Installs the databases and writes the settings. Without `sign_in`, a
+// login the phone holds that the service refuses (401) is ended and that is
+// said on standard output. Returns the exit code.
 // REQUIRES: no other use of the program folder in this process before.
 int PrepareFolder(const FolderOptions& options);
 
