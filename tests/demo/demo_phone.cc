@@ -65,8 +65,8 @@ void EndRefusedLogin(const std::string& folder) {
                           (mobile.empty() ? "" : mobile + ", ") + "uid " +
                           std::to_string(login->user_id()) + ")";
   login->Logout();
-  printf("wuzo_demo: the phone in %s was logged in as %s, an account the demo service does "
-         "not have (any more); it is logged out now and must log in again\n",
+  printf("the phone in %s was logged in as %s, an account the demo service does not have "
+         "(any more): it is logged out now and must log in again\n",
          folder.c_str(), who.c_str());
   fflush(stdout);
 }
