@@ -1,10 +1,12 @@
 #include "demo/demo_phone.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -19,6 +21,7 @@
 #include "demo/demo_seed.h"
 #include "msg/chat_message.h"
 #include "msg/msg_pump.h"
+#include "platform/phone/contact_object_model.h"
 #include "tools/database_install.h"
 
 namespace demo {
@@ -141,6 +144,26 @@ int PrepareFolder(const FolderOptions& options) {
   const nlohmann::json* account = FindAccount(seed, options.sign_in);
   if (!account) return Fail("no demo account " + options.sign_in, 2);
   return SignIn(*account) ? 0 : Fail("the login could not be stored", 1);
+}
+
+int AddPhoneContact(const std::string& folder, const std::string& name,
+                    const std::string& mobile) {
+  // The phone's own property ids of the two fields.
+  const CEPROPID kFirstName = 0x0082001F;
+  const CEPROPID kMobile = 0x0096001F;
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Fail("no program folder " + folder, 2);
+  setenv("WUZO_PROGRAM_DIR", folder.c_str(), 1);
+  std::unique_ptr<platform::PoomApplication> phone;
+  std::unique_ptr<platform::PoomContact> item;
+  if (FAILED(platform::PoomApplication::Create(&phone)) || FAILED(phone->Logon(nullptr)) ||
+      FAILED(phone->CreateContact(&item)) || FAILED(item->PutText(kFirstName, UTF8ToWide(name))) ||
+      FAILED(item->PutText(kMobile, UTF8ToWide(mobile))) || FAILED(item->Save())) {
+    return Fail("the contact cannot be added to " + platform::PhoneContactStorePath(), 1);
+  }
+  phone->Logoff();
+  return 0;
 }
 
 int RunPeer(const std::string& folder, const std::string& greet) {

@@ -89,13 +89,15 @@ class DemoTest : public msg_testing::LoggedInPhoneTest {
   std::string server_url_;
 };
 
-// Runs the program's "sync" mode for `recorder`'s window, serving what it
-// reports; its exit code, -1 when it did not end in time.
-long RunSyncMode(contact_testing::SyncWindowRecorder* recorder) {
+// Runs the program's synchronisation `mode` ("sync" or "local_sync") for
+// `recorder`'s window, serving what it reports; its exit code, -1 when it
+// did not end in time.
+long RunSyncMode(contact_testing::SyncWindowRecorder* recorder,
+                 const std::u16string& mode = u"sync") {
   const std::u16string window =
       UTF8ToWide(std::to_string(reinterpret_cast<intptr_t>(recorder->window())));
   const std::u16string program = platform::PlatformPath(WUZO_PROGRAM);
-  std::u16string line = shell::QuoteProgramArguments({u"sync", window});
+  std::u16string line = shell::QuoteProgramArguments({mode, window});
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       nullptr, &info)) {
@@ -150,6 +152,32 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
   EXPECT_EQ((std::map<std::string, int64_t>{
                 {"小明", kPeerUid}, {"张三", 0}, {"李四", 0}, {"王芳", 0}}),
             uids);
+}
+
+// A contact added to the phone's address book as the README says is in the
+// program's contacts after its local synchronisation, which each start of
+// the program runs.
+TEST_F(DemoTest, AContactAddedToThePhoneIsTakenUpByTheLocalSync) {
+  ASSERT_TRUE(ResetFolder());
+  DemoProcess add({"contact", "--folder=" + Folder(), "--name=钱七", "--mobile=13900000007"});
+  ASSERT_EQ(0, add.Wait());
+  DemoProcess nowhere(
+      {"contact", "--folder=" + Folder() + "/none", "--name=钱七", "--mobile=13900000007"});
+  EXPECT_EQ(2, nowhere.Wait());
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "/none"));
+
+  base::AtExitManager at_exit;
+  contact_testing::SyncWindowRecorder recorder;
+  EXPECT_EQ(0, RunSyncMode(&recorder, u"local_sync"));
+  ASSERT_FALSE(recorder.seen().empty());
+  EXPECT_EQ("done 0:1", recorder.seen().back());
+  sql::Statement rows(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+      "SELECT first_name, label, value FROM contact JOIN data USING (contact_id) "
+      "WHERE delete_state=0"));
+  std::vector<std::string> found;
+  while (rows.Step())
+    found.push_back(rows.ColumnString(0) + " " + rows.ColumnString(1) + " " + rows.ColumnString(2));
+  EXPECT_EQ(std::vector<std::string>{"钱七 CELL 13900000007"}, found);
 }
 
 // A picture and a voice clip sent in a chat go up to the demo service first.
