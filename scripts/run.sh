@@ -76,6 +76,8 @@ cleanup() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  [ -n "$service_pid" ] && [ -z "$walk" ] &&
+    say "the demo is stopped; its service keeps what it registered in $folder/demo_service.json"
   stop_test_broker
   for file in "$written_demo_state" "$service_out" "$peer_out"; do
     [ -n "$file" ] && rm -f "$file"
