@@ -14,7 +14,9 @@
 #   WUZO_PROGRAM_DIR  the program folder, one phone (default: run/ in the repository)
 #   WUZO_DISPLAY=sdl  show the screen in a desktop window (the default when $DISPLAY is set)
 #   WUZO_SCREEN=WxH   the phone's screen size (default 480x800)
-#   WUZO_RUN_SECONDS  how long the run lasts (default 300 in a window, 30 headless)
+#   WUZO_RUN_SECONDS  how long the run lasts (default: in a window until it is
+#                     closed, headless 30 seconds)
+#   WUZO_NO_BUILD=1   run what the build folder holds: no package check, no build
 #   WUZO_DEMO=0       no demo: the program keeps the folder's own settings
 #   WUZO_DEMO_PEER=0  no scripted phone; then run a second phone yourself:
 #   scripts/run.sh --second-phone
@@ -43,7 +45,7 @@ case "${1:-}" in
   *) say "unknown argument $1 (use --second-phone or --walk)"; exit 2 ;;
 esac
 
-if [ -z "$second" ]; then
+if [ -z "$second" ] && [ "${WUZO_NO_BUILD:-0}" != 1 ]; then
   say "installing missing packages"
   bash "$root/scripts/install-deps.sh"
   say "building in $build"
@@ -54,13 +56,48 @@ if [ -z "$second" ]; then
 fi
 
 folder=${WUZO_PROGRAM_DIR:-$root/run}
+temporary=${TMPDIR:-/tmp}
+source "$root/tests/broker/test_broker.sh"
+service_pid=""
+service_out=""
+peer_pid=""
+peer_out=""
+peer_folder=""
 walk_folder=""
 account_walk_folder=""
+written_demo_state=""
+# Stops what the demo started and removes what the run made for itself;
+# every step runs whatever the others did, and a second signal does not cut
+# it short.
+cleanup() {
+  set +e
+  trap '' HUP INT TERM
+  for pid in $peer_pid $service_pid; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  [ -n "$service_pid" ] && [ -z "$walk" ] &&
+    say "the demo is stopped; its service keeps what it registered in $folder/demo_service.json"
+  stop_test_broker
+  for file in "$written_demo_state" "$service_out" "$peer_out"; do
+    [ -n "$file" ] && rm -f "$file"
+  done
+  for made in "$peer_folder" "$walk_folder" "$account_walk_folder"; do
+    [ -n "$made" ] && rm -rf "$made"
+  done
+  return 0
+}
+# Ctrl+C, a closed terminal (hang-up) and kill end the run as its end does.
+trap cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 if [ -n "$walk" ]; then
   # The walks start logged out, each on a phone of its own that goes after
   # it: the guest's is the phone the demo service sends its SMS to.
-  walk_folder=$(mktemp -d /tmp/wuzo_walk_phone.XXXXXX)
-  account_walk_folder=$(mktemp -d /tmp/wuzo_walk_account.XXXXXX)
+  walk_folder=$(mktemp -d "$temporary/wuzo_walk_phone.XXXXXX")
+  account_walk_folder=$(mktemp -d "$temporary/wuzo_walk_account.XXXXXX")
   folder=$walk_folder
 fi
 # The first run leaves where its demo service and broker are in its folder.
@@ -73,24 +110,6 @@ mkdir -p "$folder"
 "$build/src/tools/wuzo_install_db" "$folder"
 [ -e "$folder/theme.zip" ] || cp "$build/resources/theme.zip" "$folder/theme.zip"
 
-service_pid=""
-peer_pid=""
-peer_folder=""
-# Stops what the demo started; every step runs whatever the others did.
-cleanup() {
-  set +e
-  for pid in $peer_pid $service_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  stop_test_broker
-  rm -f "$demo_state"
-  [ -n "$peer_folder" ] && rm -rf "$peer_folder"
-  [ -n "$walk_folder" ] && rm -rf "$walk_folder"
-  [ -n "$account_walk_folder" ] && rm -rf "$account_walk_folder"
-  return 0
-}
-
 if [ -n "$second" ]; then
   [ -r "$demo_state" ] || { say "no demo runs: start scripts/run.sh first (with WUZO_DEMO_PEER=0)"; exit 1; }
   # shellcheck disable=SC1090
@@ -99,8 +118,6 @@ if [ -n "$second" ]; then
     --mq-port="$DEMO_MQ_PORT" --seed="$seed" --sign-in=13800000002
   say "the second phone is 小明 (13800000002)"
 elif [ "${WUZO_DEMO:-1}" != 0 ]; then
-  source "$root/tests/broker/test_broker.sh"
-  trap cleanup EXIT
   say "starting the demo's message broker (RabbitMQ; this takes 10 to 50 seconds, longer on a busy machine)"
   broker_started=$SECONDS
   start_test_broker "$build"
@@ -109,7 +126,7 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     [ -n "$walk" ] && { say "the walk needs the RabbitMQ broker (rabbitmq-server)"; exit 1; }
     say "no RabbitMQ broker: the demo runs without chat"
   fi
-  service_out=$(mktemp /tmp/wuzo_demo_service.XXXXXX)
+  service_out=$(mktemp "$temporary/wuzo_demo_service.XXXXXX")
   # The service's SMS (registration codes and passwords) reach this phone's
   # inbox; what it registers is kept in the phone's folder for the next run.
   WUZO_PROGRAM_DIR="$folder" "$demo_tool" service --seed="$seed" \
@@ -123,25 +140,30 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     sleep 0.1
   done
   rm -f "$service_out"
+  service_out=""
   [ -n "$server_url" ] || { say "the demo service did not start"; exit 1; }
   for phone in "$folder" $account_walk_folder; do
     if [ "$phone" != "$folder" ]; then
       "$build/src/tools/wuzo_install_db" "$phone" >/dev/null
       cp "$build/resources/theme.zip" "$phone/theme.zip"
     fi
-    "$demo_tool" folder --folder="$phone" --server="$server_url" \
-      --mq-host="${WUZO_BROKER_HOST:-}" --mq-port="${WUZO_BROKER_PORT:-0}"
+    # A phone logged in as an account the demo service does not have (its
+    # state put aside or removed) is logged out; the user is told which.
+    gone=$("$demo_tool" folder --folder="$phone" --server="$server_url" \
+      --mq-host="${WUZO_BROKER_HOST:-}" --mq-port="${WUZO_BROKER_PORT:-0}")
+    [ -z "$gone" ] || say "$gone"
   done
+  written_demo_state=$demo_state
   printf 'DEMO_SERVER_URL=%q\nDEMO_MQ_HOST=%q\nDEMO_MQ_PORT=%q\n' "$server_url" \
     "${WUZO_BROKER_HOST:-}" "${WUZO_BROKER_PORT:-0}" >"$demo_state"
   say "demo service at $server_url; log in as 13800000001 with the password demo1234"
   if [ "${WUZO_DEMO_PEER:-1}" != 0 ] && [ -n "${WUZO_BROKER_PORT:-}" ]; then
-    peer_folder=$(mktemp -d /tmp/wuzo_demo_peer.XXXXXX)
+    peer_folder=$(mktemp -d "$temporary/wuzo_demo_peer.XXXXXX")
     "$build/src/tools/wuzo_install_db" "$peer_folder" >/dev/null
     "$demo_tool" folder --folder="$peer_folder" --server="$server_url" \
       --mq-host="$WUZO_BROKER_HOST" --mq-port="$WUZO_BROKER_PORT" --seed="$seed" \
       --sign-in=13800000002
-    peer_out=$(mktemp /tmp/wuzo_demo_peer_out.XXXXXX)
+    peer_out=$(mktemp "$temporary/wuzo_demo_peer_out.XXXXXX")
     "$demo_tool" peer --folder="$peer_folder" --greet=20001 >"$peer_out" &
     peer_pid=$!
     # His hello goes out once his phone is up.
@@ -151,6 +173,7 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
       sleep 0.1
     done
     rm -f "$peer_out"
+    peer_out=""
     say "小明 (13800000002) is a scripted phone that answers every message"
   fi
 fi
@@ -183,19 +206,25 @@ fi
 
 png="$folder/screen.png"
 if [ "${WUZO_DISPLAY:-}" = sdl ]; then
-  seconds=${WUZO_RUN_SECONDS:-300}
-  say "opening a desktop window for the $screen phone screen on ${DISPLAY:-the desktop} for $seconds seconds" \
-      "(the mouse is the pen; closing the window or Ctrl+C here ends it early); the last screen goes to $png"
+  # A window runs until it is closed, unless a run time is given.
+  if [ -n "${WUZO_RUN_SECONDS:-}" ]; then
+    export WUZO_RUN_SECONDS
+    until="for $WUZO_RUN_SECONDS seconds (closing the window ends it earlier)"
+  else
+    until="until you close the window"
+  fi
+  say "opening a desktop window for the $screen phone screen on ${DISPLAY:-the desktop} $until" \
+      "(the mouse is the pen; Ctrl+C here ends it too); the last screen goes to $png"
 else
-  seconds=${WUZO_RUN_SECONDS:-30}
-  say "running headless on a $screen phone screen for $seconds seconds" \
+  export WUZO_RUN_SECONDS=${WUZO_RUN_SECONDS:-30}
+  say "running headless on a $screen phone screen for $WUZO_RUN_SECONDS seconds" \
       "(no desktop: set DISPLAY to see it in a window); the screen then goes to $png"
 fi
 
 # The program itself, from its start-up: the splash (for the partner
 # channel), the first-run window on the first start, then the main window.
 status=0
-WUZO_RUN_SECONDS="$seconds" WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo" || status=$?
+WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo" || status=$?
 if [ "$status" = 0 ]; then
   say "done; screen saved to $png"
 elif [ "$status" = 3 ] && [ "${WUZO_DISPLAY:-}" = sdl ]; then

@@ -9,6 +9,8 @@
 //   wuzo_demo peer --folder=DIR [--greet=UID]
 //       the scripted second phone of a prepared, signed-in folder; it says
 //       hello to the account UID first
+//   wuzo_demo contact --folder=DIR --name=NAME --mobile=NUMBER
+//       adds a contact to the address book of the phone of DIR
 // Exit code 0 on success, 2 on bad use.
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,8 @@ int Usage(const std::string& why) {
           "wuzo_demo: %s\nusage: wuzo_demo service --seed=FILE [--state=FILE]\n"
           "       wuzo_demo folder --folder=DIR --server=URL [--mq-host=H --mq-port=N]"
           " [--seed=FILE --sign-in=MOBILE]\n"
-          "       wuzo_demo peer --folder=DIR [--greet=UID]\n",
+          "       wuzo_demo peer --folder=DIR [--greet=UID]\n"
+          "       wuzo_demo contact --folder=DIR --name=NAME --mobile=NUMBER\n",
           why.c_str());
   return 2;
 }
@@ -46,6 +49,8 @@ int main(int argc, char** argv) {
   std::string port;
   std::string greet;
   std::string state;
+  std::string name;
+  std::string mobile;
   for (int i = 2; i < argc; ++i) {
     if (TakeOption(argv[i], "--folder", &options.folder) ||
         TakeOption(argv[i], "--server", &options.server_url) ||
@@ -53,7 +58,8 @@ int main(int argc, char** argv) {
         TakeOption(argv[i], "--mq-port", &port) ||
         TakeOption(argv[i], "--seed", &options.seed_path) ||
         TakeOption(argv[i], "--sign-in", &options.sign_in) ||
-        TakeOption(argv[i], "--greet", &greet) || TakeOption(argv[i], "--state", &state)) {
+        TakeOption(argv[i], "--greet", &greet) || TakeOption(argv[i], "--state", &state) ||
+        TakeOption(argv[i], "--name", &name) || TakeOption(argv[i], "--mobile", &mobile)) {
       continue;
     }
     return Usage(std::string("unknown argument ") + argv[i]);
@@ -73,6 +79,11 @@ int main(int argc, char** argv) {
   if (command == "peer") {
     if (options.folder.empty()) return Usage("--folder is required");
     return demo::RunPeer(options.folder, greet);
+  }
+  if (command == "contact") {
+    if (options.folder.empty() || (name.empty() && mobile.empty()))
+      return Usage("--folder and a --name or --mobile are required");
+    return demo::AddPhoneContact(options.folder, name, mobile);
   }
   return Usage("unknown command " + command);
 }

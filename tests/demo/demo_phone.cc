@@ -1,10 +1,12 @@
 #include "demo/demo_phone.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,11 +14,14 @@
 #include "base/message_loop.h"
 #include "base/task.h"
 #include "base/utf_string_conversions.h"
+#include "base/values.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/rest_json.h"
 #include "demo/demo_seed.h"
 #include "msg/chat_message.h"
 #include "msg/msg_pump.h"
+#include "platform/phone/contact_object_model.h"
 #include "tools/database_install.h"
 
 namespace demo {
@@ -44,6 +49,29 @@ bool SignIn(const nlohmann::json& account) {
                                      UTF8ToWide(account.value("oauth_token", ""))) &&
          profile->SetProtectedString(profile_key::WUZO_TOKEN_SECRET,
                                      UTF8ToWide(account.value("oauth_token_secret", "")));
+}
+
+// A phone logged in as an account that the demo service refuses (its state
+// was put aside or removed, and the account with it) would stay logged in
+// with every request and the broker's login refused, and nothing to tell the
+// user why: such a login is ended and the user told, so the phone opens the
+// login page. A service that does not answer tells nothing; the login stays.
+void EndRefusedLogin(const std::string& folder) {
+  LoginService* login = LoginService::GetInstance();
+  if (login->login_state() == LoginService::LOGOUT) return;
+  std::string reply;
+  int status = 0;
+  contact::PostSignedJson(u"user/show.json", DictionaryValue(), &reply, &status);
+  if (status != 401) return;
+  const std::string mobile = WideToUTF8(login->user_name());
+  const std::string who = WideToUTF8(login->GetRealName()) + " (" +
+                          (mobile.empty() ? "" : mobile + ", ") + "uid " +
+                          std::to_string(login->user_id()) + ")";
+  login->Logout();
+  printf("the phone in %s was logged in as %s, an account the demo service does not have "
+         "(any more): it is logged out now and must log in again\n",
+         folder.c_str(), who.c_str());
+  fflush(stdout);
 }
 
 // Answers the texts, pictures and voice clips of others, one task per answer so that sending
@@ -106,13 +134,36 @@ int PrepareFolder(const FolderOptions& options) {
     profile->SetString(profile_key::WUZO_MQ_HOST, UTF8ToWide(options.mq_host));
     profile->SetInt(profile_key::WUZO_MQ_PORT, options.mq_port);
   }
-  if (options.sign_in.empty()) return 0;
+  if (options.sign_in.empty()) {
+    EndRefusedLogin(options.folder);
+    return 0;
+  }
   nlohmann::json seed;
   std::string error;
   if (!ReadSeed(options.seed_path, &seed, &error)) return Fail(error, 2);
   const nlohmann::json* account = FindAccount(seed, options.sign_in);
   if (!account) return Fail("no demo account " + options.sign_in, 2);
   return SignIn(*account) ? 0 : Fail("the login could not be stored", 1);
+}
+
+int AddPhoneContact(const std::string& folder, const std::string& name,
+                    const std::string& mobile) {
+  // The phone's own property ids of the two fields.
+  const CEPROPID kFirstName = 0x0082001F;
+  const CEPROPID kMobile = 0x0096001F;
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return Fail("no program folder " + folder, 2);
+  setenv("WUZO_PROGRAM_DIR", folder.c_str(), 1);
+  std::unique_ptr<platform::PoomApplication> phone;
+  std::unique_ptr<platform::PoomContact> item;
+  if (FAILED(platform::PoomApplication::Create(&phone)) || FAILED(phone->Logon(nullptr)) ||
+      FAILED(phone->CreateContact(&item)) || FAILED(item->PutText(kFirstName, UTF8ToWide(name))) ||
+      FAILED(item->PutText(kMobile, UTF8ToWide(mobile))) || FAILED(item->Save())) {
+    return Fail("the contact cannot be added to " + platform::PhoneContactStorePath(), 1);
+  }
+  phone->Logoff();
+  return 0;
 }
 
 int RunPeer(const std::string& folder, const std::string& greet) {

@@ -18,9 +18,18 @@ struct FolderOptions {
   std::string sign_in;
 };
 
-// Installs the databases and writes the settings. Returns the exit code.
+// Installs the databases and writes the settings. Without `sign_in`, a
+// login the phone holds that the service refuses (401) is ended and that is
+// said on standard output. Returns the exit code.
 // REQUIRES: no other use of the program folder in this process before.
 int PrepareFolder(const FolderOptions& options);
+
+// Adds a contact to the address book of the phone of `folder` (its contact
+// store), as its user would on the phone: `name` as the first name and
+// `mobile` as the mobile number. The program takes it up with its local
+// synchronisation. Returns the exit code.
+int AddPhoneContact(const std::string& folder, const std::string& name,
+                    const std::string& mobile);
 
 // Runs the scripted phone of `folder` (prepared and signed in): it answers
 // each text message it receives with "收到：" and the text, a picture with

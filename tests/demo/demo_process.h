@@ -20,16 +20,20 @@ namespace demo {
 
 // A demo tool process with its standard output on a pipe; killed (SIGTERM)
 // and reaped when it goes. `env` ("NAME=value") is added to this process's
-// environment for it.
+// environment for it; with `errors`, its standard error goes to that file.
 class DemoProcess {
  public:
   explicit DemoProcess(const std::vector<std::string>& args,
-                       const std::vector<std::string>& env = {}) {
+                       const std::vector<std::string>& env = {},
+                       const std::string& errors = std::string()) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (!errors.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                       0644);
     std::vector<std::string> all = {WUZO_DEMO_TOOL};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -80,6 +84,8 @@ class DemoProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   bool started() const { return pid_ > 0; }
+  // Sends it `signal`, as a terminal or the run script does.
+  bool Signal(int signal) { return pid_ > 0 && kill(pid_, signal) == 0; }
 
   // For the demo service: the URL it serves at once it is ready, or empty
   // when it did not say so within `timeout_ms`.

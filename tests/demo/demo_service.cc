@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,12 @@ namespace {
 // as it may use the broker, and makes its queue durable, as the service does
 // at registration: a message to an account that has not logged in yet waits
 // there, through a restart of the broker too.
-bool RegisterWithBroker(const std::string& auth_url,
-                        const broker_testing::BrokerIdentity& identity) {
+bool RegisterWithBroker(const std::string& auth_url, const fake_service::Account& account) {
+  broker_testing::BrokerIdentity identity;
+  identity.token = account.token;
+  identity.secret = account.token_secret;
+  identity.uid = account.uid;
+  identity.qname = account.qname;
   httplib::Client client(auth_url);
   nlohmann::json body = {{"token", identity.token},
                          {"secret", identity.secret},
@@ -53,19 +58,6 @@ bool RegisterWithBroker(const std::string& auth_url,
     fprintf(stderr, "wuzo_demo: no queue for account %lld on the broker: %s\n",
             static_cast<long long>(identity.uid), queue_maker.error().c_str());
     return false;
-  }
-  return true;
-}
-
-// Every account of the seed.
-bool RegisterWithBroker(const std::string& auth_url, const nlohmann::json& seed) {
-  for (const nlohmann::json& account : seed["accounts"]) {
-    broker_testing::BrokerIdentity identity;
-    identity.token = account.value("oauth_token", "");
-    identity.secret = account.value("oauth_token_secret", "");
-    identity.uid = account.value("uid", int64_t{0});
-    identity.qname = account.value("qname", "");
-    if (!RegisterWithBroker(auth_url, identity)) return false;
   }
   return true;
 }
@@ -101,20 +93,111 @@ nlohmann::json SeedAccount(const fake_service::Account& account) {
   return out;
 }
 
-// The state file of an earlier run; an empty object when there is none. A
-// file that cannot be read as one is put aside as "<path>.damaged", said on
-// standard error, and the demo starts afresh rather than refuse every run.
-nlohmann::json ReadState(const std::string& path) {
+// The state file of an earlier run into `state`: an empty object when there
+// is none. False when there is one that is not a JSON object.
+bool ReadState(const std::string& path, nlohmann::json* state) {
+  *state = nlohmann::json::object();
+  if (path.empty()) return true;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return nlohmann::json::object();
-  nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
-  if (state.is_object()) return state;
-  in.close();
-  const std::string aside = path + ".damaged";
-  std::rename(path.c_str(), aside.c_str());
-  fprintf(stderr, "wuzo_demo: %s is not the demo service's state; put aside as %s, starting afresh\n",
-          path.c_str(), aside.c_str());
-  return nlohmann::json::object();
+  if (!in) return true;
+  nlohmann::json read = nlohmann::json::parse(in, nullptr, false);
+  if (!read.is_object()) return false;
+  *state = std::move(read);
+  return true;
+}
+
+// A state file that cannot be read is put aside under a name of its own
+// (an earlier one put aside stays) and said on standard error; the demo
+// then starts afresh rather than refuse every run.
+void PutAside(const std::string& path, const std::string& why) {
+  std::string aside = path + ".damaged";
+  for (int n = 2; std::filesystem::exists(aside); ++n)
+    aside = path + ".damaged." + std::to_string(n);
+  if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    fprintf(stderr, "wuzo_demo: %s cannot be read as the demo service's state (%s), nor put aside\n",
+            path.c_str(), why.c_str());
+    return;
+  }
+  fprintf(stderr,
+          "wuzo_demo: %s cannot be read as the demo service's state (%s); put aside as %s, "
+          "the demo starts afresh\n",
+          path.c_str(), why.c_str(), aside.c_str());
+}
+
+// The parts of the demo service, for one run.
+struct Demo {
+  explicit Demo(int64_t first_uid) : service(Options()), history(&service), uploads(&service),
+                                     registration(first_uid, DeliverToPhone) {
+    contacts.Install(&service);
+    feed.Install(&service);
+    registration.Install(&service);
+  }
+
+  // The phones sign with the program's own consumer.
+  static fake_service::FakeServiceOptions Options() {
+    const OAuthConsumer consumer = GetOAuthConsumer();
+    fake_service::FakeServiceOptions options;
+    options.consumer_key = consumer.key;
+    options.consumer_secret = consumer.secret;
+    return options;
+  }
+
+  fake_service::FakeService service;
+  fake_service::ContactEndpoints contacts;
+  fake_service::FeedEndpoints feed;
+  fake_service::MessageHistory history;
+  // Pictures and voice clips sent in a chat go up here first.
+  fake_service::UploadStore uploads;
+  // Guest accounts and registration.
+  fake_service::RegistrationEndpoints registration;
+  // The seed's accounts, which the state file leaves out.
+  std::set<int64_t> seed_uids;
+};
+
+// The demo of the seed and of what an earlier run kept (`state`). Null with
+// `error` set when either cannot be read; `*in_state` then says which.
+std::unique_ptr<Demo> MakeDemo(const nlohmann::json& seed, const nlohmann::json& state,
+                               bool* in_state, std::string* error) {
+  *in_state = false;
+  const nlohmann::json kept = state.value("accounts", nlohmann::json::array());
+  // New accounts get uids after the demo's and after those kept.
+  int64_t first_uid = 30001;
+  if (kept.is_array()) {
+    for (const nlohmann::json& account : kept) {
+      const auto uid = account.is_object() ? account.find("uid") : account.end();
+      if (uid != account.end() && uid->is_number_integer())
+        first_uid = std::max(first_uid, uid->get<int64_t>() + 1);
+    }
+  }
+  auto demo = std::make_unique<Demo>(first_uid);
+  if (!demo->service.LoadSeed(seed, error)) return nullptr;
+  // The accounts are users of the service by their mobile numbers: a
+  // contact with one of them resolves to its account.
+  for (const fake_service::Account& account : demo->service.Accounts()) {
+    demo->seed_uids.insert(account.uid);
+    demo->contacts.AddUser(account.mobile, account.uid);
+  }
+  *in_state = true;
+  if (!demo->service.LoadSeed(nlohmann::json{{"accounts", kept}}, error)) return nullptr;
+  for (const fake_service::Account& account : demo->service.Accounts()) {
+    if (account.uid <= 0) {
+      *error = "an account without a uid";
+      return nullptr;
+    }
+  }
+  if (state.contains("address_books")) {
+    // The lists as the last run left them, the demo's own included.
+    if (!demo->contacts.RestoreState(state["address_books"])) {
+      *error = "its address books are not as the service writes them";
+      return nullptr;
+    }
+  } else if (seed.contains("contacts") && seed["contacts"].is_object()) {
+    for (auto it = seed["contacts"].begin(); it != seed["contacts"].end(); ++it) {
+      const int64_t uid = std::strtoll(it.key().c_str(), nullptr, 10);
+      for (const nlohmann::json& contact : it.value()) demo->contacts.AddContact(uid, contact);
+    }
+  }
+  return demo;
 }
 
 // Writes what the service keeps to `path` whole: a new file renamed over
@@ -165,89 +248,52 @@ int RunService(const std::string& seed_path, const std::string& state_path) {
     fprintf(stderr, "wuzo_demo: %s\n", error.c_str());
     return 2;
   }
-  const nlohmann::json state = state_path.empty() ? nlohmann::json::object() : ReadState(state_path);
-  const nlohmann::json kept_accounts = state.value("accounts", nlohmann::json::array());
-  // New accounts get uids after the demo's and after those kept.
-  int64_t first_uid = 30001;
-  for (const nlohmann::json& account : kept_accounts)
-    first_uid = std::max(first_uid, account.value("uid", int64_t{0}) + 1);
   fake_service::StopSignals stop_signals;
-
-  // The phones sign with the program's own consumer.
-  const OAuthConsumer consumer = GetOAuthConsumer();
-  fake_service::FakeServiceOptions options;
-  options.consumer_key = consumer.key;
-  options.consumer_secret = consumer.secret;
-  fake_service::FakeService service(options);
-  fake_service::ContactEndpoints contacts;
-  contacts.Install(&service);
-  fake_service::FeedEndpoints feed;
-  feed.Install(&service);
-  fake_service::MessageHistory history(&service);
-  // Pictures and voice clips sent in a chat go up here first.
-  fake_service::UploadStore uploads(&service);
-  // Guest accounts and registration.
-  fake_service::RegistrationEndpoints registration(first_uid, DeliverToPhone);
-  registration.Install(&service);
-  if (!service.LoadSeed(seed, &error)) {
+  nlohmann::json state;
+  std::unique_ptr<Demo> demo;
+  bool in_state = true;
+  if (ReadState(state_path, &state))
+    demo = MakeDemo(seed, state, &in_state, &error);
+  else
+    error = "it is not a JSON object";
+  if (!demo && in_state) {
+    PutAside(state_path, error);
+    demo = MakeDemo(seed, nlohmann::json::object(), &in_state, &error);
+  }
+  if (!demo) {
     fprintf(stderr, "wuzo_demo: %s: %s\n", seed_path.c_str(), error.c_str());
     return 2;
   }
-  if (!service.LoadSeed(nlohmann::json{{"accounts", kept_accounts}}, &error)) {
-    fprintf(stderr, "wuzo_demo: %s: %s\n", state_path.c_str(), error.c_str());
-    return 2;
-  }
-  // The accounts are users of the service by their mobile numbers: a contact
-  // with one of them resolves to its account.
-  for (const nlohmann::json& account : seed["accounts"])
-    contacts.AddUser(account.value("mobile", ""), account.value("uid", int64_t{0}));
-  if (state.contains("address_books")) {
-    // The lists as the last run left them, the demo's own included.
-    contacts.RestoreState(state["address_books"]);
-  } else if (seed.contains("contacts") && seed["contacts"].is_object()) {
-    for (auto it = seed["contacts"].begin(); it != seed["contacts"].end(); ++it) {
-      const int64_t uid = std::strtoll(it.key().c_str(), nullptr, 10);
-      for (const nlohmann::json& contact : it.value()) contacts.AddContact(uid, contact);
-    }
-  }
-  if (const char* auth_url = std::getenv("WUZO_BROKER_AUTH_URL")) {
-    if (*auth_url && (!RegisterWithBroker(auth_url, seed) ||
-                      !RegisterWithBroker(auth_url, nlohmann::json{{"accounts", kept_accounts}})))
-      return 1;
-    // A guest chats too: its queue is made before its phone logs in.
+  if (const char* auth_url = std::getenv("WUZO_BROKER_AUTH_URL"); auth_url && *auth_url) {
     const std::string url = auth_url;
-    if (!url.empty()) {
-      registration.SetAccountObserver([url](const fake_service::Account& account) {
-        broker_testing::BrokerIdentity identity;
-        identity.token = account.token;
-        identity.secret = account.token_secret;
-        identity.uid = account.uid;
-        identity.qname = account.qname;
-        RegisterWithBroker(url, identity);
-      });
-    }
+    for (const fake_service::Account& account : demo->service.Accounts())
+      if (!RegisterWithBroker(url, account)) return 1;
+    // A guest chats too: its queue is made before its phone logs in.
+    demo->registration.SetAccountObserver(
+        [url](const fake_service::Account& account) { RegisterWithBroker(url, account); });
   }
   std::unique_ptr<StateKeeper> keeper;
   if (!state_path.empty()) {
-    std::set<int64_t> seed_uids;
-    for (const nlohmann::json& account : seed["accounts"])
-      seed_uids.insert(account.value("uid", int64_t{0}));
-    keeper = std::make_unique<StateKeeper>(state_path, &service, &contacts, seed_uids);
+    keeper = std::make_unique<StateKeeper>(state_path, &demo->service, &demo->contacts,
+                                           demo->seed_uids);
     StateKeeper* saver = keeper.get();
-    // Only a request that can change what is kept writes it again.
-    service.SetRequestObserver([saver](const fake_service::RecordedRequest& request) {
+    // Once a request that can change what is kept has made its change, and
+    // before it is answered: a run ended at any moment after an answer
+    // leaves that change in the file.
+    demo->service.SetReplyObserver([saver](const fake_service::RecordedRequest& request) {
       if (request.method != "GET") saver->Save();
     });
   }
-  if (!service.Start()) {
+  if (!demo->service.Start()) {
     fprintf(stderr, "wuzo_demo: the service cannot listen\n");
     return 1;
   }
-  nlohmann::json ready = {{"server_url", service.ServerUrl()}, {"port", service.port()}};
+  nlohmann::json ready = {{"server_url", demo->service.ServerUrl()},
+                          {"port", demo->service.port()}};
   printf("%s\n", ready.dump().c_str());
   fflush(stdout);
   stop_signals.Wait();
-  service.Stop();
+  demo->service.Stop();
   if (keeper) keeper->Save();
   return 0;
 }

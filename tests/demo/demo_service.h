@@ -9,14 +9,16 @@
 
 namespace demo {
 
-// Serves on 127.0.0.1 (a free port) until SIGINT or SIGTERM, after printing
-// {"server_url": ..., "port": N} on one line. Returns the exit code.
+// Serves on 127.0.0.1 (a free port) until SIGINT, SIGTERM or SIGHUP, after
+// printing {"server_url": ..., "port": N} on one line. Returns the exit code.
 //
 // With a `state_path`, what the run made is kept in that file and the next
 // run on it starts from there: the accounts registered (guests included) and
-// every account's address book and card. The file is written before each
-// request is answered (with what the earlier ones left) and once more at
-// the end, each time whole (a new file put in place).
+// every account's address book and card. The file is written after each
+// request that can change it has made its change and before it is answered,
+// and once more at the end, each time whole (a new file put in place). A
+// file that cannot be read as such a state is put aside (said on standard
+// error) and the run starts afresh.
 int RunService(const std::string& seed_path, const std::string& state_path);
 
 }  // namespace demo

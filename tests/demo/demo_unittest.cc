@@ -12,8 +12,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,13 +89,15 @@ class DemoTest : public msg_testing::LoggedInPhoneTest {
   std::string server_url_;
 };
 
-// Runs the program's "sync" mode for `recorder`'s window, serving what it
-// reports; its exit code, -1 when it did not end in time.
-long RunSyncMode(contact_testing::SyncWindowRecorder* recorder) {
+// Runs the program's synchronisation `mode` ("sync" or "local_sync") for
+// `recorder`'s window, serving what it reports; its exit code, -1 when it
+// did not end in time.
+long RunSyncMode(contact_testing::SyncWindowRecorder* recorder,
+                 const std::u16string& mode = u"sync") {
   const std::u16string window =
       UTF8ToWide(std::to_string(reinterpret_cast<intptr_t>(recorder->window())));
   const std::u16string program = platform::PlatformPath(WUZO_PROGRAM);
-  std::u16string line = shell::QuoteProgramArguments({u"sync", window});
+  std::u16string line = shell::QuoteProgramArguments({mode, window});
   PROCESS_INFORMATION info = {};
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       nullptr, &info)) {
@@ -149,6 +154,32 @@ TEST_F(DemoTest, APreparedFolderLogsInWithTheDemoPasswordAndSynchronisesItsConta
             uids);
 }
 
+// A contact added to the phone's address book as the README says is in the
+// program's contacts after its local synchronisation, which each start of
+// the program runs.
+TEST_F(DemoTest, AContactAddedToThePhoneIsTakenUpByTheLocalSync) {
+  ASSERT_TRUE(ResetFolder());
+  DemoProcess add({"contact", "--folder=" + Folder(), "--name=钱七", "--mobile=13900000007"});
+  ASSERT_EQ(0, add.Wait());
+  DemoProcess nowhere(
+      {"contact", "--folder=" + Folder() + "/none", "--name=钱七", "--mobile=13900000007"});
+  EXPECT_EQ(2, nowhere.Wait());
+  EXPECT_FALSE(std::filesystem::exists(Folder() + "/none"));
+
+  base::AtExitManager at_exit;
+  contact_testing::SyncWindowRecorder recorder;
+  EXPECT_EQ(0, RunSyncMode(&recorder, u"local_sync"));
+  ASSERT_FALSE(recorder.seen().empty());
+  EXPECT_EQ("done 0:1", recorder.seen().back());
+  sql::Statement rows(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+      "SELECT first_name, label, value FROM contact JOIN data USING (contact_id) "
+      "WHERE delete_state=0"));
+  std::vector<std::string> found;
+  while (rows.Step())
+    found.push_back(rows.ColumnString(0) + " " + rows.ColumnString(1) + " " + rows.ColumnString(2));
+  EXPECT_EQ(std::vector<std::string>{"钱七 CELL 13900000007"}, found);
+}
+
 // A picture and a voice clip sent in a chat go up to the demo service first.
 TEST_F(DemoTest, TheDemoServiceTakesPicturesAndVoiceClips) {
   ASSERT_NO_FATAL_FAILURE(StartServiceAndFolder());
@@ -190,6 +221,22 @@ nlohmann::json ReadJson(const std::string& path) {
   return json.is_object() ? json : nlohmann::json::object();
 }
 
+// Puts a contact named 钱七 in the logged-in account's address book, as the
+// program's sync does.
+bool UploadContact() {
+  DictionaryValue body;
+  ListValue* data = new ListValue;
+  body.Set(u"data", data);
+  DictionaryValue* contact = new DictionaryValue;
+  contact->SetString(u"family_name", std::string("钱"));
+  contact->SetString(u"given_name", std::string("七"));
+  data->Append(contact);
+  std::string reply;
+  int status = 0;
+  return contact::PostSignedJson(u"contact/create_batch.json", body, &reply, &status) &&
+         status == 200;
+}
+
 // A newcomer on the demo, in a process of its own as a run of the program
 // is: a guest registers the number argv[1] with the password argv[2] the way
 // the registration page does (a code by SMS, read from the phone's inbox), logs
@@ -212,36 +259,197 @@ WUZO_CHILD_MAIN(demo_newcomer) {
   if (code.empty()) return 11;
   if (!login->ActivateAccount(u"赵六", code, mobile, password, 1, &error)) return 12;
   if (!login->Login(mobile, password, &error)) return 13;
-  DictionaryValue body;
-  ListValue* data = new ListValue;
-  body.Set(u"data", data);
-  DictionaryValue* contact = new DictionaryValue;
-  contact->SetString(u"family_name", std::string("钱"));
-  contact->SetString(u"given_name", std::string("七"));
-  data->Append(contact);
-  std::string reply;
-  int status = 0;
-  if (!contact::PostSignedJson(u"contact/create_batch.json", body, &reply, &status) ||
-      status != 200)
-    return 14;
-  return 0;
+  return UploadContact() ? 0 : 14;
+}
+
+// The text of the file at `path`; empty when there is none.
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A state file the service cannot read, whatever is wrong with it, holds
+// back no later run: it is put aside, the service says so and starts
+// afresh, with the seed's accounts and address books alone.
+TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
+  const std::string kKept =
+      R"({"uid": 30001, "mobile": "13900000009", "password": "zhao6666", "name": "赵六",)"
+      R"( "status": "3", "oauth_token": "t-30001", "oauth_token_secret": "s-30001"})";
+  const std::string kDamaged[] = {
+      R"({"accounts": [)",
+      R"([])",
+      R"({"accounts": [{"uid": "x"}]})",
+      R"({"accounts": 5})",
+      R"({"accounts": [{"mobile": "13900000009"}]})",
+      R"({"accounts": [)" + kKept + R"(], "address_books": []})",
+      R"({"address_books": {"contacts": []}})",
+      R"({"address_books": {"contacts": {"30001": {}}}})",
+      R"({"address_books": {"contacts": {"x": []}}})",
+      R"({"address_books": {"contacts": {"30001": [{"given_name": "七"}]}}})",
+      R"({"address_books": {"contacts": {"30001": [{"id": "7"}]}}})",
+      R"({"address_books": {"contacts": {"30001": [{"id": 7, "modified_at": "x"}]}}})",
+      R"({"address_books": {"next_id": "7"}})",
+      R"({"accounts": [)" + kKept + R"(], "address_books": {"card_updates": []}})",
+  };
+  const std::string state = Folder() + "/demo_service.json";
+  const std::string errors = Folder() + "/errors.txt";
+  for (const std::string& text : kDamaged) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(ResetFolder());
+    std::ofstream(state) << text;
+    DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state}, {}, errors);
+    EXPECT_FALSE(StartService(&service).empty());
+    ASSERT_TRUE(service.Signal(SIGTERM));
+    EXPECT_EQ(0, service.Wait());
+    EXPECT_EQ(text, ReadText(state + ".damaged"));
+    EXPECT_NE(std::string::npos, ReadText(errors).find("put aside as " + state + ".damaged"))
+        << ReadText(errors);
+    const nlohmann::json fresh = ReadJson(state);
+    EXPECT_EQ(nlohmann::json::array(), fresh["accounts"]);
+    EXPECT_EQ(4u, fresh["address_books"]["contacts"]["20001"].size());
+  }
+  // A second damaged state is put aside beside the first, which stays.
+  std::ofstream(state) << "{";
+  DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state});
+  EXPECT_FALSE(StartService(&service).empty());
+  EXPECT_EQ(kDamaged[std::size(kDamaged) - 1], ReadText(state + ".damaged"));
+  EXPECT_EQ("{", ReadText(state + ".damaged.2"));
+}
+
+// The account of `uid` in the state file at `path`; an empty object when
+// there is none.
+nlohmann::json KeptAccount(const std::string& path, int64_t uid) {
+  for (const nlohmann::json& account : ReadJson(path).value("accounts", nlohmann::json::array()))
+    if (account.value("uid", int64_t{0}) == uid) return account;
+  return nlohmann::json::object();
+}
+
+// What the demo service changes is in its state file as soon as the request
+// that changed it is answered, with the service still running: each step
+// of a guest's registration as the program makes it, and a contact sent up.
+// A hang-up, as a closed terminal sends, then ends the service in order.
+TEST_F(DemoTest, EachChangeIsKeptOnceItIsAnsweredAndAHangUpEndsTheServiceInOrder) {
+  ASSERT_TRUE(ResetFolder());
+  const std::string state = Folder() + "/demo_service.json";
+  // The service's SMS go to this phone.
+  DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state},
+                      {"WUZO_PROGRAM_DIR=" + Folder()});
+  const std::string url = StartService(&service);
+  ASSERT_FALSE(url.empty());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + url});
+  ASSERT_EQ(0, prepare.Wait());
+  base::AtExitManager at_exit;
+  shell::RegisterSubsystemHooks();
+  LoginService* login = LoginService::GetInstance();
+  std::u16string error;
+  std::u16string sms_password;
+  const auto kept = [&] { return KeptAccount(state, login->user_id()); };
+  const struct {
+    const char* change;
+    std::function<bool()> make;
+    std::function<void()> check;
+  } kSteps[] = {
+      {"a guest account", [&] { return login->CreateGuestAccount(&error); },
+       [&] { EXPECT_EQ("0", kept().value("status", "")); }},
+      {"its mobile number, with the password the SMS brought",
+       [&] {
+         const base::Time asked = base::Time::Now();
+         if (!login->BindGuestMobile(u"13900000009", &error)) return false;
+         utils::ReadVerifyCodeFromSms(asked, &sms_password, u"[0-9]{6}");
+         return !sms_password.empty() &&
+                login->VerifyGuestMobile(u"13900000009", sms_password, &error);
+       },
+       [&] {
+         EXPECT_EQ("13900000009", kept().value("mobile", ""));
+         EXPECT_EQ(WideToUTF8(sms_password), kept().value("password", ""));
+         EXPECT_EQ("1", kept().value("status", ""));
+       }},
+      {"its profile", [&] { return login->UpdatePersonalInfo(u"赵六", u"zhao6666", &error); },
+       [&] {
+         EXPECT_EQ("赵六", kept().value("name", ""));
+         EXPECT_EQ("zhao6666", kept().value("password", ""));
+         EXPECT_EQ("3", kept().value("status", ""));
+       }},
+      {"a contact sent up", UploadContact,
+       [&] {
+         const nlohmann::json book = ReadJson(state)["address_books"]["contacts"].value(
+             std::to_string(login->user_id()), nlohmann::json());
+         EXPECT_NE(std::string::npos, book.dump().find("七")) << book.dump();
+       }},
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(step.change);
+    ASSERT_TRUE(step.make()) << WideToUTF8(error);
+    step.check();
+  }
+  const std::string answered = ReadText(state);
+  ASSERT_TRUE(service.Signal(SIGHUP));
+  EXPECT_EQ(0, service.Wait());
+  EXPECT_EQ(answered, ReadText(state));
+}
+
+// A phone logged in as an account the demo service no longer has (its state
+// was put aside as damaged) is logged out when its folder is made ready for
+// the service, and the user is told which account it was; a login the
+// service knows, or one a service that does not answer cannot judge, stays.
+TEST_F(DemoTest, APhoneLoggedInAsAnAccountTheDemoLostIsLoggedOutAndTheUserTold) {
+  ASSERT_TRUE(ResetFolder());
+  const std::string state = Folder() + "/demo_service.json";
+  const std::vector<std::string> service_args = {"service", "--seed=" + SeedPath(),
+                                                 "--state=" + state};
+  const auto prepare = [&](const std::string& url, std::string* said) {
+    DemoProcess folder({"folder", "--folder=" + Folder(), "--server=" + url});
+    const int code = folder.Wait();
+    *said = folder.ReadLine(kStartMs);
+    return code;
+  };
+  const auto logged_in_as = [] {
+    base::AtExitManager at_exit;
+    LoginService* login = LoginService::GetInstance();
+    return login->login_state() == LoginService::LOGOUT ? int64_t{0} : login->user_id();
+  };
+  int64_t guest = 0;
+  std::string said;
+  {
+    DemoProcess service(service_args);
+    const std::string url = StartService(&service);
+    ASSERT_FALSE(url.empty());
+    ASSERT_EQ(0, prepare(url, &said));
+    base::AtExitManager at_exit;
+    shell::RegisterSubsystemHooks();
+    std::u16string error;
+    ASSERT_TRUE(LoginService::GetInstance()->CreateGuestAccount(&error)) << WideToUTF8(error);
+    guest = LoginService::GetInstance()->user_id();
+  }
+  std::ofstream(state, std::ios::app) << ",";
+  DemoProcess service(service_args);
+  const std::string url = StartService(&service);
+  ASSERT_FALSE(url.empty());
+  // A service that does not answer: the login stays, nothing is said.
+  EXPECT_EQ(0, prepare("http://127.0.0.1:1/", &said));
+  EXPECT_EQ("", said);
+  EXPECT_EQ(guest, logged_in_as());
+  EXPECT_EQ(0, prepare(url, &said));
+  EXPECT_NE(std::string::npos, said.find("uid " + std::to_string(guest))) << said;
+  EXPECT_NE(std::string::npos, said.find("must log in again")) << said;
+  EXPECT_EQ(0, logged_in_as());
+  // The demo account's login, which the service has, stays.
+  {
+    base::AtExitManager at_exit;
+    shell::RegisterSubsystemHooks();
+    std::u16string error;
+    ASSERT_TRUE(LoginService::GetInstance()->Login(u"13800000001", u"demo1234", &error))
+        << WideToUTF8(error);
+  }
+  EXPECT_EQ(0, prepare(url, &said));
+  EXPECT_EQ("", said);
+  EXPECT_EQ(kDemoUid, logged_in_as());
 }
 
 // What a guest registered in the demo yesterday has today: a demo service
 // started again on the same state file (a new port, as each run has) takes
 // the account's login, keeps its address book and gives newcomers uids of
 // their own.
-// A state file the service cannot read holds back no later run: it is put
-// aside and the demo starts afresh.
-TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
-  ASSERT_TRUE(ResetFolder());
-  const std::string state = Folder() + "/demo_service.json";
-  std::ofstream(state) << "{\"accounts\": [";
-  DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state});
-  EXPECT_FALSE(StartService(&service).empty());
-  EXPECT_TRUE(std::filesystem::exists(state + ".damaged"));
-}
-
 TEST_F(DemoTest, ADemoServiceStartedAgainOnItsStateKeepsTheRegisteredAccounts) {
   ASSERT_TRUE(ResetFolder());
   const std::string state = Folder() + "/demo_service.json";
@@ -290,6 +498,12 @@ TEST_F(DemoTest, ADemoServiceStartedAgainOnItsStateKeepsTheRegisteredAccounts) {
   // The day-one newcomer's contact among them.
   EXPECT_NE(std::string::npos, day_one.dump().find("七"));
   EXPECT_LT(day_one.size(), books.size());
+  // Each account of the two days (a guest and its registration a day) has
+  // a uid of its own.
+  std::set<int64_t> uids;
+  for (const nlohmann::json& account : today_state["accounts"])
+    EXPECT_TRUE(uids.insert(account.value("uid", int64_t{0})).second) << account.dump();
+  EXPECT_EQ(4u, uids.size());
 }
 
 TEST_F(DemoTest, TheScriptedPhoneAnswersTheDemoAccount) {

@@ -4,9 +4,9 @@
 //   WUZO_BROKER_SETUP_SECRET=S wuzo_broker_auth --setup-token=T [--port=N]
 //
 // Listens on 127.0.0.1 only, prints one line {"url": "...", "port": N} on
-// standard output once it accepts, and runs until SIGINT or SIGTERM. The
-// set-up secret comes from the environment so that it stays out of process
-// listings.
+// standard output once it accepts, and runs until SIGINT, SIGTERM or SIGHUP.
+// The set-up secret comes from the environment so that it stays out of
+// process listings.
 
 #include <cstdio>
 #include <cstdlib>

@@ -19,6 +19,24 @@ nlohmann::json ParseBody(const RecordedRequest& request) {
   return nlohmann::json::parse(request.body, nullptr, false);
 }
 
+// A decimal id of at most 18 digits, nothing else.
+bool ParseId(const std::string& text, int64_t* id) {
+  if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  *id = std::stoll(text);
+  return true;
+}
+
+// `object[key]` into *value when it is an integer; true as well when there
+// is no such key (*value stays).
+bool TakeInteger(const nlohmann::json& object, const char* key, int64_t* value) {
+  const auto it = object.find(key);
+  if (it == object.end()) return true;
+  if (!it->is_number_integer()) return false;
+  *value = it->get<int64_t>();
+  return true;
+}
+
 // "5,9,12": decimal ids separated by single commas, nothing else.
 bool ParseIds(const nlohmann::json& body, std::vector<int64_t>* ids) {
   if (!body.is_object() || !body.contains("ids") || !body["ids"].is_string()) return false;
@@ -27,11 +45,9 @@ bool ParseIds(const nlohmann::json& body, std::vector<int64_t>* ids) {
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
     if (comma == std::string::npos) comma = text.size();
-    std::string piece = text.substr(start, comma - start);
-    if (piece.empty() || piece.size() > 18 ||
-        piece.find_first_not_of("0123456789") != std::string::npos)
-      return false;
-    ids->push_back(std::stoll(piece));
+    int64_t id = 0;
+    if (!ParseId(text.substr(start, comma - start), &id)) return false;
+    ids->push_back(id);
     start = comma + 1;
   }
   return !ids->empty();
@@ -136,26 +152,52 @@ nlohmann::json ContactEndpoints::State() const {
           {"card_updates", std::move(cards)}};
 }
 
-void ContactEndpoints::RestoreState(const nlohmann::json& state) {
-  if (!state.is_object()) return;
-  std::lock_guard<std::mutex> hold(mutex_);
-  const nlohmann::json lists = state.value("contacts", nlohmann::json::object());
-  for (auto list = lists.begin(); list != lists.end(); ++list) {
-    const int64_t uid = std::strtoll(list.key().c_str(), nullptr, 10);
-    if (!list.value().is_array()) continue;
-    for (const nlohmann::json& contact : list.value()) {
-      if (!contact.is_object() || !contact.contains("id")) continue;
-      const int64_t id = contact.value("id", int64_t{0});
-      contacts_[uid][id] = contact;
-      next_id_ = std::max(next_id_, id + 1);
-      clock_ = std::max(clock_, contact.value("modified_at", int64_t{0}));
+bool ContactEndpoints::RestoreState(const nlohmann::json& state) {
+  // The whole state is read before any of it is taken, so a state of the
+  // wrong shape leaves the endpoints as they were.
+  if (!state.is_object()) return false;
+  std::map<int64_t, std::map<int64_t, nlohmann::json>> contacts;
+  int64_t next_id = 0;
+  int64_t clock = 0;
+  const auto lists = state.find("contacts");
+  if (lists != state.end()) {
+    if (!lists->is_object()) return false;
+    for (auto list = lists->begin(); list != lists->end(); ++list) {
+      int64_t uid = 0;
+      if (!ParseId(list.key(), &uid) || !list.value().is_array()) return false;
+      for (const nlohmann::json& contact : list.value()) {
+        int64_t id = 0;
+        int64_t stamp = 0;
+        if (!contact.is_object() || !contact.contains("id") || !TakeInteger(contact, "id", &id) ||
+            !TakeInteger(contact, "modified_at", &stamp))
+          return false;
+        contacts[uid][id] = contact;
+        next_id = std::max(next_id, id + 1);
+        clock = std::max(clock, stamp);
+      }
     }
   }
-  next_id_ = std::max(next_id_, state.value("next_id", int64_t{0}));
-  clock_ = std::max(clock_, state.value("clock", int64_t{0}));
-  const nlohmann::json cards = state.value("card_updates", nlohmann::json::object());
-  for (auto card = cards.begin(); card != cards.end(); ++card)
-    card_updates_[std::strtoll(card.key().c_str(), nullptr, 10)] = card.value();
+  int64_t kept_next_id = 0;
+  int64_t kept_clock = 0;
+  if (!TakeInteger(state, "next_id", &kept_next_id) || !TakeInteger(state, "clock", &kept_clock))
+    return false;
+  std::map<int64_t, nlohmann::json> cards;
+  const auto card_list = state.find("card_updates");
+  if (card_list != state.end()) {
+    if (!card_list->is_object()) return false;
+    for (auto card = card_list->begin(); card != card_list->end(); ++card) {
+      int64_t uid = 0;
+      if (!ParseId(card.key(), &uid)) return false;
+      cards[uid] = card.value();
+    }
+  }
+  std::lock_guard<std::mutex> hold(mutex_);
+  for (auto& list : contacts)
+    for (auto& contact : list.second) contacts_[list.first][contact.first] = std::move(contact.second);
+  next_id_ = std::max({next_id_, next_id, kept_next_id});
+  clock_ = std::max({clock_, clock, kept_clock});
+  for (auto& card : cards) card_updates_[card.first] = std::move(card.second);
+  return true;
 }
 
 std::map<std::string, std::string> ContactEndpoints::Comparable(const nlohmann::json& contact) {

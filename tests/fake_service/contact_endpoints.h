@@ -83,9 +83,10 @@ class ContactEndpoints {
   // What the endpoints keep of every account (the lists with their ids and
   // stamps, the id and stamp counters, the owners' card updates) as JSON,
   // and that state put back, so that a restarted service answers as before.
-  // No fault asked for below is part of it.
+  // No fault asked for below is part of it. RestoreState takes nothing and
+  // returns false when `state` is not of the shape State() writes.
   nlohmann::json State() const;
-  void RestoreState(const nlohmann::json& state);
+  bool RestoreState(const nlohmann::json& state);
 
   // "contact/create_at.json" answers `uid` for a person with this number.
   void AddUser(const std::string& mobile, int64_t uid);

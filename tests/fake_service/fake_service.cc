@@ -289,6 +289,12 @@ void FakeService::SetRequestObserver(
   observer_ = std::move(observer);
 }
 
+void FakeService::SetReplyObserver(
+    std::function<void(const RecordedRequest&)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reply_observer_ = std::move(observer);
+}
+
 bool FakeService::LoadSeed(const nlohmann::json& seed, std::string* error) {
   if (!seed.is_object()) {
     *error = "the seed is not a JSON object";
@@ -475,6 +481,11 @@ void FakeService::Serve(const httplib::Request& request,
     if (!reply.gate) reply.gate = std::move(made.gate);
     reply.delay_ms = std::max(reply.delay_ms, made.delay_ms);
   }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer = reply_observer_;
+  }
+  if (observer) observer(record);
   Send(reply, response);
 }
 

@@ -168,6 +168,10 @@ class FakeService {
   bool WaitForRequests(size_t count, int timeout_ms) const;
   // Called with every request once it is checked, before it is answered.
   void SetRequestObserver(std::function<void(const RecordedRequest&)> observer);
+  // Called with every request that a handler or script answers, once its
+  // reply is made and before the reply is sent: what the handler changed is
+  // there to see. Not called for a request the checks refused.
+  void SetReplyObserver(std::function<void(const RecordedRequest&)> observer);
 
   // Loads accounts and scripts from a seed:
   //   {"accounts": [{"mobile": .., "password": .., "uid": .., "name": ..,
@@ -223,6 +227,7 @@ class FakeService {
   // Opened by Stop(): ends the delays of replies being held.
   Gate stop_gate_;
   std::function<void(const RecordedRequest&)> observer_;
+  std::function<void(const RecordedRequest&)> reply_observer_;
   bool stopping_ = false;
 };
 

@@ -6,8 +6,8 @@
 //
 // Listens on 127.0.0.1 only, prints one line
 //   {"server_url": "...", "gateway_prefix": "...", "port": N, "gateway_port": N}
-// on standard output once both listeners accept, and runs until SIGINT or
-// SIGTERM. With --requests-log every request is appended to FILE as one JSON
+// on standard output once both listeners accept, and runs until SIGINT,
+// SIGTERM or SIGHUP. With --requests-log every request is appended to FILE as one JSON
 // line (method, path, query, via_gateway, attempt, problems, body); the
 // Authorization header is left out of it and a "password" field of the body
 // is masked.
