@@ -234,7 +234,7 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(ERROR) << "update package without extension: " << PathText(package);
     return 1;
   }
-  if (!utils::ZipWithinLimits(package, PackageLimits())) {
+  if (!utils::CheckZipDirectory(package, PackageLimits())) {
     LOG(INFO) << "unzip updater.zip failed!";
     changes.Delete(package);
     return 1;
