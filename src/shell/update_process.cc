@@ -98,10 +98,7 @@ bool PlanItems(const FilePath& program_dir, const FilePath& unpack_dir,
       }
       item.is_patch = true;
       item.name = name.RemoveExtension().ToWString();
-      FilePath target(item.name);
-      item.staged = (target.Extension().empty() ? FilePath(item.name + u".BAK")
-                                                : target.ReplaceExtension(u".BAK"))
-                        .ToWString();
+      item.staged = StagedNameFor(item.name);
       if (manifest) {
         auto digests = manifest->find(name.ToWString());
         if (digests == manifest->end()) {
@@ -267,8 +264,12 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     return 0;
   }
   journal.complete = false;
-  if (!UndoUpdateInstall(program_dir, journal, &changes))
+  if (!UndoUpdateInstall(program_dir, journal, &changes)) {
+    // The unpack folder and the package stay: they show the next start
+    // which items the install put in place.
     LOG(ERROR) << "update could not be undone; the next start tries again";
+    return 1;
+  }
   // Undoing removed these where they lie in the program folder.
   changes.Delete(package);
   changes.Delete(unpack_dir);
