@@ -152,6 +152,24 @@ bool UpdateFolderChanges::ReplaceFile(const FilePath& path, std::string_view dat
   return FlushParent(native);
 }
 
+bool UpdateFolderChanges::SetMode(const FilePath& path, unsigned mode) {
+  std::string native;
+  unsigned current = 0;
+  if (!NativeFilePath(path, &native) || !IsRegularFileAt(path, &current))
+    return false;
+  if (current == mode)
+    return true;
+  char octal[8];
+  std::snprintf(octal, sizeof(octal), "%04o", mode);
+  if (!Next(std::string("set mode ") + octal + " of", path))
+    return false;
+  if (chmod(native.c_str(), mode) != 0) {
+    LOG(ERROR) << "update cannot set the mode of " << native << ": " << std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 bool UpdateFolderChanges::Delete(const FilePath& path) {
   std::string native;
   if (!NativeFilePath(path, &native))

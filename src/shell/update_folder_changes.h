@@ -59,6 +59,10 @@ class UpdateFolderChanges {
   // over `path`: `path` holds the old content or the new one, whole.
   bool ReplaceFile(const FilePath& path, std::string_view data);
 
+  // Gives the file `path` the permission bits `mode`; no change when it
+  // has them already.
+  bool SetMode(const FilePath& path, unsigned mode);
+
   // Deletes a file, or a folder with everything in it.
   bool Delete(const FilePath& path);
 

@@ -506,6 +506,42 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
   }
 }
 
+// A package that replaces the program whole: the new file takes the old
+// one's permission bits before it goes in place. When that fails, or the
+// update is killed there, the install is undone and the old program, still
+// executable, starts.
+TEST_F(UpdateKillFixture, AFileModeThatCannotBeSetFailsTheInstall) {
+  auto put_package = [this] {
+    ASSERT_TRUE(utils::testing_zip::MakeZip(
+        Path("updater.zip"), {{"wuzo", version2_}, {"readme.txt", "new in version 2"}}));
+  };
+  PutVersion1();
+  put_package();
+  ASSERT_EQ(0, RunUpdate(""));
+  ASSERT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+  EXPECT_TRUE(version2_ == Read("wuzo"));
+  EXPECT_EQ(std::filesystem::perms(0755),
+            std::filesystem::status(Path("wuzo")).permissions() & std::filesystem::perms::mask);
+  const int set_mode = ChangeNumber({"set mode 0755 of ", "wuzo"});
+  ASSERT_GT(set_mode, 0);
+  for (const char* fault : {"fail ", "exit "}) {
+    SCOPED_TRACE(fault);
+    PutVersion1();
+    put_package();
+    const std::string kind = fault;
+    if (kind == "fail ") {
+      EXPECT_EQ(1, RunUpdate(kind + std::to_string(set_mode)));
+      EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    } else {
+      EXPECT_EQ(kUpdateFaultExitCode, RunUpdate(kind + std::to_string(set_mode)));
+      StartTheProgram();
+    }
+    EXPECT_EQ("old", FolderVersion());
+    EXPECT_EQ(std::filesystem::perms(0755),
+              std::filesystem::status(Path("wuzo")).permissions() & std::filesystem::perms::mask);
+  }
+}
+
 // Hostile packages and packages over the limits are refused from their zip
 // directory before the install changes anything: no journal and no unpack
 // folder is ever made, not even for a moment; the package is deleted and

@@ -1,7 +1,5 @@
 #include "shell/update_process.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -45,11 +43,6 @@ struct Item {
 bool IsPatchName(const FilePath& name) {
   std::u16string extension = name.Extension();
   return IsStringASCII(extension) && LowerCaseEqualsASCII(WideToASCII(extension), ".patch");
-}
-
-bool SetFileMode(const FilePath& path, unsigned mode) {
-  std::string native;
-  return NativeFilePath(path, &native) && chmod(native.c_str(), mode) == 0;
 }
 
 utils::ZipLimits PackageLimits() {
@@ -169,9 +162,10 @@ bool PutInPlace(const FilePath& program_dir, const FilePath& backup_dir, const I
   unsigned mode = 0;
   if (IsRegularFileAt(target, &mode) && IsRegularFileAt(source)) {
     // A zip carries no permission bits: a replaced file keeps those of the
-    // file it replaces, so a new executable stays executable.
-    if (!item.is_patch)
-      SetFileMode(source, mode);
+    // file it replaces, so a new executable stays executable. One that
+    // could not keep them might not start: the install fails.
+    if (!item.is_patch && !changes->SetMode(source, mode))
+      return false;
     return changes->KeepCopy(target, kept) && changes->Rename(source, target, true);
   }
   return changes->Rename(target, kept, false) && changes->Rename(source, target, false);
