@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "base/logging.h"
@@ -55,26 +56,33 @@ bool IsRegularFileAt(const FilePath& path, unsigned* mode) {
   return true;
 }
 
+bool IsFolderAt(const FilePath& path) {
+  struct stat info;
+  return StatAt(path, &info) && S_ISDIR(info.st_mode);
+}
+
 std::string PathText(const FilePath& path) {
   return WideToUTF8(path.ToWString());
 }
 
 UpdateFolderChanges::UpdateFolderChanges() {
   const char* fault = std::getenv("WUZO_UPDATE_FAULT");
-  char kind[8] = {};
-  int step = 0;
-  if (fault && std::sscanf(fault, "%7s %d", kind, &step) == 2 && step > 0) {
-    if (std::strcmp(kind, "exit") == 0 || std::strcmp(kind, "fail") == 0) {
-      fault_at_ = step;
-      fault_exits_ = kind[0] == 'e';
-    }
+  std::istringstream words(fault ? fault : "");
+  std::string kind;
+  words >> kind;
+  if (kind != "exit" && kind != "fail")
+    return;
+  fault_exits_ = kind == "exit";
+  for (int step = 0; words >> step;) {
+    if (step > 0)
+      fault_at_.insert(step);
   }
 }
 
 bool UpdateFolderChanges::Next(const std::string& what, const FilePath& path) {
   ++changes_;
   LOG(INFO) << "update change " << changes_ << ": " << what << " " << PathText(path);
-  if (changes_ != fault_at_)
+  if (fault_at_.count(changes_) == 0)
     return true;
   if (fault_exits_)
     _exit(kUpdateFaultExitCode);
@@ -142,6 +150,24 @@ bool UpdateFolderChanges::ReplaceFile(const FilePath& path, std::string_view dat
     return false;
   }
   return FlushParent(native);
+}
+
+bool UpdateFolderChanges::SetMode(const FilePath& path, unsigned mode) {
+  std::string native;
+  unsigned current = 0;
+  if (!NativeFilePath(path, &native) || !IsRegularFileAt(path, &current))
+    return false;
+  if (current == mode)
+    return true;
+  char octal[8];
+  std::snprintf(octal, sizeof(octal), "%04o", mode);
+  if (!Next(std::string("set mode ") + octal + " of", path))
+    return false;
+  if (chmod(native.c_str(), mode) != 0) {
+    LOG(ERROR) << "update cannot set the mode of " << native << ": " << std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 bool UpdateFolderChanges::Delete(const FilePath& path) {

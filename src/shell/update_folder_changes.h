@@ -6,7 +6,8 @@
 // Every change first passes a fault point that tests arm through the
 // environment: WUZO_UPDATE_FAULT="exit N" ends the process with
 // kUpdateFaultExitCode just before the N-th change of an object (as a power
-// cut would), "fail N" makes the N-th change fail as a full disk would.
+// cut would), "fail N" makes the N-th change fail as a full disk would, and
+// "fail N M ..." each of the changes listed.
 // Changes that find nothing to do are no change and pass no fault point.
 // Each change is logged with its number before it is made, so debug.log
 // tells how far an install or a recovery came. One object per install or
@@ -14,6 +15,7 @@
 #ifndef WUZO_SHELL_UPDATE_FOLDER_CHANGES_H_
 #define WUZO_SHELL_UPDATE_FOLDER_CHANGES_H_
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -23,10 +25,11 @@ namespace shell {
 
 inline constexpr int kUpdateFaultExitCode = 86;
 
-// What a path names, seen without following a symbolic link: anything, or
-// a regular file (whose permission bits go to `mode` when given).
+// What a path names, seen without following a symbolic link: anything, a
+// regular file (whose permission bits go to `mode` when given), or a folder.
 bool IsPresentAt(const FilePath& path);
 bool IsRegularFileAt(const FilePath& path, unsigned* mode = nullptr);
+bool IsFolderAt(const FilePath& path);
 
 // A path as the update's log lines show it.
 std::string PathText(const FilePath& path);
@@ -56,12 +59,16 @@ class UpdateFolderChanges {
   // over `path`: `path` holds the old content or the new one, whole.
   bool ReplaceFile(const FilePath& path, std::string_view data);
 
+  // Gives the file `path` the permission bits `mode`; no change when it
+  // has them already.
+  bool SetMode(const FilePath& path, unsigned mode);
+
   // Deletes a file, or a folder with everything in it.
   bool Delete(const FilePath& path);
 
  private:
   int changes_ = 0;
-  int fault_at_ = 0;
+  std::set<int> fault_at_;
   bool fault_exits_ = false;
 };
 

@@ -1,11 +1,15 @@
 #include "shell/update_journal.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
 #include "base/logging.h"
+#include "base/string_number_conversions.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "platform/windows.h"
@@ -18,10 +22,14 @@ namespace shell {
 const char16_t kUpdateJournalName[] = u"updater.journal";
 const char16_t kUpdateJournalTempName[] = u"updater.journal.tmp";
 const char16_t kUpdateBackupName[] = u"updater.old";
+const char16_t kUpdateDamagedJournalName[] = u"updater.journal.damaged";
 
 namespace {
 
 constexpr DWORD kUpdateLockWaitMs = 60000;
+// Damaged journals kept side by side before a start gives up setting one
+// more aside (and leaves it where it is).
+constexpr int kMaxDamagedJournals = 100;
 
 FilePath JournalPath(const FilePath& program_dir) {
   return program_dir.Append(kUpdateJournalName);
@@ -66,23 +74,144 @@ bool ParseJournal(const std::string& text, UpdateJournal* journal) {
   return true;
 }
 
+// Removes the backup folder, first moving back each item of it whose name
+// the program folder lacks: an earlier release's install killed half-way,
+// or a journal lost or damaged, may have left there the only copy of an
+// item. False (the backup stays) when an item cannot be moved back or the
+// backup cannot be removed.
+bool ClearBackup(const FilePath& program_dir, UpdateFolderChanges* changes) {
+  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+  if (!IsPresentAt(backup_dir))
+    return true;
+  // Listed natively: a package's long names make paths the file layer
+  // refuses, and an item missed here would be lost with the folder.
+  std::vector<std::string> names;
+  std::string native;
+  if (IsFolderAt(backup_dir)) {
+    std::error_code error;
+    if (!NativeFilePath(backup_dir, &native))
+      return false;
+    std::filesystem::directory_iterator entry(native, error), end;
+    for (; !error && entry != end; entry.increment(error))
+      names.push_back(entry->path().filename().string());
+    if (error) {
+      LOG(ERROR) << "update backup cannot be listed: " << error.message();
+      return false;
+    }
+  }
+  bool ok = true;
+  for (const std::string& name : names) {
+    const std::u16string wide = UTF8ToWide(name);
+    if (!IsPlainName(wide) || WideToUTF8(wide) != name) {
+      LOG(ERROR) << "update backup item cannot be named: " << name;
+      ok = false;
+      continue;
+    }
+    const FilePath target = program_dir.Append(wide);
+    if (IsPresentAt(target))
+      continue;
+    LOG(WARNING) << "putting back an item only the update backup holds: " << PathText(target);
+    ok = changes->Rename(backup_dir.Append(wide), target, false) && ok;
+  }
+  if (!ok) {
+    LOG(ERROR) << "the update backup stays: " << PathText(backup_dir);
+    return false;
+  }
+  LOG(INFO) << "removing the update backup: " << PathText(backup_dir);
+  return changes->Delete(backup_dir);
+}
+
 // Removes what the install added beside the items, and last the journal.
 bool RemoveInstallFiles(const FilePath& program_dir, const UpdateJournal& journal,
                         UpdateFolderChanges* changes) {
-  bool ok = changes->Delete(program_dir.Append(kUpdateBackupName));
+  bool ok = ClearBackup(program_dir, changes);
   for (const JournalItem& item : journal.items) {
     if (!item.staged.empty())
       ok = changes->Delete(program_dir.Append(item.staged)) && ok;
   }
-  for (const std::u16string& name : {journal.unpack, journal.package}) {
-    if (!name.empty())
-      ok = changes->Delete(program_dir.Append(name)) && ok;
-  }
+  if (!journal.unpack.empty())
+    ok = changes->Delete(program_dir.Append(journal.unpack)) && ok;
+  // The package goes once the unpack folder is gone: a start that finds
+  // the folder takes the package beside it as the sign that it is the
+  // install's (HoldToTheFolder).
+  if (ok && !journal.package.empty())
+    ok = changes->Delete(program_dir.Append(journal.package));
   ok = changes->Delete(program_dir.Append(kUpdateJournalTempName)) && ok;
   return ok && changes->Delete(JournalPath(program_dir));
 }
 
+// Renames a journal that cannot be read to the first free name of
+// "updater.journal.damaged", "updater.journal.damaged-2", ...: kept for
+// whoever looks into it, and out of the way of every later update.
+bool SetDamagedJournalAside(const FilePath& program_dir, UpdateFolderChanges* changes) {
+  for (int n = 1; n <= kMaxDamagedJournals; ++n) {
+    std::u16string name = kUpdateDamagedJournalName;
+    if (n > 1)
+      name += u"-" + IntToWString(n);
+    const FilePath aside = program_dir.Append(name);
+    if (IsPresentAt(aside))
+      continue;
+    LOG(ERROR) << "update journal cannot be read; it is kept as " << PathText(aside)
+               << ", what the update backup alone holds is put back, and items of two versions"
+                  " may stay side by side until the next update";
+    return changes->Rename(JournalPath(program_dir), aside, false);
+  }
+  LOG(ERROR) << "update journal cannot be read, nor set aside beside " << kMaxDamagedJournals
+             << " others: " << PathText(JournalPath(program_dir));
+  return false;
+}
+
+// Holds a journal read from the disk to what the folder bears out, since a
+// hand or another release may have written it. The unpack folder and the
+// package are removed only as an install leaves them: a folder named as
+// the package without its extension, beside the package, a file (the
+// package goes last). A new item is removed only when that unpack folder
+// shows that the install took it from there (the name is no longer in it),
+// and a staged file only under the name an install gives the item's patch
+// output. Whatever else the journal names stays as it is, logged.
+void HoldToTheFolder(const FilePath& program_dir, UpdateJournal* journal) {
+  const FilePath unpack_dir = program_dir.Append(journal->unpack);
+  const FilePath package = program_dir.Append(journal->package);
+  const bool working_files =
+      !journal->unpack.empty() && journal->package != journal->unpack &&
+      FilePath(journal->package).RemoveExtension().ToWString() == journal->unpack &&
+      IsRegularFileAt(package) && (IsFolderAt(unpack_dir) || !IsPresentAt(unpack_dir));
+  if (!working_files && !(journal->unpack.empty() && journal->package.empty())) {
+    LOG(WARNING) << "update journal names no unpack folder and package as an install leaves"
+                    " them; they stay";
+    journal->unpack.clear();
+    journal->package.clear();
+  }
+  const bool unpacked = !journal->unpack.empty() && IsFolderAt(unpack_dir);
+  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+  for (JournalItem& item : journal->items) {
+    const FilePath target = program_dir.Append(item.name);
+    // An install takes a new item from the unpack folder in one rename.
+    const bool taken =
+        item.staged.empty() && unpacked && !IsPresentAt(unpack_dir.Append(item.name));
+    if (!item.had_old && IsPresentAt(target) && !IsPresentAt(backup_dir.Append(item.name)) &&
+        !taken) {
+      LOG(WARNING) << "nothing shows that the update put " << PathText(target)
+                   << " there; it stays";
+      // As an item that was there before the install, it is left alone.
+      item.had_old = true;
+    }
+    if (!item.staged.empty() && item.staged != StagedNameFor(item.name)) {
+      LOG(WARNING) << "update journal names " << PathText(FilePath(item.staged))
+                   << " as the patch output for " << PathText(target) << "; it stays";
+      item.staged.clear();
+    }
+  }
+}
+
 }  // namespace
+
+std::u16string StagedNameFor(const std::u16string& name) {
+  const FilePath target(name);
+  return (target.Extension().empty() ? FilePath(name + u".BAK")
+                                     : target.ReplaceExtension(u".BAK"))
+      .ToWString();
+}
 
 bool IsPlainName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." &&
@@ -167,25 +296,28 @@ bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journ
 bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes) {
   UpdateJournal journal;
   switch (ReadUpdateJournal(program_dir, &journal)) {
+    case kJournalDamaged:
+      // Nothing can be undone by it; left, it would stop every later
+      // update. What the backup alone holds goes back below.
+      if (!SetDamagedJournalAside(program_dir, changes))
+        return false;
+      [[fallthrough]];
     case kNoJournal: {
       // A first journal cut short before its rename: nothing was changed.
-      // A backup goes before its journal and comes after it, so one
-      // without a journal holds nothing any item needs; left, it would
-      // stand in the way of every later update.
+      // A backup without a journal comes from an earlier release's install
+      // killed half-way, or from a journal removed or damaged: it may hold
+      // the only copy of an item, which goes back before the backup goes.
       const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
       if (IsPresentAt(backup_dir))
         LOG(WARNING) << "removing an update backup that no journal describes: "
                      << PathText(backup_dir);
       return changes->Delete(program_dir.Append(kUpdateJournalTempName)) &&
-             changes->Delete(backup_dir);
+             ClearBackup(program_dir, changes);
     }
-    case kJournalDamaged:
-      LOG(ERROR) << "update journal cannot be read; the folder stays as it is: "
-                 << PathText(JournalPath(program_dir));
-      return false;
     case kJournalRead:
       break;
   }
+  HoldToTheFolder(program_dir, &journal);
   if (journal.complete) {
     LOG(INFO) << "finishing a complete update";
     return FinishUpdateInstall(program_dir, journal, changes);

@@ -10,6 +10,16 @@
 // complete one only lacks its clean-up, which the start finishes. Either
 // way the folder holds one version whole, and the journal goes last.
 //
+// The folder may also hold what this release's writer never leaves: a
+// backup without a journal (an earlier release's install killed half-way,
+// a journal removed by hand), a journal damaged from outside, or one that
+// names what no install made. A start never removes the backup without
+// first moving back every item of it whose name the folder lacks; it sets a
+// journal it cannot read aside (kept, renamed) so that later updates can
+// install over the folder; and it follows a journal it can read only as far
+// as the backup, the install's unpack folder and its staged names bear it
+// out.
+//
 // Recovery and installs take the update lock (a named mutex of the program
 // folder), so a start never undoes an install that is still running.
 #ifndef WUZO_SHELL_UPDATE_JOURNAL_H_
@@ -30,6 +40,9 @@ class UpdateFolderChanges;
 extern const char16_t kUpdateJournalName[];      // "updater.journal"
 extern const char16_t kUpdateJournalTempName[];  // what it is written as first
 extern const char16_t kUpdateBackupName[];       // "updater.old"
+// A journal that cannot be read is kept under this name, or under it with
+// "-2", "-3", ... when taken.
+extern const char16_t kUpdateDamagedJournalName[];  // "updater.journal.damaged"
 
 // One top-level item of the program folder that the install puts in place.
 struct JournalItem {
@@ -51,6 +64,10 @@ struct UpdateJournal {
 // stays far below it (update_process.h); the writer refuses anything
 // larger, so that every journal written can be read back.
 inline constexpr uint64_t kMaxUpdateJournalBytes = 16 << 20;
+
+// The name a patch of the item `name` is written to before it replaces the
+// item: its extension replaced by ".BAK", or ".BAK" appended without one.
+std::u16string StagedNameFor(const std::u16string& name);
 
 // True when `name` can only name an entry of the program folder itself:
 // not empty, not "." or "..", without separators.
@@ -76,15 +93,18 @@ bool UndoUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal
                        UpdateFolderChanges* changes);
 
 // Removes the kept old items and the install's other files, then the
-// journal. False (the journal stays) when one of them could not be removed.
+// journal. A kept item whose name the program folder lacks is moved back
+// first. False (the journal stays) when one of them could not be removed.
 bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal,
                          UpdateFolderChanges* changes);
 
-// Undoes an unfinished install of `program_dir` or finishes a complete one;
-// without a journal, removes a backup folder left without one (logged).
-// REQUIRES: the update lock is held. True when no install is left half
-// done (there was none, or it was undone or finished); false for a damaged
-// journal or a recovery that failed, when no new install may begin.
+// Undoes an unfinished install of `program_dir` or finishes a complete one,
+// as far as the folder bears its journal out; sets a damaged journal aside;
+// and removes a backup folder left without a journal once every item of it
+// that the folder lacks is back (each step logged). REQUIRES: the update
+// lock is held. True when no install is left half done (there was none, or
+// it was undone, finished or its journal set aside); false for a recovery
+// that failed, when no new install may begin.
 bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes);
 
 // Takes the update lock (waiting at most a minute for an install in

@@ -7,14 +7,17 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fake_service/update_package.h"
 #include "gtest/gtest.h"
 #include "shell/patch_writer_test_util.h"
 #include "shell/program_arguments.h"
 #include "shell/update_folder_changes.h"
+#include "shell/update_process.h"
 #include "shell/update_process_test_util.h"
 #include "testing/program_folder_test.h"
 #include "testing/test_time.h"
@@ -206,6 +209,50 @@ class UpdateKillFixture : public UpdateModeTest {
     return code;
   }
 
+  // The first line of debug.log (the last with `last`) that holds every
+  // one of `parts`; empty when none does.
+  static std::string LogLine(const std::vector<std::string>& parts, bool last = false) {
+    std::istringstream log(Read("debug.log"));
+    std::string found;
+    for (std::string line; std::getline(log, line);) {
+      bool all = true;
+      for (const std::string& part : parts)
+        all = all && line.find(part) != std::string::npos;
+      if (all) {
+        found = line;
+        if (!last)
+          break;
+      }
+    }
+    return found;
+  }
+
+  // The number debug.log gives the first change (the last with `last`)
+  // whose line holds every one of `parts`; 0 when none does.
+  static int ChangeNumber(std::vector<std::string> parts, bool last = false) {
+    parts.push_back("update change ");
+    const std::string line = LogLine(parts, last);
+    return line.empty() ? 0 : std::atoi(line.c_str() + line.find("update change ") + 14);
+  }
+
+  // Each item of the folder whole, in either version, and no item missing
+  // but the one version 2 adds; anything else says what is wrong.
+  std::string ItemsWhole() {
+    if (Read("wuzo") != program_ && Read("wuzo") != version2_)
+      return "wuzo";
+    if (Read("other.bin") != kOther1 && Read("other.bin") != kOther2)
+      return "other.bin";
+    const bool locales_old = Read("locales/en.txt") == "english 1" &&
+                             std::filesystem::exists(Path("locales/old.txt"));
+    const bool locales_new = Read("locales/en.txt") == "english 2" &&
+                             !std::filesystem::exists(Path("locales/old.txt"));
+    if (!locales_old && !locales_new)
+      return "locales";
+    if (std::filesystem::exists(Path("readme.txt")) && Read("readme.txt") != "new in version 2")
+      return "readme.txt";
+    return "whole";
+  }
+
   // Starts the program, which puts the folder right first thing, and ends
   // it once it runs.
   void StartTheProgram() {
@@ -216,6 +263,21 @@ class UpdateKillFixture : public UpdateModeTest {
     TerminateProcess(program, 0);
     EXPECT_NE(-1, WaitExit(program, kProcessLimitMs));
     CloseHandle(program);
+  }
+
+  // Starts the folder again, by the program (then `after_start`, and the
+  // package and the program's copy put back as the update page would) or by
+  // the update itself, which then installs version 2 and starts it.
+  void StartAgainThenInstall(bool by_program, const std::function<void()>& after_start) {
+    if (by_program) {
+      StartTheProgram();
+      after_start();
+      Write("updater.zip", package_);
+      PutClone();
+    }
+    EXPECT_EQ(0, RunUpdate(""));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ("new", FolderVersion());
   }
 
   // Starts the same update once more; it ends by starting the folder's
@@ -274,27 +336,278 @@ TEST_F(UpdateKillFixture, PackagesOfManyLongNamesNeverBlockALaterUpdate) {
   }
 }
 
-// An update's backup folder left without its journal (which goes last, so
-// the backup holds nothing an item needs) is removed by the next start of
-// the program or of an update, which says so in its log; the update then
-// installs.
+// An update's backup folder left without its journal, whose items the
+// folder holds, is removed by the next start of the program or of an
+// update, which says so in its log; the update then installs.
 TEST_F(UpdateKillFixture, ABackupLeftWithoutAJournalIsRemovedAtTheNextStart) {
   for (bool by_program : {true, false}) {
     SCOPED_TRACE(by_program ? "started by the program" : "started by the update");
     PutVersion1();
     std::filesystem::create_directory(Path("updater.old"));
     Write("updater.old/wuzo", "an old program");
-    if (by_program) {
-      StartTheProgram();
-      EXPECT_FALSE(std::filesystem::exists(Path("updater.old")));
-      Write("updater.zip", package_);
-      PutClone();
-    }
-    EXPECT_EQ(0, RunUpdate(""));
-    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
-    EXPECT_EQ("new", FolderVersion());
+    StartAgainThenInstall(by_program,
+                          [&] { EXPECT_FALSE(std::filesystem::exists(Path("updater.old"))); });
     EXPECT_NE(std::string::npos,
               Read("debug.log").find("removing an update backup that no journal describes"));
+  }
+}
+
+// A backup folder left without a journal may hold the only copy of an item:
+// an earlier release's install killed half-way, or a user who removed a
+// damaged journal by hand, leaves one. The next start, by the program or by
+// an update, moves back every item of it whose name the folder lacks (a
+// file, a folder, a name past the file layer's length), says so in its
+// log, and removes the rest with the backup; the update then installs.
+TEST_F(UpdateKillFixture, ABackupWithoutAJournalGivesBackWhatTheFolderLacks) {
+  const std::string long_name = std::string(240, 'n');
+  for (bool by_program : {true, false}) {
+    SCOPED_TRACE(by_program ? "started by the program" : "started by the update");
+    PutVersion1();
+    std::filesystem::create_directory(Path("updater.old"));
+    Write("updater.old/wuzo", "an old program");
+    std::filesystem::rename(Path("other.bin"), Path("updater.old/other.bin"));
+    std::filesystem::rename(Path("locales"), Path("updater.old/locales"));
+    Write("updater.old/" + long_name, "only here");
+    StartAgainThenInstall(by_program, [&] { EXPECT_EQ("old", FolderVersion()); });
+    EXPECT_EQ("only here", Read(long_name));
+    for (const char* item : {"other.bin", "locales"})
+      EXPECT_NE("", LogLine({"putting back an item only the update backup holds: ", item})) << item;
+    EXPECT_NE("", LogLine({"removing the update backup"}));
+    std::filesystem::remove(Path(long_name));
+  }
+}
+
+// An install killed at one of its changes, and its journal then damaged
+// from outside. The next start, by the program or by an update, keeps the
+// journal under another name, moves back what only the backup holds, says
+// so in its log, and leaves every item whole (in either version); the
+// update, the same one or the next, installs over it.
+TEST_F(UpdateKillFixture, ADamagedJournalIsSetAsideAndTheNextUpdateInstalls) {
+  PutVersion1();
+  ASSERT_EQ(0, RunUpdate(""));
+  ASSERT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+  // Just after the old locales went into the backup; before the program is
+  // replaced (the other items are new); before the journal says complete.
+  const int locales_aside = ChangeNumber({"rename ", "locales to ", "updater.old"}) + 1;
+  const int program_next = ChangeNumber({"rename ", "wuzo.BAK to "});
+  const int complete = ChangeNumber({": write ", "updater.journal"}, true);
+  ASSERT_GT(locales_aside, 1);
+  ASSERT_GT(program_next, locales_aside);
+  ASSERT_GT(complete, program_next);
+  const struct {
+    const char* damage;
+    int kill_at;
+    bool by_program;
+  } cases[] = {
+      {"truncated", locales_aside, true}, {"emptied", locales_aside, false},
+      {"garbage", program_next, true},    {"zeros", complete, false},
+      {"a folder", locales_aside, true},  {"zeros", program_next, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.damage) + ", killed at change " + std::to_string(c.kill_at) +
+                 (c.by_program ? ", started by the program" : ", started by the update"));
+    PutVersion1();
+    std::filesystem::remove_all(Path("updater.journal.damaged"));
+    ASSERT_EQ(kUpdateFaultExitCode, RunUpdate("exit " + std::to_string(c.kill_at)));
+    const std::string journal = Read("updater.journal");
+    ASSERT_FALSE(journal.empty());
+    const std::string damage = c.damage;
+    std::string damaged = damage == "truncated" ? journal.substr(0, journal.size() / 2)
+                          : damage == "garbage" ? std::string("\x89PNG\r\n\x1a\n]}{[", 12)
+                          : damage == "zeros"   ? std::string(journal.size(), '\0')
+                                                : std::string();
+    std::filesystem::remove(Path("updater.journal"));
+    if (damage == "a folder")
+      std::filesystem::create_directory(Path("updater.journal"));
+    else
+      Write("updater.journal", damaged);
+    StartAgainThenInstall(c.by_program, [&] {
+      EXPECT_EQ("whole", ItemsWhole());
+      EXPECT_FALSE(std::filesystem::exists(Path("updater.old")));
+    });
+    if (damage == "a folder")
+      EXPECT_TRUE(std::filesystem::is_directory(Path("updater.journal.damaged")));
+    else
+      EXPECT_TRUE(damaged == Read("updater.journal.damaged"));
+    EXPECT_NE("", LogLine({"update journal cannot be read; it is kept as"}));
+  }
+}
+
+// A journal that reads but names what no install made (written by a hand,
+// or by another release) is followed only as far as the backup, the
+// install's unpack folder and its staged names bear it out: the program
+// never goes for an item it names. The start removes the journal, and the
+// program starts.
+TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
+  const struct {
+    const char* name;
+    const char* journal;
+    const char* unpacked;  // a file made in the unpack folder "updater" first, "" for the
+                           // folder alone, null for none
+    const char* kept;      // an item moved into the backup first, or null
+    const char* gone;      // what the start rightly removes, or null
+  } cases[] = {
+      {"the program as a new item",
+       R"({"state": "installing", "items": [{"name": "wuzo", "had_old": false}],)"
+       R"( "unpack": "updater", "package": "updater.zip"})",
+       nullptr, nullptr, nullptr},
+      {"the program as a new item not yet taken from the unpack folder",
+       R"({"state": "installing", "items": [{"name": "wuzo", "had_old": false}],)"
+       R"( "unpack": "updater", "package": "updater.zip"})",
+       "wuzo", nullptr, nullptr},
+      {"the program as a patch output",
+       R"({"state": "installing", "items": [{"name": "other.bin", "had_old": true,)"
+       R"( "staged": "wuzo"}]})",
+       nullptr, nullptr, nullptr},
+      {"the program as the unpack folder",
+       R"({"state": "complete", "items": [], "unpack": "wuzo", "package": "wuzo.zip"})", nullptr,
+       nullptr, nullptr},
+      {"a folder of the program as the unpack folder of another package",
+       R"({"state": "complete", "items": [], "unpack": "locales", "package": "updater.zip"})",
+       nullptr, nullptr, nullptr},
+      {"a folder of the program as the unpack folder of a package not there",
+       R"({"state": "complete", "items": [], "unpack": "locales", "package": "locales.zip"})",
+       nullptr, nullptr, nullptr},
+      {"a new item taken from the unpack folder",
+       R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
+       R"( "unpack": "updater", "package": "updater.zip"})",
+       "", nullptr, "readme.txt"},
+      {"a complete install whose backup holds the only locales",
+       R"({"state": "complete", "items": [{"name": "locales", "had_old": true}]})", nullptr,
+       "locales", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    Write("readme.txt", "new in version 2");
+    Write("wuzo.zip", "a package named after the program");
+    if (c.unpacked) {
+      std::filesystem::create_directory(Path("updater"));
+      if (*c.unpacked)
+        Write(std::string("updater/") + c.unpacked, "unpacked");
+    }
+    if (c.kept) {
+      std::filesystem::create_directory(Path("updater.old"));
+      std::filesystem::rename(Path(c.kept), Path(std::string("updater.old/") + c.kept));
+    }
+    Write("updater.journal", c.journal);
+    StartTheProgram();
+    EXPECT_TRUE(program_ == Read("wuzo"));
+    EXPECT_EQ("whole", ItemsWhole());
+    EXPECT_EQ(Read("other.bin"), kOther1);
+    EXPECT_EQ(c.gone == nullptr, std::filesystem::exists(Path("readme.txt")));
+    for (const char* name : {"updater.journal", "updater.old"})
+      EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+    // The install's working files go with the journal that names them.
+    if (c.unpacked)
+      EXPECT_FALSE(std::filesystem::exists(Path("updater")));
+    std::filesystem::remove_all(Path("updater"));
+    std::filesystem::remove(Path("wuzo.zip"));
+  }
+}
+
+// A package that replaces the program whole: the new file takes the old
+// one's permission bits before it goes in place. When that fails, or the
+// update is killed there, the install is undone and the old program, still
+// executable, starts.
+TEST_F(UpdateKillFixture, AFileModeThatCannotBeSetFailsTheInstall) {
+  auto put_package = [this] {
+    ASSERT_TRUE(utils::testing_zip::MakeZip(
+        Path("updater.zip"), {{"wuzo", version2_}, {"readme.txt", "new in version 2"}}));
+  };
+  PutVersion1();
+  put_package();
+  ASSERT_EQ(0, RunUpdate(""));
+  ASSERT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+  EXPECT_TRUE(version2_ == Read("wuzo"));
+  EXPECT_EQ(std::filesystem::perms(0755),
+            std::filesystem::status(Path("wuzo")).permissions() & std::filesystem::perms::mask);
+  const int set_mode = ChangeNumber({"set mode 0755 of ", "wuzo"});
+  ASSERT_GT(set_mode, 0);
+  for (const char* fault : {"fail ", "exit "}) {
+    SCOPED_TRACE(fault);
+    PutVersion1();
+    put_package();
+    const std::string kind = fault;
+    if (kind == "fail ") {
+      EXPECT_EQ(1, RunUpdate(kind + std::to_string(set_mode)));
+      EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    } else {
+      EXPECT_EQ(kUpdateFaultExitCode, RunUpdate(kind + std::to_string(set_mode)));
+      StartTheProgram();
+    }
+    EXPECT_EQ("old", FolderVersion());
+    EXPECT_EQ(std::filesystem::perms(0755),
+              std::filesystem::status(Path("wuzo")).permissions() & std::filesystem::perms::mask);
+  }
+}
+
+// Hostile packages and packages over the limits are refused from their zip
+// directory before the install changes anything: no journal and no unpack
+// folder is ever made, not even for a moment; the package is deleted and
+// the program as it was starts.
+TEST_F(UpdateKillFixture, HostilePackagesAreRefusedBeforeAnyChange) {
+  using utils::testing_zip::MakeZip;
+  using utils::testing_zip::MakeZerosZip;
+  using utils::testing_zip::SetRecordLength;
+  auto many = [] {
+    utils::testing_zip::Entries entries;
+    for (uint64_t i = 0; i <= kMaxUpdatePackageEntries; ++i)
+      entries.push_back({"item" + std::to_string(i), "x"});
+    return entries;
+  };
+  // A good package of two entries with one length of its last record set.
+  auto claiming = [this](utils::testing_zip::RecordLength field, uint16_t value) {
+    return [this, field, value] {
+      if (!MakeZip(Path("updater.zip"), {{"readme.txt", "new"}, {"notes.txt", "notes"}}))
+        return false;
+      std::string bytes = Read("updater.zip");
+      if (!SetRecordLength(&bytes, "notes.txt", field, value))
+        return false;
+      Write("updater.zip", bytes);
+      return true;
+    };
+  };
+  const int entry_mib = static_cast<int>(kMaxUpdateEntryBytes >> 20);
+  const struct {
+    const char* name;
+    std::function<bool()> make;
+  } cases[] = {
+      {"more entries than a package holds", [&] { return MakeZip(Path("updater.zip"), many()); }},
+      {"an entry over its limit",
+       [&] { return MakeZerosZip(Path("updater.zip"), {{"readme.txt", entry_mib + 1}}); }},
+      {"more bytes than a package holds",
+       [&] {
+         return MakeZerosZip(Path("updater.zip"),
+                             {{"a.bin", entry_mib}, {"b.bin", entry_mib}, {"readme.txt", 1}});
+       }},
+      {"one name twice",
+       [&] {
+         return MakeZip(Path("updater.zip"), {{"readme.txt", "first"}, {"readme.txt", "second"}});
+       }},
+      {"one path twice after trimming",
+       [&] {
+         return MakeZip(Path("updater.zip"),
+                        {{"locales/en.txt", "english 2"}, {" locales / en.txt ", "english 3"}});
+       }},
+      {"an extra field past the directory", claiming(utils::testing_zip::kExtraLength, 0xFFFF)},
+      {"a comment past the directory", claiming(utils::testing_zip::kCommentLength, 0xFFFF)},
+      {"a name past the directory", claiming(utils::testing_zip::kNameLength, 0xFFFF)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    ASSERT_TRUE(c.make());
+    testing_update::CreationWatch made(Folder());
+    ASSERT_TRUE(made.valid());
+    EXPECT_EQ(1, RunUpdate(""));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ("old", FolderVersion());
+    EXPECT_FALSE(std::filesystem::exists(Path("updater.zip")));
+    const std::set<std::string> names = made.Names();
+    for (const char* name : {"updater.journal", "updater.journal.tmp", "updater", "updater.old",
+                             "(overflow)"})
+      EXPECT_EQ(0u, names.count(name)) << name;
   }
 }
 
@@ -368,14 +681,7 @@ TEST_P(UpdateUndoKillTest, AKillWhileUndoingIsUndoneByTheNextStart) {
   PutVersion1();
   ASSERT_EQ(0, RunUpdate(""));
   ASSERT_EQ("started ", starts_->NextLine(kProcessLimitMs));
-  std::istringstream log(Read("debug.log"));
-  int complete = 0;
-  for (std::string line; std::getline(log, line);) {
-    size_t at = line.find("update change ");
-    if (at != std::string::npos && line.find(": write ") != std::string::npos &&
-        line.find("updater.journal") != std::string::npos)
-      complete = std::atoi(line.c_str() + at + 14);
-  }
+  const int complete = ChangeNumber({": write ", "updater.journal"}, true);
   ASSERT_GT(complete, 0);
   const int first = GetParam().first, last = GetParam().second;
   for (int change = first; last == 0 || change <= last; ++change) {

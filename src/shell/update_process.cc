@@ -1,7 +1,5 @@
 #include "shell/update_process.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -45,11 +43,6 @@ struct Item {
 bool IsPatchName(const FilePath& name) {
   std::u16string extension = name.Extension();
   return IsStringASCII(extension) && LowerCaseEqualsASCII(WideToASCII(extension), ".patch");
-}
-
-bool SetFileMode(const FilePath& path, unsigned mode) {
-  std::string native;
-  return NativeFilePath(path, &native) && chmod(native.c_str(), mode) == 0;
 }
 
 utils::ZipLimits PackageLimits() {
@@ -98,10 +91,7 @@ bool PlanItems(const FilePath& program_dir, const FilePath& unpack_dir,
       }
       item.is_patch = true;
       item.name = name.RemoveExtension().ToWString();
-      FilePath target(item.name);
-      item.staged = (target.Extension().empty() ? FilePath(item.name + u".BAK")
-                                                : target.ReplaceExtension(u".BAK"))
-                        .ToWString();
+      item.staged = StagedNameFor(item.name);
       if (manifest) {
         auto digests = manifest->find(name.ToWString());
         if (digests == manifest->end()) {
@@ -172,9 +162,10 @@ bool PutInPlace(const FilePath& program_dir, const FilePath& backup_dir, const I
   unsigned mode = 0;
   if (IsRegularFileAt(target, &mode) && IsRegularFileAt(source)) {
     // A zip carries no permission bits: a replaced file keeps those of the
-    // file it replaces, so a new executable stays executable.
-    if (!item.is_patch)
-      SetFileMode(source, mode);
+    // file it replaces, so a new executable stays executable. One that
+    // could not keep them might not start: the install fails.
+    if (!item.is_patch && !changes->SetMode(source, mode))
+      return false;
     return changes->KeepCopy(target, kept) && changes->Rename(source, target, true);
   }
   return changes->Rename(target, kept, false) && changes->Rename(source, target, false);
@@ -234,7 +225,7 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(ERROR) << "update package without extension: " << PathText(package);
     return 1;
   }
-  if (!utils::ZipWithinLimits(package, PackageLimits())) {
+  if (!utils::CheckZipDirectory(package, PackageLimits())) {
     LOG(INFO) << "unzip updater.zip failed!";
     changes.Delete(package);
     return 1;
@@ -267,8 +258,12 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     return 0;
   }
   journal.complete = false;
-  if (!UndoUpdateInstall(program_dir, journal, &changes))
+  if (!UndoUpdateInstall(program_dir, journal, &changes)) {
+    // The unpack folder and the package stay: they show the next start
+    // which items the install put in place.
     LOG(ERROR) << "update could not be undone; the next start tries again";
+    return 1;
+  }
   // Undoing removed these where they lie in the program folder.
   changes.Delete(package);
   changes.Delete(unpack_dir);

@@ -54,15 +54,18 @@ int UpdateProcessMain(int argc, const char16_t* const* argv);
 
 // Installs `package` into the folder of `program` and then starts `program`
 // through `launch`. First, under the update lock, puts right what an
-// earlier install left half done. The unpack folder (the package path
-// without its extension) is emptied before unzipping, and it and the
-// package are deleted afterwards. Returns 0 when every item was installed;
-// 1 when the package could not be unpacked or was refused (over the limits
-// above, or with a "manifest.json" that is no regular file), a patch failed
-// or an item could not be moved, in which case the installed program is as
-// it was before; also 1, with nothing done, while an earlier install cannot
-// be put right (a damaged journal). A package over the limits is deleted
-// before any other change.
+// earlier install left half done (update_journal.h). The unpack folder (the
+// package path without its extension) is emptied before unzipping, and it
+// and the package are deleted afterwards. Returns 0 when every item was
+// installed; 1 when the package could not be unpacked or was refused, a
+// patch failed, or an item could not be moved or keep the permission bits
+// of the file it replaces, in which case the installed program is as it
+// was before; also 1, with nothing done, while an earlier install cannot
+// be put right. A package whose zip directory is refused (over the limits
+// above, two entries for one path, an entry that could not be extracted, a
+// record running past the directory) is deleted, and nothing else is
+// changed: no journal or unpack folder is made. One with a "manifest.json"
+// that is no regular file is refused after unpacking, and undone.
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,
                        const ProgramLauncher& launch);
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package);

@@ -1,8 +1,8 @@
 // Helpers for tests that run the shell's modes as real processes in a
 // temporary program folder: the test driver copied in as the program,
 // processes started the platform's way, the "started" reports the driver's
-// user-interface stand-in writes to a FIFO, and waits for a text to appear
-// in a file (a program's log).
+// user-interface stand-in writes to a FIFO, waits for a text to appear in a
+// file (a program's log), and the names made in a folder while a test runs.
 #ifndef WUZO_SHELL_UPDATE_PROCESS_TEST_UTIL_H_
 #define WUZO_SHELL_UPDATE_PROCESS_TEST_UTIL_H_
 
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/storage/file_name_mapping.h"
@@ -80,6 +81,44 @@ inline bool WaitForFileText(const std::string& folder, const std::string& name,
   close(watch);
   return found;
 }
+
+// The names created in a folder (or renamed into it) from the watch's
+// construction on, however briefly they lived.
+class CreationWatch {
+ public:
+  explicit CreationWatch(const std::string& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~CreationWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CreationWatch(const CreationWatch&) = delete;
+  CreationWatch& operator=(const CreationWatch&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+
+  // The names seen so far; "(overflow)" among them when events were lost.
+  std::set<std::string> Names() {
+    alignas(inotify_event) char events[16384];
+    for (ssize_t n; (n = read(fd_, events, sizeof(events))) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const inotify_event* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->mask & IN_Q_OVERFLOW) names_.insert("(overflow)");
+        if (event->len > 0) names_.insert(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names_;
+  }
+
+ private:
+  int fd_ = -1;
+  std::set<std::string> names_;
+};
 
 // Reads the lines written to "started.fifo" in a folder. The watch holds a
 // writer of its own so that a reporter closing its end is not an end of file.

@@ -70,11 +70,13 @@ class ApplyUpdateTest : public testing::Test {
     EXPECT_EQ("new file", folder_.Read("readme.txt"));
   }
 
-  // What an install leaves of its own: nothing.
-  void ExpectNoUpdateFiles() {
+  // What an install leaves of its own: nothing, but for `may_stay`.
+  void ExpectNoUpdateFiles(const std::string& may_stay = "") {
     for (const char* name : {"wuzo.BAK", "notes.BAK", "updater.zip", "updater", "updater.old",
-                             "updater.journal", "updater.journal.tmp", "manifest.json"})
-      EXPECT_FALSE(folder_.Exists(name)) << name;
+                             "updater.journal", "updater.journal.tmp", "manifest.json"}) {
+      if (name != may_stay)
+        EXPECT_FALSE(folder_.Exists(name)) << name;
+    }
   }
 
   // A package with an item of each kind: a patched file, a file and a
@@ -226,6 +228,39 @@ TEST_F(ApplyUpdateTest, AFailureAtAnyChangeLeavesTheInstalledProgramAsItWas) {
   EXPECT_GT(failed_runs, 0);
 }
 
+// A failure at one change and another while the install is undone (a disk
+// that keeps refusing): the journal and the install's files stay, so that
+// the next start finishes the undoing; the installed program is then as it
+// was, new items gone.
+TEST_F(ApplyUpdateTest, AFailureWhileUndoingIsFinishedByTheNextStart) {
+  bool done = false;
+  for (int change = 1; change < 100 && !done; ++change) {
+    for (int undoing = change + 1; undoing <= change + 12; ++undoing) {
+      SCOPED_TRACE(std::to_string(change) + ", then " + std::to_string(undoing));
+      started_.clear();
+      PutVersion1();
+      bool installed = false;
+      {
+        ScopedUpdateFault fault("fail " + std::to_string(change) + " " + std::to_string(undoing));
+        installed = Apply(Version2Package()) == 0;
+      }
+      if (undoing == change + 1)
+        done = installed && !folder_.Exists("updater.journal");
+      EXPECT_TRUE(RecoverInterruptedUpdate(FilePath(folder_.Wide())));
+      if (installed) {
+        ExpectVersion2();
+      } else {
+        ExpectVersion1();
+        EXPECT_FALSE(folder_.Exists("readme.txt"));
+      }
+      // A download whose deletion failed stays until the next one replaces it.
+      ExpectNoUpdateFiles("updater.zip");
+      ExpectRestartedOnce();
+    }
+  }
+  EXPECT_TRUE(done);
+}
+
 // The package's manifest vouches for each patch with the digests of the
 // file it was made for and of the file it makes.
 TEST_F(ApplyUpdateTest, APatchIsAppliedOnlyToTheFileItWasMadeFor) {
@@ -269,23 +304,25 @@ TEST_F(ApplyUpdateTest, APatchIsAppliedOnlyToTheFileItWasMadeFor) {
   }
 }
 
-// Only a journal says whose an update's backup is: with one that cannot be
-// read, the backup may hold the only copy of an old item, and the update
-// neither uses nor removes it.
-TEST_F(ApplyUpdateTest, AnEarlierBackupStaysUntilAJournalSaysWhoseItIs) {
+// A journal that cannot be read says nothing of whose the backup is: it is
+// kept under another name, the backup's copy of an item the folder holds
+// goes with the backup, one of an item the folder lacks comes back first,
+// and the update installs.
+TEST_F(ApplyUpdateTest, ADamagedJournalIsSetAsideAndTheUpdateInstalled) {
   const char journal[] = "{\"state\": \"inst";
   ASSERT_TRUE(folder_.MakeDir("updater.old"));
   folder_.Write("updater.old/wuzo.exe", "program version 0");
+  folder_.Write("updater.old/helper", "helper only here");
   folder_.Write("updater.journal", journal);
-  EXPECT_EQ(1, Apply(Version2Package()));
-  ExpectVersion1();
-  EXPECT_EQ("program version 0", folder_.Read("updater.old/wuzo.exe"));
-  EXPECT_EQ(journal, folder_.Read("updater.journal"));
+  EXPECT_EQ(0, Apply(Version2Package()));
+  ExpectVersion2();
+  ExpectNoUpdateFiles();
+  EXPECT_EQ(journal, folder_.Read("updater.journal.damaged"));
+  EXPECT_EQ("helper only here", folder_.Read("helper"));
   ExpectRestartedOnce();
 }
 
-// A backup is made after its journal and removed before it: one without a
-// journal holds nothing an item needs, and goes.
+// A backup without a journal whose items the folder holds goes.
 TEST_F(ApplyUpdateTest, ABackupWithoutAJournalIsRemovedAndTheUpdateInstalled) {
   ASSERT_TRUE(folder_.MakeDir("updater.old"));
   folder_.Write("updater.old/wuzo.exe", "program version 0");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "base/file_util.h"
@@ -37,6 +38,28 @@ const int kTemporaryNameAttempts = 100;
 // system call, thousands for one look-up in a theme pack.
 const DWORD kReadAheadSize = 64 * 1024;
 
+// The archive's own records, as far as the directory check reads them: the
+// end record (and, for a zip64 archive, its locator and its zip64 end
+// record), which place the central directory, and the directory's records.
+const uint32_t kEndSignature = 0x06054b50;
+const uint32_t kEnd64LocatorSignature = 0x07064b50;
+const uint32_t kEnd64Signature = 0x06064b50;
+const uint32_t kRecordSignature = 0x02014b50;
+const DWORD kEndSize = 22;
+const DWORD kEnd64LocatorSize = 20;
+const DWORD kEnd64Size = 56;
+const DWORD kRecordSize = 46;
+// How far from the file's end minizip looks for the end record and the
+// zip64 locator: each must start within the last 65,535 bytes.
+const DWORD kMaxEndSearch = 0xFFFF;
+
+// What the open function found in a read-only archive's directory, for
+// OpenArchive to hold minizip's reading against.
+struct DirectoryCheck {
+  bool refused = false;
+  uint64_t records = 0;
+};
+
 // One opened archive file, as minizip's file functions see it. Reads of a
 // read-only archive go through `ahead`, which holds the file's bytes from
 // offset `ahead_start`; the handle's own position is then the end of them.
@@ -49,7 +72,138 @@ struct OpenFile {
   size_t ahead_used = 0;
 };
 
-voidpf ZCALLBACK OpenFileFunc(voidpf, const char* filename, int mode) {
+uint64_t LittleEndian(const unsigned char* bytes, int size) {
+  uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// An archive's bytes by position, read through a window, so that walking
+// the directory costs a read per window rather than per record.
+class ArchiveBytes {
+ public:
+  explicit ArchiveBytes(HANDLE file) : file_(file) {}
+
+  // The `size` bytes at `offset`, valid until the next call; null when the
+  // file does not hold them all.
+  const unsigned char* At(DWORD offset, DWORD size) {
+    if (offset >= start_ && offset - start_ <= window_.size() &&
+        size <= window_.size() - (offset - start_)) {
+      return window_.data() + (offset - start_);
+    }
+    window_.resize(std::max(size, kReadAheadSize));
+    LONG high = 0;
+    DWORD filled = 0;
+    DWORD read = 0;
+    if (SetFilePointer(file_, static_cast<LONG>(offset), &high, FILE_BEGIN) !=
+        INVALID_SET_FILE_POINTER) {
+      while (filled < window_.size() &&
+             ::ReadFile(file_, window_.data() + filled, static_cast<DWORD>(window_.size()) - filled,
+                        &read, nullptr) &&
+             read > 0) {
+        filled += read;
+      }
+    }
+    window_.resize(filled);
+    start_ = offset;
+    return filled >= size ? window_.data() : nullptr;
+  }
+
+ private:
+  HANDLE file_;
+  std::vector<unsigned char> window_;
+  DWORD start_ = 0;
+};
+
+// The offset in `bytes` of the last `signature`, or -1.
+int64_t LastSignature(const std::vector<unsigned char>& bytes, uint32_t signature) {
+  for (size_t at = bytes.size() >= 4 ? bytes.size() - 3 : 0; at-- > 0;) {
+    if (LittleEndian(&bytes[at], 4) == signature) return static_cast<int64_t>(at);
+  }
+  return -1;
+}
+
+// Where the central directory lies: the bytes right before the end record
+// (or the zip64 end record) that its size names, as minizip reads them,
+// whatever offset the record gives (data may precede the archive).
+struct DirectorySpan {
+  DWORD start = 0;
+  DWORD end = 0;
+  uint64_t records = 0;
+};
+
+// Finds the directory the way minizip does: the last end record within
+// the file's last kMaxEndSearch bytes, and the zip64 end record when the
+// last zip64 locator there names one. False when there is none.
+bool FindDirectory(ArchiveBytes* bytes, DWORD file_size, DirectorySpan* span) {
+  const DWORD tail_size = std::min(file_size, kMaxEndSearch);
+  const DWORD tail_start = file_size - tail_size;
+  const unsigned char* at = bytes->At(tail_start, tail_size);
+  if (!at) return false;
+  const std::vector<unsigned char> tail(at, at + tail_size);
+  const int64_t end = LastSignature(tail, kEndSignature);
+  if (end < 0 || tail_size - end < kEndSize) return false;
+  DWORD position = tail_start + static_cast<DWORD>(end);
+  uint64_t size = LittleEndian(&tail[end + 12], 4);
+  span->records = LittleEndian(&tail[end + 10], 2);
+  const int64_t locator = LastSignature(tail, kEnd64LocatorSignature);
+  if (locator >= 0 && tail_size - locator >= kEnd64LocatorSize) {
+    const uint64_t end64 = LittleEndian(&tail[locator + 8], 8);
+    const unsigned char* record =
+        end64 < file_size ? bytes->At(static_cast<DWORD>(end64), kEnd64Size) : nullptr;
+    if (record && LittleEndian(record, 4) == kEnd64Signature) {
+      position = static_cast<DWORD>(end64);
+      span->records = LittleEndian(record + 32, 8);
+      size = LittleEndian(record + 40, 8);
+    }
+  }
+  if (size > position) return false;
+  span->start = position - static_cast<DWORD>(size);
+  span->end = position;
+  return true;
+}
+
+// True when each of the span's records lies whole inside it: a record
+// whose name, extra field or comment claims bytes past the directory would
+// have minizip read, and walk, whatever lies beyond (65,535 bytes of a
+// claimed extra field cost seconds).
+bool RecordsFit(ArchiveBytes* bytes, const DirectorySpan& span) {
+  DWORD at = span.start;
+  for (uint64_t i = 0; i < span.records; ++i) {
+    if (span.end - at < kRecordSize) return false;
+    const unsigned char* record = bytes->At(at, kRecordSize);
+    if (!record || LittleEndian(record, 4) != kRecordSignature) return false;
+    const uint64_t variable = LittleEndian(record + 28, 2) + LittleEndian(record + 30, 2) +
+                              LittleEndian(record + 32, 2);
+    if (span.end - at - kRecordSize < variable) return false;
+    at += kRecordSize + static_cast<DWORD>(variable);
+  }
+  return true;
+}
+
+// Checks the directory of the archive open as `file` before minizip reads
+// any of it; false (logged) for a directory that cannot be found or whose
+// records run past it. Leaves the file's position at its start.
+bool CheckDirectory(HANDLE file, const char* filename, DirectoryCheck* check) {
+  DWORD high = 0;
+  const DWORD file_size = GetFileSize(file, &high);
+  ArchiveBytes bytes(file);
+  DirectorySpan span;
+  bool ok = !(file_size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) && high == 0 &&
+            FindDirectory(&bytes, file_size, &span);
+  if (!ok) {
+    LOG(WARNING) << "couldn't open zip " << filename << ": no directory found";
+  } else if (!RecordsFit(&bytes, span)) {
+    LOG(WARNING) << "couldn't open zip " << filename
+                 << ": a directory record runs past the directory";
+    ok = false;
+  }
+  check->refused = !ok;
+  check->records = span.records;
+  return ok && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0;
+}
+
+voidpf ZCALLBACK OpenFileFunc(voidpf opaque, const char* filename, int mode) {
   if (!filename) return nullptr;
   DWORD access = 0;
   DWORD share = 0;
@@ -71,6 +225,11 @@ voidpf ZCALLBACK OpenFileFunc(voidpf, const char* filename, int mode) {
   std::u16string wide = UTF8ToWide(filename);
   HANDLE handle = CreateFileW(wide.c_str(), access, share, nullptr, disposition, 0, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (read_only && opaque &&
+      !CheckDirectory(handle, filename, static_cast<DirectoryCheck*>(opaque))) {
+    CloseHandle(handle);
+    return nullptr;
+  }
   OpenFile* file = new (std::nothrow) OpenFile;
   if (!file) {
     CloseHandle(handle);
@@ -202,17 +361,22 @@ int ZCALLBACK ErrorFileFunc(voidpf, voidpf stream) {
   return static_cast<OpenFile*>(stream)->error;
 }
 
-// Opens the archive, or logs why not and returns null.
+// Opens the archive, or logs why not and returns null. Its directory is
+// checked first, on the handle minizip then reads, and minizip must count
+// the entries the check walked: an archive whose directory minizip finds
+// elsewhere than the check (its search has quirks of its own at the edges)
+// is refused.
 unzFile OpenArchive(const FilePath& zip_path, unz_global_info* info) {
+  DirectoryCheck check;
   zlib_filefunc_def functions = {OpenFileFunc,  ReadFileFunc,  WriteFileFunc, TellFileFunc,
-                                 SeekFileFunc, CloseFileFunc, ErrorFileFunc, nullptr};
+                                 SeekFileFunc, CloseFileFunc, ErrorFileFunc, &check};
   const std::string path = WideToUTF8(zip_path.ToWString());
   unzFile zip = unzOpen2(path.c_str(), &functions);
   if (!zip) {
-    LOG(WARNING) << "couldn't create file " << path;
+    if (!check.refused) LOG(WARNING) << "couldn't create file " << path;
     return nullptr;
   }
-  if (unzGetGlobalInfo(zip, info) != UNZ_OK) {
+  if (unzGetGlobalInfo(zip, info) != UNZ_OK || info->number_entry != check.records) {
     LOG(WARNING) << "couldn't open zip " << path;
     unzClose(zip);
     return nullptr;
@@ -336,22 +500,30 @@ bool CopyCurrentEntry(unzFile zip, ExpansionBudget* budget, Sink sink) {
   return ok && closed == UNZ_OK;
 }
 
-// The path below `dest_dir` for an entry name, or false for a name that
-// could leave it. `is_directory` is set for names ending with "/".
-bool EntryPath(const FilePath& dest_dir, const std::u16string& name, FilePath* path,
-               bool* is_directory) {
+// The pieces of the path an entry name makes below the destination, each
+// trimmed, or false for a name that could leave it. `is_directory` is set
+// for names ending with "/".
+bool EntryPieces(const std::u16string& name, std::vector<std::u16string>* pieces,
+                 bool* is_directory) {
   if (name.find(u"..") != std::u16string::npos) return false;
   if (name.find_first_of(u"\\:") != std::u16string::npos) return false;
   if (name.empty() || name[0] == u'/') return false;
   *is_directory = name.back() == u'/';
   std::u16string rest = *is_directory ? name.substr(0, name.size() - 1) : name;
-  std::vector<std::u16string> pieces;
-  SplitString(rest, u'/', &pieces);  // trims each piece
-  FilePath result = dest_dir;
-  for (const std::u16string& piece : pieces) {
+  SplitString(rest, u'/', pieces);  // trims each piece
+  for (const std::u16string& piece : *pieces) {
     if (piece.empty() || piece == u".") return false;
-    result = result.Append(piece);
   }
+  return true;
+}
+
+// The path below `dest_dir` for an entry name, as EntryPieces judges it.
+bool EntryPath(const FilePath& dest_dir, const std::u16string& name, FilePath* path,
+               bool* is_directory) {
+  std::vector<std::u16string> pieces;
+  if (!EntryPieces(name, &pieces, is_directory)) return false;
+  FilePath result = dest_dir;
+  for (const std::u16string& piece : pieces) result = result.Append(piece);
   *path = result;
   return true;
 }
@@ -453,17 +625,29 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
   return ok;
 }
 
-bool ZipWithinLimits(const FilePath& zip_path, const ZipLimits& limits) {
+bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits) {
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
   bool ok = EntryCountWithin(info, limits);
   uint64_t total = 0;
+  // Each entry's path, folders and files alike: a second entry for one
+  // path would silently replace the first, or fail half-way through.
+  std::set<std::u16string> paths;
   for (uLong i = 0; ok && i < info.number_entry; ++i) {
     EntryHeader header;
+    std::vector<std::u16string> pieces;
+    bool is_directory = false;
     ok = ReadEntryHeader(zip, &header) && NextEntry(zip, i, info.number_entry);
-    if (ok && (header.declared_size > limits.max_entry_bytes ||
-               header.declared_size > limits.max_total_bytes - total)) {
+    if (ok && (!header.file_or_folder ||
+               !EntryPieces(UTF8ToWide(header.name), &pieces, &is_directory))) {
+      LOG(WARNING) << "refusing zip entry " << header.name;
+      ok = false;
+    } else if (ok && !paths.insert(JoinString(pieces, u'/')).second) {
+      LOG(WARNING) << "zip entry " << header.name << " lands where an earlier entry does";
+      ok = false;
+    } else if (ok && (header.declared_size > limits.max_entry_bytes ||
+                      header.declared_size > limits.max_total_bytes - total)) {
       LOG(WARNING) << "zip entry " << header.name << " declares more than the limits allow";
       ok = false;
     }

@@ -2,7 +2,10 @@
 // directory (theme packs and update packages), over minizip.
 //
 // Archive and entry names are wide strings here and UTF-8 inside the
-// archive; the archive is opened through the platform's file API. Entries
+// archive; the archive is opened through the platform's file API. Before
+// minizip reads an archive's directory, each of its records is checked to
+// lie whole inside it: an archive with a record whose name, extra field or
+// comment runs past the directory cannot be opened. Entries
 // are extracted only below the destination: a name with "..", an absolute
 // name, a drive letter, a backslash, an empty or "." piece, or a name longer
 // than 255 bytes fails the extraction, and so does an entry whose recorded
@@ -33,13 +36,15 @@ struct ZipLimits {
   uint64_t max_entries = UINT64_MAX;
 };
 
-// True when the archive's directory keeps within `limits`: no more entries
-// than allowed, and no entry, nor all of them together, declaring more
-// bytes. Reads the directory only, so that an archive can be refused before
-// anything of it is written (extracting still counts the bytes it makes,
-// since declared sizes may lie). False, logged, for an archive that cannot
-// be read.
-bool ZipWithinLimits(const FilePath& zip_path, const ZipLimits& limits);
+// True when the archive's directory promises a whole extraction: no more
+// entries than `limits` allow, no entry nor all of them together declaring
+// more bytes, every entry a file or folder whose name makes a path below
+// the destination, and no two entries making one path (after trimming, a
+// file and a folder alike). Reads the directory only, so that an archive
+// can be refused before anything of it is written (extracting still counts
+// the bytes it makes, since declared sizes may lie). False, logged, for an
+// archive that cannot be read.
+bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits);
 
 // Appends to `out` the bytes of the entry named `entry_name` (ASCII case is
 // ignored). Returns false when the archive or an entry cannot be read; an

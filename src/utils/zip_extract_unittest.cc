@@ -15,6 +15,7 @@ namespace utils {
 namespace {
 
 using testing_zip::Entries;
+using testing_zip::MakeZerosZip;
 using testing_zip::MakeZip;
 
 // Every path below `root` except those under `keep`, relative to `root`.
@@ -305,60 +306,140 @@ TEST_F(ZipExtractTest, AnArchiveIsJudgedByItsDirectoryBeforeAnythingIsWritten) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(DestNative());
     ASSERT_TRUE(MakeZip(folder_.Native("zips/counted.zip"), c.entries));
-    EXPECT_EQ(c.within, ZipWithinLimits(Zip("counted.zip"), limits));
+    EXPECT_EQ(c.within, CheckZipDirectory(Zip("counted.zip"), limits));
     if (c.entries.size() > limits.max_entries) {
       EXPECT_FALSE(UnzipToDirectory(Zip("counted.zip"), Dest(), limits));
       EXPECT_FALSE(std::filesystem::exists(DestNative()));
     }
   }
-  EXPECT_FALSE(ZipWithinLimits(FilePath(folder_.Wide("zips/missing.zip")), limits));
+  EXPECT_FALSE(CheckZipDirectory(FilePath(folder_.Wide("zips/missing.zip")), limits));
 }
 
-// Writes a zip whose one entry `name` inflates to `copies` MiB of zeros,
-// without compressing them all: one MiB is deflated with a full flush (a
-// self-contained piece) and that piece repeated, then the stream ended.
-bool MakeZerosZip(const std::string& native_path, const char* name, int copies) {
-  const std::string mib(1 << 20, '\0');
-  z_stream stream = {};
-  if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-  std::string piece(deflateBound(&stream, mib.size()), '\0');
-  std::string end(64, '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mib.data()));
-  stream.avail_in = mib.size();
-  stream.next_out = reinterpret_cast<Bytef*>(&piece[0]);
-  stream.avail_out = piece.size();
-  bool ok = deflate(&stream, Z_FULL_FLUSH) == Z_OK && stream.avail_in == 0;
-  piece.resize(piece.size() - stream.avail_out);
-  stream.next_out = reinterpret_cast<Bytef*>(&end[0]);
-  stream.avail_out = end.size();
-  ok = ok && deflate(&stream, Z_FINISH) == Z_STREAM_END;
-  end.resize(end.size() - stream.avail_out);
-  deflateEnd(&stream);
-  uLong crc = crc32(0, nullptr, 0);
-  for (int i = 0; i < copies; ++i)
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(mib.data()), mib.size());
-  zipFile zip = zipOpen(native_path.c_str(), APPEND_STATUS_CREATE);
-  if (!ok || !zip) return false;
-  zip_fileinfo info = {};
-  ok = zipOpenNewFileInZip2(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) ==
-       ZIP_OK;
-  for (int i = 0; ok && i < copies; ++i)
-    ok = zipWriteInFileInZip(zip, piece.data(), piece.size()) == ZIP_OK;
-  ok = ok && zipWriteInFileInZip(zip, end.data(), end.size()) == ZIP_OK &&
-       zipCloseFileInZipRaw(zip, static_cast<uLong>(copies) << 20, crc) == ZIP_OK;
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
+// minizip reads a record's name, extra field and comment by the lengths the
+// record claims, and walks whatever lies there (65,535 bytes of a claimed
+// extra field cost it seconds): an archive with a record that claims more
+// than the directory holds cannot be opened, whichever operation opens it,
+// in a plain archive or a zip64 one.
+TEST_F(ZipExtractTest, ARecordRunningPastTheDirectoryIsRefused) {
+  const Entries entries = {{"first.txt", "one"}, {"last.txt", "two"}};
+  ASSERT_TRUE(MakeZip(folder_.Native("zips/plain.zip"), entries));
+  const std::string plain = folder_.Read("zips/plain.zip");
+  const struct {
+    const char* name;
+    const char* entry;
+    testing_zip::RecordLength field;
+    uint16_t value;
+    bool opens;
+  } cases[] = {
+      {"as written", "last.txt", testing_zip::kCommentLength, 0, true},
+      {"the last extra field, 65,535 bytes", "last.txt", testing_zip::kExtraLength, 0xFFFF, false},
+      {"the last extra field, one byte", "last.txt", testing_zip::kExtraLength, 1, false},
+      {"the last comment", "last.txt", testing_zip::kCommentLength, 0xFFFF, false},
+      {"the last name", "last.txt", testing_zip::kNameLength, 300, false},
+      {"the first extra field, over the next record", "first.txt", testing_zip::kExtraLength, 10,
+       false},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& archive : {plain, testing_zip::Zip64Archive(entries)}) {
+      SCOPED_TRACE(std::string(c.name) + (archive == plain ? ", plain" : ", zip64"));
+      std::string bytes = archive;
+      ASSERT_TRUE(testing_zip::SetRecordLength(&bytes, c.entry, c.field, c.value));
+      folder_.Write("zips/claims.zip", bytes);
+      std::filesystem::remove_all(DestNative());
+      EXPECT_EQ(c.opens, CheckZipDirectory(Zip("claims.zip"), ZipLimits()));
+      std::string out = ">";
+      EXPECT_EQ(c.opens, ReadZipEntry(Zip("claims.zip"), u"first.txt", &out));
+      EXPECT_EQ(c.opens ? ">one" : ">", out);
+      EXPECT_EQ(c.opens, UnzipToDirectory(Zip("claims.zip"), Dest()));
+      EXPECT_EQ(c.opens ? "two" : "", folder_.Read("in/deep/dest/last.txt"));
+      EXPECT_EQ(c.opens, std::filesystem::exists(DestNative()));
+    }
+  }
+}
+
+// An archive's comment may hide a zip64 locator, which minizip follows to
+// a directory of its own: that directory is the one checked, and an
+// archive whose directory minizip finds elsewhere than the check does (a
+// locator cut short at the file's end, which minizip still follows) is
+// refused.
+TEST_F(ZipExtractTest, TheDirectoryCheckedIsTheOneMinizipReads) {
+  using testing_zip::LittleEndian;
+  ASSERT_TRUE(
+      MakeZip(folder_.Native("zips/plain.zip"), {{"first.txt", "one"}, {"last.txt", "two"}}));
+  const std::string plain = folder_.Read("zips/plain.zip");
+  const size_t end = plain.rfind(LittleEndian(0x06054b50, 4));
+  ASSERT_EQ(plain.size() - 22, end);
+  // A directory of one record inside the comment, its zip64 end record and
+  // a locator naming that.
+  auto hidden = [&](uint16_t extra, size_t locator_bytes) {
+    const std::string record = LittleEndian(0x02014b50, 4) + std::string(24, '\0') +
+                               LittleEndian(1, 2) + LittleEndian(extra, 2) +
+                               std::string(14, '\0') + "x";
+    const std::string end64 =
+        LittleEndian(0x06064b50, 4) + LittleEndian(44, 8) + LittleEndian(45, 2) +
+        LittleEndian(45, 2) + std::string(8, '\0') + LittleEndian(1, 8) + LittleEndian(1, 8) +
+        LittleEndian(record.size(), 8) + LittleEndian(0, 8);
+    const std::string locator = LittleEndian(0x07064b50, 4) + LittleEndian(0, 4) +
+                                LittleEndian(end + 22 + record.size(), 8) + LittleEndian(1, 4);
+    const std::string comment = record + end64 + locator.substr(0, locator_bytes);
+    return plain.substr(0, end + 20) + LittleEndian(comment.size(), 2) + comment;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+    bool accepted;
+  } cases[] = {
+      {"the archive as written", plain, true},
+      {"its end record as far from the end as minizip looks",
+       plain.substr(0, end + 20) + LittleEndian(65513, 2) + std::string(65513, 'c'), true},
+      {"a hidden directory", hidden(0, 20), true},
+      {"a hidden directory whose record runs past it", hidden(0xFFFF, 20), false},
+      {"a hidden directory behind a locator cut short", hidden(0, 19), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder_.Write("zips/comment.zip", c.bytes);
+    EXPECT_EQ(c.accepted, CheckZipDirectory(Zip("comment.zip"), ZipLimits()));
+  }
+}
+
+// Two entries for one path would have the second replace the first, or
+// fail half-way: the directory check refuses the archive, as it refuses
+// one of an entry that could not be extracted.
+TEST_F(ZipExtractTest, TheDirectoryCheckRefusesTwoEntriesForOnePath) {
+  const struct {
+    const char* name;
+    Entries entries;
+    std::vector<unsigned> modes;
+    bool accepted;
+  } cases[] = {
+      {"distinct paths", {{"a.txt", "1"}, {"d/", ""}, {"d/a.txt", "2"}}, {}, true},
+      {"names that differ in case", {{"a.txt", "1"}, {"A.txt", "2"}}, {}, true},
+      {"one name twice", {{"a.txt", "1"}, {"b.txt", "x"}, {"a.txt", "2"}}, {}, false},
+      {"one path after trimming", {{"d/a.txt", "1"}, {" d / a.txt ", "2"}}, {}, false},
+      {"a file and a folder of one name", {{"a", "1"}, {"a/", ""}}, {}, false},
+      {"one folder twice", {{"d/", ""}, {"d/", ""}}, {}, false},
+      {"a name that leaves the destination", {{"a.txt", "1"}, {"../b.txt", "2"}}, {}, false},
+      {"a symbolic link", {{"a.txt", "1"}, {"b.txt", "a.txt"}}, {0100644, 0120777}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(MakeZip(folder_.Native("zips/paths.zip"), c.entries, Z_DEFAULT_COMPRESSION,
+                        c.modes));
+    EXPECT_EQ(c.accepted, CheckZipDirectory(Zip("paths.zip"), ZipLimits()));
+  }
 }
 
 // With the built-in limits a small archive cannot expand to fill the
 // memory or the disk.
 TEST_F(ZipExtractTest, ASmallArchiveThatExpandsHugelyIsRefused) {
   // A sane amount of the same makes its way through.
-  ASSERT_TRUE(MakeZerosZip(folder_.Native("zips/fine.zip"), "fine.bin", 2));
+  ASSERT_TRUE(MakeZerosZip(folder_.Native("zips/fine.zip"), {{"fine.bin", 2}}));
   ASSERT_TRUE(UnzipToDirectory(Zip("fine.zip"), Dest()));
   EXPECT_EQ(std::filesystem::file_size(DestNative() + "/fine.bin"), 2u << 20);
 
-  ASSERT_TRUE(MakeZerosZip(folder_.Native("zips/bomb.zip"), "manifest.json",
-                           static_cast<int>(ZipLimits().max_entry_bytes >> 20) + 1));
+  const int mib_over = static_cast<int>(ZipLimits().max_entry_bytes >> 20) + 1;
+  ASSERT_TRUE(MakeZerosZip(folder_.Native("zips/bomb.zip"), {{"manifest.json", mib_over}}));
   EXPECT_LT(std::filesystem::file_size(folder_.Native("zips/bomb.zip")), 200000u);
   std::string out;
   EXPECT_FALSE(ReadZipEntry(Zip("bomb.zip"), u"manifest.json", &out));
