@@ -325,9 +325,11 @@ void AsyncHttp::AddHeader(const std::string& name, const std::string& value) {
 
 bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string* response,
                         const std::u16string* path, HWND progress_window, int* status) {
-  // Whatever this request ends with, the retry decision reads only its own.
+  // Whatever this request ends with, the retry decision and the caller
+  // read only its own: a request that ends before an answer has status 0.
   transfer_ended_ = false;
   undelivered_ = false;
+  if (status) *status = 0;
   InitCurlOnce();
 
   std::string request_url;

@@ -57,8 +57,9 @@ class AsyncHttp {
   void AddHeader(const std::string& name, const std::string& value);
 
   // Each returns true when the transfer completed (any status; the caller
-  // judges it) and a gzip body decoded. `status` is also written when the
-  // transfer ended without completing. An empty body (also a gzip body that
+  // judges it) and a gzip body decoded. `status` is written whatever the
+  // outcome: the HTTP status the last request received, 0 when it received
+  // none (also when it was never sent). An empty body (also a gzip body that
   // decodes to nothing) leaves the out buffer untouched.
   bool Get(std::vector<uint8_t>* body, int* status);
   bool Post(const void* body, size_t length, std::string* response, int* status);

@@ -28,6 +28,8 @@ const char kConsumerKey[] = "fedcba9876543210fedcba9876543210fedcba987";
 const char kConsumerSecret[] = "ffeeddccbbaa99887766554433221100";
 
 const int64_t kUid = 77;
+// A status no request gives, preset to see that one was written.
+const int kUnwritten = -12345;
 const char kToken[] = "tok/en+1";
 const char kTokenSecret[] = "s3cr=t";
 
@@ -310,8 +312,11 @@ TEST_F(HttpTest, ARequestWhoseWaitFailedIsNotRetried) {
     if (c.failure == kEventClosed) CloseHandle(wake);
     if (c.failure == kEventSignalled) SetEvent(wake);
     const std::u16string unopenable = u"\\no\\such\\folder\\a.bin";
+    // Not the status of the request before: this one got no answer.
+    status = kUnwritten;
     EXPECT_FALSE(download ? http.DownloadFileWithRetry(unopenable, &status, nullptr)
                           : http.GetString(&response, &status));
+    EXPECT_EQ(0, status);
     EXPECT_FALSE(http.transfer_ended());
     EXPECT_FALSE(http.via_gateway());
     EXPECT_EQ(1u, service_->RequestsTo("files/a.bin").size());
@@ -538,8 +543,9 @@ TEST_F(HttpTest, DownloadPostsProgressWhenTheLengthIsKnown) {
 TEST_F(HttpTest, DownloadToAFileThatCannotBeOpenedSendsNothing) {
   service_->ServeFile("files/a.bin", "abc");
   AsyncHttp http(Url("files/a.bin"), nullptr);
-  int status = 0;
+  int status = kUnwritten;
   EXPECT_FALSE(http.DownloadFileWithRetry(u"\\no\\such\\folder\\a.bin", &status, nullptr));
+  EXPECT_EQ(0, status);
   EXPECT_TRUE(service_->Requests().empty());
 }
 

@@ -3,6 +3,7 @@
 // painted without a crash: whatever the text, the parser builds a tree or
 // refuses it.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/resource_bundle_test_util.h"
 #include "base/message_loop.h"
 #include "base/scoped_refptr.h"
+#include "base/utf_string_conversions.h"
 #include "layout/config_parser.h"
 #include "layout/full_layout_fixture.h"
 #include "layout/rich_label.h"
@@ -121,20 +123,58 @@ TEST_F(MutatedInputTest, MutatedLayoutsBuildOrAreRefused) {
   EXPECT_GT(built, kLayouts / 4);
 }
 
+// The "text" elements of `markup` as the label reads it (inside one root
+// element), or -1 when that is not well-formed XML.
+int TextElements(const std::u16string& markup) {
+  TiXmlDocument document;
+  document.Parse(WideToUTF8(u"<root>" + markup + u"</root>").c_str(), nullptr, TIXML_ENCODING_UTF8);
+  if (document.Error() || !document.RootElement()) return -1;
+  int count = 0;
+  for (const TiXmlElement* element = document.RootElement()->FirstChildElement("text"); element;
+       element = element->NextSiblingElement("text"))
+    ++count;
+  return count;
+}
+
+// A well-formed markup gives one measured run for each of its "text"
+// elements (other elements give none), a broken one no run at all (none
+// left from the markup before).
 TEST_F(MutatedInputTest, MutatedMarkupGivesRunsOrNone) {
   const std::u16string markup =
       u"<text font_color=\"#80ff0000\" font_size=\"20\" font_weight=\"bold\">新版本</text>"
-      u"<text font_family=\"WenQuanYi Micro Hei\">v2.1</text><text>!</text>";
+      u"<text font_family=\"WenQuanYi Micro Hei\">v2.1</text><img src=\"a.png\"/><text>!</text>";
   Mutator mutator(7);
   gfx::Canvas canvas(240, 40, true);
-  for (int i = 0; i < 2000; ++i) {
+  RichLabel label;
+  label.SetBounds(0, 0, 240, 40);
+  const int kMarkups = 2000;
+  int broken = 0;
+  int with_runs = 0;
+  for (int i = 0; i < kMarkups; ++i) {
     SCOPED_TRACE(i);
-    RichLabel label;
-    label.SetBounds(0, 0, 240, 40);
-    label.SetMarkup(mutator.Mutate(markup));
-    label.GetPreferredSize();
+    const std::u16string mutated = mutator.Mutate(markup);
+    label.SetMarkup(mutated);
+    const int elements = TextElements(mutated);
+    if (elements < 0) {
+      ++broken;
+      EXPECT_TRUE(label.runs().empty());
+    } else {
+      EXPECT_EQ(static_cast<size_t>(elements), label.runs().size());
+    }
+    if (!label.runs().empty()) ++with_runs;
+    for (const RichLabel::Run& run : label.runs()) {
+      EXPECT_GE(run.width, 0);
+      EXPECT_LT(run.width, 100000);
+      EXPECT_GE(run.height, 0);
+    }
+    const gfx::Size size = label.GetPreferredSize();
+    EXPECT_GE(size.width(), 0);
+    EXPECT_GE(size.height(), 0);
     label.Paint(&canvas);
   }
+  // Both outcomes are met often.
+  EXPECT_GT(broken, kMarkups / 10);
+  EXPECT_GT(with_runs, kMarkups / 10);
 }
 
 TEST_F(MutatedInputTest, MutatedTextsMeasureAndPaintAtAnyWidth) {

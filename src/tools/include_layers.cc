@@ -70,7 +70,9 @@ struct SourceFile {
 
 class Tree {
  public:
-  explicit Tree(const fs::path& root) : root_(root) {}
+  // Includes are resolved against `root` made absolute, so that a path
+  // climbing out of the tree and back in still names the file.
+  explicit Tree(const fs::path& root) : root_(AbsoluteFolder(root)) {}
 
   void Read() {
     // Both forms: a project header named in <...> is found on the include
@@ -99,11 +101,12 @@ class Tree {
   }
 
   // The file an include names, as the compiler finds it (beside the
-  // including file, then under src/ or tests/); empty for a file outside
-  // the tree (a library's header).
+  // including file, then under src/ or tests/), however the path is spelled
+  // ("./", "//", "..", absolute); empty for a file outside the tree (a
+  // library's header).
   std::string Resolve(const std::string& from, const std::string& text) const {
-    const fs::path beside = (fs::path(from).parent_path() / text).lexically_normal();
-    for (const fs::path& candidate : {beside, fs::path("src") / text, fs::path("tests") / text}) {
+    for (const fs::path& folder : {fs::path(from).parent_path(), fs::path("src"), fs::path("tests")}) {
+      const fs::path candidate = (root_ / folder / text).lexically_normal().lexically_relative(root_);
       auto found = files_.find(candidate.generic_string());
       if (found != files_.end()) return found->first;
     }
@@ -166,6 +169,16 @@ class Tree {
   }
 
  private:
+  // `root` absolute, with nothing to normalise and no separator at its end.
+  static fs::path AbsoluteFolder(const fs::path& root) {
+    std::error_code error;
+    fs::path absolute = fs::absolute(root, error);
+    if (error) absolute = root;
+    absolute = absolute.lexically_normal();
+    if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+    return absolute;
+  }
+
   // A file under src/<folder>/ takes the folder's layer.
   static void PlaceInLayer(const std::string& relative, SourceFile* file) {
     std::vector<std::string> parts;

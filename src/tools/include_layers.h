@@ -26,7 +26,8 @@ struct IncludeCounts {
 
 // Reads every .h and .cc file under `root`'s src, tests and bench folders
 // and appends to `problems` one line ("path:line: what") for each include
-// that points to a higher layer, one for each folder of src that has no
+// that points to a higher layer (the file the compiler opens for it, however
+// its path is spelled), one for each folder of src that has no
 // layer, and one for each circle of folders that include each other. When
 // `counts` is given, fills it in. Returns false, with the reason
 // in `problems`, when `root` has no src folder.

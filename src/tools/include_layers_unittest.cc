@@ -16,10 +16,18 @@ class IncludeLayersTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(folder_.valid()); }
 
+  // `text` with each "<root>" replaced by the tree's own folder.
+  std::string AtRoot(std::string text) const {
+    const std::string marker = "<root>";
+    for (size_t at; (at = text.find(marker)) != std::string::npos;)
+      text.replace(at, marker.size(), folder_.Native());
+    return text;
+  }
+
   std::vector<std::string> Problems(const std::vector<std::pair<std::string, std::string>>& files) {
     for (const auto& [name, text] : files) {
       std::filesystem::create_directories(std::filesystem::path(folder_.Native(name)).parent_path());
-      folder_.Write(name, text);
+      folder_.Write(name, AtRoot(text));
     }
     std::vector<std::string> problems;
     EXPECT_TRUE(tools::FindUpwardIncludes(folder_.Native(), &problems));
@@ -91,6 +99,11 @@ TEST_F(IncludeLayersTest, AnIncludeMayPointDownOrSidewaysButNotUp) {
         {"tests/fake/reply.h", "#include \"fake/service.h\"\n#include \"app/a.h\"\n"}, {"src/app/a.h", ""}},
        {"src/base/b_unittest.cc:1: includes fake/service.h (layer app, through fake/reply.h) above "
         "its own layer base"}},
+      {"a fake of the tests folder reached out of src",
+       {{"src/base/b_unittest.cc", "#include \"../tests/fake/f.h\"\n"},
+        {"tests/fake/f.h", "#include \"msg/m.h\"\n"}, {"src/msg/m.h", ""}},
+       {"src/base/b_unittest.cc:1: includes ../tests/fake/f.h (layer msg/tweet, through msg/m.h) "
+        "above its own layer base"}},
       {"headers of libraries are no layer's",
        {{"src/base/b.cc", "#include \"gtest/gtest.h\"\n#include <string>\n"}}, {}},
       {"a path up and over",
@@ -107,6 +120,34 @@ TEST_F(IncludeLayersTest, AnIncludeMayPointDownOrSidewaysButNotUp) {
     std::filesystem::remove_all(folder_.Native("src"));
     std::filesystem::remove_all(folder_.Native("tests"));
     EXPECT_EQ(c.problems, Problems(c.files));
+  }
+}
+
+// However an include spells its path, it names the file the compiler opens
+// and is held to that file's layer.
+TEST_F(IncludeLayersTest, EverySpellingOfAPathIsCheckedAsTheFileItNames) {
+  const struct {
+    const char* name;
+    const char* include;
+  } cases[] = {
+      {"plain", "shell/setting_view.h"},
+      {"down and back up", "shell/../shell/setting_view.h"},
+      {"through a folder of its own", "screens/../shell/setting_view.h"},
+      {"dot folders", "./shell/./setting_view.h"},
+      {"doubled slashes", "shell//setting_view.h"},
+      {"beside the file, up and over", "../../shell/setting_view.h"},
+      {"out of src and back", "../src/shell/setting_view.h"},
+      {"out of the tree and back", "../../../../../../../../../..<root>/src/shell/setting_view.h"},
+      {"absolute", "<root>/src/shell/setting_view.h"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.Native("src"));
+    EXPECT_EQ(std::vector<std::string>{AtRoot(
+                  std::string("src/screens/msg/page.cc:1: includes ") + c.include +
+                  " (layer shell/installhook) above its own layer screens")},
+              Problems({{"src/screens/msg/page.cc", std::string("#include \"") + c.include + "\"\n"},
+                        {"src/shell/setting_view.h", ""}}));
   }
 }
 

@@ -1,0 +1,1 @@
+// The link check configures this project; it is never built.
