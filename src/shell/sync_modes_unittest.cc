@@ -526,6 +526,46 @@ TEST_F(SyncKillTest, PhoneEditsNoLocalRunHasSeenAreNeitherRewrittenNorRemoved) {
   }
 }
 
+// The local run has taken an edit, or a new contact, and the user edits it
+// again on the phone before the sync that sends the first: the service's
+// answer to the first does not write it back over the second, which the
+// next local run takes up and sends.
+TEST_F(SyncKillTest, ASecondEditMadeBeforeTheFirstGoesUpIsKept) {
+  struct Case {
+    const char* what;
+    bool made_here;  // else one of the service's, edited
+  };
+  const Case cases[] = {
+      {"an edited contact", false},
+      {"a contact made on the phone", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<Person> people = People("S", 3, 700, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    Person first = c.made_here ? People("N", 1, 800, "Mine", "")[0] : people[0];
+    first.company = "Mine";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(c.made_here ? 0 : PhoneRecordOf(first.name), first));
+    RunAll({u"local_sync"});
+    Person second = first;
+    second.company = "Mine again";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf(first.name), second));
+
+    RunAll({u"sync"});
+    EXPECT_TRUE(PhoneHolds(second));
+    std::vector<Person> expected = people;
+    if (c.made_here)
+      expected.push_back(second);
+    else
+      expected[0] = second;
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
 // An edit the local run has taken, whose update fails once (the service
 // fails it, or takes it and its answer is cut) while the service has
 // changed that contact: the same run's download leaves it, and the next
