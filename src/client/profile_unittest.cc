@@ -425,10 +425,11 @@ WUZO_CHILD_MAIN(profile_add_traffic_often) {
 }
 
 // Starts at argv[1] (a FILETIME) on a virtual clock and runs the steps
-// argv[2..]: "t<ms>" moves the clock, "a<bytes>" adds bytes sent, and
+// argv[2..]: "t<ms>" moves the clock, "a<bytes>" adds bytes sent,
 // "d<yyyymmdd>:<bytes>" stands for another process that started that day's
-// counters with those bytes sent. Reads nothing: what was counted reaches
-// the table when the process ends.
+// counters with those bytes sent, and "k" ends the process at once, as a
+// kill would, without its exit callbacks. Reads nothing: what was counted
+// reaches the table when the process ends normally.
 WUZO_CHILD_MAIN(profile_traffic_steps) {
   base::AtExitManager exit_manager;
   StartVirtualClockAt(std::stoull(argv[1]));
@@ -439,6 +440,7 @@ WUZO_CHILD_MAIN(profile_traffic_steps) {
     const std::string value = step.substr(1);
     if (step[0] == 't') platform::AdvanceVirtualClock(std::stoul(value));
     if (step[0] == 'a') traffic.Add(std::stoll(value), 0);
+    if (step[0] == 'k') _exit(0);
     if (step[0] == 'd') {
       const size_t colon = value.find(':');
       profile->SetString(profile_key::TRAFFIC_TODAY_DATE, UTF8ToWide(value.substr(0, colon)));
@@ -580,6 +582,12 @@ TEST_F(ProfileTest, TrafficCountsTowardsTheDayItWasMovedOn) {
        {"a100", "t60000", "a10"}, "10", "110", "20260302"},
       {"yesterday's bytes after another process began today", "20260301", "0", kMidnightLess1Min,
        {"a100", "d20260302:5", "t60000"}, "5", "100", "20260302"},
+      // Counted bytes reach the table a second after the first of them, with
+      // the next request: a process killed later loses only what came since.
+      {"a count a second old, then killed", "20260301", "7", kNoon,
+       {"a100", "t1500", "a10", "t1500", "a1", "k"}, "117", "117", "20260301"},
+      {"a count younger than a second, then killed", "20260301", "7", kNoon,
+       {"a100", "t500", "a10", "k"}, "7", "7", "20260301"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

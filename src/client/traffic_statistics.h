@@ -4,11 +4,14 @@
 // on the first addition of a new local day. No fields: any instance reads
 // the same counters.
 //
-// A process keeps what it adds in memory and adds it to the table at most
-// once a second, when the local day changes, before its own reads of the
-// counters, and when its exit manager runs. The table does the adding
-// itself, in one transaction, so processes adding at the same time lose
-// nothing. A process that is killed loses at most its last second.
+// A process keeps what it adds in memory and adds it to the table with the
+// first addition a second or more after the oldest it holds, when the
+// local day changes, before its own reads of the counters, and when its
+// exit manager runs. The table does the adding itself, in one transaction,
+// so processes adding at the same time lose nothing. A process that is
+// killed loses what it counted since its last addition to the table: the
+// requests of its last second, or its last requests when no later one
+// came to add them.
 //
 // Thread safety: every method may be called from any thread.
 #ifndef WUZO_TRAFFIC_STATISTICS_H_

@@ -21,6 +21,12 @@ namespace contact {
 
 namespace {
 
+// What each contact's phone item holds once a download has rewritten it,
+// for the contacts marked update_state 2. Kept beside contact.db: the
+// table has no column for it, and a stale entry is never read, as only
+// marked rows are looked up.
+const char16_t kPhoneRewritesKey[] = u"CONTACT_PHONE_REWRITES";
+
 // Profile opens contact.db with this time-out when BUSY_TIMEOUT is missing.
 const int64_t kDefaultBusyTimeoutMs = 25000;
 
@@ -120,15 +126,64 @@ bool ContactManagerSqlite::ModifyContact(ContactWithData* contact, bool from_ser
   if (!skip_lock_probe_ && !CanLockDatabase()) return false;
   if (poom_) {
     PoomManager::OrderItems(contact);
+    int64_t taken_crc = 0;
+    const PhoneItemState item = from_server ? CheckPhoneItem(contact->contact_id_, &taken_crc)
+                                            : PHONE_ITEM_AS_TAKEN;
+    if (item == PHONE_ITEM_EDITED) {
+      // The user changed the phone item since the local sync last took it:
+      // the service's copy goes into the row only, and the row keeps the
+      // checksum it took, so that the next local sync takes the edit up
+      // (over this copy) and sends it.
+      LOG(INFO) << "contact " << contact->contact_id_
+                << ": its phone item was edited since it was last taken; the phone keeps the "
+                   "edit";
+      contact->phone_crc_ = taken_crc;
+      return UpdateContactRow(contact, from_server, false);
+    }
     // A service copy whose phone item the user deleted since the last local
     // sync is kept in the row only: writing the item again would bring the
     // contact back, and failing would hold back the whole sync for good.
     // The next local sync takes the deletion to the service.
-    const bool item_gone = from_server && !poom_->HasContact(contact->phone_cid_);
-    if (!item_gone && !poom_->UpdateContact(contact)) return false;
+    if (item != PHONE_ITEM_GONE && !poom_->UpdateContact(contact)) return false;
   }
   ComputeStoredCrc(contact);
   return UpdateContactRow(contact, from_server, false);
+}
+
+ContactManagerSqlite::PhoneItemState ContactManagerSqlite::CheckPhoneItem(int64_t contact_id,
+                                                                          int64_t* taken_crc,
+                                                                          int64_t* item_crc) {
+  if (!poom_) return PHONE_ITEM_AS_TAKEN;
+  int64_t phone_cid = 0, taken = 0;
+  bool rewriting = false;
+  {
+    std::unique_ptr<sql::Statement> row =
+        Prepare("SELECT phone_cid, phone_crc, update_state FROM contact WHERE contact_id=?");
+    row->BindInt64(0, contact_id);
+    if (!row->Step()) return PHONE_ITEM_GONE;
+    phone_cid = row->ColumnInt64(0);
+    taken = row->ColumnInt64(1);
+    rewriting = row->ColumnInt(2) == 2;
+  }
+  if (taken_crc) *taken_crc = taken;
+  int64_t now = 0;
+  if (!poom_->ComputeStoredCrc(phone_cid, &now)) {
+    // An item that is there but cannot be read may hold anything.
+    return poom_->HasContact(phone_cid) ? PHONE_ITEM_EDITED : PHONE_ITEM_GONE;
+  }
+  if (item_crc) *item_crc = now;
+  if (now == taken) return PHONE_ITEM_AS_TAKEN;
+  if (!rewriting) return PHONE_ITEM_EDITED;
+  // A download wrote the item and died before its row landed: the item
+  // holds what that download wrote, kept beside the mark. A mark without
+  // its checksum (an older release's, or one whose checksum was lost)
+  // cannot tell that from an edit; it is taken as the download's, which
+  // the download now writes again.
+  const std::map<int64_t, int64_t> kept = ReadIdPairs(kPhoneRewritesKey);
+  auto written = kept.find(contact_id);
+  return written == kept.end() || written->second == 0 || written->second == now
+             ? PHONE_ITEM_AS_TAKEN
+             : PHONE_ITEM_EDITED;
 }
 
 bool ContactManagerSqlite::RemoveContact(int64_t contact_id, bool hard) {
@@ -397,24 +452,41 @@ bool ContactManagerSqlite::MarkCreateUncertain(int64_t contact_id) {
                       [&](sql::Statement* s) { return s->BindInt64(0, contact_id); });
 }
 
-namespace {
-
-// What each contact's phone item holds once a download has rewritten it,
-// for the contacts marked update_state 2. Kept beside contact.db: the
-// table has no column for it, and a stale entry is never read, as only
-// marked rows are looked up.
-const char16_t kPhoneRewritesKey[] = u"CONTACT_PHONE_REWRITES";
-
-}  // namespace
-
 bool ContactManagerSqlite::MarkPhoneRewrites(const std::map<int64_t, int64_t>& crcs) {
   if (crcs.empty()) return true;
-  // Written before the marks: a mark without its checksum would read as
-  // one of an older run, whose phone item is then never taken as edited.
+  // Written before the marks, and no mark without them: a mark without its
+  // checksum cannot tell the download's write from the user's edit, and is
+  // taken as the download's.
   std::map<int64_t, int64_t> kept;
   if (!GetPhoneRewrites(&kept)) return false;
+  // Marked already, by a download that died: an item that holds what that
+  // one wrote holds no edit of the user's, and the row takes its checksum
+  // before the new mark's replaces the old, which the service may have
+  // changed since. Committed first, so that the row never loses the
+  // checksum of what its item may hold.
+  if (poom_) {
+    sql::Transaction adopted(Db());
+    if (!adopted.Begin()) return false;
+    for (const auto& entry : crcs) {
+      const int64_t contact_id = entry.first;
+      int64_t now = 0;
+      if (!kept.count(contact_id) ||
+          CheckPhoneItem(contact_id, nullptr, &now) != PHONE_ITEM_AS_TAKEN)
+        continue;
+      if (!RunStatement("UPDATE contact SET phone_crc=? WHERE contact_id=?",
+                        [&](sql::Statement* s) {
+                          return s->BindInt64(0, now) && s->BindInt64(1, contact_id);
+                        }))
+        return false;
+    }
+    if (!adopted.Commit()) return false;
+  }
   for (const auto& entry : crcs) kept[entry.first] = entry.second;
-  WriteIdPairs(kPhoneRewritesKey, kept);
+  if (!WriteIdPairs(kPhoneRewritesKey, kept)) {
+    LOG(WARNING) << "MarkPhoneRewrites: the checksums of the items to rewrite were not stored; "
+                    "nothing is rewritten";
+    return false;
+  }
   sql::Transaction marks(Db());
   if (!marks.Begin()) return false;
   for (const auto& entry : crcs) {
@@ -440,7 +512,7 @@ std::map<int64_t, int64_t> ContactManagerSqlite::ReadIdPairs(const char16_t* key
   return pairs;
 }
 
-void ContactManagerSqlite::WriteIdPairs(const char16_t* key,
+bool ContactManagerSqlite::WriteIdPairs(const char16_t* key,
                                         const std::map<int64_t, int64_t>& pairs) {
   std::u16string text;
   for (const auto& entry : pairs) {
@@ -448,7 +520,10 @@ void ContactManagerSqlite::WriteIdPairs(const char16_t* key,
     text += Int64ToWString(entry.first) + u":" + Int64ToWString(entry.second);
   }
   Profile* profile = Profile::GetInstance();
-  if (text != profile->GetString(key)) profile->SetString(key, text);
+  if (text == profile->GetString(key)) return true;
+  // The store does not say whether a write took: read back.
+  profile->SetString(key, text);
+  return profile->GetString(key) == text;
 }
 
 bool ContactManagerSqlite::ForgetServerCopy(int64_t contact_id) {

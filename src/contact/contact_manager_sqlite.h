@@ -121,6 +121,9 @@ class ContactManagerSqlite : public ContactStore {
   bool RemoveContact(int64_t contact_id, bool hard);
   // Stores a contact that came from the service: updates its row when it
   // has one (keeping the stored phone link), else inserts it under its id.
+  // A phone item the user changed since its row last took it is not
+  // rewritten: the row takes the copy and keeps the checksum it took, so
+  // that the local synchronisation takes the edit up.
   bool SaveServerContact(ContactWithData* contact);
 
   // Row writes, without the probe and the phone store. `from_server`
@@ -151,7 +154,8 @@ class ContactManagerSqlite : public ContactStore {
   // (`crcs`, by contact_id): the local synchronisation takes a phone item
   // that holds neither that nor the stored copy as the user's edit, the
   // update step does not send a marked contact, and the next download of
-  // it (its stamp still the old one) clears the mark.
+  // it (its stamp still the old one) clears the mark. False, marking
+  // nothing, when the checksums could not be stored.
   bool MarkPhoneRewrites(const std::map<int64_t, int64_t>& crcs);
   // The service no longer has the contact: server id and stamp 0, to be
   // created there anew.
@@ -179,13 +183,22 @@ class ContactManagerSqlite : public ContactStore {
   // transaction is open on this process's connection.
   bool CanLockDatabase();
 
+  // The live contacts whose pictures, set here, have not gone up to the
+  // service (an image row marked new or changed that holds a picture), by
+  // contact_id; their items are not read.
+  bool GetContactsWithPicturesToUpload(std::vector<Contact>* contacts);
+
   // One two-way run with the service: updates, creates, deletes, then the
   // download of what changed there, stopping at the first step that fails.
   // `window` (may be null) is sent kMsgSyncProgress with stage 2 while
   // uploading and stage 3 while downloading; `result` is counted up.
   // A contact the service refuses or leaves unanswered stays to be sent
-  // again; nothing is removed on a missing answer, and a contact with a
-  // change of its own waiting to go up is never removed by the download.
+  // again; nothing is removed on a missing answer. A contact with a change
+  // of its own waiting to go up is neither removed nor overwritten by the
+  // download: its update goes first (the next run) and takes the service's
+  // stamp. A phone item the user changed since the local synchronisation
+  // last took it is neither rewritten nor removed: its row stays for the
+  // local synchronisation to take the edit up.
   // The steps commit batch by batch (the download a unit of request pages
   // at a time), each batch's rows together with the phone items they
   // claim, so a process that dies anywhere loses at most the batch in
@@ -197,7 +210,8 @@ class ContactManagerSqlite : public ContactStore {
   // requests failed (what was done before stays). When the service's list
   // is empty or lacks more than half of the contacts it had, the download
   // holds back its removals (counted in `held_back`) and stores the rest;
-  // a later download whose list lacks the same contacts removes them.
+  // a later download whose list lacks the same contacts (each under the
+  // same server id) removes them.
   bool SendUpdates(HWND window, SyncResultRecord* result);
   bool SendCreates(HWND window, SyncResultRecord* result);
   bool SendDeletes(HWND window, SyncResultRecord* result);
@@ -289,20 +303,32 @@ class ContactManagerSqlite : public ContactStore {
   // Takes out of `removals` (a download's contacts that the service's list
   // lacks) into `held` those to keep for now: when the list is empty or
   // lacks more than half of the `local_count` contacts the service had,
-  // every removal but those the last download held back too. Remembers
-  // what it held for the next download.
-  void HoldDoubtfulRemovals(size_t local_count, size_t remote_count,
-                            std::vector<SyncRecord>* removals, std::vector<SyncRecord>* held);
+  // every removal but those the last download held back too
+  // (`missing_before`, contact_id to server id), under the same server id.
+  // Remembers what it held for the next download.
+  void HoldDoubtfulRemovals(const std::map<int64_t, int64_t>& missing_before, size_t local_count,
+                            size_t remote_count, std::vector<SyncRecord>* removals,
+                            std::vector<SyncRecord>* held);
   // Stores a new contact from the service on a phone item no row claims
   // that holds what the contact would put there, instead of writing
   // another. `adopted` says whether there was one; false when a write
   // failed.
   bool AdoptPhoneItem(ContactWithData* contact, bool* adopted);
 
+  // What became of a contact's phone item since its row last took it (the
+  // checksum the row keeps, or for a row marked by MarkPhoneRewrites also
+  // the one kept with the mark): as taken (or no phone store here), edited
+  // by the user (or there but unreadable), or gone (no row, no item).
+  // `taken_crc` and `item_crc` (each may be null) receive the row's
+  // checksum and, when the item was read, the item's.
+  enum PhoneItemState { PHONE_ITEM_AS_TAKEN, PHONE_ITEM_EDITED, PHONE_ITEM_GONE };
+  PhoneItemState CheckPhoneItem(int64_t contact_id, int64_t* taken_crc = nullptr,
+                                int64_t* item_crc = nullptr);
+
   // Pairs of ids kept in the profile setting `key`, as "a:b" separated by
-  // ",".
+  // ",". The write is false when the setting does not hold them after it.
   static std::map<int64_t, int64_t> ReadIdPairs(const char16_t* key);
-  static void WriteIdPairs(const char16_t* key, const std::map<int64_t, int64_t>& pairs);
+  static bool WriteIdPairs(const char16_t* key, const std::map<int64_t, int64_t>& pairs);
 
   std::unique_ptr<sql::Statement> enum_statement_;
   int64_t progress_total_ = 0;

@@ -24,7 +24,6 @@
 #include "contact/sync_fault_point.h"
 #include "contact/sync_messages.h"
 #include "http/oauth_http.h"
-#include "platform/kernel/last_error.h"
 #include "platform/phone/contact_store.h"
 #include "platform/user/message.h"
 
@@ -92,8 +91,9 @@ const char16_t kHeldRemovalsKey[] = u"CONTACT_HELD_REMOVALS";
 const char kDeletedUnansweredQuery[] =
     "SELECT contact_id, phone_crc FROM contact WHERE create_state=2 AND delete_state<>0";
 
-void LogFailure(const char* what, int status) {
-  LOG_WIN32_ERROR(INFO, GetLastError()) << what << " failed with status_code " << status;
+// A request of the step `what` whose transfer failed, with why.
+void LogFailure(const char* what, int status, const std::string& failure) {
+  LOG(INFO) << what << " failed with status_code " << status << ": " << failure;
 }
 
 // The contact_id (or other id) column 0 of every row of `sql`.
@@ -141,28 +141,33 @@ class StepUnit {
 
 }  // namespace
 
-bool ContactManagerSqlite::UploadAvatars(HWND window) {
-  std::vector<std::pair<int64_t, int64_t>> pending;  // contact_id, image_id
-  {
-    sql::Connection* db = Db();
-    if (!db) return false;
-    sql::Statement query(db->GetUniqueStatement(
-        "SELECT a.contact_id, b.image_id FROM contact a JOIN image b ON (a.avatar = b.image_id) "
-        "WHERE a.delete_state=0 AND b.delete_state=0 AND b.image IS NOT NULL AND "
-        "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id"));
-    if (!query.is_valid()) return false;
-    while (query.Step()) pending.emplace_back(query.ColumnInt64(0), query.ColumnInt64(1));
+bool ContactManagerSqlite::GetContactsWithPicturesToUpload(std::vector<Contact>* contacts) {
+  contacts->clear();
+  sql::Connection* db = Db();
+  if (!db) return false;
+  sql::Statement query(db->GetUniqueStatement(
+      "SELECT a.*, b.* FROM contact a JOIN image b ON (a.avatar = b.image_id) WHERE "
+      "a.delete_state=0 AND b.delete_state=0 AND b.image IS NOT NULL AND "
+      "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id"));
+  if (!query.is_valid()) return false;
+  while (query.Step()) {
+    contacts->emplace_back();
+    ReadContactRow(&query, &contacts->back());
   }
+  return true;
+}
+
+bool ContactManagerSqlite::UploadAvatars(HWND window) {
+  std::vector<Contact> pending;
+  if (!GetContactsWithPicturesToUpload(&pending)) return false;
   bool all_uploaded = true;
   for (size_t i = 0; i < pending.size(); ++i) {
-    const int64_t contact_id = pending[i].first;
+    const Contact& contact = pending[i];
     // A picture that does not go up keeps only its own mark: the others,
     // and every contact step after this, go on without it.
-    if (!UploadAvatar(contact_id, pending[i].second)) {
-      ContactWithData contact;
-      GetContactById(contact_id, &contact);
-      LOG(WARNING) << "UploadAvatars: the picture of \"" << WideToUTF8(contact.last_name_)
-                   << WideToUTF8(contact.first_name_) << "\" (contact " << contact_id
+    if (!UploadAvatar(contact.contact_id_, contact.avatar_id_)) {
+      LOG(WARNING) << "UploadAvatars: the picture of \"" << WideToUTF8(contact.GetDisplayName())
+                   << "\" (contact " << contact.contact_id_
                    << ") did not go up; it is sent again next run";
       all_uploaded = false;
     }
@@ -243,8 +248,9 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
   const std::u16string path =
       u"contact/update/" + UTF8ToWide(std::to_string(contact->server_cid_)) + u".json";
   std::string response;
-  if (!PostSignedJson(path, body, &response, status)) {
-    LogFailure("SendModifiedContact", *status);
+  std::string failure;
+  if (!PostSignedJson(path, body, &response, status, &failure)) {
+    LogFailure("SendModifiedContact", *status, failure);
     return false;
   }
   std::unique_ptr<DictionaryValue> reply = ReadJsonObject(response);
@@ -309,8 +315,9 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
   }
   std::string response;
   int status = 0;
-  if (!PostSignedJson(u"contact/create_batch.json", body, &response, &status)) {
-    LogFailure("CreateBatch", status);
+  std::string failure;
+  if (!PostSignedJson(u"contact/create_batch.json", body, &response, &status, &failure)) {
+    LogFailure("CreateBatch", status, failure);
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
@@ -494,8 +501,9 @@ bool ContactManagerSqlite::DestroyBatch(const std::vector<int64_t>& server_cids,
   body.SetString(u"ids", JoinIds(server_cids));
   std::string response;
   int status = 0;
-  if (!PostSignedJson(u"contact/destroy_batch.json", body, &response, &status)) {
-    LogFailure("DestroyBatch", status);
+  std::string failure;
+  if (!PostSignedJson(u"contact/destroy_batch.json", body, &response, &status, &failure)) {
+    LogFailure("DestroyBatch", status, failure);
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
@@ -565,7 +573,7 @@ bool ContactManagerSqlite::GetRemoteSidList(std::vector<SyncRecord>* records) {
   std::string response;
   int status = 0;
   if (!http.GetSigned(&response, &status)) {
-    LogFailure("GetRemoteSidList", status);
+    LogFailure("GetRemoteSidList", status, DescribeTransferFailure(http, status));
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
@@ -596,8 +604,9 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
   body.SetString(u"ids", JoinIds(ids));
   std::string response;
   int status = 0;
-  if (!PostSignedJson(u"contact/show_batch.json", body, &response, &status)) {
-    LogFailure("DownloadContact", status);
+  std::string failure;
+  if (!PostSignedJson(u"contact/show_batch.json", body, &response, &status, &failure)) {
+    LogFailure("DownloadContact", status, failure);
     return false;
   }
   std::unique_ptr<ListValue> reply = ReadJsonList(response);
@@ -620,10 +629,10 @@ bool ContactManagerSqlite::DownloadContact(std::vector<ContactWithData>* batch,
   return true;
 }
 
-void ContactManagerSqlite::HoldDoubtfulRemovals(size_t local_count, size_t remote_count,
+void ContactManagerSqlite::HoldDoubtfulRemovals(const std::map<int64_t, int64_t>& missing_before,
+                                                size_t local_count, size_t remote_count,
                                                 std::vector<SyncRecord>* removals,
                                                 std::vector<SyncRecord>* held) {
-  const std::map<int64_t, int64_t> missing_before = ReadIdPairs(kHeldRemovalsKey);
   // An empty list, or one without most of the contacts the service had,
   // is as likely a fault of the service as the user's doing: taken as it
   // is it would wipe the address book, phone included. Its removals wait
@@ -631,6 +640,9 @@ void ContactManagerSqlite::HoldDoubtfulRemovals(size_t local_count, size_t remot
   // from two lists in a row is gone from the service.
   const bool doubtful =
       local_count != 0 && (remote_count == 0 || removals->size() * 2 > local_count);
+  // Missing before under the same server id: a contact that was held and
+  // has since gone up again as a new contact of the service is not gone
+  // from the service because its old id was.
   std::vector<SyncRecord> confirmed;
   for (const SyncRecord& record : *removals) {
     auto before = missing_before.find(record.contact_id);
@@ -647,7 +659,9 @@ void ContactManagerSqlite::HoldDoubtfulRemovals(size_t local_count, size_t remot
   }
   std::map<int64_t, int64_t> now_held;
   for (const SyncRecord& record : *held) now_held[record.contact_id] = record.server_cid;
-  WriteIdPairs(kHeldRemovalsKey, now_held);
+  // Not written down, they are held again by the next download.
+  if (!WriteIdPairs(kHeldRemovalsKey, now_held))
+    LOG(WARNING) << "DownloadChanges: the held removals could not be stored";
   removals->swap(confirmed);
 }
 
@@ -658,13 +672,24 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
   result->fetched_new += plan.fetched_new;
   result->fetched_changed += plan.fetched_changed;
   if (!plan.removals.empty()) {
+    int removed = 0;
     StepUnit unit;
     for (const SyncRecord& record : plan.removals) {
+      // The user changed its phone item since the local run last took it:
+      // the item and the row stay, and once the local run has taken the
+      // edit the update step finds the contact gone and sends it anew.
+      if (CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
+        LOG(INFO) << "DownloadChanges: contact " << record.contact_id
+                  << " is gone from the service, but its phone item was edited since it was "
+                     "last taken; it stays";
+        continue;
+      }
       unit.Check(MarkSynced(record.contact_id));
       unit.Check(RemoveContact(record.contact_id, true));
+      ++removed;
     }
     if (!unit.Commit()) return false;
-    result->removed_locally += static_cast<int>(plan.removals.size());
+    result->removed_locally += removed;
   }
   return FetchAndStore(plan.fetch, window);
 }
@@ -677,9 +702,25 @@ bool ContactManagerSqlite::PlanDownload(DownloadPlan* plan) {
                "(create_state<>0 OR update_state=1)",
                &pending_ids) ||
       !ReadIds("SELECT server_cid FROM contact WHERE delete_state<>0 AND server_cid<>0",
-               &deleting_ids) ||
-      !GetRemoteSidList(&remote))
+               &deleting_ids))
     return false;
+  // What the last download held back is taken out of the store before the
+  // service's list is read: a list read now is never compared, by a later
+  // download, with one older than itself, whatever write fails or kill
+  // comes after. Unless it is, the list is not read; when the list cannot
+  // be read, it goes back.
+  const std::map<int64_t, int64_t> missing_before = ReadIdPairs(kHeldRemovalsKey);
+  if (!WriteIdPairs(kHeldRemovalsKey, {})) {
+    LOG(WARNING) << "DownloadChanges: the removals held back last time could not be taken out";
+    return false;
+  }
+  if (!GetRemoteSidList(&remote)) {
+    WriteIdPairs(kHeldRemovalsKey, missing_before);
+    return false;
+  }
+  // A change of its own waiting to go up: the update step of a later run
+  // sends it (the service's copy then gives way, or the contact goes up
+  // anew), so the download neither removes nor overwrites it.
   const std::set<int64_t> pending(pending_ids.begin(), pending_ids.end());
   // Deleted here, and the service has not confirmed it yet: the deletion
   // goes again next run, so the contact must not come back as a new one.
@@ -690,8 +731,6 @@ bool ContactManagerSqlite::PlanDownload(DownloadPlan* plan) {
   size_t l = 0, r = 0;
   while (l < local.size() || r < remote.size()) {
     if (r == remote.size() || (l < local.size() && local[l].server_cid < remote[r].server_cid)) {
-      // A contact with a change of its own waiting to go up stays: the
-      // update step makes it a new contact of the service if need be.
       if (!pending.count(local[l].contact_id)) plan->removals.push_back(local[l]);
       ++l;
     } else if (l == local.size() || remote[r].server_cid < local[l].server_cid) {
@@ -701,7 +740,7 @@ bool ContactManagerSqlite::PlanDownload(DownloadPlan* plan) {
       }
       ++r;
     } else {
-      if (local[l].server_mdate != remote[r].server_mdate) {
+      if (local[l].server_mdate != remote[r].server_mdate && !pending.count(local[l].contact_id)) {
         SyncRecord changed = remote[r];
         changed.contact_id = local[l].contact_id;
         plan->fetch.push_back(changed);
@@ -712,7 +751,7 @@ bool ContactManagerSqlite::PlanDownload(DownloadPlan* plan) {
     }
   }
   std::vector<SyncRecord> held;
-  HoldDoubtfulRemovals(local.size(), remote.size(), &plan->removals, &held);
+  HoldDoubtfulRemovals(missing_before, local.size(), remote.size(), &plan->removals, &held);
   plan->held_back = static_cast<int>(held.size());
   return true;
 }

@@ -155,6 +155,22 @@ class ServerSyncTest : public ServiceTest {
     return claimed;
   }
 
+  // The first names the phone's items hold, sorted.
+  static std::vector<std::string> PhoneNames() {
+    std::vector<int64_t> records;
+    EXPECT_TRUE(platform::PhoneContactIds(&records));
+    std::vector<std::string> names;
+    for (int64_t record : records) {
+      std::vector<platform::PhoneContactProperty> properties;
+      EXPECT_TRUE(platform::PhoneContactLoad(record, &properties));
+      for (const auto& property : properties) {
+        if (property.propid == 0x0082001F) names.push_back(WideToUTF8(property.text));
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   static std::set<int64_t> PhoneItemIds() {
     std::vector<int64_t> records;
     EXPECT_TRUE(platform::PhoneContactIds(&records));
@@ -757,6 +773,10 @@ TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
        Reply::FromHandler()},
       {"refused", false, true, {0, 0, 0, 0, 0, 0, 0, 1}, "Ann:010:s",
        Reply::Json(500, {{"error", "busy"}})},
+      // The service's newer copy is not fetched over the edit: the edit
+      // waits for its update, which then wins.
+      {"refused while changed there", true, true, {0, 0, 0, 0, 0, 0, 0, 1}, "Ann:010:s",
+       Reply::Json(500, {{"error", "busy"}})},
       // A 200 without the stamp a stored update returns stored nothing.
       {"answered 200 without its stamp", false, true, {0, 0, 0, 0, 0, 0, 0, 0}, "Ann:010:s",
        Reply::Json(200, {{"error", "x"}})},
@@ -783,6 +803,131 @@ TEST_F(ServerSyncTest, AnEditIsDoneOnceTheServiceTakesIt) {
     EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
     EXPECT_EQ("edited", endpoints_->Contacts(kOwner)[ids["Ann"]]["note"]);
   }
+}
+
+// The service took an edit but its answer could not be stored, in the row
+// or on the phone: the whole unit goes back and the edit stays to go
+// again, rather than a row in step without the service's stamp.
+TEST_F(ServerSyncTest, AnUpdateWhoseAnswerCannotBeStoredStaysToGoAgain) {
+  const struct {
+    const char* what;
+    const char* trigger;  // null: the phone's store fails the write
+  } cases[] = {
+      {"the row's write fails",
+       "CREATE TRIGGER refuse BEFORE UPDATE OF server_mdate ON contact WHEN "
+       "NEW.first_name='Ann' BEGIN SELECT RAISE(ABORT, 'disk'); END"},
+      {"the phone item's write fails", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob"});
+    ASSERT_TRUE(EditNote("Ann"));
+    if (c.trigger)
+      ASSERT_TRUE(ContactDb()->Execute(c.trigger));
+    else
+      platform::InjectPhoneContactFault(platform::PhoneContactFault::kSave, 0);
+    SyncResultRecord result;
+    EXPECT_FALSE(Sync(&result));
+    EXPECT_EQ(std::vector<std::string>({"Ann:010:s", "Bob:000:s"}), LocalRows());
+    EXPECT_EQ("edited", endpoints_->Contacts(kOwner)[ids["Ann"]]["note"]);
+
+    if (c.trigger) ASSERT_TRUE(ContactDb()->Execute("DROP TRIGGER refuse"));
+    platform::ClearPhoneContactFaults();
+    ASSERT_TRUE(Sync(&result));
+    EXPECT_EQ(1u, RunRequestsTo("update"));
+    EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
+  }
+}
+
+// A removal held back is confirmed by a later list only under the server
+// id it was held with: a contact that has gone up again as a new contact
+// of the service since is not removed because a list lacks its old id.
+TEST_F(ServerSyncTest, AHeldRemovalIsConfirmedOnlyUnderTheSameServerId) {
+  std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob", "Cat"});
+  service_->SetReplies("contact.json", {Reply::Json(200, nlohmann::json::array())});
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(3, result.held_back);
+  EXPECT_EQ(3, PhoneItems());
+
+  // Ann, edited here, is gone from the service: her update finds her gone
+  // and she goes up as a new contact, under a new id.
+  ASSERT_TRUE(EditNote("Ann"));
+  ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Ann"]));
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(1, result.created);
+  // Bob and Cat are missing from a second list in a row: they go.
+  EXPECT_EQ(2, result.removed_locally);
+  EXPECT_EQ(1, result.held_back);
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s"}), LocalRows());
+  EXPECT_EQ(std::vector<std::string>({"Ann"}), PhoneNames());
+
+  // Listed again, the service's contacts come back.
+  service_->SetReplies("contact.json", {});
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s", "Cat:000:s"}), LocalRows());
+  EXPECT_EQ(std::vector<std::string>({"Ann", "Bob", "Cat"}), PhoneNames());
+  EXPECT_EQ(std::vector<std::string>({"Ann", "Bob", "Cat"}), ServiceNames());
+}
+
+// What a download held back is confirmed only by the next list it reads:
+// a download that cannot take the last one's held removals out of the
+// store reads no list, so that no list it saw could be skipped over.
+TEST_F(ServerSyncTest, HeldRemovalsAreComparedOnlyWithTheNextListRead) {
+  SeedSynced({"Ann", "Bob", "Cat"});
+  service_->SetReplies("contact.json", {Reply::Json(200, nlohmann::json::array())});
+  SyncResultRecord result;
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(3, result.held_back);
+
+  service_->SetReplies("contact.json", {});
+  const char kRefuse[] =
+      "CREATE TRIGGER refuse BEFORE INSERT ON profile WHEN NEW.key='CONTACT_HELD_REMOVALS' "
+      "BEGIN SELECT RAISE(ABORT, 'disk'); END";
+  ASSERT_TRUE(Profile::GetInstance()->OpenProfileDatabase()->Execute(kRefuse));
+  EXPECT_FALSE(Sync(&result));
+  EXPECT_TRUE(RunRequests().empty());
+  ASSERT_TRUE(Profile::GetInstance()->OpenProfileDatabase()->Execute("DROP TRIGGER refuse"));
+
+  // A list that holds them takes the held removals back; the next empty
+  // one holds them anew.
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(0, result.held_back);
+  service_->SetReplies("contact.json", {Reply::Json(200, nlohmann::json::array())});
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(3, result.held_back);
+  EXPECT_EQ(0, result.removed_locally);
+  EXPECT_EQ(3, PhoneItems());
+
+  // A list that cannot be read changes nothing: the next empty one is the
+  // second read in a row that lacks them, and they go.
+  service_->SetReplies("contact.json", {Reply::Json(500, {{"error", "busy"}})});
+  EXPECT_FALSE(Sync(&result));
+  service_->SetReplies("contact.json", {Reply::Json(200, nlohmann::json::array())});
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(3, result.removed_locally);
+  EXPECT_EQ(0, PhoneItems());
+}
+
+// What a download writes to a phone item is kept before the item is
+// rewritten, to tell the write from the user's edit should the run die
+// before its rows land: when it cannot be kept, no item is rewritten.
+TEST_F(ServerSyncTest, NoPhoneItemIsRewrittenWithoutWhatItWillHoldKept) {
+  std::map<std::string, int64_t> ids = SeedSynced({"Ann", "Bob"});
+  ASSERT_TRUE(endpoints_->ChangeContact(kOwner, ids["Ann"], ServiceCard("Ann2")));
+  const char kRefuse[] =
+      "CREATE TRIGGER refuse BEFORE INSERT ON profile WHEN NEW.key='CONTACT_PHONE_REWRITES' "
+      "BEGIN SELECT RAISE(ABORT, 'disk'); END";
+  ASSERT_TRUE(Profile::GetInstance()->OpenProfileDatabase()->Execute(kRefuse));
+  SyncResultRecord result;
+  EXPECT_FALSE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s"}), LocalRows());
+  EXPECT_EQ(std::vector<std::string>({"Ann", "Bob"}), PhoneNames());
+
+  ASSERT_TRUE(Profile::GetInstance()->OpenProfileDatabase()->Execute("DROP TRIGGER refuse"));
+  ASSERT_TRUE(Sync(&result));
+  EXPECT_EQ(std::vector<std::string>({"Ann2:000:s", "Bob:000:s"}), LocalRows());
+  EXPECT_EQ(std::vector<std::string>({"Ann2", "Bob"}), PhoneNames());
 }
 
 // A deletion the service did not confirm, refused or left out of its
@@ -953,6 +1098,19 @@ TEST_F(ServerSyncTest, AnUnusableAnswerIsLoggedWithItsStepStatusAndBody) {
        "DestroyBatch: unusable reply, status_code 500: \"destroy down\""},
       {"the download garbled", "contact/show_batch.json", Reply::Raw(200, "[{\"id\":"),
        "DownloadContact: unusable reply, status_code 200: \"[{\"id\":\""},
+      // A body cut short is no success of the platform's.
+      {"the update cut", "update", Reply::Raw(200, "{\"modified_at\":1234567}").CutMidBody(),
+       "SendModifiedContact failed with status_code 200: the body ended early: 11 of its 23 "
+       "bytes came"},
+      {"the list cut", "contact.json", Reply::Raw(200, "[1234567890]").CutMidBody(),
+       "GetRemoteSidList failed with status_code 200: the body ended early: 6 of its 12 bytes "
+       "came"},
+      {"the download cut", "contact/show_batch.json", Reply::Raw(200, "[1234567890]").CutMidBody(),
+       "DownloadContact failed with status_code 200: the body ended early: 6 of its 12 bytes "
+       "came"},
+      {"the creates cut, their length unannounced", "contact/create_batch.json",
+       Reply::Raw(200, "[1234567890]").Chunked().CutMidBody(),
+       "CreateBatch failed with status_code 200: the body did not come whole: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -969,6 +1127,7 @@ TEST_F(ServerSyncTest, AnUnusableAnswerIsLoggedWithItsStepStatusAndBody) {
     std::string logged;
     SyncLogging(&result, &logged);
     EXPECT_NE(std::string::npos, logged.find(c.logged)) << logged;
+    EXPECT_EQ(std::string::npos, logged.find("completed successfully")) << logged;
     service_->SetReplies(path, {});
   }
 }

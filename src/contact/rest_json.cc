@@ -24,11 +24,27 @@ std::unique_ptr<T> ReadAs(const std::string& response, Value::ValueType type) {
 }  // namespace
 
 bool PostSignedJson(const std::u16string& path, const Value& body, std::string* response,
-                    int* status) {
+                    int* status, std::string* failure) {
   std::string text;
   JSONWriter::Write(&body, false, &text);
   OAuthHttp http(Profile::GetInstance()->BuildRestUrl(path), nullptr);
-  return http.PostSigned(text, response, status);
+  if (http.PostSigned(text, response, status)) return true;
+  if (failure) *failure = DescribeTransferFailure(http, *status);
+  return false;
+}
+
+std::string DescribeTransferFailure(const AsyncHttp& http, int status) {
+  // The platform's last error says nothing about a transfer: what the
+  // request itself recorded does.
+  if (status == 0) return http.transfer_ended() ? "no reply came" : "no reply came in time";
+  // A status line came, so the reply broke off in its body, or its body
+  // could not be read.
+  const std::string came = std::to_string(http.body_received());
+  const int64_t announced = http.body_announced();
+  if (announced < 0) return "the body did not come whole: " + came + " bytes came, its length unannounced";
+  if (http.body_received() < announced)
+    return "the body ended early: " + came + " of its " + std::to_string(announced) + " bytes came";
+  return "its body of " + came + " bytes could not be read";
 }
 
 std::unique_ptr<ListValue> ReadJsonList(const std::string& response) {

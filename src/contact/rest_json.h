@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class AsyncHttp;
 class DictionaryValue;
 class ListValue;
 class Value;
@@ -13,9 +14,15 @@ class Value;
 namespace contact {
 
 // Signed POST of `body` to the REST `path` (joined to the server URL);
-// false when the transfer failed. `status` is set either way.
+// false when the transfer failed, and then `failure` (when given) says why,
+// as DescribeTransferFailure does. `status` is set either way.
 bool PostSignedJson(const std::u16string& path, const Value& body, std::string* response,
-                    int* status);
+                    int* status, std::string* failure = nullptr);
+
+// Why the last request of `http`, answered with `status`, failed in
+// transfer, for the log: a reply whose body ended early ("the body ended
+// early: 12 of its 40 bytes came"), or no reply at all.
+std::string DescribeTransferFailure(const AsyncHttp& http, int status);
 
 // The reply when it is a JSON list (object), else null.
 std::unique_ptr<ListValue> ReadJsonList(const std::string& response);

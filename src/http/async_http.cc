@@ -329,6 +329,8 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
   // read only its own: a request that ends before an answer has status 0.
   transfer_ended_ = false;
   undelivered_ = false;
+  body_received_ = 0;
+  body_announced_ = -1;
   if (status) *status = 0;
   InitCurlOnce();
 
@@ -367,6 +369,10 @@ bool AsyncHttp::Perform(Verb verb, const void* body, size_t length, std::string*
   if (outcome.wait_failed) return false;
   transfer_ended_ = TransferEnded(outcome);
   undelivered_ = Undelivered(outcome);
+  body_received_ = static_cast<int64_t>(transfer.bytes_so_far);
+  curl_off_t announced = -1;
+  if (curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK)
+    body_announced_ = announced;
   long code = 0;
   if (curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK) code = 0;
   if (status) *status = static_cast<int>(code);

@@ -78,6 +78,11 @@ class AsyncHttp {
   const std::string& url() const { return url_; }
   bool via_gateway() const { return gateway_; }
   bool transfer_ended() const { return transfer_ended_; }
+  // The body bytes the last request's reply brought (as sent, before any
+  // decoding) and the length its headers announced, -1 when they announced
+  // none: a reply whose body was cut short brought fewer.
+  int64_t body_received() const { return body_received_; }
+  int64_t body_announced() const { return body_announced_; }
   // Shortens the 180000 ms limit (tests).
   void set_wait_limit_ms(long limit) { wait_limit_ms_ = limit; }
 
@@ -114,6 +119,8 @@ class AsyncHttp {
   bool transfer_ended_ = false;
   // The last failure happened before anything reached the server.
   bool undelivered_ = false;
+  int64_t body_received_ = 0;
+  int64_t body_announced_ = -1;
   long wait_limit_ms_ = 180000;
   std::vector<std::pair<std::string, std::string>> headers_;
 };

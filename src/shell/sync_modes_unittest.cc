@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "contact/sync_fault_point.h"
 #include "contact/sync_window_recorder.h"
 #include "fake_service/contact_endpoints.h"
+#include "fake_service/gate.h"
 #include "fake_service/upload_store.h"
 #include "gfx_kit/sk_bitmap_test_util.h"
 #include "gfx_kit/sk_image_decoder.h"
@@ -283,33 +285,74 @@ class SyncKillTest : public SyncModesTest {
     std::vector<const char16_t*> after;
   };
 
-  // Each case on `count` contacts of the service: new ones, or with
+  // Starts afresh with `count` contacts on the service: new ones, or with
   // `changes` ones here already that have each changed there, the fields
-  // the phone does not hold included.
+  // the phone does not hold included; then a sync that dies at `exit_at`.
+  // `people` receives the service's contacts.
+  void KillADownload(bool changes, const std::string& exit_at, int count,
+                     std::vector<Person>* people) {
+    TearDown();
+    SetUp();
+    *people = People("S", count, 100, "Old", "old.cn");
+    for (const Person& person : *people) endpoints_.AddContact(kOwnerUid, person.Card());
+    if (changes) {
+      RunAll({u"sync"});
+      ExpectOnceEverywhere(*people);
+      *people = People("S", count, 100, "New", "new.cn");
+      for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
+        const std::string name = entry.second["given_name"];
+        ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, entry.first,
+                                             (*people)[std::stoi(name.substr(1))].Card()));
+      }
+    }
+    ASSERT_EQ(contact::kSyncFaultExitCode, RunQuietly(u"sync", exit_at));
+  }
+
+  // Each case on `count` contacts, as KillADownload makes them.
   void ExpectDownloadsFinished(bool changes, const std::vector<DownloadCase>& cases,
                                int count = 40) {
     for (const DownloadCase& c : cases) {
       SCOPED_TRACE(c.what);
-      TearDown();
-      SetUp();
-      std::vector<Person> people = People("S", count, 100, "Old", "old.cn");
-      for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
-      if (changes) {
-        RunAll({u"sync"});
-        ExpectOnceEverywhere(people);
-        people = People("S", count, 100, "New", "new.cn");
-        for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
-          const std::string name = entry.second["given_name"];
-          ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, entry.first,
-                                               people[std::stoi(name.substr(1))].Card()));
-        }
-      }
-      ASSERT_EQ(contact::kSyncFaultExitCode, RunQuietly(u"sync", c.exit_at));
+      std::vector<Person> people;
+      ASSERT_NO_FATAL_FAILURE(KillADownload(changes, c.exit_at, count, &people));
       RunAll(c.after);
       ExpectOnceEverywhere(people);
       RunAll({u"local_sync", u"sync"});
       ExpectOnceEverywhere(people);
     }
+  }
+
+  // The phone record that holds `name`'s contact.
+  static int64_t PhoneRecordOf(const std::string& name) {
+    for (const auto& entry : PhonePeople()) {
+      if (entry.second.rfind(name + " ", 0) == 0)
+        return platform::OidRecord(entry.first);
+    }
+    return 0;
+  }
+
+  // Whether a phone record holds what `person` puts on the phone.
+  static bool PhoneHolds(const Person& person) {
+    for (const auto& entry : PhonePeople()) {
+      if (entry.second == person.OnPhone()) return true;
+    }
+    return false;
+  }
+
+  // The service's id of `name`'s contact; 0 for none.
+  int64_t ServiceIdOf(const std::string& name) const {
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid)) {
+      if (entry.second["given_name"] == name) return entry.first;
+    }
+    return 0;
+  }
+
+  // The update requests the service has seen.
+  size_t UpdateRequests() const {
+    size_t updates = 0;
+    for (const auto& request : service_->Requests())
+      updates += request.path.rfind("contact/update/", 0) == 0 ? 1 : 0;
+    return updates;
   }
 };
 
@@ -375,14 +418,22 @@ TEST_F(SyncKillTest, ADownloadOfChangesKilledAnywhereIsFinishedByTheNextRun) {
 TEST_F(SyncKillTest, PhoneEditsMadeAfterADownloadKilledInTheirUnitAreKept) {
   // 40 contacts changed on the service come down 16 to a unit; the run
   // dies inside the first unit, and the user then edits half of that unit
-  // on the phone before the next runs.
+  // on the phone before the next runs, which may begin with a sync that
+  // no local run has gone before.
   struct Case {
     const char* what;
     std::string exit_at;
+    std::vector<const char16_t*> first;  // the runs before the local run
   };
   const Case cases[] = {
-      {"the unit's phone items committed, its rows not", At(contact::kPointDownloadPhoneDone, 1)},
-      {"the unit's phone items written, not committed", At(contact::kPointDownloadStoring, 5)},
+      {"the unit's phone items committed, its rows not", At(contact::kPointDownloadPhoneDone, 1),
+       {}},
+      {"the unit's phone items written, not committed", At(contact::kPointDownloadStoring, 5),
+       {}},
+      {"the unit's phone items committed, then a sync", At(contact::kPointDownloadPhoneDone, 1),
+       {u"sync"}},
+      {"the unit's phone items written, then a sync", At(contact::kPointDownloadStoring, 5),
+       {u"sync"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -414,10 +465,292 @@ TEST_F(SyncKillTest, PhoneEditsMadeAfterADownloadKilledInTheirUnitAreKept) {
       ASSERT_NO_FATAL_FAILURE(PutOnPhone(record, edited));
       expected[i] = edited;
     }
+    RunAll(c.first);
+    for (int i = 0; i < 8; ++i) {
+      EXPECT_TRUE(PhoneHolds(expected[i])) << expected[i].name;
+      // A sync before the local run has stored the service's copy under the
+      // edit: what the phone does not hold of it stays.
+      if (!c.first.empty()) expected[i].email = changed[i].email;
+    }
     RunAll({u"local_sync", u"sync"});
     ExpectOnceEverywhere(expected);
     RunAll({u"local_sync", u"sync"});
     ExpectOnceEverywhere(expected);
+  }
+}
+
+// The user edits a contact on the phone and syncs before any local run has
+// seen the edit, while the service has changed or dropped that contact:
+// the phone keeps the edit and the row stays, and once a local run takes
+// the edit up it reaches the service, with what only the service held.
+TEST_F(SyncKillTest, PhoneEditsNoLocalRunHasSeenAreNeitherRewrittenNorRemoved) {
+  struct Case {
+    const char* what;
+    bool dropped;  // else changed there
+  };
+  const Case cases[] = {
+      {"changed on the service", false},
+      {"gone from the service", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::vector<Person> people = People("S", 5, 400, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    Person edited = people[0];
+    edited.company = "Mine";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf("S0"), edited));
+    const int64_t id = ServiceIdOf("S0");
+    Person changed = people[0];
+    changed.company = "New";
+    changed.email = "S0@new.cn";
+    if (c.dropped)
+      ASSERT_TRUE(endpoints_.RemoveContact(kOwnerUid, id));
+    else
+      ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, id, changed.Card()));
+
+    RunAll({u"sync"});
+    EXPECT_TRUE(PhoneHolds(edited));
+    EXPECT_EQ(5, Count("SELECT count(*) FROM contact WHERE delete_state=0"));
+
+    std::vector<Person> expected = people;
+    expected[0] = edited;
+    // The service's change of what the phone does not hold stays.
+    if (!c.dropped) expected[0].email = changed.email;
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
+// The local run has taken an edit, or a new contact, and the user edits it
+// again on the phone before the sync that sends the first: the service's
+// answer to the first does not write it back over the second, which the
+// next local run takes up and sends.
+TEST_F(SyncKillTest, ASecondEditMadeBeforeTheFirstGoesUpIsKept) {
+  struct Case {
+    const char* what;
+    bool made_here;  // else one of the service's, edited
+  };
+  const Case cases[] = {
+      {"an edited contact", false},
+      {"a contact made on the phone", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<Person> people = People("S", 3, 700, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    Person first = c.made_here ? People("N", 1, 800, "Mine", "")[0] : people[0];
+    first.company = "Mine";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(c.made_here ? 0 : PhoneRecordOf(first.name), first));
+    RunAll({u"local_sync"});
+    Person second = first;
+    second.company = "Mine again";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf(first.name), second));
+
+    RunAll({u"sync"});
+    EXPECT_TRUE(PhoneHolds(second));
+    std::vector<Person> expected = people;
+    if (c.made_here)
+      expected.push_back(second);
+    else
+      expected[0] = second;
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
+// An edit the local run has taken, whose update fails once (the service
+// fails it, or takes it and its answer is cut) while the service has
+// changed that contact: the same run's download leaves it, and the next
+// run's update wins over the service's copy.
+TEST_F(SyncKillTest, AnEditWhoseUpdateFailsWaitsForItsUpdateNotTheServicesCopy) {
+  struct Case {
+    const char* what;
+    fake_service::Reply reply;
+  };
+  const Case cases[] = {
+      {"a 500", fake_service::Reply::Json(500, {{"error", "busy"}})},
+      {"taken, its answer cut", fake_service::Reply::FromHandler().CutMidBody()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::vector<Person> people = People("S", 5, 500, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    Person edited = people[0];
+    edited.company = "Mine";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf("S0"), edited));
+    RunAll({u"local_sync"});
+    const int64_t id = ServiceIdOf("S0");
+    Person changed = people[0];
+    changed.company = "New";
+    changed.email = "S0@new.cn";
+    ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, id, changed.Card()));
+    service_->SetReplies("contact/update/" + std::to_string(id) + ".json",
+                         {c.reply, fake_service::Reply::FromHandler()});
+
+    RunAll({u"sync"});
+    EXPECT_TRUE(PhoneHolds(edited));
+    EXPECT_EQ(1, Count("SELECT count(*) FROM contact WHERE first_name='S0' AND "
+                       "organization='Mine' AND update_state=1"));
+
+    std::vector<Person> expected = people;
+    expected[0] = edited;
+    RunAll({u"sync"});
+    ExpectOnceEverywhere(expected);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
+// An edit made on the phone while a download of that contact is under way,
+// before its unit is stored (the page's answer held back) or after (the
+// run dies once the unit is in): either way the edit is kept and goes up,
+// with what only the service held.
+TEST_F(SyncKillTest, APhoneEditMadeWhileADownloadRunsIsKeptInEitherOrder) {
+  struct Case {
+    const char* what;
+    bool before_store;  // else after the unit is stored
+  };
+  const Case cases[] = {
+      {"before the unit is stored", true},
+      {"after the unit is stored", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<Person> people = People("S", 5, 600, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    people = People("S", 5, 600, "New", "new.cn");
+    for (const Person& person : people)
+      ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, ServiceIdOf(person.name), person.Card()));
+    Person edited = people[0];
+    edited.company = "Mine";
+
+    if (c.before_store) {
+      auto asked = std::make_shared<fake_service::Gate>();
+      auto answer = std::make_shared<fake_service::Gate>();
+      service_->SetRequestObserver([asked](const fake_service::RecordedRequest& request) {
+        if (request.path == "contact/show_batch.json") asked->Open();
+      });
+      service_->SetReplies("contact/show_batch.json",
+                           {fake_service::Reply::FromHandler().HeldBy(answer),
+                            fake_service::Reply::FromHandler()});
+      HANDLE process = testing_update::StartProgram(WUZO_PROGRAM,
+                                                    QuoteProgramArguments({u"sync", u"0"}));
+      ASSERT_TRUE(process);
+      const bool held = asked->Wait(std::chrono::milliseconds(kProcessLimitMs));
+      if (held) PutOnPhone(PhoneRecordOf("S0"), edited);
+      answer->Open();
+      EXPECT_EQ(0, testing_update::WaitExit(process, kProcessLimitMs));
+      CloseHandle(process);
+      service_->SetRequestObserver(nullptr);
+      ASSERT_TRUE(held);
+    } else {
+      ASSERT_EQ(contact::kSyncFaultExitCode,
+                RunQuietly(u"sync", At(contact::kPointDownloadBatchDone, 1)));
+      ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf("S0"), edited));
+      RunAll({u"sync"});
+    }
+    EXPECT_TRUE(PhoneHolds(edited));
+    std::vector<Person> expected = people;
+    expected[0] = edited;
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
+// A download that dies between its phone items and its rows leaves marks
+// with what each item now holds, so that no one takes the items for the
+// user's edits, also when the service has changed them again since. Where
+// that is lost (an older release's marks, a failed write), the item is
+// taken as the download's all the same: nothing goes up as an edit,
+// whichever run comes first.
+TEST_F(SyncKillTest, ADownloadKilledBetweenItsItemsAndRowsSendsNoEdits) {
+  struct Case {
+    const char* what;
+    bool checksums_lost;
+    std::vector<const char16_t*> after;
+  };
+  const Case cases[] = {
+      {"a local run first", false, {u"local_sync", u"sync"}},
+      {"a sync first", false, {u"sync"}},
+      {"the checksums lost, a local run first", true, {u"local_sync", u"sync"}},
+      {"the checksums lost, a sync first", true, {u"sync"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Person> people;
+    ASSERT_NO_FATAL_FAILURE(
+        KillADownload(true, At(contact::kPointDownloadPhoneDone, 2), 40, &people));
+    if (c.checksums_lost) Profile::GetInstance()->SetString(u"CONTACT_PHONE_REWRITES", u"");
+    people = People("S", 40, 100, "Newer", "newer.cn");
+    for (const Person& person : people)
+      ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, ServiceIdOf(person.name), person.Card()));
+    const size_t updates = UpdateRequests();
+    RunAll(c.after);
+    ExpectOnceEverywhere(people);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(people);
+    EXPECT_EQ(updates, UpdateRequests());
+  }
+}
+
+// Items the service sends in another order than the phone's, or with
+// labels in lower case, are written to the phone in its order: what a
+// download that dies in its unit kept of them is what the phone holds,
+// and the local run takes none of them for an edit.
+TEST_F(SyncKillTest, ItemsInTheServicesOrderAreKeptAsThePhoneHoldsThem) {
+  struct Case {
+    const char* what;
+    const char* first_type;
+    const char* second_type;
+  };
+  const Case cases[] = {
+      {"out of the phone's order", "OTHER", "CELL"},
+      {"a label in lower case", "cell", "OTHER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    auto card = [&c](int i, const std::string& company) {
+      const std::string n = std::to_string(10 + i);
+      return nlohmann::json{{"family_name", ""},
+                            {"given_name", "T" + n},
+                            {"organization", company},
+                            {"tels",
+                             {{{"type", c.first_type}, {"value", "1380000" + n}},
+                              {{"type", c.second_type}, {"value", "1390000" + n}}}}};
+    };
+    std::map<int64_t, int> ids;
+    for (int i = 0; i < 20; ++i) ids[endpoints_.AddContact(kOwnerUid, card(i, "Old"))] = i;
+    RunAll({u"sync"});
+    for (const auto& entry : ids)
+      ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, entry.first, card(entry.second, "New")));
+    ASSERT_EQ(contact::kSyncFaultExitCode,
+              RunQuietly(u"sync", At(contact::kPointDownloadPhoneDone, 1)));
+    const size_t updates = UpdateRequests();
+
+    RunAll({u"local_sync"});
+    EXPECT_EQ(0, Count("SELECT count(*) FROM contact WHERE update_state=1"));
+    RunAll({u"sync", u"local_sync", u"sync"});
+    EXPECT_EQ(updates, UpdateRequests());
+    EXPECT_EQ(20, Count("SELECT count(*) FROM contact WHERE organization='New' AND "
+                        "create_state=0 AND update_state=0 AND delete_state=0"));
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid))
+      EXPECT_EQ("New", entry.second["organization"]) << entry.first;
   }
 }
 

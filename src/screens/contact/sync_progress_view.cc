@@ -1,5 +1,6 @@
 #include "screens/contact/sync_progress_view.h"
 
+#include <cstring>
 #include <memory>
 
 #include "base/logging.h"
@@ -56,7 +57,9 @@ void SyncProgressView::OnSyncProgress(WPARAM stage, LPARAM percent) {
   progress_->SchedulePaint();
 }
 
-void SyncProgressView::OnSyncResult(const uint8_t* /*result*/) {}
+void SyncProgressView::OnSyncResult(const uint8_t* result) {
+  std::memcpy(&result_, result, sizeof(result_));
+}
 
 void SyncProgressView::OnSyncFinished(LPARAM result) {
   base::MessageLoop::current()->QuitWithResult(static_cast<int>(result));
@@ -75,7 +78,7 @@ bool CanRunSyncOverlay(views::View* page) {
   return MainWindow() && layout::FindNavigationView(page);
 }
 
-int RunSyncOverlay(views::View* page) {
+int RunSyncOverlay(views::View* page, SyncResultRecord* counters) {
   // Without the main window nothing would ever end the run.
   if (!CanRunSyncOverlay(page)) {
     LOG(ERROR) << "no main window to watch the synchronisation";
@@ -88,6 +91,7 @@ int RunSyncOverlay(views::View* page) {
   main_window->set_sync_observer(overlay.get());
   const int result = layout::RunViewModal(navigation, overlay.get());
   main_window->set_sync_observer(nullptr);
+  if (counters) *counters = overlay->result();
   // Painted now, so that a box shown next shows the page, not the overlay.
   page->SchedulePaint();
   if (views::RootView* root = page->GetRootView())

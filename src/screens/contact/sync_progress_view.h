@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "contact/sync_result_record.h"
 #include "page_kit/sync_observer.h"
 #include "views/view.h"
 
@@ -26,16 +27,21 @@ class SyncProgressView : public views::View, public shell::SyncObserver {
 
   // Null when the overlay's layout did not parse.
   layout::ProgressView* progress() const { return progress_; }
+  // The run's counters, all 0 until the run sent them (a run that fails
+  // sends none).
+  const SyncResultRecord& result() const { return result_; }
 
   // SyncObserver:
   // Stages 1 to 6 set their caption; every stage moves the bar.
   void OnSyncProgress(WPARAM stage, LPARAM percent) override;
+  // Keeps a copy of the counters.
   void OnSyncResult(const uint8_t* result) override;
   // Ends the current modal run with `result`.
   void OnSyncFinished(LPARAM result) override;
 
  private:
   layout::ProgressView* progress_ = nullptr;
+  SyncResultRecord result_;
 };
 
 // True when `page` lies on a page stack and the current top-level window is
@@ -45,8 +51,9 @@ bool CanRunSyncOverlay(views::View* page);
 // Shows the overlay over `page`'s page stack, as the main window's sync
 // observer, until the run in progress finishes; then repaints the page.
 // Returns the run's result, or -1 at once when the page is on no page stack
-// or the current top-level window is not the main window.
-int RunSyncOverlay(views::View* page);
+// or the current top-level window is not the main window. `counters` (may
+// be null) receives the counters the run sent.
+int RunSyncOverlay(views::View* page, SyncResultRecord* counters = nullptr);
 
 }  // namespace contact
 

@@ -1,11 +1,16 @@
 #include "screens/contact/sync_view.h"
 
 #include <string>
+#include <vector>
 
 #include "base/logging.h"
+#include "base/string_number_conversions.h"
 #include "client/login_service.h"
+#include "contact/contact_manager_sqlite.h"
 #include "contact/original_image_thread.h"
 #include "contact/remote_sync.h"
+#include "contact/sync_messages.h"
+#include "contact/sync_result_record.h"
 #include "screens/contact/sync_progress_view.h"
 #include "layout/config_parser.h"
 #include "layout/modal_view.h"
@@ -60,6 +65,39 @@ void Leave(views::View* page) {
     navigation->PopView(page, true, true);
 }
 
+// The contacts whose pictures have not gone up, as a line names them:
+// "李四", "李四、王五", or "李四、王五等3个联系人".
+std::u16string NamePictureOwners(const std::vector<Contact>& owners) {
+  const size_t kNamed = 2;
+  std::u16string names;
+  for (size_t i = 0; i < owners.size() && i < kNamed; ++i) {
+    if (i) names += u"、";
+    const std::u16string name = owners[i].GetDisplayName();
+    names += name.empty() ? u"未命名联系人" : name;
+  }
+  if (owners.size() > kNamed)
+    names += u"等" + IntToWString(static_cast<int>(owners.size())) + u"个联系人";
+  return names;
+}
+
+// What the box says after a run that ended with `result` and sent
+// `counters`.
+std::u16string DescribeSyncOutcome(int result, const SyncResultRecord& counters) {
+  std::u16string text = result == kSyncOk ? u"同步成功" : GetSyncErrorMessage(result);
+  // A picture that did not go up keeps its mark with its row until it
+  // does: the marks name the contacts, whichever run left them.
+  std::vector<Contact> owners;
+  if (result == kSyncErrorAvatarUpload &&
+      ContactManagerSqlite(false, true).GetContactsWithPicturesToUpload(&owners) &&
+      !owners.empty())
+    text += u"\n" + NamePictureOwners(owners) + u"的头像未能上传，下次同步时重试";
+  if (counters.held_back > 0) {
+    text += u"\n云端缺少" + IntToWString(counters.held_back) +
+            u"个联系人，为防误删暂未删除，下次同步仍缺少时再删除";
+  }
+  return text;
+}
+
 }  // namespace
 
 void RunRemoteSyncFrom(views::View* page) {
@@ -71,8 +109,9 @@ void RunRemoteSyncFrom(views::View* page) {
     Tell(page, u"正在同步或网络故障\n请稍候再试");
     return;
   }
-  const int result = RunSyncOverlay(page);
-  Tell(page, result ? GetSyncErrorMessage(result) : u"同步成功");
+  SyncResultRecord counters;
+  const int result = RunSyncOverlay(page, &counters);
+  Tell(page, DescribeSyncOutcome(result, counters));
 }
 
 SyncView::SyncView() {
