@@ -76,7 +76,7 @@ InputDialogView::InputDialogView() : creator_thread_(GetCurrentThreadId()) {
   input_ = static_cast<views::Textfield*>(parser.GetViewById("input"));
   SetInputBoxBackgrounds(parser, {"input_bg"});
   StyleAccountField(input_, nullptr);
-  keyboard_form_.Add(input_, parser.GetViewById("ok"), parser.GetViewById("box"));
+  keyboard_form()->Add(input_, parser.GetViewById("ok"), parser.GetViewById("box"));
 }
 
 InputDialogView::~InputDialogView() = default;

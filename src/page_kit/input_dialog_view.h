@@ -24,7 +24,7 @@ class Textfield;
 
 namespace shell {
 
-class InputDialogView : public views::View, public views::ButtonListener {
+class InputDialogView : public KeyboardFormPage, public views::ButtonListener {
  public:
   InputDialogView();
   ~InputDialogView() override;
@@ -44,7 +44,6 @@ class InputDialogView : public views::View, public views::ButtonListener {
   views::Textfield* input_ = nullptr;
   // Told of the saved card (kMsgMyCardSaved): the thread that made the dialog.
   const DWORD creator_thread_;
-  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 

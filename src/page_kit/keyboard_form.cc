@@ -64,14 +64,41 @@ bool KeyboardForm::OnFocusGaining(views::Textfield* sender, HWND /*losing*/) {
 
 void KeyboardForm::OnFocusGained(views::Textfield* sender, HWND /*losing*/) {
   auto entry = entries_.find(sender);
-  int keyboard_top = 0;
-  if (entry == entries_.end() || moved_ != entry->second.form || !KeyboardTop(&keyboard_top))
-    return;
+  if (entry == entries_.end() || moved_ != entry->second.form) return;
+  focused_ = sender;
+  // The field lifted its scroll view by the keyboard's overlap; room is
+  // made from where the form rests instead, scrolled as the user left it.
+  PutBack(false);
+  Fit(sender);
+}
+
+void KeyboardForm::OnFocusLost(views::Textfield* /*sender*/, HWND /*gaining*/) {
+  if (!moved_) return;
   views::View* form = moved_;
-  views::View* action = entry->second.action;
+  PutBack(true);
+  moved_ = nullptr;
+  focused_ = nullptr;
+  if (form->GetParent()) form->GetParent()->SchedulePaint();
+}
+
+void KeyboardForm::BeforeLayout() {
+  // A layout may leave the form where it is: it is at rest then too.
+  if (focused_) PutBack(false);
+}
+
+void KeyboardForm::AfterLayout() {
+  if (!focused_) return;
+  // Where the layout has just put the form is where it now rests.
+  moved_bounds_ = moved_->GetBounds();
+  Fit(focused_);
+}
+
+void KeyboardForm::Fit(views::Textfield* field) {
+  int keyboard_top = 0;
+  if (!KeyboardTop(&keyboard_top)) return;
+  views::View* form = moved_;
+  views::View* action = entries_[field].action;
   const gfx::Rect rest = moved_bounds_;
-  form->SetBoundsRect(rest);
-  form->Layout();
   auto* scroller = dynamic_cast<layout::DraggableView*>(form);
   if (scroller) {
     // The form ends where the keyboard begins, and scrolls within that.
@@ -84,7 +111,7 @@ void KeyboardForm::OnFocusGained(views::Textfield* sender, HWND /*losing*/) {
       // past the field's top: when both cannot show, the field being typed
       // into stays, at the form's top.
       int offset = TopIn(action, scroller) + action->height() - height;
-      offset = std::min(offset, TopIn(sender, scroller));
+      offset = std::min(offset, TopIn(field, scroller));
       offset = std::min(offset, scroller->GetMaxScrollOffset());
       scroller->ScrollBy(std::max(offset, 0));
       scroller->Layout();
@@ -100,14 +127,17 @@ void KeyboardForm::OnFocusGained(views::Textfield* sender, HWND /*losing*/) {
   if (form->GetParent()) form->GetParent()->SchedulePaint();
 }
 
-void KeyboardForm::OnFocusLost(views::Textfield* /*sender*/, HWND /*gaining*/) {
-  if (!moved_) return;
-  views::View* form = moved_;
-  moved_ = nullptr;
-  form->SetBoundsRect(moved_bounds_);
-  if (auto* scroller = dynamic_cast<layout::DraggableView*>(form)) scroller->ResetScroll();
-  form->Layout();
-  if (form->GetParent()) form->GetParent()->SchedulePaint();
+void KeyboardForm::PutBack(bool from_top) {
+  moved_->SetBoundsRect(moved_bounds_);
+  auto* scroller = dynamic_cast<layout::DraggableView*>(moved_);
+  if (scroller && from_top) scroller->ResetScroll();
+  moved_->Layout();
+}
+
+void KeyboardFormPage::Layout() {
+  keyboard_form_.BeforeLayout();
+  views::View::Layout();
+  keyboard_form_.AfterLayout();
 }
 
 }  // namespace shell

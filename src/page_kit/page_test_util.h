@@ -193,14 +193,21 @@ class PageScript : public layout::IdleHandler {
   // so every part of it can be scrolled into view; the form's button
   // `action` shows too when it fits there with the field, and when it does
   // not the field is at the form's top, the button as near as the field
-  // allows. Saves the screen as <name>. Once the field lets the focus go
-  // the form and the button are back where they were (else `code` + 10).
+  // allows. Saves the screen as <name>. Then runs each of `changes`, steps
+  // that change the page while the field keeps the focus and the keyboard
+  // stays up (a prompt shown or hidden, text typed, the page laid out
+  // again): after each the same holds of the page as it now is (else
+  // `code` + 20); saved as <name>-<i>. Once the
+  // field lets the focus go the form is back where it was, scrolled to its
+  // top, and the button at its place in the form: where it was before the
+  // tap when there were no changes (else `code` + 10).
   void CheckFieldOverKeyboard(std::function<views::View*()> page, int n,
-                              const std::u16string& action, const std::string& name, int code) {
-    auto form_of = [page, n]() -> views::View* {
+                              const std::u16string& action, const std::string& name, int code,
+                              std::vector<Step> changes = {}) {
+    auto form_of = [page, n]() -> layout::DraggableView* {
       views::View* form = FindField(page(), n)->GetParent();
       while (form && !dynamic_cast<layout::DraggableView*>(form)) form = form->GetParent();
-      return form;
+      return static_cast<layout::DraggableView*>(form);
     };
     auto rest_form = std::make_shared<gfx::Rect>();
     auto rest_action = std::make_shared<gfx::Rect>();
@@ -214,33 +221,53 @@ class PageScript : public layout::IdleHandler {
       return true;
     });
     WaitFor([=] { return FindField(page(), n)->HasFocus(); });
-    Check(code, [=] {
-      SIPINFO sip = {};
-      sip.cbSize = sizeof(sip);
-      if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
-      const int top = rest_form->y();
-      const int keyboard = sip.rcSipRect.top;
-      const gfx::Rect form = ScreenRect(form_of());
-      const gfx::Rect field = ScreenRect(FindField(page(), n));
-      const gfx::Rect button = ScreenRect(FindButton(page(), action));
-      std::fprintf(stderr,
-                   "%s: keyboard top %d, form %d-%d (at rest from %d), field %d-%d, %s %d-%d\n",
-                   name.c_str(), keyboard, form.y(), form.bottom(), top, field.y(),
-                   field.bottom(), WideToUTF8(action).c_str(), button.y(), button.bottom());
-      const auto shows = [&](const gfx::Rect& r) { return r.y() >= top && r.bottom() <= keyboard; };
-      const bool both_fit = std::max(field.bottom(), button.bottom()) -
-                                std::min(field.y(), button.y()) <= keyboard - top;
-      return shows(field) && form.y() == top && form.bottom() <= keyboard &&
-             (both_fit ? shows(button) : field.y() == top);
-    });
+    auto fits = [=](const std::string& shown) {
+      return [=] {
+        SIPINFO sip = {};
+        sip.cbSize = sizeof(sip);
+        if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
+        const int top = rest_form->y();
+        const int keyboard = sip.rcSipRect.top;
+        const gfx::Rect form = ScreenRect(form_of());
+        const gfx::Rect field = ScreenRect(FindField(page(), n));
+        const gfx::Rect button = ScreenRect(FindButton(page(), action));
+        std::fprintf(stderr,
+                     "%s: keyboard top %d, form %d-%d (at rest from %d), field %d-%d, %s %d-%d\n",
+                     shown.c_str(), keyboard, form.y(), form.bottom(), top, field.y(),
+                     field.bottom(), WideToUTF8(action).c_str(), button.y(), button.bottom());
+        const auto shows = [&](const gfx::Rect& r) {
+          return r.y() >= top && r.bottom() <= keyboard;
+        };
+        const bool both_fit = std::max(field.bottom(), button.bottom()) -
+                                  std::min(field.y(), button.y()) <= keyboard - top;
+        return shows(field) && form.y() == top && form.bottom() <= keyboard &&
+               (both_fit ? shows(button) : field.y() == top);
+      };
+    };
+    Check(code, fits(name));
     Save(name);
+    for (size_t i = 0; i < changes.size(); ++i) {
+      const std::string changed = name + "-" + std::to_string(i + 1);
+      Add(changes[i]);
+      Check(code + 20, fits(changed));
+      Save(changed);
+    }
+    // The button's place in the form's content, wherever the form is now.
+    auto action_in_form = std::make_shared<gfx::Rect>();
     Add([=] {
+      layout::DraggableView* form = form_of();
+      *action_in_form = ScreenRect(FindButton(page(), action));
+      action_in_form->Offset(0, form->scroll_offset() - ScreenRect(form).y());
       if (views::FocusManager* focus = page()->GetFocusManager()) focus->ClearFocus();
       return true;
     });
     Check(code + 10, [=] {
-      return ScreenRect(form_of()) == *rest_form &&
-             ScreenRect(FindButton(page(), action)) == *rest_action;
+      layout::DraggableView* form = form_of();
+      gfx::Rect at_rest = *action_in_form;
+      at_rest.Offset(0, rest_form->y());
+      const gfx::Rect button = ScreenRect(FindButton(page(), action));
+      return ScreenRect(form) == *rest_form && form->scroll_offset() == 0 && button == at_rest &&
+             (!changes.empty() || button == *rest_action);
     });
   }
 

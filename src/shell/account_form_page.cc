@@ -69,8 +69,8 @@ void LoginFormPage::BindLoginForm(const layout::ConfigParser& parser) {
   StyleAccountField(number_, nullptr);
   StyleAccountField(password_, nullptr);
   views::View* form = parser.GetViewById("form");
-  keyboard_form_.Add(number_, parser.GetViewById("login"), form);
-  keyboard_form_.Add(password_, parser.GetViewById("login"), form);
+  keyboard_form()->Add(number_, parser.GetViewById("login"), form);
+  keyboard_form()->Add(password_, parser.GetViewById("login"), form);
   BindCountryButton(parser);
 }
 

@@ -1,8 +1,8 @@
 // The pages with a country button (CountryPage) and the pages with the
 // number-and-password login form (LoginFormPage): what they share of their
 // fields, the country choice and the form's red prompt. While the soft
-// keyboard is up, the login button shows above it (KeyboardForm). UI thread
-// only.
+// keyboard is up, the login button shows above it, whether or not the
+// prompt comes or goes meanwhile (KeyboardFormPage). UI thread only.
 #ifndef WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 #define WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 
@@ -26,7 +26,7 @@ class TextButton;
 
 namespace shell {
 
-class CountryPage : public views::View, public CountrySelectionListener {
+class CountryPage : public KeyboardFormPage, public CountrySelectionListener {
  public:
   std::u16string country_text() const;
 
@@ -35,6 +35,10 @@ class CountryPage : public views::View, public CountrySelectionListener {
   void OnCountrySelected(const std::u16string& name, const std::u16string& code) override;
 
  protected:
+  // `contents` as for KeyboardForm.
+  explicit CountryPage(views::TextfieldController* contents = nullptr)
+      : KeyboardFormPage(contents) {}
+
   // Takes the button "country" of a parsed layout; it shows the stored
   // country.
   void BindCountryButton(const layout::ConfigParser& parser);
@@ -58,6 +62,8 @@ class LoginFormPage : public CountryPage, public views::TextfieldController {
   void ContentsChanged(views::Textfield* sender, const std::u16string& new_contents) override;
 
  protected:
+  LoginFormPage() : CountryPage(this) {}
+
   // Takes the fields "number", "password", "prompt" and "country", the
   // scrolling "form" that holds them and its "login" button of a parsed
   // layout and gives them their look.
@@ -71,9 +77,6 @@ class LoginFormPage : public CountryPage, public views::TextfieldController {
   views::Textfield* number_ = nullptr;
   views::Textfield* password_ = nullptr;
   views::Label* prompt_ = nullptr;
-
- private:
-  KeyboardForm keyboard_form_{this};
 };
 
 }  // namespace shell

@@ -137,7 +137,7 @@ RegisterMobileView::RegisterMobileView() {
   mobile_ = static_cast<views::Textfield*>(parser.GetViewById("mobile"));
   SetInputBoxBackgrounds(parser, {"background"});
   StyleAccountField(mobile_, nullptr);
-  keyboard_form_.Add(mobile_, parser.GetViewById("ok"));
+  keyboard_form()->Add(mobile_, parser.GetViewById("ok"));
   BindCountryButton(parser);
 }
 
@@ -234,8 +234,8 @@ CompleteProfileView::CompleteProfileView() {
   SetInputBoxBackgrounds(parser, {"background1", "background2"});
   StyleAccountField(realname_, nullptr);
   StyleAccountField(password_, nullptr);
-  keyboard_form_.Add(realname_, parser.GetViewById("ok"));
-  keyboard_form_.Add(password_, parser.GetViewById("ok"));
+  keyboard_form()->Add(realname_, parser.GetViewById("ok"));
+  keyboard_form()->Add(password_, parser.GetViewById("ok"));
 }
 
 CompleteProfileView::~CompleteProfileView() = default;

@@ -37,7 +37,6 @@ class RegisterMobileView : public CountryPage, public views::ButtonListener {
   void Bind();
 
   views::Textfield* mobile_ = nullptr;
-  KeyboardForm keyboard_form_;
 };
 
 class FirstRunLoginView : public LoginFormPage, public views::ButtonListener {
@@ -55,7 +54,7 @@ class FirstRunLoginView : public LoginFormPage, public views::ButtonListener {
   void LogIn();
 };
 
-class CompleteProfileView : public views::View, public views::ButtonListener {
+class CompleteProfileView : public KeyboardFormPage, public views::ButtonListener {
  public:
   CompleteProfileView();
   ~CompleteProfileView() override;
@@ -71,7 +70,6 @@ class CompleteProfileView : public views::View, public views::ButtonListener {
 
   views::Textfield* realname_ = nullptr;
   views::Textfield* password_ = nullptr;
-  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 

@@ -124,9 +124,9 @@ RegisterWuzoView::RegisterWuzoView() {
   step_two_ = parser.GetViewById("step_two");
   number_display_ = static_cast<views::Label*>(parser.GetViewById("number_display"));
   gender_ = GenderChoice(gender_label_);
-  keyboard_form_.Add(number_, parser.GetViewById("register"));
-  keyboard_form_.Add(realname_, parser.GetViewById("ok"));
-  keyboard_form_.Add(password_, parser.GetViewById("ok"));
+  keyboard_form()->Add(number_, parser.GetViewById("register"));
+  keyboard_form()->Add(realname_, parser.GetViewById("ok"));
+  keyboard_form()->Add(password_, parser.GetViewById("ok"));
   // Step one shows first; the layout leaves both panels visible.
   step_two_->SetVisible(false);
 }
@@ -233,7 +233,8 @@ VerifyCodeView::VerifyCodeView() : mobile_(LoginService::GetInstance()->phone_nu
   password_ = static_cast<views::Textfield*>(parser.GetViewById("password"));
   gender_ = GenderChoice(gender_label_);
   views::View* ok = parser.GetViewById("ok");
-  for (views::Textfield* field : {verify_code_, realname_, password_}) keyboard_form_.Add(field, ok);
+  for (views::Textfield* field : {verify_code_, realname_, password_})
+    keyboard_form()->Add(field, ok);
   number_->SetText(u"注册手机号:" + mobile_);
 }
 

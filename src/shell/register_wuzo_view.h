@@ -36,7 +36,7 @@ class GenderChoice {
   views::Label* label_;
 };
 
-class RegisterWuzoView : public views::View, public views::ButtonListener {
+class RegisterWuzoView : public KeyboardFormPage, public views::ButtonListener {
  public:
   RegisterWuzoView();
   ~RegisterWuzoView() override;
@@ -66,11 +66,10 @@ class RegisterWuzoView : public views::View, public views::ButtonListener {
   views::Label* number_display_ = nullptr;
   GenderChoice gender_{nullptr};
   std::u16string verify_code_;
-  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 
-class VerifyCodeView : public views::View, public views::ButtonListener {
+class VerifyCodeView : public KeyboardFormPage, public views::ButtonListener {
  public:
   VerifyCodeView();
   ~VerifyCodeView() override;
@@ -94,7 +93,6 @@ class VerifyCodeView : public views::View, public views::ButtonListener {
   views::Textfield* realname_ = nullptr;
   views::Textfield* password_ = nullptr;
   GenderChoice gender_{nullptr};
-  KeyboardForm keyboard_form_;
   PageLife life_;
 };
 
