@@ -268,20 +268,23 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// An account as an earlier run keeps it.
+const char kKept[] =
+    R"({"uid": 30001, "mobile": "13900000009", "password": "zhao6666", "name": "赵六",)"
+    R"( "status": "3", "oauth_token": "t-30001", "oauth_token_secret": "s-30001",)"
+    R"( "qname": "queue-30001"})";
+
 // A state file the service cannot read, whatever is wrong with it, holds
 // back no later run: it is put aside, the service says so and starts
 // afresh, with the seed's accounts and address books alone.
 TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
-  const std::string kKept =
-      R"({"uid": 30001, "mobile": "13900000009", "password": "zhao6666", "name": "赵六",)"
-      R"( "status": "3", "oauth_token": "t-30001", "oauth_token_secret": "s-30001"})";
   const std::string kDamaged[] = {
       R"({"accounts": [)",
       R"([])",
       R"({"accounts": [{"uid": "x"}]})",
       R"({"accounts": 5})",
       R"({"accounts": [{"mobile": "13900000009"}]})",
-      R"({"accounts": [)" + kKept + R"(], "address_books": []})",
+      R"({"accounts": [)" + std::string(kKept) + R"(], "address_books": []})",
       R"({"address_books": {"contacts": []}})",
       R"({"address_books": {"contacts": {"30001": {}}}})",
       R"({"address_books": {"contacts": {"x": []}}})",
@@ -289,7 +292,7 @@ TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
       R"({"address_books": {"contacts": {"30001": [{"id": "7"}]}}})",
       R"({"address_books": {"contacts": {"30001": [{"id": 7, "modified_at": "x"}]}}})",
       R"({"address_books": {"next_id": "7"}})",
-      R"({"accounts": [)" + kKept + R"(], "address_books": {"card_updates": []}})",
+      R"({"accounts": [)" + std::string(kKept) + R"(], "address_books": {"card_updates": []}})",
       R"({"registration": []})",
       R"({"registration": {"guest_passwords": []}})",
       R"({"registration": {"guest_passwords": {"13900000009": "123456"}}})",
@@ -320,6 +323,25 @@ TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
   EXPECT_FALSE(StartService(&service).empty());
   EXPECT_EQ(kDamaged[std::size(kDamaged) - 1], ReadText(state + ".damaged"));
   EXPECT_EQ("{", ReadText(state + ".damaged.2"));
+}
+
+// The state of an older release, written before the service kept the
+// registrations under way (and, older still, the address books), is taken
+// as it is.
+TEST_F(DemoTest, AStateOfAnOlderReleaseIsTaken) {
+  ASSERT_TRUE(ResetFolder());
+  const std::string state = Folder() + "/demo_service.json";
+  std::ofstream(state) << R"({"accounts": [)" << kKept << "]}";
+  DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state});
+  const std::string url = StartService(&service);
+  ASSERT_FALSE(url.empty());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + url});
+  ASSERT_EQ(0, prepare.Wait());
+  EXPECT_FALSE(std::filesystem::exists(state + ".damaged"));
+  base::AtExitManager at_exit;
+  std::u16string error;
+  EXPECT_TRUE(LoginService::GetInstance()->Login(u"13900000009", u"zhao6666", &error))
+      << WideToUTF8(error);
 }
 
 // The account of `uid` in the state file at `path`; an empty object when
