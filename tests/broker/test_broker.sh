@@ -13,25 +13,46 @@
 #
 # Without rabbitmq-server installed nothing is started and the broker tests
 # skip, saying so. A broker that is installed but does not come up fails.
+#
+# A stop (stop_test_broker, from a trap of a hang-up, Ctrl+C or kill) ends
+# the broker at any moment of its start, also before its node answers. For
+# the tests of that, WUZO_BROKER_STOP_AT names a step of the start (auth,
+# forked, spawned, up) at which the script sends its own process group
+# WUZO_BROKER_STOP_SIGNAL (HUP by default), as a closed terminal would.
 
+# The node's own start script, run as its user without su: su runs its
+# command in a session of its own, out of the reach of a stop.
+_broker_server=/usr/lib/rabbitmq/bin/rabbitmq-server
 _broker_dir=""
 _broker_auth_pid=""
 _broker_node=""
+# The broker's first process, which leads a process group of its own.
+_broker_pid=""
 
-_broker_env() {
-  RABBITMQ_NODENAME="$_broker_node" RABBITMQ_NODE_IP_ADDRESS=127.0.0.1 \
-  RABBITMQ_NODE_PORT="$1" RABBITMQ_DIST_PORT="$2" \
-  RABBITMQ_MNESIA_BASE="$_broker_dir/mnesia" RABBITMQ_LOG_BASE="$_broker_dir/log" \
-  RABBITMQ_FEATURE_FLAGS_FILE="$_broker_dir/feature_flags" \
-  RABBITMQ_CONFIG_FILE="$_broker_dir/rabbitmq" \
-  RABBITMQ_ENABLED_PLUGINS_FILE="$_broker_dir/enabled_plugins" \
-  RABBITMQ_PID_FILE="$_broker_dir/broker.pid" \
-  "${@:3}"
+# Whether the node answers, waiting for it as long as a node may take.
+_broker_await() {
+  # The node registers with epmd a moment after it starts; until then
+  # await_startup has nothing to wait for.
+  for _ in $(seq 120); do
+    rabbitmqctl -q -n "$_broker_node" await_startup --timeout 60 >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# At "forked" the node is let come up first: a stop then finds a running
+# node whose pid the shell has not taken yet.
+_broker_seam() {
+  if [ "${WUZO_BROKER_STOP_AT:-}" = "$1" ]; then
+    [ "$1" != forked ] || _broker_await || true
+    echo "test broker: $_broker_node in $_broker_dir stops itself at $1" >&2
+    kill -s "${WUZO_BROKER_STOP_SIGNAL:-HUP}" 0
+  fi
 }
 
 start_test_broker() {
   local build=$1
-  if ! command -v rabbitmq-server >/dev/null || ! command -v rabbitmqctl >/dev/null; then
+  if [ ! -x "$_broker_server" ] || ! command -v rabbitmqctl >/dev/null; then
     echo "test broker: rabbitmq-server is not installed; broker tests will be skipped" >&2
     return 0
   fi
@@ -59,6 +80,7 @@ start_test_broker() {
     echo "test broker: wuzo_broker_auth did not start: $(cat "$_broker_dir/auth.err")" >&2
     return 1
   fi
+  _broker_seam auth
 
   local ports port dist_port tls_port
   ports=$("$setup" free-ports 3) || return 1
@@ -100,22 +122,35 @@ CONF
   echo '[rabbitmq_auth_backend_http].' >"$_broker_dir/enabled_plugins"
   chown -R rabbitmq:rabbitmq "$_broker_dir"
 
-  _broker_env "$port" "$dist_port" rabbitmq-server >"$_broker_dir/server.out" 2>&1 &
-  # The node registers with epmd a moment after it starts; until then
-  # await_startup has nothing to wait for.
-  local up=""
-  for _ in $(seq 120); do
-    if rabbitmqctl -q -n "$_broker_node" await_startup --timeout 60 >/dev/null 2>&1; then
-      up=1
-      break
-    fi
-    sleep 0.5
-  done
-  if [ -z "$up" ]; then
+  # Job control puts the broker in a process group of its own from its
+  # first moment, and what it starts stays there (but for the helper that
+  # erl starts its ports with, which ends with erl). A stop that comes
+  # before the shell holds its pid finds it as the last background process.
+  local home monitor=${-//[^m]/}
+  home=$(getent passwd rabbitmq | cut -d: -f6)
+  _broker_pid=spawning
+  set -m
+  (
+    cd "$_broker_dir" &&
+    exec env HOME="$home" USER=rabbitmq LOGNAME=rabbitmq \
+      RABBITMQ_NODENAME="$_broker_node" RABBITMQ_NODE_IP_ADDRESS=127.0.0.1 \
+      RABBITMQ_NODE_PORT="$port" RABBITMQ_DIST_PORT="$dist_port" \
+      RABBITMQ_MNESIA_BASE="$_broker_dir/mnesia" RABBITMQ_LOG_BASE="$_broker_dir/log" \
+      RABBITMQ_FEATURE_FLAGS_FILE="$_broker_dir/feature_flags" \
+      RABBITMQ_CONFIG_FILE="$_broker_dir/rabbitmq" \
+      RABBITMQ_ENABLED_PLUGINS_FILE="$_broker_dir/enabled_plugins" \
+      setpriv --reuid=rabbitmq --regid=rabbitmq --init-groups "$_broker_server"
+  ) </dev/null >"$_broker_dir/server.out" 2>&1 &
+  [ -n "$monitor" ] || set +m
+  _broker_seam forked
+  _broker_pid=$!
+  _broker_seam spawned
+  if ! _broker_await; then
     echo "test broker: node $_broker_node did not start; its log:" >&2
     tail -n 30 "$_broker_dir/server.out" "$_broker_dir"/log/*.log >&2 2>/dev/null
     return 1
   fi
+  _broker_seam up
   if ! WUZO_BROKER_SETUP_SECRET="$setup_secret" \
        "$setup" exchange 127.0.0.1 "$port" "$setup_token"; then
     echo "test broker: could not declare the wuzo_im exchange" >&2
@@ -130,13 +165,18 @@ CONF
 }
 
 stop_test_broker() {
-  if [ -n "$_broker_node" ]; then
-    rabbitmqctl -q -n "$_broker_node" stop >/dev/null 2>&1 || true
-    local pid
-    pid=$(cat "$_broker_dir/broker.pid" 2>/dev/null || true)
-    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null || true
-    _broker_node=""
+  if [ "$_broker_pid" = spawning ]; then
+    _broker_pid=""
+    [ "${!:-}" != "$_broker_auth_pid" ] && _broker_pid=${!:-}
   fi
+  if [ -n "$_broker_pid" ]; then
+    # Its data goes with its folder: the whole group ends at once, whether
+    # its node answers yet or not.
+    kill -KILL -- "-$_broker_pid" 2>/dev/null || true
+    wait "$_broker_pid" 2>/dev/null || true
+    _broker_pid=""
+  fi
+  _broker_node=""
   if [ -n "$_broker_auth_pid" ]; then
     kill "$_broker_auth_pid" 2>/dev/null || true
     wait "$_broker_auth_pid" 2>/dev/null || true

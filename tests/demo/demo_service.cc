@@ -185,6 +185,13 @@ std::unique_ptr<Demo> MakeDemo(const nlohmann::json& seed, const nlohmann::json&
       return nullptr;
     }
   }
+  // A registration under way: what was sent by SMS before the last run
+  // ended still registers. A state of an older release has none.
+  if (state.contains("registration") &&
+      !demo->registration.RestoreState(state["registration"])) {
+    *error = "its registrations under way are not as the service writes them";
+    return nullptr;
+  }
   if (state.contains("address_books")) {
     // The lists as the last run left them, the demo's own included.
     if (!demo->contacts.RestoreState(state["address_books"])) {
@@ -202,27 +209,30 @@ std::unique_ptr<Demo> MakeDemo(const nlohmann::json& seed, const nlohmann::json&
 
 // Writes what the service keeps to `path` whole: a new file renamed over
 // the old one, so a run killed while writing leaves the last state intact.
+// The file holds the accounts' passwords and tokens as the service compares
+// them, so only its owner may read it.
 class StateKeeper {
  public:
-  StateKeeper(std::string path, const fake_service::FakeService* service,
-              const fake_service::ContactEndpoints* contacts, std::set<int64_t> seed_uids)
-      : path_(std::move(path)),
-        service_(service),
-        contacts_(contacts),
-        seed_uids_(std::move(seed_uids)) {}
+  explicit StateKeeper(std::string path, const Demo* demo)
+      : path_(std::move(path)), demo_(demo) {}
 
   void Save() {
     std::lock_guard<std::mutex> hold(lock_);
     nlohmann::json accounts = nlohmann::json::array();
-    for (const fake_service::Account& account : service_->Accounts())
-      if (!seed_uids_.count(account.uid)) accounts.push_back(SeedAccount(account));
+    for (const fake_service::Account& account : demo_->service.Accounts())
+      if (!demo_->seed_uids.count(account.uid)) accounts.push_back(SeedAccount(account));
     const nlohmann::json state = {{"accounts", std::move(accounts)},
-                                  {"address_books", contacts_->State()}};
+                                  {"address_books", demo_->contacts.State()},
+                                  {"registration", demo_->registration.State()}};
     const std::string temporary = path_ + ".new";
     {
       std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      std::error_code error;
+      std::filesystem::permissions(
+          temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+          error);
       out << state.dump();
-      if (!out.flush()) {
+      if (error || !out.flush()) {
         fprintf(stderr, "wuzo_demo: cannot write %s\n", temporary.c_str());
         return;
       }
@@ -233,9 +243,7 @@ class StateKeeper {
 
  private:
   const std::string path_;
-  const fake_service::FakeService* const service_;
-  const fake_service::ContactEndpoints* const contacts_;
-  const std::set<int64_t> seed_uids_;
+  const Demo* const demo_;
   std::mutex lock_;
 };
 
@@ -274,8 +282,7 @@ int RunService(const std::string& seed_path, const std::string& state_path) {
   }
   std::unique_ptr<StateKeeper> keeper;
   if (!state_path.empty()) {
-    keeper = std::make_unique<StateKeeper>(state_path, &demo->service, &demo->contacts,
-                                           demo->seed_uids);
+    keeper = std::make_unique<StateKeeper>(state_path, demo.get());
     StateKeeper* saver = keeper.get();
     // Once a request that can change what is kept has made its change, and
     // before it is answered: a run ended at any moment after an answer

@@ -268,20 +268,23 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// An account as an earlier run keeps it.
+const char kKept[] =
+    R"({"uid": 30001, "mobile": "13900000009", "password": "zhao6666", "name": "赵六",)"
+    R"( "status": "3", "oauth_token": "t-30001", "oauth_token_secret": "s-30001",)"
+    R"( "qname": "queue-30001"})";
+
 // A state file the service cannot read, whatever is wrong with it, holds
 // back no later run: it is put aside, the service says so and starts
 // afresh, with the seed's accounts and address books alone.
 TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
-  const std::string kKept =
-      R"({"uid": 30001, "mobile": "13900000009", "password": "zhao6666", "name": "赵六",)"
-      R"( "status": "3", "oauth_token": "t-30001", "oauth_token_secret": "s-30001"})";
   const std::string kDamaged[] = {
       R"({"accounts": [)",
       R"([])",
       R"({"accounts": [{"uid": "x"}]})",
       R"({"accounts": 5})",
       R"({"accounts": [{"mobile": "13900000009"}]})",
-      R"({"accounts": [)" + kKept + R"(], "address_books": []})",
+      R"({"accounts": [)" + std::string(kKept) + R"(], "address_books": []})",
       R"({"address_books": {"contacts": []}})",
       R"({"address_books": {"contacts": {"30001": {}}}})",
       R"({"address_books": {"contacts": {"x": []}}})",
@@ -289,7 +292,13 @@ TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
       R"({"address_books": {"contacts": {"30001": [{"id": "7"}]}}})",
       R"({"address_books": {"contacts": {"30001": [{"id": 7, "modified_at": "x"}]}}})",
       R"({"address_books": {"next_id": "7"}})",
-      R"({"accounts": [)" + kKept + R"(], "address_books": {"card_updates": []}})",
+      R"({"accounts": [)" + std::string(kKept) + R"(], "address_books": {"card_updates": []}})",
+      R"({"registration": []})",
+      R"({"registration": {"guest_passwords": []}})",
+      R"({"registration": {"guest_passwords": {"13900000009": "123456"}}})",
+      R"({"registration": {"guest_passwords": {"13900000009": {"token": "t-30001"}}}})",
+      R"({"registration": {"guest_passwords": {"13900000009": {"token": 7, "password": "1"}}}})",
+      R"({"registration": {"verify_codes": {"13900000009": 123456}}})",
   };
   const std::string state = Folder() + "/demo_service.json";
   const std::string errors = Folder() + "/errors.txt";
@@ -314,6 +323,25 @@ TEST_F(DemoTest, ADamagedStateIsPutAsideAndTheDemoStartsAfresh) {
   EXPECT_FALSE(StartService(&service).empty());
   EXPECT_EQ(kDamaged[std::size(kDamaged) - 1], ReadText(state + ".damaged"));
   EXPECT_EQ("{", ReadText(state + ".damaged.2"));
+}
+
+// The state of an older release, written before the service kept the
+// registrations under way (and, older still, the address books), is taken
+// as it is.
+TEST_F(DemoTest, AStateOfAnOlderReleaseIsTaken) {
+  ASSERT_TRUE(ResetFolder());
+  const std::string state = Folder() + "/demo_service.json";
+  std::ofstream(state) << R"({"accounts": [)" << kKept << "]}";
+  DemoProcess service({"service", "--seed=" + SeedPath(), "--state=" + state});
+  const std::string url = StartService(&service);
+  ASSERT_FALSE(url.empty());
+  DemoProcess prepare({"folder", "--folder=" + Folder(), "--server=" + url});
+  ASSERT_EQ(0, prepare.Wait());
+  EXPECT_FALSE(std::filesystem::exists(state + ".damaged"));
+  base::AtExitManager at_exit;
+  std::u16string error;
+  EXPECT_TRUE(LoginService::GetInstance()->Login(u"13900000009", u"zhao6666", &error))
+      << WideToUTF8(error);
 }
 
 // The account of `uid` in the state file at `path`; an empty object when
@@ -386,6 +414,86 @@ TEST_F(DemoTest, EachChangeIsKeptOnceItIsAnsweredAndAHangUpEndsTheServiceInOrder
   ASSERT_TRUE(service.Signal(SIGHUP));
   EXPECT_EQ(0, service.Wait());
   EXPECT_EQ(answered, ReadText(state));
+}
+
+// A registration under way outlives the demo service's run however that run
+// ends: the password or verify code an SMS brought before it ended still
+// registers once the service is started again on its state, as the next run
+// of the demo does. The state file holding them is its owner's alone.
+TEST_F(DemoTest, ARegistrationUnderWayOutlivesTheEndOfTheService) {
+  const struct {
+    const char* name;
+    int signal;
+    int exit_code;
+  } kEnds[] = {{"the run's end", SIGTERM, 0},
+               {"Ctrl+C", SIGINT, 0},
+               {"a closed terminal", SIGHUP, 0},
+               {"a kill", SIGKILL, 128 + SIGKILL}};
+  const std::u16string kMobile = u"13900000009";
+  const std::u16string kPassword = u"zhao6666";
+  LoginService* login = nullptr;
+  std::u16string error;
+  // Each registration from a guest, in two steps: the SMS asked for, and
+  // the secret it brought used.
+  const struct {
+    const char* name;
+    bool (LoginService::*ask)(const std::u16string& mobile, std::u16string* error);
+    std::function<bool(const std::u16string& secret)> use;
+  } kRegistrations[] = {
+      {"the password for the guest's mobile number", &LoginService::BindGuestMobile,
+       [&](const std::u16string& secret) {
+         return login->VerifyGuestMobile(kMobile, secret, &error) && login->user_status() == 1;
+       }},
+      {"the verify code of a new account", &LoginService::RequestVerifyCode,
+       [&](const std::u16string& secret) {
+         return login->ActivateAccount(u"赵六", secret, kMobile, kPassword, 1, &error) &&
+                login->Logout() && login->Login(kMobile, kPassword, &error);
+       }},
+  };
+  const std::string state = Folder() + "/demo_service.json";
+  const std::vector<std::string> service_args = {"service", "--seed=" + SeedPath(),
+                                                 "--state=" + state};
+  // The service's SMS go to this phone.
+  const std::vector<std::string> service_env = {"WUZO_PROGRAM_DIR=" + Folder()};
+  const auto prepare = [&](const std::string& url) {
+    DemoProcess folder({"folder", "--folder=" + Folder(), "--server=" + url});
+    return folder.Wait();
+  };
+  for (const auto& end : kEnds) {
+    for (const auto& registration : kRegistrations) {
+      SCOPED_TRACE(std::string(registration.name) + ", ended by " + end.name);
+      ASSERT_TRUE(ResetFolder());
+      std::u16string secret;
+      {
+        DemoProcess service(service_args, service_env);
+        const std::string url = StartService(&service);
+        ASSERT_FALSE(url.empty());
+        ASSERT_EQ(0, prepare(url));
+        {
+          base::AtExitManager at_exit;
+          shell::RegisterSubsystemHooks();
+          login = LoginService::GetInstance();
+          ASSERT_TRUE(login->CreateGuestAccount(&error)) << WideToUTF8(error);
+          const base::Time asked = base::Time::Now();
+          ASSERT_TRUE((login->*registration.ask)(kMobile, &error)) << WideToUTF8(error);
+          utils::ReadVerifyCodeFromSms(asked, &secret, u"[0-9]{6}");
+          ASSERT_FALSE(secret.empty());
+        }
+        ASSERT_TRUE(service.Signal(end.signal));
+        EXPECT_EQ(end.exit_code, service.Wait());
+      }
+      EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                std::filesystem::status(state).permissions());
+      DemoProcess service(service_args, service_env);
+      const std::string url = StartService(&service);
+      ASSERT_FALSE(url.empty());
+      ASSERT_EQ(0, prepare(url));
+      base::AtExitManager at_exit;
+      shell::RegisterSubsystemHooks();
+      login = LoginService::GetInstance();
+      EXPECT_TRUE(registration.use(secret)) << WideToUTF8(error);
+    }
+  }
 }
 
 // A phone logged in as an account the demo service no longer has (its state

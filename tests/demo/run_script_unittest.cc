@@ -5,6 +5,10 @@
 // to the whole job), the script ends, everything it started ends with it,
 // nothing it made for itself is left, and the demo service has written what
 // it keeps for the next run.
+//
+// The broker script that run.sh and scripts/test.sh start their brokers with
+// is ended the same ways at each step of a broker's start, before its node
+// answers too: the broker ends with it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -40,6 +45,8 @@ namespace {
 // The script's start to the window: the broker takes most of it.
 const int kWindowMs = wuzo_testing::StretchedMs(75000);
 const int kEndMs = wuzo_testing::StretchedMs(30000);
+// The broker's node start script.
+constexpr char kBrokerServer[] = "/usr/lib/rabbitmq/bin/rabbitmq-server";
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,8 +60,10 @@ struct Watched {
   int fd;
 };
 
-// Every process of the process group `group` now, each watched.
-std::vector<Watched> WatchGroup(pid_t group) {
+// Every process now for which `wanted` (its pid, name and process group)
+// holds, each watched.
+std::vector<Watched> WatchProcesses(
+    const std::function<bool(pid_t pid, const std::string& name, pid_t group)>& wanted) {
   std::vector<Watched> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string pid = entry.path().filename();
@@ -65,21 +74,20 @@ std::vector<Watched> WatchGroup(pid_t group) {
     if (close == std::string::npos) continue;
     char state = 0;
     int parent = 0, pgrp = 0;
+    const size_t open = stat.find('(');
+    const std::string name = stat.substr(open + 1, close - open - 1);
     if (sscanf(stat.c_str() + close + 1, " %c %d %d", &state, &parent, &pgrp) != 3 ||
-        pgrp != group)
+        !wanted(std::stoi(pid), name, pgrp))
       continue;
     const int fd = static_cast<int>(syscall(SYS_pidfd_open, std::stoi(pid), 0));
-    if (fd < 0) continue;
-    const size_t open = stat.find('(');
-    found.push_back({std::stoi(pid), stat.substr(open + 1, close - open - 1), fd});
+    if (fd >= 0) found.push_back({std::stoi(pid), name, fd});
   }
   return found;
 }
 
-// Whether `process` ended within `timeout_ms` (its pidfd turns readable).
-bool Ends(const Watched& process, int timeout_ms) {
-  pollfd ended{process.fd, POLLIN, 0};
-  return poll(&ended, 1, timeout_ms) == 1;
+// Every process of the process group `group` now, each watched.
+std::vector<Watched> WatchGroup(pid_t group) {
+  return WatchProcesses([group](pid_t, const std::string&, pid_t in) { return in == group; });
 }
 
 // The program's environment, "NAME=value" each.
@@ -92,6 +100,87 @@ std::vector<std::string> Environment(pid_t pid) {
     start = end == std::string::npos ? all.size() : end + 1;
   }
   return variables;
+}
+
+// Every process now of the broker that the script of process `job` started,
+// in a process group of its own: each carries the node's name, which holds
+// the script's pid. The port mapper that a node starts is the machine's,
+// shared by every node, and is left out.
+std::vector<Watched> WatchBroker(pid_t job) {
+  const std::string node = "RABBITMQ_NODENAME=wuzo-test-" + std::to_string(job) + "-";
+  return WatchProcesses([&node](pid_t pid, const std::string& name, pid_t) {
+    if (name == "epmd") return false;
+    for (const std::string& variable : Environment(pid))
+      if (variable.rfind(node, 0) == 0) return true;
+    return false;
+  });
+}
+
+// Whether `process` ended within `timeout_ms` (its pidfd turns readable).
+bool Ends(const Watched& process, int timeout_ms) {
+  pollfd ended{process.fd, POLLIN, 0};
+  return poll(&ended, 1, timeout_ms) == 1;
+}
+
+// Checks that each of `processes` ends within `timeout_ms`; one that does
+// not is killed, so that a failed case leaves nothing behind.
+void ExpectEachEnds(const std::vector<Watched>& processes, int timeout_ms) {
+  for (const Watched& process : processes) {
+    EXPECT_TRUE(Ends(process, timeout_ms)) << process.pid << " " << process.name;
+    syscall(SYS_pidfd_send_signal, process.fd, SIGKILL, nullptr, 0);
+    close(process.fd);
+  }
+}
+
+// The scripts' environment for a desktop user: this one's without the
+// tests' variables (their broker among them), with `own` added.
+std::vector<std::string> UserEnvironment(const std::vector<std::string>& own) {
+  std::vector<std::string> variables;
+  for (char** v = environ; *v; ++v) {
+    const std::string variable = *v;
+    if (variable.rfind("WUZO_", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0 &&
+        variable.rfind("TMPDIR=", 0) != 0)
+      variables.push_back(variable);
+  }
+  variables.insert(variables.end(), own.begin(), own.end());
+  return variables;
+}
+
+// Starts `bash script args...` as a job of its own, as a shell starts it (a
+// terminal's signals go to the whole process group), with `variables` as
+// its environment and what it says in the file `said`; its pid, or 0.
+pid_t StartJob(const std::string& script, const std::vector<std::string>& args,
+               std::vector<std::string> variables, const std::string& said) {
+  std::vector<char*> envp;
+  for (std::string& v : variables) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> all = {"bash", script};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t job = 0;
+  if (posix_spawnp(&job, "bash", &actions, &attributes, argv.data(), envp.data()) != 0) job = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return job;
+}
+
+// How `job`, ended, ended: its exit code, or 128 and the signal that ended
+// it, as a shell tells it.
+int EndOf(pid_t job) {
+  int status = 0;
+  if (waitpid(job, &status, 0) != job) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 enum class End { kCloseWindow, kCtrlC, kHangUp };
@@ -116,40 +205,14 @@ TEST_P(RunScriptTest, TheRunEndsWithEverythingItStartedAndKeepsTheDemo) {
   XSync(x, False);
 
   platform::ScopedTestFolder phone, temporary, logs;
-  // A desktop user's environment: no run time, no broker of the tests.
-  std::vector<std::string> variables;
-  for (char** v = environ; *v; ++v) {
-    const std::string variable = *v;
-    if (variable.rfind("WUZO_", 0) != 0 && variable.rfind("DISPLAY=", 0) != 0 &&
-        variable.rfind("TMPDIR=", 0) != 0)
-      variables.push_back(variable);
-  }
-  variables.insert(variables.end(), {"DISPLAY=" + server.display(), "WUZO_SCREEN=240x320",
-                                     "WUZO_PROGRAM_DIR=" + phone.Native(),
-                                     "TMPDIR=" + temporary.Native(),
-                                     "WUZO_BUILD_DIR=" WUZO_BUILD_DIR, "WUZO_NO_BUILD=1"});
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  const std::string script = wuzo_testing::TestSourceDir() + "/scripts/run.sh";
+  // A desktop user's: no run time, no broker of the tests.
+  const std::vector<std::string> variables = UserEnvironment(
+      {"DISPLAY=" + server.display(), "WUZO_SCREEN=240x320", "WUZO_PROGRAM_DIR=" + phone.Native(),
+       "TMPDIR=" + temporary.Native(), "WUZO_BUILD_DIR=" WUZO_BUILD_DIR, "WUZO_NO_BUILD=1"});
   const std::string said = logs.Native("said.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  // A job of its own, as a shell starts it: the terminal's signals go to
-  // the whole group.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  const char* argv[] = {"bash", script.c_str(), nullptr};
-  pid_t job = 0;
-  ASSERT_EQ(0, posix_spawnp(&job, "bash", &actions, &attributes, const_cast<char**>(argv),
-                            envp.data()));
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const pid_t job =
+      StartJob(wuzo_testing::TestSourceDir() + "/scripts/run.sh", {}, variables, said);
+  ASSERT_NE(0, job);
   const Watched script_process{job, "run.sh", static_cast<int>(syscall(SYS_pidfd_open, job, 0))};
   ASSERT_LE(0, script_process.fd);
 
@@ -173,7 +236,12 @@ TEST_P(RunScriptTest, TheRunEndsWithEverythingItStartedAndKeepsTheDemo) {
                                    << ReadText(said);
   }
   ASSERT_TRUE(std::filesystem::exists(phone.Native("demo.env"))) << ReadText(said);
-  const std::vector<Watched> started = WatchGroup(job);
+  std::vector<Watched> started = WatchGroup(job);
+  const std::vector<Watched> broker = WatchBroker(job);
+  if (access(kBrokerServer, X_OK) == 0) {
+    EXPECT_FALSE(broker.empty()) << ReadText(said);
+  }
+  started.insert(started.end(), broker.begin(), broker.end());
   const std::string program = std::filesystem::canonical(WUZO_PROGRAM);
   bool program_seen = false;
   for (const Watched& process : started) {
@@ -200,14 +268,8 @@ TEST_P(RunScriptTest, TheRunEndsWithEverythingItStartedAndKeepsTheDemo) {
       break;
   }
   ASSERT_TRUE(Ends(script_process, kEndMs)) << ReadText(said);
-  int status = 0;
-  ASSERT_EQ(job, waitpid(job, &status, 0));
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(GetParam().exit_code, WEXITSTATUS(status)) << ReadText(said);
-  for (const Watched& process : started) {
-    EXPECT_TRUE(Ends(process, kEndMs)) << process.pid << " " << process.name;
-    close(process.fd);
-  }
+  EXPECT_EQ(GetParam().exit_code, EndOf(job)) << ReadText(said);
+  ExpectEachEnds(started, kEndMs);
   close(script_process.fd);
   XCloseDisplay(x);
 
@@ -228,5 +290,74 @@ INSTANTIATE_TEST_SUITE_P(Ends, RunScriptTest,
                          [](const testing::TestParamInfo<EndCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A step of a broker's start at which its script is ended by a signal to
+// its whole job, through the script's own seam.
+struct BrokerStopCase {
+  const char* script;  // from the source folder
+  const char* step;    // a step test_broker.sh names
+  int signal;
+};
+
+void PrintTo(const BrokerStopCase& stop, std::ostream* out) {
+  *out << stop.script << " at " << stop.step << " by " << strsignal(stop.signal);
+}
+
+class BrokerStopTest : public testing::TestWithParam<BrokerStopCase> {};
+
+TEST_P(BrokerStopTest, AScriptEndedWhileItsBrokerStartsEndsTheBroker) {
+  if (access(kBrokerServer, X_OK) != 0) GTEST_SKIP() << "no rabbitmq-server";
+  const BrokerStopCase& stop = GetParam();
+  platform::ScopedTestFolder phone, temporary, logs;
+  // run.sh headless, as far as its broker's start.
+  const std::vector<std::string> variables = UserEnvironment(
+      {"WUZO_PROGRAM_DIR=" + phone.Native(), "TMPDIR=" + temporary.Native(),
+       "WUZO_BUILD_DIR=" WUZO_BUILD_DIR, "WUZO_NO_BUILD=1",
+       std::string("WUZO_BROKER_STOP_AT=") + stop.step,
+       std::string("WUZO_BROKER_STOP_SIGNAL=") + sigabbrev_np(stop.signal)});
+  const std::string said = logs.Native("said.txt");
+  const std::string script = wuzo_testing::TestSourceDir() + "/" + stop.script;
+  // The broker script runs a command once its broker is up: here none comes.
+  const std::vector<std::string> args =
+      script.find("test_broker.sh") != std::string::npos
+          ? std::vector<std::string>{WUZO_BUILD_DIR, "false"}
+          : std::vector<std::string>();
+  const pid_t job = StartJob(script, args, variables, said);
+  ASSERT_NE(0, job);
+  const Watched script_process{job, stop.script, static_cast<int>(syscall(SYS_pidfd_open, job, 0))};
+  ASSERT_TRUE(Ends(script_process, kWindowMs)) << ReadText(said);
+  close(script_process.fd);
+  EXPECT_EQ(128 + stop.signal, EndOf(job)) << ReadText(said);
+  const std::string text = ReadText(said);
+  const std::string seam = " stops itself at " + std::string(stop.step);
+  const size_t at = text.find(seam);
+  ASSERT_NE(std::string::npos, at) << text;
+  const size_t line = text.rfind('\n', at) + 1;
+  const size_t in = text.find(" in ", line);
+  ASSERT_LT(in, at) << text;
+  const std::string folder = text.substr(in + 4, at - in - 4);
+  EXPECT_EQ(0u, folder.rfind("/tmp/wuzo_broker.", 0)) << folder;
+  EXPECT_FALSE(std::filesystem::exists(folder)) << folder;
+  ExpectEachEnds(WatchBroker(job), kEndMs);
+  ExpectEachEnds(WatchGroup(job), kEndMs);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary.Native()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(std::vector<std::string>(), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BrokerStopTest,
+    testing::Values(BrokerStopCase{"tests/broker/test_broker.sh", "auth", SIGHUP},
+                    BrokerStopCase{"tests/broker/test_broker.sh", "forked", SIGINT},
+                    BrokerStopCase{"tests/broker/test_broker.sh", "spawned", SIGTERM},
+                    BrokerStopCase{"tests/broker/test_broker.sh", "up", SIGHUP},
+                    BrokerStopCase{"scripts/run.sh", "forked", SIGTERM},
+                    BrokerStopCase{"scripts/run.sh", "spawned", SIGHUP}),
+    [](const testing::TestParamInfo<BrokerStopCase>& info) {
+      const std::string script = info.param.script;
+      return std::string(script.find("run.sh") != std::string::npos ? "RunScript" : "BrokerScript") +
+             "_" + info.param.step + "_" + sigabbrev_np(info.param.signal);
+    });
 
 }  // namespace

@@ -53,6 +53,43 @@ void RegistrationEndpoints::Install(FakeService* service) {
                       });
 }
 
+nlohmann::json RegistrationEndpoints::State() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  nlohmann::json guests = nlohmann::json::object();
+  for (const auto& [mobile, pending] : guest_passwords_)
+    guests[mobile] = {{"token", pending.token}, {"password", pending.secret}};
+  nlohmann::json codes = nlohmann::json::object();
+  for (const auto& [mobile, pending] : verify_codes_) codes[mobile] = pending.secret;
+  return {{"guest_passwords", std::move(guests)}, {"verify_codes", std::move(codes)}};
+}
+
+bool RegistrationEndpoints::RestoreState(const nlohmann::json& state) {
+  if (!state.is_object()) return false;
+  const nlohmann::json guests = state.value("guest_passwords", nlohmann::json::object());
+  const nlohmann::json codes = state.value("verify_codes", nlohmann::json::object());
+  if (!guests.is_object() || !codes.is_object()) return false;
+  const auto text = [](const nlohmann::json& pending, const char* key) {
+    const auto it = pending.find(key);
+    return it != pending.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+  };
+  std::map<std::string, Pending> guest_passwords;
+  for (auto it = guests.begin(); it != guests.end(); ++it) {
+    const std::string* token = it->is_object() ? text(*it, "token") : nullptr;
+    const std::string* password = it->is_object() ? text(*it, "password") : nullptr;
+    if (!token || !password) return false;
+    guest_passwords[it.key()] = {*token, *password};
+  }
+  std::map<std::string, Pending> verify_codes;
+  for (auto it = codes.begin(); it != codes.end(); ++it) {
+    if (!it->is_string()) return false;
+    verify_codes[it.key()] = {std::string(), it->get<std::string>()};
+  }
+  std::lock_guard<std::mutex> hold(mutex_);
+  guest_passwords_ = std::move(guest_passwords);
+  verify_codes_ = std::move(verify_codes);
+  return true;
+}
+
 std::string RegistrationEndpoints::MakeSecret() {
   static thread_local std::mt19937 random{std::random_device{}()};
   return std::to_string(std::uniform_int_distribution<int>(100000, 999999)(random));

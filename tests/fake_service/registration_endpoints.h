@@ -5,6 +5,10 @@
 // ("register/verifycode.json", "register/create.json"). The SMS go to a
 // sender the owner gives (the demo: the phone's SMS inbox).
 //
+// What was sent by SMS and not used yet is what a registration under way
+// needs between the user's two steps; State() and RestoreState() carry it
+// over a restart of the service.
+//
 // Thread safe: the handlers run on the service's threads.
 #ifndef FAKE_SERVICE_REGISTRATION_ENDPOINTS_H_
 #define FAKE_SERVICE_REGISTRATION_ENDPOINTS_H_
@@ -14,6 +18,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
 
@@ -36,6 +42,14 @@ class RegistrationEndpoints {
   // Installs the paths on `service`, which this object must outlive.
   void Install(FakeService* service);
 
+  // The passwords and verify codes sent and not used yet, by mobile number:
+  // {"guest_passwords": {"<mobile>": {"token": .., "password": ..}},
+  //  "verify_codes": {"<mobile>": ..}}; and that state put back, replacing
+  // what is held. RestoreState takes nothing and returns false when `state`
+  // is not of that shape.
+  nlohmann::json State() const;
+  bool RestoreState(const nlohmann::json& state);
+
  private:
   struct Pending {
     std::string token;  // the guest's, for a bound mobile
@@ -55,7 +69,7 @@ class RegistrationEndpoints {
 
   const SmsSender sms_;
   FakeService* service_ = nullptr;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   AccountObserver observer_;
   int64_t next_uid_;
   // By mobile: what was sent there and not used yet.
