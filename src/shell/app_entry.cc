@@ -22,6 +22,7 @@
 #include "contact/local_sync.h"
 #include "contact/remote_sync.h"
 #include "http/async_http.h"
+#include "layout/custom_element.h"
 #include "layout/idle_message_loop.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
@@ -180,6 +181,11 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
   ResourceBundle::InitSharedInstance(u"en-US");
   InstallTextPatternSources();
   LOG(INFO) << "\n\n\napp start\n\n\n";
+  // What this program's layouts can name beyond the built-in elements.
+  std::string elements;
+  for (const std::string& name : layout::CustomElement::Names())
+    elements += (elements.empty() ? "" : " ") + name;
+  LOG(INFO) << "custom layout elements: " << elements;
   Profile* profile = Profile::GetInstance();
   const FilePath theme_path = profile->GetThemePackPath();
   if (!theme_path.empty())
