@@ -17,6 +17,7 @@
 #include "base/file_path.h"
 #include "base/path_service.h"
 #include "client/profile.h"
+#include "client/program_folder_notice.h"
 #include "client/traffic_statistics.h"
 #include "contact/contact_manager.h"
 #include "contact/local_sync.h"
@@ -115,8 +116,15 @@ int WuzoMain(int argc, const char16_t* const* argv) {
 }
 
 int RunApp(int argc, const char16_t* const* argv) {
-  if (CheckSingleInstance() != 0)
+  const int instance = CheckSingleInstance();
+  if (instance != 0) {
+    // A start that found the running one has brought it forward; one that
+    // could not make the lock in the program folder would otherwise end
+    // without a word.
+    if (instance == kResultFail)
+      TellProgramFolderNotWritable();
     return 0;
+  }
   // An update cut short in its install leaves the folder half done: it is
   // put right before anything else runs.
   const FilePath program = ProgramFile();
