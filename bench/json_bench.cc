@@ -1,13 +1,15 @@
-// Reading and writing three documents: JSONReader and JSONWriter against
+// Reading and writing four documents: JSONReader and JSONWriter against
 // nlohmann::json on equal work. The documents are a contact-list reply of
 // about 1 MB (keys in order, Chinese text), wide objects of 300 distinct keys
-// in no order, and a list of 100,000 integers and reals. Both readers build a
+// in no order, a list of 100,000 integers and reals, and objects of 100 and
+// of 1,000 numbered keys (names that differ only in their last digits). Both
+// readers build a
 // full tree from the same UTF-8 text; both writers produce escaped ASCII text
 // (nlohmann with ensure_ascii, which escapes every non-ASCII unit as we do).
 // Before anything is timed, each tree read is checked against nlohmann's
 // value by value, and each text written against nlohmann's.
 //
-// The repetitions of all twelve run interleaved at random, and each of ours
+// The repetitions of all sixteen run interleaved at random, and each of ours
 // is paired with nlohmann's of the same round: the ratios printed at the end
 // are nlohmann's CPU time / ours per pair (min / median / max), so above 1.0
 // means faster than the peer.
@@ -143,12 +145,45 @@ std::string MakeNumbers() {
   return numbers.dump();
 }
 
+// Objects whose keys are numbered, as generated forms and tables name their
+// fields: ten objects of 100 keys "key0000001" on, then two of 1,000 keys
+// "field_<object>_<n>"; every object has keys of its own.
+std::string MakeNumberedKeys() {
+  std::mt19937 random(13);
+  auto value = [&random]() -> std::string {
+    if (random() % 2) return std::to_string(random() % 100000);
+    return "\"v" + std::to_string(random() % 1000) + "\"";
+  };
+  std::string text = "[";
+  int number = 0;
+  for (int o = 0; o < 10; ++o) {
+    text += o ? ",{" : "{";
+    for (int k = 0; k < 100; ++k) {
+      char key[16];
+      snprintf(key, sizeof(key), "key%07d", ++number);
+      text += std::string(k ? "," : "") + "\"" + key + "\":" + value();
+    }
+    text += "}";
+  }
+  for (int o = 1; o <= 2; ++o) {
+    text += ",{";
+    for (int k = 1; k <= 1000; ++k) {
+      text += std::string(k > 1 ? "," : "") + "\"field_" + std::to_string(o) + "_" +
+              std::to_string(k) + "\":" + value();
+    }
+    text += "}";
+  }
+  return text + "]";
+}
+
 // The documents measured, by the benchmarks' argument.
-enum Document { kContactList, kWideObjects, kNumbers, kDocumentCount };
-const char* const kDocumentNames[] = {"contact list", "wide objects", "numbers"};
+enum Document { kContactList, kWideObjects, kNumbers, kNumberedKeys, kDocumentCount };
+const char* const kDocumentNames[] = {"contact list", "wide objects", "numbers",
+                                      "numbered keys"};
 
 const std::string& DocumentText(int document) {
-  static const std::string texts[] = {MakeContactList(), MakeWideObjects(), MakeNumbers()};
+  static const std::string texts[] = {MakeContactList(), MakeWideObjects(), MakeNumbers(),
+                                      MakeNumberedKeys()};
   return texts[document];
 }
 

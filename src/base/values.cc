@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <utility>
@@ -267,8 +268,8 @@ Value* ValueArena::NewNullValue() {
 }
 
 const std::u16string* ValueArena::AddKey(std::u16string&& key) {
-  keys_.push_back(std::make_unique<std::u16string>(std::move(key)));
-  return keys_.back().get();
+  keys_.push_back(std::move(key));
+  return &keys_.back();
 }
 
 void ValueArena::HandTo(Value* root, std::unique_ptr<ValueArena> arena) {
@@ -406,38 +407,75 @@ void DictionaryValue::SetByKey(std::u16string&& key, Value* in_value) {
 
 namespace {
 
-// The comparisons of keys counted on this thread, or null.
-thread_local size_t* key_comparisons = nullptr;
+// The counter of the comparisons of keys on this thread, or null.
+thread_local DictionaryValue::ScopedKeyComparisonCounter* current_counter = nullptr;
 
-// An entry to sort and the first four units of its key, packed so that
-// comparing them as numbers orders them as the keys (zeros past the end).
+// An entry to sort and four units of its key from where the keys being
+// sorted begin to differ, packed so that comparing them as numbers orders
+// them as the keys (zeros past the end).
 struct SortItem {
   uint64_t prefix;
   DictionaryValue::Entry* entry;
 };
 
-uint64_t KeyPrefix(const std::u16string& key) {
+uint64_t KeyPrefix(const std::u16string& key, size_t from) {
   uint64_t prefix = 0;
-  const size_t length = std::min<size_t>(key.size(), 4);
+  const size_t length = std::min<size_t>(key.size() - from, 4);
   for (size_t i = 0; i < length; ++i)
-    prefix |= static_cast<uint64_t>(key[i]) << (48 - 16 * i);
+    prefix |= static_cast<uint64_t>(key[from + i]) << (48 - 16 * i);
   return prefix;
 }
 
-// Whether `a` goes before `b`: by key, and of equal keys the one given
-// first, so that sorting keeps the order in which equal keys came.
+// Orders `a` and `b` by their UTF-16 units from unit `from` on, which
+// both have; four units are compared at once while they agree.
+int CompareKeysFrom(const std::u16string& a, const std::u16string& b, size_t from) {
+  const char16_t* x = a.data() + from;
+  const char16_t* y = b.data() + from;
+  const size_t both = std::min(a.size(), b.size()) - from;
+  size_t i = 0;
+  for (; i + 4 <= both; i += 4) {
+    uint64_t x_word;
+    uint64_t y_word;
+    memcpy(&x_word, x + i, sizeof(x_word));
+    memcpy(&y_word, y + i, sizeof(y_word));
+    if (x_word != y_word)
+      break;
+  }
+  for (; i < both; ++i) {
+    if (x[i] != y[i])
+      return x[i] < y[i] ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The number of units that the keys in [first, last) all begin with.
+size_t CommonKeyLength(const DictionaryValue::Entry* first, const DictionaryValue::Entry* last) {
+  const std::u16string& model = first->key();
+  size_t common = model.size();
+  for (const DictionaryValue::Entry* entry = first + 1; entry < last && common > 0; ++entry) {
+    const std::u16string& key = entry->key();
+    const size_t limit = std::min(common, key.size());
+    size_t same = 0;
+    while (same < limit && key[same] == model[same])
+      ++same;
+    common = same;
+  }
+  return common;
+}
+
+// Whether the key of `a` goes before that of `b`. Every key begins with
+// the same `common` units.
 struct EntryBefore {
   bool operator()(const SortItem& a, const SortItem& b) const {
     if (count)
       ++*count;
     if (a.prefix != b.prefix)
       return a.prefix < b.prefix;
-    if (a.entry->SameKeyPointer(*b.entry))
-      return a.entry < b.entry;
-    const int order = a.entry->key().compare(b.entry->key());
-    return order < 0 || (order == 0 && a.entry < b.entry);
+    return !a.entry->SameKeyPointer(*b.entry) &&
+           CompareKeysFrom(a.entry->key(), b.entry->key(), common) < 0;
   }
   size_t* count;
+  size_t common;
 };
 
 // The thread's room for sorting, kept between dictionaries unless huge.
@@ -447,20 +485,25 @@ const size_t kMaxKeptSortItems = 1 << 14;
 }  // namespace
 
 DictionaryValue::ScopedKeyComparisonCounter::ScopedKeyComparisonCounter()
-    : outer_(key_comparisons) {
-  key_comparisons = &count_;
+    : outer_(current_counter) {
+  current_counter = this;
 }
 
 DictionaryValue::ScopedKeyComparisonCounter::~ScopedKeyComparisonCounter() {
-  key_comparisons = outer_;
+  current_counter = outer_;
+}
+
+DictionaryValue::ScopedKeyComparisonCounter*
+DictionaryValue::ScopedKeyComparisonCounter::Current() {
+  return current_counter;
 }
 
 void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena) {
   // Keys mostly come in order already: each is then compared once with the
   // one before, which also tells whether any repeats. The first key out of
-  // order sends the whole range to a sort of pointers, stable so that of
+  // order sends the whole range to a stable sort of pointers, so that of
   // equal keys the last stays last.
-  size_t* const count = key_comparisons;
+  size_t* const count = current_counter ? &current_counter->count_ : nullptr;
   const size_t total = static_cast<size_t>(last - first);
   bool repeats = false;
   bool sorted = true;
@@ -471,7 +514,7 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
     }
     if (count)
       ++*count;
-    const int order = (next - 1)->key().compare(next->key());
+    const int order = CompareKeysFrom((next - 1)->key(), next->key(), 0);
     if (order > 0) {
       sorted = false;
       break;
@@ -480,15 +523,27 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
   }
   std::vector<SortItem>& order = sort_items;
   if (!sorted) {
+    // Numbered keys share a long beginning: the packed units are taken
+    // after it, so that they still tell most keys apart. A merging sort,
+    // stable so that equal keys keep the order they came in, copes better
+    // than partitioning with the runs in order that numbered keys make.
+    const size_t common = CommonKeyLength(first, last);
     order.clear();
     for (Entry* entry = first; entry < last; ++entry)
-      order.push_back(SortItem{KeyPrefix(entry->key()), entry});
-    std::sort(order.begin(), order.end(), EntryBefore{count});
+      order.push_back(SortItem{KeyPrefix(entry->key(), common), entry});
+    std::stable_sort(order.begin(), order.end(), EntryBefore{count, common});
     repeats = true;
   }
   auto at = [&](size_t index) { return sorted ? first + index : order[index].entry; };
-  // Of equal keys the last stays.
-  auto kept = [&](size_t index) { return index + 1 == total || !at(index + 1)->SameKey(*at(index)); };
+  // Of equal keys the last stays. Sorted neighbours with other packed
+  // units hold other keys.
+  auto kept = [&](size_t index) {
+    if (index + 1 == total)
+      return true;
+    if (!sorted && order[index].prefix != order[index + 1].prefix)
+      return true;
+    return !at(index + 1)->SameKey(*at(index));
+  };
   size_t unique = total;
   if (repeats) {
     unique = 0;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -110,7 +111,8 @@ class ValueArena {
   char* end_ = nullptr;
   Block* blocks_ = nullptr;
   size_t next_block_size_;
-  std::vector<std::unique_ptr<std::u16string>> keys_;
+  // A deque: the keys stay where they are as more come.
+  std::deque<std::u16string> keys_;
   // Values placed here and not deleted yet (counted down where the tag
   // checks are built).
   size_t live_values_ = 0;
@@ -376,8 +378,10 @@ class DictionaryValue : public Value {
   // order cost one comparison each, keys in any other order O(K log K).
   void AssignEntries(Entry* first, Entry* last, ValueArena* arena = nullptr);
 
-  // Counts the comparisons of keys that AssignEntries makes on this thread
-  // while it lives, for tests of how that work grows with the keys.
+  // Counts the comparisons of keys made on this thread while it lives, for
+  // tests of how that work grows with the keys: those of AssignEntries, and
+  // apart from them those of the JSON reader looking up the keys it keeps
+  // once per document.
   class ScopedKeyComparisonCounter {
    public:
     ScopedKeyComparisonCounter();
@@ -386,10 +390,19 @@ class DictionaryValue : public Value {
     ScopedKeyComparisonCounter& operator=(const ScopedKeyComparisonCounter&) = delete;
 
     size_t count() const { return count_; }
+    size_t lookups() const { return lookups_; }
+
+    // The innermost counter alive on this thread, or null.
+    static ScopedKeyComparisonCounter* Current();
+    // Notes one comparison of a key looked up.
+    void CountLookup() { ++lookups_; }
 
    private:
+    friend class DictionaryValue;
+
     size_t count_ = 0;
-    size_t* outer_;
+    size_t lookups_ = 0;
+    ScopedKeyComparisonCounter* outer_;
   };
 
   // The value at `path`, borrowed; false when the path leads nowhere.

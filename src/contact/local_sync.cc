@@ -325,7 +325,7 @@ bool StartLocalSyncThread() {
 }
 
 int LocalSyncProcessMain(int argc, const char16_t* const* argv) {
-  if (!TakeSyncProcessLock()) return 0;
+  if (TakeSyncProcessLock() != SyncLock::kTaken) return 0;
   // This system has no COM to initialise: the phone store needs nothing set
   // up in the process.
   base::AtExitManager exit_manager;

@@ -33,7 +33,8 @@ bool StartLocalSyncThread();
 
 // The "local_sync" process: `argv` is "local_sync" then the window's
 // handle in decimal. Does nothing while another synchronisation process
-// holds the lock, and runs nothing without the handle. Returns 0.
+// holds the lock or when the program folder cannot hold it (said on the
+// standard error), and runs nothing without the handle. Returns 0.
 int LocalSyncProcessMain(int argc, const char16_t* const* argv);
 
 }  // namespace contact

@@ -110,7 +110,12 @@ int RemoteSyncProcessMain(int argc, const char16_t* const* argv) {
   if (argc < 2) return 0;
   HWND window = WindowFromArgument(argv[1]);
   int result = kSyncBusy;
-  if (TakeSyncProcessLock()) {
+  const SyncLock lock = TakeSyncProcessLock();
+  // A lock that cannot be made is no other synchronisation running: the
+  // window is told the run failed, not to try again later, which would
+  // fail the same way.
+  if (lock == SyncLock::kCannotMake) result = kSyncErrorContacts;
+  if (lock == SyncLock::kTaken) {
     // This system has no COM to initialise: the phone store needs nothing
     // set up in the process.
     base::AtExitManager exit_manager;

@@ -31,8 +31,10 @@ bool StartRemoteSyncThread();
 
 // The "sync" process: `argv` is "sync" then the window's handle in
 // decimal. Without the handle it returns at once. kMsgSyncFinished reaches
-// the window also when the run was refused (kSyncBusy). Always 0: the
-// result travels only in that message.
+// the window also when the run was refused: kSyncBusy while another
+// synchronisation process runs, kSyncErrorContacts when the program folder
+// cannot hold the lock (said on the standard error). Always 0: the result
+// travels only in that message.
 int RemoteSyncProcessMain(int argc, const char16_t* const* argv);
 
 // The text a page shows for a result code; "未知错误" for a code without

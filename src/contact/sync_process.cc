@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/string_number_conversions.h"
+#include "client/program_folder_notice.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
@@ -12,12 +13,16 @@ namespace contact {
 
 const char16_t kSyncLockName[] = u"wuzo_sync";
 
-bool TakeSyncProcessLock() {
+SyncLock TakeSyncProcessLock() {
   // The handle is never closed: the process holds the lock to its end.
   HANDLE lock = CreateMutexW(nullptr, FALSE, kSyncLockName);
-  if (lock && GetLastError() != ERROR_ALREADY_EXISTS) return true;
-  if (lock) CloseHandle(lock);
-  return false;
+  if (!lock) {
+    TellProgramFolderNotWritable();
+    return SyncLock::kCannotMake;
+  }
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return SyncLock::kTaken;
+  CloseHandle(lock);
+  return SyncLock::kHeld;
 }
 
 HWND WindowFromArgument(const char16_t* text) {

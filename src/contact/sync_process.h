@@ -11,9 +11,16 @@ namespace contact {
 // The lock every synchronisation process holds.
 extern const char16_t kSyncLockName[];
 
+enum class SyncLock {
+  kTaken,        // this process holds it until it ends
+  kHeld,         // another synchronisation process holds it
+  kCannotMake,   // the program folder cannot hold it (it cannot be written)
+};
+
 // Takes the lock "wuzo_sync" of the program folder and keeps it until the
-// process ends. False, holding nothing, when another process holds it.
-bool TakeSyncProcessLock();
+// process ends. When it cannot be made the user is told so on the
+// standard error.
+SyncLock TakeSyncProcessLock();
 
 // The window handle written in decimal in `text`; null for none.
 HWND WindowFromArgument(const char16_t* text);

@@ -23,4 +23,11 @@ CustomElement::Factory CustomElement::Find(const char* name) {
   return nullptr;
 }
 
+std::vector<std::string> CustomElement::Names() {
+  std::vector<std::string> names;
+  for (CustomElement* node = g_head; node; node = node->next_)
+    names.push_back(node->name_);
+  return names;
+}
+
 }  // namespace layout

@@ -1,13 +1,20 @@
 // CustomElement: a layout element that an upper layer defines. A static
-// CustomElement links itself into the process-wide registry when the
-// program starts; layouts then build its view with the factory and place
-// its child elements into it as plain children. Elements of the built-in
-// table win over a custom element of the same name.
+// CustomElement links itself into the process-wide registry when it is
+// made; layouts then build its view with the factory and place its child
+// elements into it as plain children. Elements of the built-in table win
+// over a custom element of the same name.
 //
-// Registration happens during static initialisation only, so the registry
-// is read without a lock.
+// The upper layer makes its nodes in a function that the program's
+// start-up calls: a node alone in a file that nothing else in the program
+// refers to is left out of the program by the linker, and its element
+// would then be unknown. Registration happens at start-up, before any
+// layout is parsed and before other threads run, so the registry is read
+// without a lock.
 #ifndef WUZO_LAYOUT_CUSTOM_ELEMENT_H_
 #define WUZO_LAYOUT_CUSTOM_ELEMENT_H_
+
+#include <string>
+#include <vector>
 
 namespace views {
 class View;
@@ -26,6 +33,9 @@ class CustomElement {
 
   // The factory registered last under exactly `name`, or null.
   static Factory Find(const char* name);
+
+  // The names registered, the one registered last first.
+  static std::vector<std::string> Names();
 
  private:
   CustomElement* next_;

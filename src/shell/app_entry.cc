@@ -17,11 +17,13 @@
 #include "base/file_path.h"
 #include "base/path_service.h"
 #include "client/profile.h"
+#include "client/program_folder_notice.h"
 #include "client/traffic_statistics.h"
 #include "contact/contact_manager.h"
 #include "contact/local_sync.h"
 #include "contact/remote_sync.h"
 #include "http/async_http.h"
+#include "layout/custom_element.h"
 #include "layout/idle_message_loop.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/mutex.h"
@@ -114,8 +116,15 @@ int WuzoMain(int argc, const char16_t* const* argv) {
 }
 
 int RunApp(int argc, const char16_t* const* argv) {
-  if (CheckSingleInstance() != 0)
+  const int instance = CheckSingleInstance();
+  if (instance != 0) {
+    // A start that found the running one has brought it forward; one that
+    // could not make the lock in the program folder would otherwise end
+    // without a word.
+    if (instance == kResultFail)
+      TellProgramFolderNotWritable();
     return 0;
+  }
   // An update cut short in its install leaves the folder half done: it is
   // put right before anything else runs.
   const FilePath program = ProgramFile();
@@ -180,6 +189,11 @@ int AppMain(int /*argc*/, const char16_t* const* /*argv*/) {
   ResourceBundle::InitSharedInstance(u"en-US");
   InstallTextPatternSources();
   LOG(INFO) << "\n\n\napp start\n\n\n";
+  // What this program's layouts can name beyond the built-in elements.
+  std::string elements;
+  for (const std::string& name : layout::CustomElement::Names())
+    elements += (elements.empty() ? "" : " ") + name;
+  LOG(INFO) << "custom layout elements: " << elements;
   Profile* profile = Profile::GetInstance();
   const FilePath theme_path = profile->GetThemePackPath();
   if (!theme_path.empty())

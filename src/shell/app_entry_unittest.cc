@@ -15,6 +15,7 @@
 #include "client/profile.h"
 #include "gtest/gtest.h"
 #include "platform/kernel/process.h"
+#include "platform/kernel/program_folder.h"
 #include "platform/kernel/wait.h"
 #include "platform/storage/file_test_support.h"
 #include "platform/user/message.h"
@@ -191,6 +192,27 @@ TEST_F(ProgramModesTest, ASecondStartEndsAndLeavesTheFirstRunning) {
   EXPECT_NE(std::string::npos, log.find("app start")) << log;
   for (const std::string& path : leftovers)
     EXPECT_FALSE(std::ifstream(path).good()) << path;
+}
+
+// Starts the program and waits until its log names the layout elements it
+// knows beyond the built-in ones; 0 when it did, the program then ended.
+WUZO_CHILD_MAIN(program_layout_elements) {
+  HANDLE program = testing_update::StartProgram(WUZO_PROGRAM, u"");
+  if (!program) return 1;
+  const bool named = testing_update::WaitForFileText(
+      platform::ProgramFolder(), "debug.log", "custom layout elements: DynamicMessageView\r\n",
+      static_cast<int>(kProcessLimitMs));
+  TerminateProcess(program, 0);
+  testing_update::WaitExit(program, kProcessLimitMs);
+  CloseHandle(program);
+  return named ? 0 : 2;
+}
+
+// The element of the feed item view lives in a file that nothing in the
+// program names but its start-up: the program itself, not only a test that
+// links the file, must know it.
+TEST_F(ProgramModesTest, TheProgramKnowsTheFeedItemElement) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("program_layout_elements", {})) << DebugLog();
 }
 
 // One start-up: the stored issuer, whether it is the first start, whether

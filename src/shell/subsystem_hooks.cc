@@ -2,6 +2,7 @@
 
 #include "screens/msg/message_page_links.h"
 #include "page_kit/subsystem_account_hooks.h"
+#include "screens/tweet/dynamic_message_view.h"
 #include "shell/account_upgrade_views.h"
 #include "shell/setting_view.h"
 
@@ -12,6 +13,7 @@ void RegisterSubsystemHooks() {
   MessagePageLinks& links = CurrentMessagePageLinks();
   links.create_setting_page = [] { return new SettingView; };
   links.create_upgrade_page = [] { return new RegisterMobileView; };
+  RegisterDynamicMessageElement();
 }
 
 }  // namespace shell

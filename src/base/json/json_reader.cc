@@ -143,6 +143,7 @@ Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comm
   // The tree takes about twice the room of its text.
   std::unique_ptr<ValueArena> arena(new ValueArena(text.size() * 2));
   arena_ = arena.get();
+  key_comparisons_ = DictionaryValue::ScopedKeyComparisonCounter::Current();
   text_begin_ = text.data();
   start_pos_ = text.data();
   end_pos_ = text.data() + text.size();
@@ -303,8 +304,13 @@ Value* JSONReader::BuildDictionary() {
       SetErrorCode(JSON_ERROR_UNQUOTED_KEY, token.begin);
       return nullptr;
     }
-    const std::u16string* key =
-        SharedKey(token, &key_guesses_[stack_depth_ % 16][member++ % 32]);
+    uint16_t* guess = &key_guesses_[stack_depth_ % 16][member++ % 32];
+    // After a long run of keys never seen before (numbered keys, or one
+    // object of many names) the next keys are most likely new as well:
+    // only some are looked up, until one is found again.
+    const std::u16string* key = nullptr;
+    if (new_key_run_ < kNewKeyRun || ++keys_past_run_ % kNewKeyStride == 0)
+      key = SharedKey(token, guess);
     std::u16string own_key;
     if (!key)
       own_key = DecodeString(token);
@@ -370,27 +376,62 @@ Value* JSONReader::DecodeNumber(const Token& token) {
 
 namespace {
 
-uint64_t KeySlotHash(uint64_t head, uint64_t tail, size_t length) {
-  uint64_t hash = (head * 0x9E3779B97F4A7C15ULL) ^ ((tail ^ length) * 0xC2B2AE3D27D4EB4FULL);
-  return hash ^ (hash >> 32);
+// Folds the high half of the hash, with `word` in, onto its low half, then
+// spreads it upwards with an odd multiplier: every bit of `word` reaches
+// the upper half, which the next fold brings down to the bits that pick a
+// slot.
+inline uint64_t MixWord(uint64_t hash, uint64_t word) {
+  hash ^= word;
+  hash ^= hash >> 32;
+  return hash * 0x9E3779B97F4A7C15ULL;
+}
+
+// The hash of a key's home slot. Every byte of the key counts (its first
+// and last eight and each eight between), so keys that differ anywhere,
+// numbered ones in their last digits, long ones in their middle, start
+// their walks apart.
+uint32_t KeySlotHash(const char* bytes, size_t length, uint64_t head, uint64_t tail) {
+  uint64_t hash = MixWord(length * 0xC2B2AE3D27D4EB4FULL, head);
+  hash = MixWord(hash, tail);
+  for (size_t i = 8; i + 8 < length; i += 8) {
+    uint64_t word;
+    memcpy(&word, bytes + i, sizeof(word));
+    hash = MixWord(hash, word);
+  }
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace
 
 void JSONReader::GrowKeySlots() {
-  std::vector<KeySlot> grown(key_slot_count_ * 2, KeySlot{});
+  size_t size = key_slot_count_ * 4;
+  while (size / 2 * 3 >= static_cast<size_t>(kMaxSharedKeys) * 4)
+    size /= 2;
+  std::vector<KeySlot> grown(size);
+  std::vector<uint32_t> grown_tags(size, 0);
+  const size_t mask = size - 1;
   for (size_t i = 0; i < key_slot_count_; ++i) {
-    const KeySlot& old = key_slots_[i];
-    if (!old.key)
+    const uint32_t tag = key_tags_[i];
+    if (!tag)
       continue;
-    size_t slot = KeySlotHash(old.head, old.tail, old.length) % grown.size();
-    while (grown[slot].key)
-      slot = (slot + 1) % grown.size();
-    grown[slot] = old;
+    size_t slot = tag & mask;
+    int probes = 0;
+    while (grown_tags[slot] && ++probes < kMaxKeyProbes)
+      slot = (slot + 1) & mask;
+    // A key that lands too far from its slot leaves the table: it stays in
+    // the members that share it, and later members decode their own.
+    if (grown_tags[slot]) {
+      --shared_keys_;
+      continue;
+    }
+    grown_tags[slot] = tag;
+    grown[slot] = key_slots_[i];
   }
   grown_key_slots_.swap(grown);
+  grown_key_tags_.swap(grown_tags);
   key_slots_ = grown_key_slots_.data();
-  key_slot_count_ = grown_key_slots_.size();
+  key_tags_ = grown_key_tags_.data();
+  key_slot_count_ = size;
 }
 
 const std::u16string* JSONReader::SharedKey(const Token& token, uint16_t* guess) {
@@ -413,26 +454,47 @@ const std::u16string* JSONReader::SharedKey(const Token& token, uint16_t* guess)
     return slot.length == length && slot.head == head && slot.tail == tail &&
            (length <= 16 || memcmp(slot.bytes, bytes, length) == 0);
   };
-  if (*guess && holds(key_slots_[*guess - 1]))
-    return key_slots_[*guess - 1].key;
-  const uint64_t hash = KeySlotHash(head, tail, length);
-  for (size_t slot = hash % key_slot_count_;; slot = (slot + 1) % key_slot_count_) {
-    KeySlot& entry = key_slots_[slot];
-    if (!entry.key) {
+  if (*guess) {
+    if (key_comparisons_)
+      key_comparisons_->CountLookup();
+    const KeySlot& guessed = key_slots_[*guess - 1];
+    if (guessed.key && holds(guessed)) {
+      new_key_run_ = 0;
+      return guessed.key;
+    }
+  }
+  // Room for one more key first, so that the walk below is the only one.
+  if (shared_keys_ < kMaxSharedKeys &&
+      static_cast<size_t>(shared_keys_ + 1) * 4 > key_slot_count_ * 3) {
+    GrowKeySlots();
+  }
+  // New until found.
+  ++new_key_run_;
+  const uint32_t tag = KeySlotHash(bytes, length, head, tail) | kTagUsed;
+  const size_t mask = key_slot_count_ - 1;
+  size_t slot = tag & mask;
+  // The walk is bounded, so that keys made to meet in one run cost a few
+  // steps each, not one per key before them: a key not met or placed
+  // within it is not shared.
+  for (int probe = 0; probe < kMaxKeyProbes; ++probe, slot = (slot + 1) & mask) {
+    const uint32_t slot_tag = key_tags_[slot];
+    if (!slot_tag) {
       if (shared_keys_ == kMaxSharedKeys)
         return nullptr;
-      if (static_cast<size_t>(shared_keys_ + 1) * 4 > key_slot_count_ * 3) {
-        GrowKeySlots();
-        return SharedKey(token, guess);
-      }
       ++shared_keys_;
-      entry = KeySlot{head, tail, bytes, length, arena_->AddKey(DecodeString(token))};
-    } else if (!holds(entry)) {
-      continue;
+      key_tags_[slot] = tag;
+      key_slots_[slot] = KeySlot{head, tail, bytes, length, arena_->AddKey(DecodeString(token))};
+    } else {
+      if (key_comparisons_)
+        key_comparisons_->CountLookup();
+      if (slot_tag != tag || !holds(key_slots_[slot]))
+        continue;
+      new_key_run_ = 0;
     }
     *guess = static_cast<uint16_t>(slot + 1);
-    return entry.key;
+    return key_slots_[slot].key;
   }
+  return nullptr;
 }
 
 std::u16string JSONReader::DecodeString(const Token& token) {

@@ -34,6 +34,11 @@ class JSONReader {
 
   static const int kMaxJsonDepth = 100;
 
+  // An object key costs at most this many comparisons with the keys read
+  // before it, and one more for the key at the same place of the object
+  // before, however the keys were made to meet.
+  static const int kMaxKeyProbes = 32;
+
   // The parsed tree, owned by the caller, or null on any error.
   static Value* Read(const std::string& json, bool allow_trailing_comma);
 
@@ -116,16 +121,21 @@ class JSONReader {
   // Set where a string or a comment is not UTF-8.
   bool invalid_utf8_ = false;
   // The key read from the quoted bytes of `token`, kept once per document
-  // for every member that spells it the same way; null when no more keys
-  // are kept. `guess` names the slot that the key was in last time, for
+  // for every member that spells it the same way; null when it is not kept
+  // (the table is full, or no slot near its own is free). `guess` names the slot that the key was in last time, for
   // the member at the same place of the previous object.
   const std::u16string* SharedKey(const Token& token, uint16_t* guess);
 
   // Where the values of the tree are placed.
   ValueArena* arena_ = nullptr;
+  // Where the look-ups of keys are counted, for tests; null for none.
+  DictionaryValue::ScopedKeyComparisonCounter* key_comparisons_ = nullptr;
   // The keys read so far, by their quoted bytes in the text: open
-  // addressing, at most three quarters full. The first kKeySlots are inline;
-  // a document with more distinct keys moves them to a larger table, up to
+  // addressing, at most three quarters full, a key within kMaxKeyProbes
+  // slots of the one its hash names. Beside each slot its tag: 0 while it
+  // is free, else its key's hash with the top bit set, so that a walk
+  // mostly reads tags alone. The first kKeySlots are inline; a document
+  // with more distinct keys moves them to a larger table, up to
   // kMaxSharedKeys keys. `head` and `tail` are the first and last eight
   // bytes (or all of a shorter key), enough to compare keys of up to 16
   // bytes.
@@ -136,19 +146,31 @@ class JSONReader {
     size_t length;
     const std::u16string* key;
   };
-  static const size_t kKeySlots = 128;
+  static const size_t kKeySlots = 128;  // a power of two, as every size after
   static const int kMaxSharedKeys = 3072;
-  // Makes the table twice as large.
+  static const uint32_t kTagUsed = 0x80000000u;
+  // Makes the table four times as large, or as large as kMaxSharedKeys
+  // keys need: each key moves a few times at most.
   void GrowKeySlots();
   KeySlot inline_key_slots_[kKeySlots] = {};
+  uint32_t inline_key_tags_[kKeySlots] = {};
   std::vector<KeySlot> grown_key_slots_;
+  std::vector<uint32_t> grown_key_tags_;
   KeySlot* key_slots_ = inline_key_slots_;
+  uint32_t* key_tags_ = inline_key_tags_;
   size_t key_slot_count_ = kKeySlots;
   // Per depth and member number (both wrapped), the slot + 1 of the key
   // last read there: objects in a list mostly spell the same keys in the
   // same order.
   uint16_t key_guesses_[16][32] = {};
   int shared_keys_ = 0;
+  // The look-ups in a row that found no key. From kNewKeyRun on, one key
+  // in kNewKeyStride (counted by `keys_past_run_`) is looked up; the
+  // others are decoded for their member alone.
+  static const int kNewKeyRun = 32;
+  static const int kNewKeyStride = 8;
+  int new_key_run_ = 0;
+  unsigned keys_past_run_ = 0;
   // Members and elements of the containers being built, innermost last:
   // each container takes its own in one allocation when it closes. The
   // thread's own, kept from one parse to the next.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -370,30 +371,59 @@ TEST(JSONReaderTest, RepeatedKeysWhateverTheirSpelling) {
 
 // One object of many keys costs a number of key comparisons that grows as
 // K log K whatever the order of its keys (one each when they come in
-// order), and every key keeps its last value.
+// order), and every key keeps its last value; looking the keys up costs a
+// few comparisons each. Keys of three shapes: short numbered keys, keys
+// that differ only in their last two bytes, and long keys that differ only
+// between equal first and last eight bytes.
 TEST(JSONReaderTest, KeysInAnyOrderCostKLogKComparisons) {
-  const int kKeys = 10000;
-  // Bound for the orders that need sorting: a few times K log2 K.
-  const size_t kSortBound = 3 * kKeys * 14;
+  enum Shape { kShortNumbered, kLastTwoBytes, kSameEnds };
+  // Each shape's keys sort as their numbers.
+  auto key_of = [](Shape shape, int number) {
+    std::string digits = std::to_string(number);
+    switch (shape) {
+      case kShortNumbered:
+        return "k" + std::string(5 - digits.size(), '0') + digits;
+      case kLastTwoBytes: {
+        // The printable ASCII bytes but the quote and the backslash, in order.
+        std::string alphabet;
+        for (char c = '!'; c <= '~'; ++c) {
+          if (c != '"' && c != '\\')
+            alphabet.push_back(c);
+        }
+        const size_t n = static_cast<size_t>(number);
+        return std::string("numbered_key_") + alphabet[n / alphabet.size()] +
+               alphabet[n % alphabet.size()];
+      }
+      case kSameEnds:
+        return "abcdefgh" + std::string(8 - digits.size(), '0') + digits + "stuvwxyz";
+    }
+    return std::string();
+  };
   enum Order { kAscending, kDescending, kShuffled, kShuffledTwice };
   const struct {
+    Shape shape;
+    int keys;
     Order order;
-    size_t at_most;
   } cases[] = {
-      {kAscending, kKeys},
-      {kDescending, kSortBound},
-      {kShuffled, kSortBound},
-      {kShuffledTwice, 2 * kSortBound},
-  };
-  // Zero-padded, so that the keys' order is their numbers'.
-  auto key_of = [](int number) {
-    std::string digits = std::to_string(number);
-    return "k" + std::string(5 - digits.size(), '0') + digits;
+      {kShortNumbered, 10000, kAscending},
+      {kShortNumbered, 10000, kDescending},
+      {kShortNumbered, 10000, kShuffled},
+      {kShortNumbered, 10000, kShuffledTwice},
+      {kLastTwoBytes, 92 * 92, kAscending},
+      {kLastTwoBytes, 92 * 92, kShuffled},
+      {kLastTwoBytes, 92 * 92, kShuffledTwice},
+      {kSameEnds, 10000, kAscending},
+      {kSameEnds, 10000, kShuffledTwice},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.order);
+    SCOPED_TRACE(key_of(c.shape, 0) + " order " + std::to_string(c.order));
+    // Bound for the orders that need sorting: a few times K log2 K.
+    const size_t sort_bound = 3 * static_cast<size_t>(c.keys) * 14;
+    const size_t at_most = c.order == kAscending        ? static_cast<size_t>(c.keys)
+                           : c.order == kShuffledTwice ? 2 * sort_bound
+                                                        : sort_bound;
     std::vector<int> numbers;
-    for (int number = 0; number < kKeys; ++number)
+    for (int number = 0; number < c.keys; ++number)
       numbers.push_back(number);
     if (c.order == kDescending)
       std::reverse(numbers.begin(), numbers.end());
@@ -414,22 +444,123 @@ TEST(JSONReaderTest, KeysInAnyOrderCostKLogKComparisons) {
     }
     std::string json = "{";
     for (size_t i = 0; i < numbers.size(); ++i)
-      json += (i ? ",\"" : "\"") + key_of(numbers[i]) + "\":" + std::to_string(values[i]);
+      json += (i ? ",\"" : "\"") + key_of(c.shape, numbers[i]) + "\":" + std::to_string(values[i]);
     json += "}";
 
     DictionaryValue::ScopedKeyComparisonCounter comparisons;
     std::unique_ptr<Value> root(JSONReader::Read(json, false));
-    EXPECT_LE(comparisons.count(), c.at_most);
+    EXPECT_LE(comparisons.count(), at_most);
+    // A key beyond the ones kept walks to a free slot of a table three
+    // quarters full; keys that all met in one run would walk far more.
+    EXPECT_LE(comparisons.lookups(), 10 * numbers.size());
     ASSERT_NE(nullptr, root);
     const DictionaryValue* dictionary = static_cast<const DictionaryValue*>(root.get());
-    ASSERT_EQ(static_cast<size_t>(kKeys), dictionary->size());
+    ASSERT_EQ(static_cast<size_t>(c.keys), dictionary->size());
     int number = 0;
     for (auto key = dictionary->begin_keys(); key != dictionary->end_keys(); ++key, ++number) {
-      ASSERT_EQ(key_of(number), WideToUTF8(*key));
+      ASSERT_EQ(key_of(c.shape, number), WideToUTF8(*key));
       int64_t value = -1;
       EXPECT_TRUE(key.value()->GetAsInteger64(&value));
       EXPECT_EQ(number, value);
     }
+  }
+}
+
+// Records of keys that share most of their bytes, each record beginning
+// with a key seen before and holding too few new ones for the reader to
+// stop looking new keys up: each key costs a few comparisons, whatever
+// bytes the keys share, and every record keeps its members.
+TEST(JSONReaderTest, KeysThatShareBytesCostAFewComparisonsEach) {
+  const int kKeys = 2000;
+  const int kPerRecord = 15;
+  const struct {
+    const char* shape;
+    std::function<std::string(int)> key_of;
+  } shapes[] = {
+      // The same but for their last two bytes.
+      {"last two bytes",
+       [](int n) {
+         const char kDigits[] =
+             "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-_";
+         return std::string("numbered_key_") + kDigits[n / 64] + kDigits[n % 64];
+       }},
+      // The same first and last eight bytes, the rest between them.
+      {"same ends",
+       [](int n) {
+         const std::string digits = std::to_string(n);
+         return "abcdefgh" + std::string(8 - digits.size(), '0') + digits + "stuvwxyz";
+       }},
+      {"field numbers", [](int n) { return "field_" + std::to_string(n / 100) + "_" +
+                                           std::to_string(n % 100); }},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.shape);
+    std::string json = "[";
+    size_t members = 0;
+    for (int first = 0; first < kKeys; first += kPerRecord) {
+      json += first ? ",{\"id\":" : "{\"id\":";
+      json += std::to_string(first);
+      for (int n = first; n < first + kPerRecord && n < kKeys; ++n)
+        json += ",\"" + shape.key_of(n) + "\":" + std::to_string(n);
+      json += "}";
+      members += 1 + static_cast<size_t>(std::min(kPerRecord, kKeys - first));
+    }
+    json += "]";
+    DictionaryValue::ScopedKeyComparisonCounter comparisons;
+    std::unique_ptr<Value> root(JSONReader::Read(json, false));
+    EXPECT_LE(comparisons.lookups(), 4 * members);
+    ASSERT_NE(nullptr, root);
+    const ListValue* records = static_cast<const ListValue*>(root.get());
+    for (int first = 0; first < kKeys; first += kPerRecord) {
+      DictionaryValue* record = nullptr;
+      ASSERT_TRUE(records->GetDictionary(static_cast<size_t>(first / kPerRecord), &record));
+      for (int n = first; n < first + kPerRecord && n < kKeys; ++n) {
+        int value = -1;
+        EXPECT_TRUE(record->GetInteger(UTF8ToUTF16(shape.key_of(n)), &value)) << shape.key_of(n);
+        EXPECT_EQ(n, value);
+      }
+    }
+  }
+}
+
+// Keys found to meet in one slot, as a sender could make them, each after
+// a repeat of a key seen before, so that every one is looked up: each
+// costs a bounded number of comparisons, not one for every such key
+// before it, and every key keeps its value.
+TEST(JSONReaderTest, KeysMadeToMeetCostABoundedWalk) {
+  auto lookups_of = [](const std::string& json) {
+    DictionaryValue::ScopedKeyComparisonCounter comparisons;
+    std::unique_ptr<Value> root(JSONReader::Read(json, false));
+    EXPECT_NE(nullptr, root);
+    return comparisons.lookups();
+  };
+  // A key read after "anchor" alone in an object is compared with it only
+  // when the two meet.
+  const int kMeeting = 90;
+  std::vector<std::string> meeting;
+  for (int i = 0; i < 1000000 && static_cast<int>(meeting.size()) < kMeeting; ++i) {
+    const std::string key = "key" + std::to_string(1000000 + i);
+    if (lookups_of("{\"anchor\":0,\"" + key + "\":1}") == 1)
+      meeting.push_back(key);
+  }
+  ASSERT_EQ(static_cast<size_t>(kMeeting), meeting.size());
+  std::string json = "{\"anchor\":0";
+  for (int i = 0; i < kMeeting; ++i)
+    json += ",\"" + meeting[i] + "\":" + std::to_string(i + 1) + ",\"anchor\":0";
+  json += "}";
+  // The anchor, first in its slot, is found there or where it stood last.
+  EXPECT_LE(lookups_of(json),
+            static_cast<size_t>(kMeeting) * (JSONReader::kMaxKeyProbes + 1 + 2));
+  std::unique_ptr<Value> root(JSONReader::Read(json, false));
+  ASSERT_NE(nullptr, root);
+  const DictionaryValue* dictionary = static_cast<const DictionaryValue*>(root.get());
+  ASSERT_EQ(static_cast<size_t>(kMeeting + 1), dictionary->size());
+  for (int i = 0; i < kMeeting; ++i) {
+    Value* value = nullptr;
+    ASSERT_TRUE(dictionary->GetByKey(UTF8ToUTF16(meeting[i]), &value)) << meeting[i];
+    int64_t number = 0;
+    EXPECT_TRUE(value->GetAsInteger64(&number));
+    EXPECT_EQ(i + 1, number);
   }
 }
 

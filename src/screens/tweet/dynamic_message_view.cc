@@ -43,9 +43,11 @@ std::u16string Number(int32_t value) {
 
 views::View* MakeDynamicMessageView() { return new DynamicMessageView; }
 
-layout::CustomElement dynamic_message_element("DynamicMessageView", &MakeDynamicMessageView);
-
 }  // namespace
+
+void RegisterDynamicMessageElement() {
+  static layout::CustomElement element("DynamicMessageView", &MakeDynamicMessageView);
+}
 
 DynamicMessageView::DynamicMessageView()
     : name_font_(gfx::Font().DeriveFontBySize(kNameFontGrowth)), body_font_(gfx::Font()) {

@@ -4,8 +4,9 @@
 // folds or unfolds the item; a tap elsewhere opens its pictures in the
 // picture pager on the navigation view it lies in.
 //
-// Layouts create it with the element "DynamicMessageView". The view owns
-// its copy of the item. UI thread only.
+// Layouts create it with the element "DynamicMessageView" once
+// RegisterDynamicMessageElement has run. The view owns its copy of the
+// item. UI thread only.
 #ifndef WUZO_SCREENS_TWEET_DYNAMIC_MESSAGE_VIEW_H_
 #define WUZO_SCREENS_TWEET_DYNAMIC_MESSAGE_VIEW_H_
 
@@ -52,5 +53,9 @@ class DynamicMessageView : public layout::DragTrackingView {
   views::View* images_ = nullptr;
   views::View* loading_ = nullptr;
 };
+
+// Makes the element "DynamicMessageView" known to the layout parser. The
+// program's start-up calls it; calling it again changes nothing.
+void RegisterDynamicMessageElement();
 
 #endif  // WUZO_SCREENS_TWEET_DYNAMIC_MESSAGE_VIEW_H_

@@ -6,12 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/resource_bundle_test_util.h"
 #include "base/at_exit.h"
 #include "base/message_loop.h"
 #include "client/profile.h"
 #include "gtest/gtest.h"
+#include "layout/config_parser.h"
+#include "layout/custom_element.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
 #include "layout/view_animator.h"
@@ -74,6 +77,40 @@ TEST_F(DynamicMessageViewTest, ATapOnTheAvatarAreaFoldsAndUnfolds) {
     if (tap.flips) folded = !folded;
     EXPECT_EQ(folded, view->folded()) << tap.x << "," << tap.y;
   }
+}
+
+// argv: none. Exit code 0 when a layout that names the item builds nothing
+// for it until the element is registered, and afterwards the item with its
+// child element inside; registering twice keeps one element.
+WUZO_CHILD_MAIN(feed_item_element) {
+  views::InitScreenMetrics();
+  EnsureResourceBundleForTesting();
+  base::AtExitManager at_exit;
+  base::MessageLoopForUI loop;
+  const char16_t kItemLayout[] =
+      u"<root><DynamicMessageView id=\"item\"><label id=\"inside\"/></DynamicMessageView></root>";
+  {
+    views::View owner;
+    layout::ConfigParser parser(&owner);
+    if (!parser.Parse(kItemLayout)) return 1;
+    if (parser.GetViewById("item") || owner.GetChildViewCount() != 0) return 2;
+  }
+  RegisterDynamicMessageElement();
+  RegisterDynamicMessageElement();
+  const std::vector<std::string> names = layout::CustomElement::Names();
+  if (std::count(names.begin(), names.end(), "DynamicMessageView") != 1) return 3;
+  views::View owner;
+  layout::ConfigParser parser(&owner);
+  if (!parser.Parse(kItemLayout)) return 4;
+  auto* item = dynamic_cast<DynamicMessageView*>(parser.GetViewById("item"));
+  views::View* inside = parser.GetViewById("inside");
+  if (!item || item->GetParent() != &owner) return 5;
+  if (!inside || inside->GetParent() != item) return 6;
+  return 0;
+}
+
+TEST_F(DynamicMessageViewTest, LayoutsBuildTheItemOnceItsElementIsRegistered) {
+  EXPECT_EQ(0, wuzo_testing::RunChild("feed_item_element", {}, {{"WUZO_PROGRAM_DIR", Folder()}}));
 }
 
 // argv: none. Exit code 0 when a tap beside the avatar pushed a pager over
