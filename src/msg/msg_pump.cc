@@ -221,6 +221,18 @@ void MsgPump::SetStepHookForTesting(std::function<void(Step)> hook) {
   step_hook_ = std::move(hook);
 }
 
+void MsgPump::SetHoldHookForTesting(std::function<bool(Held)> hook) {
+  hold_hook_ = std::move(hook);
+}
+
+bool MsgPump::ReleaseHeldForTesting() {
+  class ReleaseTask : public MsgPumpTask {
+   public:
+    void Run(MsgPump* pump) override { pump->thread_->ReleaseHeld(); }
+  };
+  return PostTask(std::make_unique<ReleaseTask>());
+}
+
 // static
 LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
