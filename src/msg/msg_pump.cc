@@ -225,12 +225,16 @@ void MsgPump::SetHoldHookForTesting(std::function<bool(Held)> hook) {
   hold_hook_ = std::move(hook);
 }
 
-bool MsgPump::ReleaseHeldForTesting() {
+bool MsgPump::ReleaseHeldForTesting(Held held) {
   class ReleaseTask : public MsgPumpTask {
    public:
-    void Run(MsgPump* pump) override { pump->thread_->ReleaseHeld(); }
+    explicit ReleaseTask(Held held) : held_(held) {}
+    void Run(MsgPump* pump) override { pump->thread_->ReleaseHeld(held_); }
+
+   private:
+    const Held held_;
   };
-  return PostTask(std::make_unique<ReleaseTask>());
+  return PostTask(std::make_unique<ReleaseTask>(held));
 }
 
 // static

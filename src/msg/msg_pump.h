@@ -279,9 +279,9 @@ class MsgPump {
   // the connection goes goes with it (the broker sends the echo again; the
   // answers are lost). Set before Start.
   void SetHoldHookForTesting(std::function<bool(Held)> hook);
-  // For tests, any thread: the pump thread takes what it holds, the echoes
-  // first, each kind in the order it came. False without a pump thread.
-  bool ReleaseHeldForTesting();
+  // For tests, any thread: the pump thread takes what it holds of `held`,
+  // in the order it came. False without a pump thread.
+  bool ReleaseHeldForTesting(Held held);
 
   // For tests: how long the thread waits between connection attempts.
   void SetReconnectIntervalForTesting(double seconds);

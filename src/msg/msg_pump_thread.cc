@@ -96,19 +96,22 @@ void MsgPumpThread::OnOwnEcho(const std::u16string& message_id) {
   }
 }
 
-void MsgPumpThread::ReleaseHeld() {
-  std::vector<MsgPumpDelivery> echoes;
-  std::vector<uint64_t> tags;
-  std::vector<Answer> answers;
-  echoes.swap(held_echoes_);
-  tags.swap(held_echo_tags_);
-  answers.swap(held_answers_);
-  for (const MsgPumpDelivery& echo : echoes) OnOwnEcho(OwnEchoId(echo));
-  if (!HandOver(&echoes, &tags)) {
-    ConnectionLost();
-    return;
+void MsgPumpThread::ReleaseHeld(MsgPump::Held held) {
+  if (held == MsgPump::HELD_ANSWER) {
+    std::vector<Answer> answers;
+    answers.swap(held_answers_);
+    for (const Answer& answer : answers) TakeAnswer(answer);
+  } else {
+    std::vector<MsgPumpDelivery> echoes;
+    std::vector<uint64_t> tags;
+    echoes.swap(held_echoes_);
+    tags.swap(held_echo_tags_);
+    for (const MsgPumpDelivery& echo : echoes) OnOwnEcho(OwnEchoId(echo));
+    if (!HandOver(&echoes, &tags)) {
+      ConnectionLost();
+      return;
+    }
   }
-  for (const Answer& answer : answers) TakeAnswer(answer);
   CheckSendTimeouts();
 }
 

@@ -23,10 +23,9 @@
 
 #include "base/thread.h"
 #include "msg/broker_connection.h"
+#include "msg/msg_pump.h"
 #include "platform/win_types.h"
 
-class MsgPump;
-struct MsgPumpDelivery;
 
 class MsgPumpThread : public base::Thread {
  public:
@@ -51,8 +50,9 @@ class MsgPumpThread : public base::Thread {
   // (the store makes it sent, unless the broker refused it); a refusal that
   // still comes on the live connection makes it refused.
   void OnOwnEcho(const std::u16string& message_id);
-  // Pump thread: takes what MsgPump::SetHoldHookForTesting held back.
-  void ReleaseHeld();
+  // Pump thread: takes what MsgPump::SetHoldHookForTesting held back of
+  // `held`.
+  void ReleaseHeld(MsgPump::Held held);
 
  protected:
   void ThreadMain() override;

@@ -95,19 +95,22 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
       Profile::GetInstance()->SetInt(profile_key::BUSY_TIMEOUT, busy_timeout_ms_);
     pump_ = MsgPump::GetInstance();
     pump_->AddObserver(&about_me_);
-    pump_->SetHoldHookForTesting([this](MsgPump::Held held) {
+    // Whatever is held wakes this thread, which may wait for it.
+    pump_->SetHoldHookForTesting([this, waiting = GetCurrentThreadId()](MsgPump::Held held) {
       if (held == MsgPump::HELD_ANSWER) {
-        if (hold_answers_) ++answers_held_;
-        return hold_answers_.load();
+        if (!hold_answers_) return false;
+        ++answers_held_;
+      } else {
+        if (!hold_echoes_) return false;
+        ++echoes_held_;
+        if (cut_at_held_echo_.exchange(false)) {
+          // The broker is left with the echo unacknowledged and the answers
+          // unsent: the next connection brings the echo again.
+          hold_echoes_ = false;
+          shutdown(pump_->broker_socket_for_testing(), SHUT_RDWR);
+        }
       }
-      if (!hold_echoes_) return false;
-      ++echoes_held_;
-      if (cut_at_held_echo_.exchange(false)) {
-        // The broker is left with the echo unacknowledged and the answers
-        // unsent: the next connection brings the echo again.
-        hold_echoes_ = false;
-        shutdown(pump_->broker_socket_for_testing(), SHUT_RDWR);
-      }
+      PostThreadMessageW(waiting, WM_NULL, 0, 0);
       return true;
     });
   }
@@ -1021,15 +1024,16 @@ TEST_F(MsgPumpTest, ARefusalOutlastsTheEchoInEitherOrder) {
   struct Case {
     const char* id;
     // Held back until the other word is stored.
+    MsgPump::Held kind;
     std::atomic<bool>* hold;
     std::atomic<int>* held;
     int stored_before;
     // What the observers are told, in order.
     std::vector<int32_t> told;
   } cases[] = {
-      {"refusal-first", &hold_echoes_, &echoes_held_, CHAT_STATE_REFUSED,
+      {"refusal-first", MsgPump::HELD_ECHO, &hold_echoes_, &echoes_held_, CHAT_STATE_REFUSED,
        {CHAT_STATE_SENDING, CHAT_STATE_REFUSED}},
-      {"echo-first", &hold_answers_, &answers_held_, CHAT_STATE_SENT,
+      {"echo-first", MsgPump::HELD_ANSWER, &hold_answers_, &answers_held_, CHAT_STATE_SENT,
        {CHAT_STATE_SENDING, CHAT_STATE_RECEIVED, CHAT_STATE_REFUSED}},
   };
   for (const Case& c : cases) {
@@ -1042,7 +1046,7 @@ TEST_F(MsgPumpTest, ARefusalOutlastsTheEchoInEitherOrder) {
       return *c.held > held_before && StoredState(alice_.uid, c.id) == c.stored_before;
     }));
     *c.hold = false;
-    ASSERT_TRUE(pump_->ReleaseHeldForTesting());
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(c.kind));
     ASSERT_TRUE(PumpThreadIdle());
     EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, c.id));
     EXPECT_EQ(c.told, seen.states[UTF8ToWide(c.id)]);
@@ -1131,13 +1135,49 @@ TEST_F(MsgPumpTest, AnEchoEndsTheWaitForTheBrokersAnswer) {
     platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
     ASSERT_TRUE(PumpThreadIdle());
     hold_answers_ = false;
-    ASSERT_TRUE(pump_->ReleaseHeldForTesting());
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
     ASSERT_TRUE(PumpThreadIdle());
     EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, c.id));
     EXPECT_EQ(std::vector<int32_t>({CHAT_STATE_SENDING, CHAT_STATE_RECEIVED}),
               seen.states[UTF8ToWide(c.id)]);
   }
   pump_->RemoveObserver(&seen);
+}
+
+TEST_F(MsgPumpTest, TheBrokersAnswerAfterTheTimeOutStillSettlesTheSend) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  struct Case {
+    const char* id;
+    int64_t receiver;
+    int state;
+  } cases[] = {{"confirmed-late", bob_.uid, CHAT_STATE_SENT},
+               {"refused-late", carol.uid, CHAT_STATE_REFUSED}};
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  VirtualClockScope clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // Only the answer is to settle it: the echo waits behind it.
+    hold_answers_ = true;
+    hold_echoes_ = true;
+    const int answers_before = answers_held_, echoes_before = echoes_held_;
+    pump_->SendMessage(UTF8ToWide(Uid(c.receiver)), u"hello", CHAT_FILE_TEXT, u"",
+                       UTF8ToWide(c.id));
+    EXPECT_TRUE(RunUntil([&] {
+      return answers_held_ > answers_before && echoes_held_ > echoes_before;
+    }));
+    platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, c.id));
+    // The answer, then the echo.
+    hold_answers_ = false;
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
+    ASSERT_TRUE(PumpThreadIdle());
+    hold_echoes_ = false;
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(c.state, StoredState(alice_.uid, c.id));
+  }
 }
 
 TEST_F(MsgPumpTest, AMessageTheBrokerRefusedIsSendingWhenSentAgainAndThenSent) {
@@ -1160,7 +1200,7 @@ TEST_F(MsgPumpTest, AMessageTheBrokerRefusedIsSendingWhenSentAgainAndThenSent) {
   EXPECT_EQ(CHAT_STATE_SENDING, StoredState(alice_.uid, "again"));
   EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, "again") == CHAT_STATE_SENT; }));
   hold_answers_ = false;
-  ASSERT_TRUE(pump_->ReleaseHeldForTesting());
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
   ASSERT_TRUE(PumpThreadIdle());
   EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "again"));
   EXPECT_EQ(1, RowCount());
@@ -1181,7 +1221,7 @@ TEST_F(MsgPumpTest, TheEchoOfAnOwnMessageKeepsTheNameThePeersAnswerBrought) {
                     R"(}],"content":{"text":"在"}}})"));
   ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "answer") != 0; }));
   hold_echoes_ = false;
-  ASSERT_TRUE(pump_->ReleaseHeldForTesting());
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
   ASSERT_TRUE(PumpThreadIdle());
   EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "ask"));
   WuzoUser known;
