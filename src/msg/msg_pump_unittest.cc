@@ -1173,6 +1173,7 @@ TEST_F(MsgPumpTest, TheBrokersAnswerAfterTheTimeOutStillSettlesTheSend) {
     hold_answers_ = false;
     ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
     ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(c.state, StoredState(alice_.uid, c.id));
     hold_echoes_ = false;
     ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
     ASSERT_TRUE(PumpThreadIdle());
