@@ -76,6 +76,12 @@ void MsgPumpThread::OnSendTimer(struct ev_loop*, ev_timer* watcher, int) {
 }
 
 void MsgPumpThread::ArmSendTimer(const std::u16string& message_id, uint64_t number) {
+  // Sent again: only the broker's word on this attempt counts now.
+  pending_sends_.erase(std::remove_if(pending_sends_.begin(), pending_sends_.end(),
+                                      [&message_id](const PendingSend& pending) {
+                                        return pending.message_id == message_id;
+                                      }),
+                       pending_sends_.end());
   pending_sends_.push_back(PendingSend{message_id, GetTickCount(), number});
   CheckSendTimeouts();
 }

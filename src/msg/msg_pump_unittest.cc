@@ -1181,6 +1181,40 @@ TEST_F(MsgPumpTest, TheBrokersAnswerAfterTheTimeOutStillSettlesTheSend) {
   }
 }
 
+TEST_F(MsgPumpTest, AMessageSentAgainAfterItsTimeRanOutWaitsOnlyForTheNewAttempt) {
+  StateRecorder seen;
+  pump_->AddObserver(&seen);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  VirtualClockScope clock;
+  hold_answers_ = true;
+  hold_echoes_ = true;
+  const std::u16string bob = UTF8ToWide(Uid(bob_.uid));
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    pump_->SendMessage(bob, u"hello", CHAT_FILE_TEXT, u"", u"twice");
+    EXPECT_TRUE(RunUntil([&] { return answers_held_ >= attempt && echoes_held_ >= attempt; }));
+    if (attempt == 2) break;
+    platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, "twice"));
+  }
+  // Both echoes come; the second attempt's time then runs out, and its
+  // answers come last.
+  hold_echoes_ = false;
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
+  ASSERT_TRUE(PumpThreadIdle());
+  platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+  ASSERT_TRUE(PumpThreadIdle());
+  hold_answers_ = false;
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
+  ASSERT_TRUE(PumpThreadIdle());
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "twice"));
+  EXPECT_EQ(std::vector<int32_t>({CHAT_STATE_SENDING, CHAT_STATE_FAILED, CHAT_STATE_SENDING,
+                                  CHAT_STATE_RECEIVED, CHAT_STATE_RECEIVED}),
+            seen.states[u"twice"]);
+  pump_->RemoveObserver(&seen);
+}
+
 TEST_F(MsgPumpTest, AMessageTheBrokerRefusedIsSendingWhenSentAgainAndThenSent) {
   BrokerIdentity carol;
   ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
