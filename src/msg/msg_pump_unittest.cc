@@ -811,8 +811,9 @@ TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsS
       "WHEN NEW.id='fails' BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
   int refusals = 0;
   pump_->SetStepHookForTesting([&](MsgPump::Step step) {
-    if (step == MsgPump::STEP_DELIVERY_REFUSED && refusals++ == 0)
+    if (step == MsgPump::STEP_DELIVERY_REFUSED && refusals++ == 0) {
       EXPECT_TRUE(store->Execute("DROP TRIGGER temp.fail_once"));
+    }
   });
   pump_->SetReconnectIntervalForTesting(0.2);
   // Waiting together, they come in one batch.
@@ -1074,6 +1075,44 @@ TEST_F(MsgPumpTest, ARefusalOutlivesAStopAndStartOfThePump) {
   EXPECT_EQ(std::vector<int32_t>({CHAT_STATE_SENDING, CHAT_STATE_REFUSED}),
             seen.states[u"refused"]);
   pump_->RemoveObserver(&seen);
+}
+
+// A phone of its own process that sends one message to the given peer once
+// its pump consumes (an "aboutme" waits in its queue), holding every echo
+// back, and is killed once the broker's refusal of it is stored.
+WUZO_CHILD_MAIN(refused_phone) {
+  if (argc != 3) return 2;
+  base::AtExitManager at_exit;
+  const std::u16string peer = UTF8ToWide(argv[1]);
+  const std::string id = argv[2];
+  MsgPump* pump = MsgPump::GetInstance();
+  AboutMeCounter about_me;
+  pump->AddObserver(&about_me);
+  pump->SetHoldHookForTesting([](MsgPump::Held held) { return held == MsgPump::HELD_ECHO; });
+  if (!pump->Start()) return 3;
+  if (!RunUntil([&] { return about_me.count > 0; })) return 4;
+  pump->SendMessage(peer, u"refused?", CHAT_FILE_TEXT, u"", UTF8ToWide(id));
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  if (!RunUntil([&] {
+        return msg_testing::LoggedInPhoneTest::StoredState(owner, id) == CHAT_STATE_REFUSED;
+      })) {
+    return 5;
+  }
+  raise(SIGKILL);
+  return 6;
+}
+
+TEST_F(MsgPumpTest, ARefusalOutlivesTheProgram) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), R"({"kind":"aboutme","data":1})"));
+  std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", Folder()}};
+  EXPECT_EQ(128 + SIGKILL,
+            wuzo_testing::RunChild("refused_phone", {Uid(carol.uid), "refused"}, env));
+  ASSERT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, "refused"));
+  // The next run takes the echo, queued ahead of this "aboutme".
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, "refused"));
 }
 
 TEST_F(MsgPumpTest, RefusedSendsStayFailedHoweverLateTheirEchoesCome) {

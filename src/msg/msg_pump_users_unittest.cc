@@ -137,7 +137,9 @@ TEST_F(MsgUsersTest, OnlyUnknownOrOutdatedUsersAreKeptAndTheirAvatarsFetched) {
     EXPECT_EQ(c.uid, stored.uid);
     EXPECT_EQ(c.name_after, stored.realname);
     EXPECT_EQ(c.url, stored.avatar_url);
-    if (c.path) EXPECT_EQ(c.fetched ? 1u : 0u, RequestsFor(c.path));
+    if (c.path) {
+      EXPECT_EQ(c.fetched ? 1u : 0u, RequestsFor(c.path));
+    }
     EXPECT_EQ(c.fetched || c.uid == 34, !stored.avatar.empty());
   }
   // A second body with the same users asks for nothing more.
@@ -188,7 +190,9 @@ TEST_F(MsgUsersTest, AnOwnMessagesReceiversOnlyFillInWhatTheCacheLacks) {
     EXPECT_EQ(c.name_after, stored.realname);
     EXPECT_EQ(c.url_after, stored.avatar_url);
     EXPECT_FALSE(stored.avatar.empty());
-    if (c.fetched) EXPECT_EQ(1u, RequestsFor(c.fetched));
+    if (c.fetched) {
+      EXPECT_EQ(1u, RequestsFor(c.fetched));
+    }
   }
   EXPECT_EQ(0u, RequestsFor("media/a34.jpg"));
   EXPECT_EQ(1u, RequestsFor("media/a78.jpg"));
