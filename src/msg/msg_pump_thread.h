@@ -26,7 +26,6 @@
 #include "msg/msg_pump.h"
 #include "platform/win_types.h"
 
-
 class MsgPumpThread : public base::Thread {
  public:
   // `reconnect_interval`: seconds between connection attempts. `leftovers`:
@@ -75,7 +74,8 @@ class MsgPumpThread : public base::Thread {
     bool echoed = false;
     // Its time ran out (it failed) before the broker's answer.
     bool timed_out = false;
-    // Only the clock can still settle it.
+    // Neither its echo nor its time settled it yet: it fails when its time
+    // runs out.
     bool WaitsForTime() const { return !echoed && !timed_out; }
   };
   // The broker's answer to a publish, as read.
