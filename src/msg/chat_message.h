@@ -8,15 +8,26 @@
 #include <list>
 #include <string>
 
-// Message states, in the only order a stored row may move through them:
-// 3 -> 2 -> 5, or 3 -> 4.
+// Message states. A stored row moves 3 -> 2 -> 5, 3 -> 4 or 3 -> 6; the
+// store (MsgManager) says which other moves the broker's word allows.
 enum ChatMessageState {
   CHAT_STATE_RECEIVED = 1,
   CHAT_STATE_SENT = 2,
   CHAT_STATE_SENDING = 3,
+  // Failed without a word from the broker (no answer in time, no
+  // connection, a failed upload): its echo may still prove it sent.
   CHAT_STATE_FAILED = 4,
   CHAT_STATE_READ = 5,
+  // Failed by the broker's refusal or return: a receiver's queue did not
+  // take it, so the echo that the owner's own queue brings back does not
+  // make it sent. Shown and sent again like any failed message.
+  CHAT_STATE_REFUSED = 6,
 };
+
+// Failed, for whatever reason: shown as "发送失败" and may be sent again.
+inline bool IsFailedState(int32_t state) {
+  return state == CHAT_STATE_FAILED || state == CHAT_STATE_REFUSED;
+}
 
 enum ChatFileType {
   CHAT_FILE_TEXT = 0,

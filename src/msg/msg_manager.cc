@@ -56,7 +56,8 @@ bool MsgManager::AddMessage(ChatMessage& message) {
   if (message.state == CHAT_STATE_RECEIVED) {
     // The echo of an own message (only the owner's rows are ever sending or
     // failed): the broker routed it, so it was sent, also when its wait was
-    // called over first.
+    // called over first; but not when the broker refused it (6): the echo
+    // then comes from the owner's own queue, not the receiver's.
     if (own) {
       RunScoped("UPDATE chat_message SET state=2 WHERE sender_id=? AND id=? AND state IN (3,4);",
                 message.sender_id, message.id);
@@ -66,7 +67,8 @@ bool MsgManager::AddMessage(ChatMessage& message) {
     // one way back is the owner sending a failed message again.
     sql::Statement update;
     Prepare("UPDATE chat_message SET state=?1 WHERE sender_id=?2 AND id=?3 AND "
-            "((state=3 AND ?1 IN (2,4)) OR (state=2 AND ?1=5) OR (state=4 AND ?1=3 AND ?4));",
+            "((state=3 AND ?1 IN (2,4)) OR (state=2 AND ?1=5) OR "
+            "(state IN (4,6) AND ?1=3 AND ?4));",
             &update);
     if (update.is_valid()) {
       update.BindInt(0, message.state);
@@ -107,13 +109,15 @@ bool MsgManager::AddMessage(ChatMessage& message) {
     }
   }
 
-  sql::Statement rowid;
-  Prepare("SELECT rowid FROM chat_message WHERE sender_id=? AND id=?;", &rowid);
-  if (!rowid.is_valid()) return false;
-  rowid.BindInt64(0, message.sender_id);
-  rowid.BindString(1, WideToUTF8(message.id));
-  if (!rowid.Step()) return false;
-  message.rowid = rowid.ColumnInt(0);
+  sql::Statement row;
+  Prepare("SELECT rowid, state FROM chat_message WHERE sender_id=? AND id=?;", &row);
+  if (!row.is_valid()) return false;
+  row.BindInt64(0, message.sender_id);
+  row.BindString(1, WideToUTF8(message.id));
+  if (!row.Step()) return false;
+  message.rowid = row.ColumnInt(0);
+  if (own && message.state == CHAT_STATE_RECEIVED && row.ColumnInt(1) == CHAT_STATE_REFUSED)
+    message.state = CHAT_STATE_REFUSED;
   return true;
 }
 
@@ -147,9 +151,10 @@ bool MsgManager::MarkMessageFailed(const std::u16string& id) {
 bool MsgManager::SettleSending(const std::u16string& id, int32_t state, ChatMessage* message) {
   const int64_t owner = LoginService::GetInstance()->user_id();
   sql::Statement update;
-  // A refusal may come after the echo made the message sent.
+  // The broker's answer may come after the echo or after the wait for it
+  // was called over.
   Prepare("UPDATE chat_message SET state=?1 WHERE sender_id=?2 AND id=?3 AND "
-          "(state=3 OR (state=2 AND ?1=4));",
+          "(state=3 OR (state=4 AND ?1 IN (2,6)) OR (state=2 AND ?1=6));",
           &update);
   if (!update.is_valid()) return false;
   update.BindInt(0, state);

@@ -6,10 +6,14 @@
 //
 // A message is identified by its sender and its id together: a peer chooses
 // its own ids, so an id alone must never reach another sender's rows.
-// Stored states move forward (3 -> 2 -> 5, 3 -> 4), with two ways out of
-// failed (4): the owner's echo proves the broker routed the message (4 ->
-// 2), and the owner sending it again makes it sending once more (4 -> 3).
-// The broker's refusal may follow the echo (2 -> 4; SettleSending).
+// Stored states move forward (3 -> 2 -> 5, 3 -> 4, 3 -> 6), with these ways
+// back, each on a word that proves it: the owner's echo proves the broker
+// routed a message that failed only for want of an answer (4 -> 2), and so
+// does the broker's late confirmation; the broker's refusal or return
+// proves that a receiver's queue did not take it, also after its echo or a
+// time-out (2, 4 -> 6), and no echo lifts that; the owner sending a failed
+// message again makes it sending once more (4, 6 -> 3). The refusal is kept
+// in the row, so it outlives the run that heard it.
 //
 // History: FetchHistory downloads the service's first page of recent
 // messages on a thread of its own and imports it on the UI thread;
@@ -56,11 +60,13 @@ class MsgManager : public MsgPumpObserver {
   MsgManager& operator=(const MsgManager&) = delete;
 
   // Stores a message or moves its stored state forward. A received copy
-  // (state 1) of the owner's own message turns the waiting or failed row
-  // (3, 4) into sent (2); the owner's message as sending (3) turns a failed
-  // row (4) back into sending. A new row from another user asks for a
-  // "received" receipt. Sets `is_new` and `rowid`. Returns true when the row
-  // exists afterwards; false, writing nothing, when !IsStorable(message).
+  // (state 1) of the owner's own message, its echo, turns the waiting or
+  // failed row (3, 4) into sent (2); a row the broker refused (6) stays so,
+  // and `message.state` then says CHAT_STATE_REFUSED. The owner's message as
+  // sending (3) turns a failed row (4, 6) back into sending. A new row from
+  // another user asks for a "received" receipt. Sets `is_new` and `rowid`.
+  // Returns true when the row exists afterwards; false, writing nothing,
+  // when !IsStorable(message).
   bool AddMessage(ChatMessage& message);
   // False for a message the store refuses for what it is: one without a
   // conversation (empty or "0").
@@ -81,9 +87,11 @@ class MsgManager : public MsgPumpObserver {
   bool MarkSendingFailed();
   // The owner's message `id`, if still waiting in state 3, becomes 4.
   bool MarkMessageFailed(const std::u16string& id);
-  // The owner's message `id`, if still sending (3), becomes `state` (sent
-  // or failed; failed also from sent, the broker's refusal coming after the
-  // echo) and `message` gets its row. False when no row moved.
+  // The broker's word on the owner's message `id`, and `message` gets its
+  // row: CHAT_STATE_SENT (its confirmation) moves a sending or failed row
+  // (3, 4); CHAT_STATE_REFUSED (its refusal or return) a sending, failed or
+  // sent one (3, 4, 2); CHAT_STATE_FAILED (no echo will come) a sending one.
+  // False when no row moved.
   bool SettleSending(const std::u16string& id, int32_t state, ChatMessage* message);
   // The ids of the owner's messages still sending (3).
   bool GetSendingIds(std::vector<std::u16string>* ids);

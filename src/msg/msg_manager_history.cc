@@ -139,7 +139,7 @@ std::u16string MsgManager::ImportHistory(const std::string& body) {
 
 void MsgManager::RequestHistoryMedia(const std::vector<WuzoUser>& users,
                                      const ChatMessage& message) {
-  MsgPump::RefreshUsers(users);
+  MsgPump::RefreshUsers(users, message.sender_id == LoginService::GetInstance()->user_id());
   MsgPump::QueueMediaDownload(message);
 }
 

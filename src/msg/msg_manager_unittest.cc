@@ -90,6 +90,10 @@ TEST_F(MsgManagerTest, StatesOnlyMoveForwardAndOnlyForTheirSender) {
       {"history cannot take sent back to sending", 2, kOwner, 3, 2},
       {"a peer reusing the id cannot mark it sent", 3, kPeer, 1, 3},
       {"a peer reusing the id cannot fail it", 3, kPeer, 4, 3},
+      // The broker refused it: the echo came from the owner's own queue.
+      {"echo leaves a refused message refused", 6, kOwner, 1, 6},
+      {"sending a refused message again makes it sending", 6, kOwner, 3, 3},
+      {"a peer reusing the id cannot make a refused message sending", 6, kPeer, 3, 6},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -98,6 +102,65 @@ TEST_F(MsgManagerTest, StatesOnlyMoveForwardAndOnlyForTheirSender) {
     ChatMessage arriving = Message(id.c_str(), c.arriving_sender, u"12", c.arriving_state);
     ASSERT_TRUE(store_.AddMessage(arriving)) << c.name;
     EXPECT_EQ(c.expected, StoredState(kOwner, WideToUTF8(id))) << c.name;
+  }
+}
+
+// Each row: the stored state, the broker's word, and the state afterwards.
+TEST_F(MsgManagerTest, TheBrokersWordMovesOnlyWhatItProves) {
+  struct Case {
+    const char* name;
+    int stored;
+    int word;
+    int expected;
+  } cases[] = {
+      {"a confirmation makes sending sent", 3, 2, 2},
+      {"a late confirmation makes a timed-out message sent", 4, 2, 2},
+      {"a confirmation cannot undo a refusal", 6, 2, 6},
+      {"a confirmation leaves a read message read", 5, 2, 5},
+      {"a refusal fails a sending message", 3, 6, 6},
+      {"a refusal after the echo fails a sent message", 2, 6, 6},
+      {"a late refusal keeps a timed-out message from its echo", 4, 6, 6},
+      {"a refusal leaves a read message read", 5, 6, 5},
+      {"no echo to come fails a sending message", 3, 4, 4},
+      {"no echo to come leaves a sent message sent", 2, 4, 2},
+      {"no echo to come leaves a refused message refused", 6, 4, 6},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string id = u"own-" + UTF8ToWide(std::to_string(n++));
+    ASSERT_TRUE(Add(Message(id.c_str(), kOwner, u"12", c.stored)));
+    // A peer's message under the same id is not the owner's.
+    ASSERT_TRUE(Add(Message(id.c_str(), kPeer, u"12", CHAT_STATE_RECEIVED)));
+    ChatMessage settled;
+    EXPECT_EQ(c.expected != c.stored, store_.SettleSending(id, c.word, &settled));
+    EXPECT_EQ(c.expected, StoredState(kOwner, WideToUTF8(id)));
+    EXPECT_EQ(CHAT_STATE_RECEIVED, StoredState(kPeer, WideToUTF8(id)));
+    if (c.expected != c.stored) {
+      EXPECT_EQ(id, settled.id);
+      EXPECT_EQ(c.expected, settled.state);
+    }
+  }
+}
+
+TEST_F(MsgManagerTest, TheEchoOfARefusedMessageSaysItStaysRefused) {
+  ASSERT_TRUE(Add(Message(u"refused", kOwner, u"12", CHAT_STATE_SENDING)));
+  ChatMessage settled;
+  ASSERT_TRUE(store_.SettleSending(u"refused", CHAT_STATE_REFUSED, &settled));
+  ASSERT_TRUE(Add(Message(u"late", kOwner, u"12", CHAT_STATE_SENDING)));
+  ASSERT_TRUE(store_.MarkMessageFailed(u"late"));
+  const struct {
+    const char16_t* id;
+    int told;
+    int stored;
+  } cases[] = {{u"refused", CHAT_STATE_REFUSED, CHAT_STATE_REFUSED},
+               {u"late", CHAT_STATE_RECEIVED, CHAT_STATE_SENT}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUTF8(c.id));
+    ChatMessage echo = Message(c.id, kOwner, u"12", CHAT_STATE_RECEIVED);
+    ASSERT_TRUE(store_.AddMessage(echo));
+    EXPECT_EQ(c.told, echo.state);
+    EXPECT_EQ(c.stored, StoredState(kOwner, WideToUTF8(c.id)));
   }
 }
 

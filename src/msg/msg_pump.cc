@@ -221,6 +221,22 @@ void MsgPump::SetStepHookForTesting(std::function<void(Step)> hook) {
   step_hook_ = std::move(hook);
 }
 
+void MsgPump::SetHoldHookForTesting(std::function<bool(Held)> hook) {
+  hold_hook_ = std::move(hook);
+}
+
+bool MsgPump::ReleaseHeldForTesting(Held held) {
+  class ReleaseTask : public MsgPumpTask {
+   public:
+    explicit ReleaseTask(Held held) : held_(held) {}
+    void Run(MsgPump* pump) override { pump->thread_->ReleaseHeld(held_); }
+
+   private:
+    const Held held_;
+  };
+  return PostTask(std::make_unique<ReleaseTask>(held));
+}
+
 // static
 LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {

@@ -34,12 +34,15 @@
 // unreadable file, a failed upload or namecard call, no receiver) fails at
 // once. Otherwise the broker's word settles it:
 //  - its confirmation or its echo (the owner's binding brings it back),
-//    whichever comes first, makes it sent (2);
-//  - its refusal or return makes it failed (4), also after its echo (which
-//    may overtake a refusal by another queue) on the same connection; an
-//    echo after a refusal changes nothing;
-//  - with no word within kSendTimeoutMs it fails; an echo that comes later
-//    still makes it sent (the broker routed it);
+//    whichever comes first, makes it sent (2), and ends its wait;
+//  - its refusal or return makes it refused (6), also after its echo (which
+//    may overtake a refusal by another queue) or after its wait was called
+//    over, as long as the connection that published it lives. The refusal
+//    is kept in the row, so no echo makes it sent however late it comes
+//    (behind a backlog, after a restart);
+//  - with no word within kSendTimeoutMs it fails (4); an echo or a
+//    confirmation that comes later still makes it sent (the broker routed
+//    it);
 //  - a lost connection loses the confirmations it owed: it is made again
 //    at once (then on the timer), and the echoes settle what waits.
 // Messages an earlier run left sending are made sent by their echo, and
@@ -114,10 +117,6 @@ struct MsgPumpDelivery {
   std::string body;
   // The broker gave it before to a connection that did not acknowledge it.
   bool redelivered = false;
-  // Set by the pump thread: the echo of an owner's message the broker
-  // refused, which is not to make it sent (MsgPumpThread::OnOwnEcho); it is
-  // acknowledged unstored.
-  bool echo_held = false;
   // Set by the UI thread: true when the delivery was stored or dropped as
   // invalid (it may be acknowledged); false when it should come again.
   bool done = false;
@@ -133,7 +132,8 @@ struct MsgPumpDelivery {
 // The broker settled one of the owner's messages.
 struct MsgPumpSettled {
   std::u16string message_id;
-  // CHAT_STATE_SENT or CHAT_STATE_FAILED.
+  // CHAT_STATE_SENT, CHAT_STATE_REFUSED or CHAT_STATE_FAILED (see
+  // MsgManager::SettleSending).
   int32_t state;
 };
 
@@ -219,8 +219,11 @@ class MsgPump {
                            std::vector<WuzoUser>* users = nullptr);
   // UI thread: keeps each user in the user cache when the cache does not
   // know the uid, has another avatar URL or no avatar image, and then
-  // queues the download of the avatar.
-  static void RefreshUsers(const std::vector<WuzoUser>& users);
+  // queues the download of the avatar. `named_by_owner`: the users are the
+  // receivers of an owner's message, named as a cache of the owner's knew
+  // them when it was sent (empty when it did not), so they only fill in
+  // what this cache lacks and never replace a name or avatar it knows.
+  static void RefreshUsers(const std::vector<WuzoUser>& users, bool named_by_owner);
   // ParseMessage and the refresh of its users, then the picture or voice
   // clip fetched into the cache, all at once on this thread (avatars too);
   // a message object that states no time, or one outside 1970-9999, keeps
@@ -263,6 +266,23 @@ class MsgPump {
     STEP_SEND_CONFIRMED,
   };
 
+  // What the pump thread may hold back for a test, so that the test, not
+  // the broker, orders the words on an own message.
+  enum Held {
+    // The echo of an owner's message (its delivery, not acknowledged).
+    HELD_ECHO,
+    // The broker's confirmation, refusal or return of a publish.
+    HELD_ANSWER,
+  };
+  // For tests: called on the pump thread for each echo and answer as it is
+  // read; true holds it back until ReleaseHeldForTesting. What is held when
+  // the connection goes goes with it (the broker sends the echo again; the
+  // answers are lost). Set before Start.
+  void SetHoldHookForTesting(std::function<bool(Held)> hook);
+  // For tests, any thread: the pump thread takes what it holds of `held`,
+  // in the order it came. False without a pump thread.
+  bool ReleaseHeldForTesting(Held held);
+
   // For tests: how long the thread waits between connection attempts.
   void SetReconnectIntervalForTesting(double seconds);
   // For tests: called at every Step, on the thread named there. Set before
@@ -301,6 +321,7 @@ class MsgPump {
   void AtStep(Step step) {
     if (step_hook_) step_hook_(step);
   }
+  bool Holds(Held held) { return hold_hook_ && hold_hook_(held); }
   // UI thread: a message that never reached the pump thread failed.
   void FailUnsent(ChatMessage message);
 
@@ -318,6 +339,7 @@ class MsgPump {
   std::unique_ptr<MsgPumpThread> thread_;
   double reconnect_interval_ = 30.0;
   std::function<void(Step)> step_hook_;
+  std::function<bool(Held)> hold_hook_;
 
   // The task channel. The pump thread's loop watches task_fds_[0]; a byte
   // written to task_fds_[1] wakes it.

@@ -136,32 +136,57 @@ WuzoUser BodyUser(const DictionaryValue& person, int64_t uid) {
   return user;
 }
 
-// Whether the cached entry of `user.uid` is to be replaced by `user`; the
-// cached entry is looked up with `lookup` (GetUser or GetStoredUser) into
-// `cached`, and `known` tells whether there was one.
-bool NeedsRefresh(const WuzoUser& user, bool (WuzoUserManager::*lookup)(int64_t, WuzoUser*),
-                  WuzoUser* cached = nullptr, bool* known = nullptr) {
-  WuzoUser found;
+// What the user cache is to do with a user as a body names it.
+struct UserRefresh {
+  // Save `kept` (without an image: the stored one stays).
+  bool save = false;
+  // Fetch the avatar at kept.avatar_url.
+  bool fetch = false;
+  WuzoUser kept;
+};
+
+// The refresh of `named`, looked up in the cache with `lookup` (GetUser or
+// GetStoredUser); see MsgPump::RefreshUsers for `named_by_owner`.
+UserRefresh PlanRefresh(const WuzoUser& named, bool named_by_owner,
+                        bool (WuzoUserManager::*lookup)(int64_t, WuzoUser*)) {
+  UserRefresh plan;
+  WuzoUser cached;
   WuzoUserManager users;
-  const bool in_cache = (users.*lookup)(user.uid, &found);
-  if (cached) *cached = found;
-  if (known) *known = in_cache;
-  return !in_cache || found.avatar_url != user.avatar_url || found.avatar.isNull() ||
-         found.avatar.empty();
+  if (!(users.*lookup)(named.uid, &cached)) {
+    plan.kept = named;
+    plan.save = true;
+    plan.fetch = !named.avatar_url.empty();
+    return plan;
+  }
+  const bool has_image = !cached.avatar.isNull() && !cached.avatar.empty();
+  if (named_by_owner) {
+    // What the owner's cache knew when the message went, perhaps less than
+    // this one learned since (the receiver's answer came first).
+    plan.kept = cached;
+    plan.kept.avatar.reset();
+    if (plan.kept.realname.empty()) plan.kept.realname = named.realname;
+    const bool new_url = cached.avatar_url.empty() && !named.avatar_url.empty();
+    if (new_url) plan.kept.avatar_url = named.avatar_url;
+    plan.save = new_url || plan.kept.realname != cached.realname;
+    plan.fetch = !plan.kept.avatar_url.empty() && (new_url || !has_image);
+    return plan;
+  }
+  if (cached.avatar_url == named.avatar_url && has_image) return plan;
+  plan.kept = named;
+  // A save that would write the row as it is costs a commit per message.
+  plan.save = cached.realname != named.realname || cached.avatar_url != named.avatar_url;
+  plan.fetch = !named.avatar_url.empty();
+  return plan;
 }
 
 }  // namespace
 
-void MsgPump::RefreshUsers(const std::vector<WuzoUser>& users) {
-  for (WuzoUser user : users) {
-    WuzoUser cached;
-    bool known = false;
-    if (!NeedsRefresh(user, &WuzoUserManager::GetUser, &cached, &known)) continue;
-    // A save that would write the row as it is costs a commit per message.
-    if (!known || cached.realname != user.realname || cached.avatar_url != user.avatar_url)
-      WuzoUserManager().SaveUser(user);
-    if (!user.avatar_url.empty())
-      DownloadQueue::GetInstance()->QueueDownload(user.avatar_url, DownloadQueue::kAvatar);
+void MsgPump::RefreshUsers(const std::vector<WuzoUser>& users, bool named_by_owner) {
+  for (const WuzoUser& user : users) {
+    UserRefresh plan = PlanRefresh(user, named_by_owner, &WuzoUserManager::GetUser);
+    if (plan.save) WuzoUserManager().SaveUser(plan.kept);
+    if (plan.fetch)
+      DownloadQueue::GetInstance()->QueueDownload(plan.kept.avatar_url, DownloadQueue::kAvatar);
   }
 }
 
@@ -241,11 +266,12 @@ bool MsgPump::ParseMessage(const DictionaryValue& data, ChatMessage* message,
 bool MsgPump::ParseMessageAndDownload(const DictionaryValue& data, ChatMessage* message) {
   std::vector<WuzoUser> users;
   if (!ParseMessage(data, message, &users)) return false;
+  const bool own = message->sender_id == LoginService::GetInstance()->user_id();
   // Not on the UI thread: only the user cache's own rows are looked at.
-  for (WuzoUser& user : users) {
-    if (!NeedsRefresh(user, &WuzoUserManager::GetStoredUser)) continue;
-    FetchAvatar(user.avatar_url, &user.avatar);
-    WuzoUserManager().SaveUser(user);
+  for (const WuzoUser& user : users) {
+    UserRefresh plan = PlanRefresh(user, own, &WuzoUserManager::GetStoredUser);
+    if (plan.fetch) FetchAvatar(plan.kept.avatar_url, &plan.kept.avatar);
+    if (plan.save || plan.fetch) WuzoUserManager().SaveUser(plan.kept);
   }
   int64_t stated = 0;
   if (!StatedSendTime(data, &stated)) message->time_send = message->time_receive = 0;
@@ -311,7 +337,14 @@ struct Notice {
   int32_t count = 0;
 };
 
-// Adds the users a message introduces to the batch's, each looked at once.
+// The users a batch's messages introduce, each looked at once: those of
+// peers' messages and those of the owner's (see MsgPump::RefreshUsers).
+struct BatchUsers {
+  std::vector<WuzoUser> named_by_peers;
+  std::vector<WuzoUser> named_by_owner;
+};
+
+// Adds the users a message introduces to the batch's.
 void CollectUsers(std::vector<WuzoUser>* users, std::vector<WuzoUser>* batch_users) {
   for (WuzoUser& user : *users) {
     const bool seen = std::any_of(
@@ -328,7 +361,7 @@ void CollectUsers(std::vector<WuzoUser>* users, std::vector<WuzoUser>* batch_use
 // the store would refuse whenever it came, is dropped (`dropped`); whatever
 // is dropped is acknowledged (`done`), as it would only come back the same.
 void ReadDelivery(MsgPumpDelivery* delivery, int64_t owner, Notice* notice,
-                  std::vector<WuzoUser>* batch_users) {
+                  BatchUsers* batch_users) {
   delivery->done = true;
   delivery->dropped = true;
   // Only the broker knows who published: it lets each user publish only
@@ -347,17 +380,12 @@ void ReadDelivery(MsgPumpDelivery* delivery, int64_t owner, Notice* notice,
                    << " published by " << key_sender;
       return;
     }
-    if (delivery->echo_held && notice->message.sender_id == owner) {
-      // The broker refused it: its echo from a queue that took it changes
-      // nothing.
-      delivery->dropped = false;
-      return;
-    }
     if (!MsgManager::IsStorable(notice->message)) {
       LOG(WARNING) << "dropped a message without a conversation from " << key_sender;
       return;
     }
-    CollectUsers(&users, batch_users);
+    CollectUsers(&users, notice->message.sender_id == owner ? &batch_users->named_by_owner
+                                                           : &batch_users->named_by_peers);
     MsgPump::QueueMediaDownload(notice->message);
     notice->kind = Notice::kMessage;
   } else if (kind == "roger") {
@@ -417,12 +445,14 @@ bool MsgPump::DispatchDelivery(MsgPumpDelivery* delivery) {
 void MsgPump::DispatchDeliveries(std::vector<MsgPumpDelivery>* batch) {
   const int64_t owner = LoginService::GetInstance()->user_id();
   std::vector<Notice> notices(batch->size());
-  std::vector<WuzoUser> batch_users;
+  BatchUsers batch_users;
   for (size_t i = 0; i < batch->size(); ++i) {
     AtStep(STEP_DELIVERY_ARRIVED);
     ReadDelivery(&(*batch)[i], owner, &notices[i], &batch_users);
   }
-  RefreshUsers(batch_users);
+  // The peers' word on themselves first: the owner's only fills in.
+  RefreshUsers(batch_users.named_by_peers, false);
+  RefreshUsers(batch_users.named_by_owner, true);
   const bool stored = StoreBatch(store_.get(), &notices);
 
   // The last step: the observers hear of what is stored, and each delivery
@@ -452,6 +482,9 @@ void MsgPump::DispatchDeliveries(std::vector<MsgPumpDelivery>* batch) {
       delivery.receipt_id = message.id;
     }
     AtStep(STEP_DELIVERY_STORED);
+    // The echo of a message the broker refused: the observers were told it
+    // failed, and it stays so.
+    if (message.state == CHAT_STATE_REFUSED) continue;
     FOR_EACH_OBSERVER(MsgPumpObserver, observers_, OnMessage(message));
   }
 }

@@ -76,14 +76,18 @@ void MsgPumpThread::OnSendTimer(struct ev_loop*, ev_timer* watcher, int) {
 }
 
 void MsgPumpThread::ArmSendTimer(const std::u16string& message_id, uint64_t number) {
-  // Sent again: what the broker said of an earlier attempt no longer counts.
-  refused_.erase(std::remove(refused_.begin(), refused_.end(), message_id), refused_.end());
+  // Sent again: only the broker's word on this attempt counts now.
+  pending_sends_.erase(std::remove_if(pending_sends_.begin(), pending_sends_.end(),
+                                      [&message_id](const PendingSend& pending) {
+                                        return pending.message_id == message_id;
+                                      }),
+                       pending_sends_.end());
   pending_sends_.push_back(PendingSend{message_id, GetTickCount(), number});
   CheckSendTimeouts();
 }
 
-bool MsgPumpThread::OnOwnEcho(const std::u16string& message_id) {
-  if (message_id.empty()) return false;
+void MsgPumpThread::OnOwnEcho(const std::u16string& message_id) {
+  if (message_id.empty()) return;
   leftovers_.erase(std::remove(leftovers_.begin(), leftovers_.end(), message_id),
                    leftovers_.end());
   for (auto it = pending_sends_.begin(); it != pending_sends_.end(); ++it) {
@@ -94,19 +98,34 @@ bool MsgPumpThread::OnOwnEcho(const std::u16string& message_id) {
       it->echoed = true;
     else
       pending_sends_.erase(it);
-    return false;
+    return;
   }
-  auto refused = std::find(refused_.begin(), refused_.end(), message_id);
-  if (refused == refused_.end()) return false;
-  refused_.erase(refused);
-  return true;
+}
+
+void MsgPumpThread::ReleaseHeld(MsgPump::Held held) {
+  if (held == MsgPump::HELD_ANSWER) {
+    std::vector<Answer> answers;
+    answers.swap(held_answers_);
+    for (const Answer& answer : answers) TakeAnswer(answer);
+  } else {
+    std::vector<MsgPumpDelivery> echoes;
+    std::vector<uint64_t> tags;
+    echoes.swap(held_echoes_);
+    tags.swap(held_echo_tags_);
+    for (const MsgPumpDelivery& echo : echoes) OnOwnEcho(OwnEchoId(echo));
+    if (!HandOver(&echoes, &tags)) {
+      ConnectionLost();
+      return;
+    }
+  }
+  CheckSendTimeouts();
 }
 
 bool MsgPumpThread::AnswersMayWait(DWORD now) const {
   if (!connection_) return false;
   const bool overdue =
       std::any_of(pending_sends_.begin(), pending_sends_.end(), [now](const PendingSend& pending) {
-        return now - pending.start >= MsgPump::kSendTimeoutMs;
+        return pending.WaitsForTime() && now - pending.start >= MsgPump::kSendTimeoutMs;
       });
   if (!overdue) return false;
   if (connection_->HasBufferedData()) return true;
@@ -128,18 +147,31 @@ void MsgPumpThread::CheckSendTimeouts() {
     return;
   }
   DWORD next_due = MsgPump::kSendTimeoutMs;
+  bool clock_waits = false;
   for (size_t i = 0; i < pending_sends_.size();) {
-    // Unsigned differences survive the tick count's wrap-around.
-    const DWORD waited = now - pending_sends_[i].start;
-    if (waited >= MsgPump::kSendTimeoutMs) {
-      const PendingSend pending = pending_sends_[i];
-      pending_sends_.erase(pending_sends_.begin() + i);
-      // An echoed one is sent; only the broker's last word is late.
-      if (!pending.echoed) owner_->OnSendTimeout(pending.message_id);
+    PendingSend& pending = pending_sends_[i];
+    // An echoed one is sent; a timed-out one failed. Either waits only for
+    // the broker's answer, which may still refuse it.
+    if (!pending.WaitsForTime()) {
+      ++i;
       continue;
     }
-    next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
-    ++i;
+    // Unsigned differences survive the tick count's wrap-around.
+    const DWORD waited = now - pending.start;
+    if (waited < MsgPump::kSendTimeoutMs) {
+      next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
+      clock_waits = true;
+      ++i;
+      continue;
+    }
+    pending.timed_out = true;
+    const std::u16string message_id = pending.message_id;
+    // Without a connection to answer it, only its echo can still come.
+    if (pending.number == 0)
+      pending_sends_.erase(pending_sends_.begin() + i);
+    else
+      ++i;
+    owner_->OnSendTimeout(message_id);
   }
   // Without a consuming connection the leftovers' echoes cannot come.
   const bool leftovers_wait = !leftovers_.empty() && backlog_ < 0;
@@ -150,7 +182,7 @@ void MsgPumpThread::CheckSendTimeouts() {
     else
       next_due = std::min<DWORD>(next_due, MsgPump::kSendTimeoutMs - waited);
   }
-  if (!pending_sends_.empty() || (!leftovers_.empty() && backlog_ < 0)) {
+  if (clock_waits || (!leftovers_.empty() && backlog_ < 0)) {
     ev_timer_set(&send_timer_, next_due / 1000.0, 0.0);
     ev_timer_start(loop_, &send_timer_);
   }
@@ -172,17 +204,19 @@ void MsgPumpThread::SettlePublished(uint64_t number, bool multiple, int32_t stat
       // Its echo made it sent already.
       if (pending.echoed) continue;
       owner_->AtStep(MsgPump::STEP_SEND_CONFIRMED);
-    } else {
-      Refused(pending.message_id);
     }
     owner_->Settle(pending.message_id, state);
   }
 }
 
-void MsgPumpThread::Refused(const std::u16string& message_id) {
-  // Its echo may still come, and must not make it sent.
-  refused_.push_back(message_id);
-  if (refused_.size() > kRefusedKept) refused_.erase(refused_.begin());
+void MsgPumpThread::TakeAnswer(const Answer& answer) {
+  const BrokerConnection::Incoming& incoming = answer.incoming;
+  if (answer.result == BrokerConnection::READ_CONFIRMED)
+    SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_SENT);
+  else if (answer.result == BrokerConnection::READ_REFUSED)
+    SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_REFUSED);
+  else
+    OnReturned(incoming);
 }
 
 void MsgPumpThread::OnReturned(const BrokerConnection::Incoming& returned) {
@@ -192,8 +226,7 @@ void MsgPumpThread::OnReturned(const BrokerConnection::Incoming& returned) {
     if (!id.empty() && it->message_id == id) {
       LOG(WARNING) << "no queue took a message under " << returned.routing_key;
       pending_sends_.erase(it);
-      Refused(id);
-      owner_->Settle(id, CHAT_STATE_FAILED);
+      owner_->Settle(id, CHAT_STATE_REFUSED);
       return;
     }
   }
@@ -267,21 +300,17 @@ void MsgPumpThread::ReadDeliveries() {
       case BrokerConnection::READ_NOTHING:
         break;
       case BrokerConnection::READ_CONFIRMED:
-        SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_SENT);
-        break;
       case BrokerConnection::READ_REFUSED:
-      case BrokerConnection::READ_RETURNED:
-        // An echo read before the refusal is stored before it, so that the
-        // refusal has the last word.
-        if (!HandOver(&batch, &tags)) {
-          ConnectionLost();
-          return;
-        }
-        if (result == BrokerConnection::READ_REFUSED)
-          SettlePublished(incoming.tag, incoming.multiple, CHAT_STATE_FAILED);
+      case BrokerConnection::READ_RETURNED: {
+        // The store keeps a refusal whether the echo is stored before it or
+        // after it.
+        Answer answer{result, std::move(incoming)};
+        if (owner_->Holds(MsgPump::HELD_ANSWER))
+          held_answers_.push_back(std::move(answer));
         else
-          OnReturned(incoming);
+          TakeAnswer(answer);
         break;
+      }
       case BrokerConnection::READ_OVERSIZE:
         LOG(WARNING) << "dropped a delivery larger than " << MsgPump::kMaxBodySize << " bytes";
         if (!HandOver(&batch, &tags) || !connection_->Ack(incoming.tag)) {
@@ -295,7 +324,13 @@ void MsgPumpThread::ReadDeliveries() {
         delivery.routing_key = std::move(incoming.routing_key);
         delivery.body = std::move(incoming.body);
         delivery.redelivered = incoming.redelivered;
-        TakeOwnEcho(&delivery);
+        const std::u16string echo_id = OwnEchoId(delivery);
+        if (!echo_id.empty() && owner_->Holds(MsgPump::HELD_ECHO)) {
+          held_echoes_.push_back(std::move(delivery));
+          held_echo_tags_.push_back(incoming.tag);
+          break;
+        }
+        OnOwnEcho(echo_id);
         batch.push_back(std::move(delivery));
         tags.push_back(incoming.tag);
         break;
@@ -331,7 +366,9 @@ bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<ui
     }
   }
   bool acked = true;
-  if (all_done) {
+  // One acknowledgement for the batch, unless it would take in an earlier
+  // delivery a test holds back.
+  if (all_done && held_echo_tags_.empty()) {
     acked = connection_->Ack(tags->back(), true);
   } else {
     // Unacknowledged, a delivery comes again with the next connection; the
@@ -349,14 +386,15 @@ bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<ui
   return all_done && acked;
 }
 
-void MsgPumpThread::TakeOwnEcho(MsgPumpDelivery* delivery) {
+// static
+std::u16string MsgPumpThread::OwnEchoId(const MsgPumpDelivery& delivery) {
   // Only the owner can publish under a key that starts with the owner's
   // uid, so nobody else can end the wait of a message still on its way.
   const std::string own = Int64ToString(LoginService::GetInstance()->user_id()) + ".";
-  if (delivery->routing_key.compare(0, own.size(), own) != 0) return;
   std::u16string id;
-  MsgPump::ExtractMessageId(delivery->body, &id);
-  delivery->echo_held = OnOwnEcho(id);
+  if (delivery.routing_key.compare(0, own.size(), own) == 0)
+    MsgPump::ExtractMessageId(delivery.body, &id);
+  return id;
 }
 
 void MsgPumpThread::ConnectionLost() {
@@ -375,10 +413,16 @@ void MsgPumpThread::ConnectionLost() {
 void MsgPumpThread::Disconnect() {
   ev_io_stop(loop_, &amqp_watcher_);
   connection_.reset();
-  // Confirmations of that connection will never come: what was echoed is
-  // sent, what waits for one now waits for its echo or its time.
+  held_echoes_.clear();
+  held_echo_tags_.clear();
+  held_answers_.clear();
+  // Answers of that connection will never come: what was echoed is sent
+  // and what timed out failed; what waits for one now waits for its echo or
+  // its time.
   pending_sends_.erase(std::remove_if(pending_sends_.begin(), pending_sends_.end(),
-                                      [](const PendingSend& pending) { return pending.echoed; }),
+                                      [](const PendingSend& pending) {
+                                        return !pending.WaitsForTime();
+                                      }),
                        pending_sends_.end());
   for (PendingSend& pending : pending_sends_) pending.number = 0;
   backlog_ = -1;

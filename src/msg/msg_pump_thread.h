@@ -23,10 +23,8 @@
 
 #include "base/thread.h"
 #include "msg/broker_connection.h"
+#include "msg/msg_pump.h"
 #include "platform/win_types.h"
-
-class MsgPump;
-struct MsgPumpDelivery;
 
 class MsgPumpThread : public base::Thread {
  public:
@@ -47,11 +45,13 @@ class MsgPumpThread : public base::Thread {
   // connection (0: it was not published) and waits MsgPump::kSendTimeoutMs
   // for the broker's confirmation.
   void ArmSendTimer(const std::u16string& message_id, uint64_t number);
-  // Pump thread: the echo of the owner's `message_id` came, and makes it
-  // sent; a refusal that still comes on the live connection makes it
-  // failed again. True when the echo is to leave the stored row as it is:
-  // the broker refused the message before.
-  bool OnOwnEcho(const std::u16string& message_id);
+  // Pump thread: the echo of the owner's `message_id` came: its wait ends
+  // (the store makes it sent, unless the broker refused it); a refusal that
+  // still comes on the live connection makes it refused.
+  void OnOwnEcho(const std::u16string& message_id);
+  // Pump thread: takes what MsgPump::SetHoldHookForTesting held back of
+  // `held`.
+  void ReleaseHeld(MsgPump::Held held);
 
  protected:
   void ThreadMain() override;
@@ -67,31 +67,38 @@ class MsgPumpThread : public base::Thread {
     std::u16string message_id;
     // Tick count at publishing.
     DWORD start;
-    // Its number on the live connection; 0 when its confirmation cannot
+    // Its number on the live connection; 0 when the broker's answer cannot
     // come (not published, or the connection went).
     uint64_t number;
-    // Its echo came (it is sent) before the broker's confirmation or
-    // refusal.
+    // Its echo came (it is sent) before the broker's answer.
     bool echoed = false;
+    // Its time ran out (it failed) before the broker's answer.
+    bool timed_out = false;
+    // Neither its echo nor its time settled it yet: it fails when its time
+    // runs out.
+    bool WaitsForTime() const { return !echoed && !timed_out; }
   };
-  // How many refused ids are remembered for their echoes.
-  static constexpr size_t kRefusedKept = 64;
+  // The broker's answer to a publish, as read.
+  struct Answer {
+    BrokerConnection::ReadResult result;
+    BrokerConnection::Incoming incoming;
+  };
 
   // Fails every send whose time is up, then sets the timer for the next.
   void CheckSendTimeouts();
   // True when a send's time is up and the live connection holds input,
   // which may be its confirmation or its echo.
   bool AnswersMayWait(DWORD now) const;
-  // The broker confirmed (`state` sent) or refused (failed) the publish
-  // `number`, and with `multiple` every earlier one.
+  // A confirmation, refusal or return.
+  void TakeAnswer(const Answer& answer);
+  // The broker confirmed (`state` sent) or refused the publish `number`,
+  // and with `multiple` every earlier one.
   void SettlePublished(uint64_t number, bool multiple, int32_t state);
   // A mandatory publish came back: no queue took it.
   void OnReturned(const BrokerConnection::Incoming& returned);
-  // Sets `echo_held` of a delivery that brings back an owner's message
-  // (see OnOwnEcho).
-  void TakeOwnEcho(MsgPumpDelivery* delivery);
-  // The broker refused `message_id` (a refusal or a return).
-  void Refused(const std::u16string& message_id);
+  // The id of the owner's message a delivery brings back; empty when it is
+  // no echo.
+  static std::u16string OwnEchoId(const MsgPumpDelivery& delivery);
   // One delivery of the queue's backlog was read; at its end the leftovers
   // whose echo did not come fail.
   void CountBacklog();
@@ -122,10 +129,11 @@ class MsgPumpThread : public base::Thread {
   ev_timer send_timer_;
   std::vector<PendingSend> pending_sends_;
   std::vector<std::u16string> leftovers_;
-  // The owner's messages the broker refused on this run, whose echo (from
-  // a queue that did take them) must not make them sent; the latest
-  // kRefusedKept.
-  std::vector<std::u16string> refused_;
+  // What a test holds back (MsgPump::SetHoldHookForTesting), of the live
+  // connection: echoes with their delivery tags, and answers.
+  std::vector<MsgPumpDelivery> held_echoes_;
+  std::vector<uint64_t> held_echo_tags_;
+  std::vector<Answer> held_answers_;
   // Tick count when the thread started: the leftovers' time-out runs from
   // there while no connection consumes.
   DWORD started_ = 0;

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,11 +27,13 @@
 #include "base/json/json_reader.h"
 #include "base/values.h"
 #include "broker/test_broker.h"
+#include "contact/wuzo_user_manager.h"
 #include "gtest/gtest.h"
 #include "msg/broker_connection.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_test_support.h"
 #include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
 #include "platform/user/message.h"
 #include "testing/child_process.h"
 #include "testing/test_time.h"
@@ -92,6 +95,24 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
       Profile::GetInstance()->SetInt(profile_key::BUSY_TIMEOUT, busy_timeout_ms_);
     pump_ = MsgPump::GetInstance();
     pump_->AddObserver(&about_me_);
+    // Whatever is held wakes this thread, which may wait for it.
+    pump_->SetHoldHookForTesting([this, waiting = GetCurrentThreadId()](MsgPump::Held held) {
+      if (held == MsgPump::HELD_ANSWER) {
+        if (!hold_answers_) return false;
+        ++answers_held_;
+      } else {
+        if (!hold_echoes_) return false;
+        ++echoes_held_;
+        if (cut_at_held_echo_.exchange(false)) {
+          // The broker is left with the echo unacknowledged and the answers
+          // unsent: the next connection brings the echo again.
+          hold_echoes_ = false;
+          shutdown(pump_->broker_socket_for_testing(), SHUT_RDWR);
+        }
+      }
+      PostThreadMessageW(waiting, WM_NULL, 0, 0);
+      return true;
+    });
   }
 
   // As the service does at registration.
@@ -155,13 +176,45 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
     return facts;
   }
 
-  // True once the owner's queue holds nothing while the pump runs: every
-  // delivery taken and acknowledged, the echoes of the owner's own receipts
-  // among them (a receipt's key starts with the owner's uid, so the owner's
-  // binding takes it too). A stored delivery never acknowledged keeps it
-  // from ever draining.
-  bool OwnersQueueDrains() {
-    return RunUntil([&] { return QueueFacts(alice_.qname).second == "0"; });
+  // True once the pump has dealt with everything queued for the owner so
+  // far, the echoes of the receipts it published among them (a receipt's
+  // key starts with the owner's uid, so the owner's binding takes it too):
+  // bob's "aboutme", queued behind them, reaches the observers. A stop then
+  // finds the queue empty, unless a stored delivery was never acknowledged.
+  bool PumpCatchesUp() {
+    const int before = about_me_.count;
+    return bob_peer_.Publish(BobKey(), R"({"kind":"aboutme","data":1})") &&
+           RunUntil([&] { return about_me_.count > before; });
+  }
+
+  // True once the pump thread has looked at its sends' times and run the
+  // tasks handed to it before (a release of what it holds among them): a
+  // task handed over now runs and wakes this thread.
+  bool PumpThreadIdle() {
+    class MarkTask : public MsgPumpTask {
+     public:
+      MarkTask(std::shared_ptr<std::atomic<bool>> ran, DWORD waiting)
+          : ran_(std::move(ran)), waiting_(waiting) {}
+      void Run(MsgPump*) override {
+        *ran_ = true;
+        PostThreadMessageW(waiting_, WM_NULL, 0, 0);
+      }
+
+     private:
+      const std::shared_ptr<std::atomic<bool>> ran_;
+      const DWORD waiting_;
+    };
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    return pump_->PostTask(std::make_unique<MarkTask>(ran, GetCurrentThreadId())) &&
+           RunUntil([&] { return ran->load(); });
+  }
+
+  // A user whose queue refuses whatever is routed to it.
+  void NewRefusingUser(BrokerIdentity* user) {
+    ASSERT_TRUE(TestBroker::NewIdentity(user));
+    BrokerPeer setup;
+    ASSERT_TRUE(setup.Connect(user->token, user->secret)) << setup.error();
+    ASSERT_TRUE(setup.BindRefusingAll(*user)) << setup.error();
   }
 
   // Has the broker close every connection of the owner's, as an operator
@@ -210,6 +263,13 @@ class MsgPumpTest : public msg_testing::LoggedInPhoneTest {
   std::set<std::string> receipts_seen_;
   // Non-zero: the databases' busy time-out, set before the pump is made.
   int busy_timeout_ms_ = 0;
+  // What the pump thread holds back while set, and how much it held.
+  std::atomic<bool> hold_echoes_{false};
+  std::atomic<bool> hold_answers_{false};
+  std::atomic<int> echoes_held_{0};
+  std::atomic<int> answers_held_{0};
+  // Set: the connection is cut as the next echo is held.
+  std::atomic<bool> cut_at_held_echo_{false};
 };
 
 TEST_F(MsgPumpTest, ReceivedMessageIsStoredAndConfirmedToItsSender) {
@@ -335,7 +395,7 @@ TEST_F(MsgPumpTest, AMessageTheStoreRefusesIsDroppedAloneAndAcknowledged) {
   EXPECT_TRUE(BobGotReceiptFor("beside"));
   EXPECT_EQ(1, RowCount());
   EXPECT_EQ(0, refusals);
-  EXPECT_TRUE(OwnersQueueDrains());
+  EXPECT_TRUE(PumpCatchesUp());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ("0", QueueFacts(alice_.qname).second);
 }
@@ -684,7 +744,7 @@ TEST_F(MsgPumpTest, TheBrokersWordSettlesASend) {
     int state;
   } cases[] = {
       {"to-bob", bob_.uid, CHAT_STATE_SENT},
-      {"to-carol", carol.uid, CHAT_STATE_FAILED},
+      {"to-carol", carol.uid, CHAT_STATE_REFUSED},
   };
   ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
   for (const Case& c : cases) {
@@ -736,7 +796,7 @@ TEST_F(MsgPumpTest, ABatchWhoseCommitFailsComesAgainAndIsStoredOnce) {
   EXPECT_EQ(1, failing.failed());
   EXPECT_TRUE(BobGotReceiptFor("c1"));
   EXPECT_TRUE(BobGotReceiptFor("c2"));
-  EXPECT_TRUE(OwnersQueueDrains());
+  EXPECT_TRUE(PumpCatchesUp());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(2, RowCount());
   EXPECT_EQ("0", QueueFacts(alice_.qname).second);
@@ -751,8 +811,9 @@ TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsS
       "WHEN NEW.id='fails' BEGIN SELECT RAISE(ABORT, 'disk trouble'); END"));
   int refusals = 0;
   pump_->SetStepHookForTesting([&](MsgPump::Step step) {
-    if (step == MsgPump::STEP_DELIVERY_REFUSED && refusals++ == 0)
+    if (step == MsgPump::STEP_DELIVERY_REFUSED && refusals++ == 0) {
       EXPECT_TRUE(store->Execute("DROP TRIGGER temp.fail_once"));
+    }
   });
   pump_->SetReconnectIntervalForTesting(0.2);
   // Waiting together, they come in one batch.
@@ -765,7 +826,7 @@ TEST_F(MsgPumpTest, AMessageThatFailsToStoreHoldsBackTheRestOfItsBatchUntilItIsS
   EXPECT_LE(1, refusals);
   EXPECT_TRUE(BobGotReceiptFor("fails"));
   EXPECT_TRUE(BobGotReceiptFor("stores"));
-  EXPECT_TRUE(OwnersQueueDrains());
+  EXPECT_TRUE(PumpCatchesUp());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(2, RowCount());
   EXPECT_EQ("0", QueueFacts(alice_.qname).second);
@@ -893,7 +954,7 @@ TEST_P(RefusingStoreTest, ARefusedMessageIsNotAcknowledgedComesAgainAndIsStoredO
   ASSERT_NO_FATAL_FAILURE(Refuse(false));
   ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "refused") != 0; }));
   EXPECT_TRUE(BobGotReceiptFor("refused"));
-  EXPECT_TRUE(OwnersQueueDrains());
+  EXPECT_TRUE(PumpCatchesUp());
   EXPECT_TRUE(pump_->Stop());
   EXPECT_EQ(1, RowCount());
   // Acknowledged once stored: nothing waits in the queue.
@@ -945,6 +1006,304 @@ TEST_F(ForeignTransactionTest, ADeliveryIsAcknowledgedOnlyAfterACommitOfItsOwn) 
   refresh.join();
   EXPECT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "beside") != 0; }));
   EXPECT_EQ(0, StoredState(1, "refresh"));
+}
+
+// The virtual clock for the scope.
+class VirtualClockScope {
+ public:
+  VirtualClockScope() { platform::UseVirtualClock(1000, FILETIME{}); }
+  ~VirtualClockScope() { platform::UseRealClock(); }
+};
+
+TEST_F(MsgPumpTest, ARefusalOutlastsTheEchoInEitherOrder) {
+  // Carol's queue refuses the message; the owner's own queue takes its echo.
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  StateRecorder seen;
+  pump_->AddObserver(&seen);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  struct Case {
+    const char* id;
+    // Held back until the other word is stored.
+    MsgPump::Held kind;
+    std::atomic<bool>* hold;
+    std::atomic<int>* held;
+    int stored_before;
+    // What the observers are told, in order.
+    std::vector<int32_t> told;
+  } cases[] = {
+      {"refusal-first", MsgPump::HELD_ECHO, &hold_echoes_, &echoes_held_, CHAT_STATE_REFUSED,
+       {CHAT_STATE_SENDING, CHAT_STATE_REFUSED}},
+      {"echo-first", MsgPump::HELD_ANSWER, &hold_answers_, &answers_held_, CHAT_STATE_SENT,
+       {CHAT_STATE_SENDING, CHAT_STATE_RECEIVED, CHAT_STATE_REFUSED}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const int held_before = *c.held;
+    *c.hold = true;
+    pump_->SendMessage(UTF8ToWide(Uid(carol.uid)), u"hello", CHAT_FILE_TEXT, u"",
+                       UTF8ToWide(c.id));
+    EXPECT_TRUE(RunUntil([&] {
+      return *c.held > held_before && StoredState(alice_.uid, c.id) == c.stored_before;
+    }));
+    *c.hold = false;
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(c.kind));
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, c.id));
+    EXPECT_EQ(c.told, seen.states[UTF8ToWide(c.id)]);
+  }
+  pump_->RemoveObserver(&seen);
+}
+
+TEST_F(MsgPumpTest, ARefusalOutlivesAStopAndStartOfThePump) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  StateRecorder seen;
+  pump_->AddObserver(&seen);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  hold_echoes_ = true;
+  pump_->SendMessage(UTF8ToWide(Uid(carol.uid)), u"hello", CHAT_FILE_TEXT, u"", u"refused");
+  EXPECT_TRUE(RunUntil([&] {
+    return echoes_held_ > 0 && StoredState(alice_.uid, "refused") == CHAT_STATE_REFUSED;
+  }));
+  // The echo, never acknowledged, waits in the owner's queue for the next
+  // run, which knows nothing of this one but its rows.
+  EXPECT_TRUE(pump_->Stop());
+  hold_echoes_ = false;
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, "refused"));
+  EXPECT_EQ(std::vector<int32_t>({CHAT_STATE_SENDING, CHAT_STATE_REFUSED}),
+            seen.states[u"refused"]);
+  pump_->RemoveObserver(&seen);
+}
+
+// A phone of its own process that sends one message to the given peer once
+// its pump consumes (an "aboutme" waits in its queue), holding every echo
+// back, and is killed once the broker's refusal of it is stored.
+WUZO_CHILD_MAIN(refused_phone) {
+  if (argc != 3) return 2;
+  base::AtExitManager at_exit;
+  const std::u16string peer = UTF8ToWide(argv[1]);
+  const std::string id = argv[2];
+  MsgPump* pump = MsgPump::GetInstance();
+  AboutMeCounter about_me;
+  pump->AddObserver(&about_me);
+  pump->SetHoldHookForTesting([](MsgPump::Held held) { return held == MsgPump::HELD_ECHO; });
+  if (!pump->Start()) return 3;
+  if (!RunUntil([&] { return about_me.count > 0; })) return 4;
+  pump->SendMessage(peer, u"refused?", CHAT_FILE_TEXT, u"", UTF8ToWide(id));
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  if (!RunUntil([&] {
+        return msg_testing::LoggedInPhoneTest::StoredState(owner, id) == CHAT_STATE_REFUSED;
+      })) {
+    return 5;
+  }
+  raise(SIGKILL);
+  return 6;
+}
+
+TEST_F(MsgPumpTest, ARefusalOutlivesTheProgram) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  ASSERT_TRUE(bob_peer_.Publish(BobKey(), R"({"kind":"aboutme","data":1})"));
+  std::vector<std::pair<std::string, std::string>> env = {{"WUZO_PROGRAM_DIR", Folder()}};
+  EXPECT_EQ(128 + SIGKILL,
+            wuzo_testing::RunChild("refused_phone", {Uid(carol.uid), "refused"}, env));
+  ASSERT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, "refused"));
+  // The next run takes the echo, queued ahead of this "aboutme".
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, "refused"));
+}
+
+TEST_F(MsgPumpTest, RefusedSendsStayFailedHoweverLateTheirEchoesCome) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  // More refusals than any memory of recent ones would keep, published
+  // behind more deliveries than one batch holds: the refusals come at once,
+  // the echoes only once the backlog ahead of them was read.
+  constexpr int kBacklog = 3 * BrokerConnection::kPrefetch;
+  constexpr int kRefused = 100;
+  // The pump thread waits while the backlog queues and the sends are handed
+  // over, then publishes them all in one go.
+  auto open = std::make_shared<std::promise<void>>();
+  ASSERT_TRUE(pump_->PostTask(std::make_unique<GateTask>(open)));
+  for (int i = 0; i < kBacklog; ++i)
+    ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
+  std::vector<std::string> refused;
+  for (int i = 0; i < kRefused; ++i) {
+    refused.push_back("refused-" + std::to_string(i));
+    pump_->SendMessage(UTF8ToWide(Uid(carol.uid)), u"hello", CHAT_FILE_TEXT, u"",
+                       UTF8ToWide(refused.back()));
+  }
+  pump_->SendMessage(UTF8ToWide(Uid(bob_.uid)), u"hello", CHAT_FILE_TEXT, u"", u"taken");
+  open->set_value();
+  auto settled = [&] {
+    for (const std::string& id : refused)
+      if (StoredState(alice_.uid, id) == CHAT_STATE_SENDING) return false;
+    return StoredState(alice_.uid, "taken") != CHAT_STATE_SENDING;
+  };
+  ASSERT_TRUE(RunUntil(settled));
+  // Every echo, behind the backlog, has come.
+  ASSERT_TRUE(PumpCatchesUp());
+  EXPECT_EQ(kBacklog + kRefused + 1, RowCount());
+  for (const std::string& id : refused) EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, id)) << id;
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "taken"));
+}
+
+TEST_F(MsgPumpTest, AnEchoEndsTheWaitForTheBrokersAnswer) {
+  struct Case {
+    const char* id;
+    // The connection is cut once the echo came: the broker's answer goes
+    // with it, and the echo comes again on the next connection.
+    bool cut;
+  } cases[] = {{"answer-held", false}, {"connection-cut", true}};
+  StateRecorder seen;
+  pump_->AddObserver(&seen);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  VirtualClockScope clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    hold_answers_ = true;
+    hold_echoes_ = c.cut;
+    cut_at_held_echo_ = c.cut;
+    pump_->SendMessage(UTF8ToWide(Uid(bob_.uid)), u"hello", CHAT_FILE_TEXT, u"",
+                       UTF8ToWide(c.id));
+    EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, c.id) == CHAT_STATE_SENT; }));
+    // Its time runs out, and the pump thread looks.
+    platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+    ASSERT_TRUE(PumpThreadIdle());
+    hold_answers_ = false;
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, c.id));
+    EXPECT_EQ(std::vector<int32_t>({CHAT_STATE_SENDING, CHAT_STATE_RECEIVED}),
+              seen.states[UTF8ToWide(c.id)]);
+  }
+  pump_->RemoveObserver(&seen);
+}
+
+TEST_F(MsgPumpTest, TheBrokersAnswerAfterTheTimeOutStillSettlesTheSend) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  struct Case {
+    const char* id;
+    int64_t receiver;
+    int state;
+  } cases[] = {{"confirmed-late", bob_.uid, CHAT_STATE_SENT},
+               {"refused-late", carol.uid, CHAT_STATE_REFUSED}};
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  VirtualClockScope clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    // Only the answer is to settle it: the echo waits behind it.
+    hold_answers_ = true;
+    hold_echoes_ = true;
+    const int answers_before = answers_held_, echoes_before = echoes_held_;
+    pump_->SendMessage(UTF8ToWide(Uid(c.receiver)), u"hello", CHAT_FILE_TEXT, u"",
+                       UTF8ToWide(c.id));
+    EXPECT_TRUE(RunUntil([&] {
+      return answers_held_ > answers_before && echoes_held_ > echoes_before;
+    }));
+    platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, c.id));
+    // The answer, then the echo.
+    hold_answers_ = false;
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(c.state, StoredState(alice_.uid, c.id));
+    hold_echoes_ = false;
+    ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(c.state, StoredState(alice_.uid, c.id));
+  }
+}
+
+TEST_F(MsgPumpTest, AMessageSentAgainAfterItsTimeRanOutWaitsOnlyForTheNewAttempt) {
+  StateRecorder seen;
+  pump_->AddObserver(&seen);
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  VirtualClockScope clock;
+  hold_answers_ = true;
+  hold_echoes_ = true;
+  const std::u16string bob = UTF8ToWide(Uid(bob_.uid));
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    pump_->SendMessage(bob, u"hello", CHAT_FILE_TEXT, u"", u"twice");
+    EXPECT_TRUE(RunUntil([&] { return answers_held_ >= attempt && echoes_held_ >= attempt; }));
+    if (attempt == 2) break;
+    platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+    ASSERT_TRUE(PumpThreadIdle());
+    EXPECT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, "twice"));
+  }
+  // Both echoes come; the second attempt's time then runs out, and its
+  // answers come last.
+  hold_echoes_ = false;
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
+  ASSERT_TRUE(PumpThreadIdle());
+  platform::AdvanceVirtualClock(MsgPump::kSendTimeoutMs + 1000);
+  ASSERT_TRUE(PumpThreadIdle());
+  hold_answers_ = false;
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
+  ASSERT_TRUE(PumpThreadIdle());
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "twice"));
+  EXPECT_EQ(std::vector<int32_t>({CHAT_STATE_SENDING, CHAT_STATE_FAILED, CHAT_STATE_SENDING,
+                                  CHAT_STATE_RECEIVED, CHAT_STATE_RECEIVED}),
+            seen.states[u"twice"]);
+  pump_->RemoveObserver(&seen);
+}
+
+TEST_F(MsgPumpTest, AMessageTheBrokerRefusedIsSendingWhenSentAgainAndThenSent) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  const std::u16string to_carol = UTF8ToWide(Uid(carol.uid));
+  pump_->SendMessage(to_carol, u"once more", CHAT_FILE_TEXT, u"", u"again");
+  ASSERT_TRUE(RunUntil([&] { return StoredState(alice_.uid, "again") == CHAT_STATE_REFUSED; }));
+  // Its echo has come too; then carol's queue takes what comes.
+  ASSERT_TRUE(PumpCatchesUp());
+  BrokerPeer carol_setup;
+  ASSERT_TRUE(carol_setup.Connect(carol.token, carol.secret)) << carol_setup.error();
+  ASSERT_TRUE(carol_setup.Delete(carol)) << carol_setup.error();
+  ASSERT_TRUE(carol_setup.Bind(carol)) << carol_setup.error();
+  // The bubble sends it again under its own id; its echo, not the broker's
+  // confirmation, is to settle it.
+  hold_answers_ = true;
+  EXPECT_TRUE(pump_->SendMessage(to_carol, u"once more", CHAT_FILE_TEXT, u"", u"again"));
+  EXPECT_EQ(CHAT_STATE_SENDING, StoredState(alice_.uid, "again"));
+  EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, "again") == CHAT_STATE_SENT; }));
+  hold_answers_ = false;
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ANSWER));
+  ASSERT_TRUE(PumpThreadIdle());
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "again"));
+  EXPECT_EQ(1, RowCount());
+}
+
+TEST_F(MsgPumpTest, TheEchoOfAnOwnMessageKeepsTheNameThePeersAnswerBrought) {
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  // The owner's cache does not know bob yet: the message names him with
+  // nothing, and its echo waits.
+  hold_echoes_ = true;
+  const std::u16string bob = UTF8ToWide(Uid(bob_.uid));
+  pump_->SendMessage(bob, u"你好", CHAT_FILE_TEXT, u"", u"ask");
+  ASSERT_TRUE(RunUntil([&] { return echoes_held_ > 0; }));
+  // Bob's answer comes first, with his name.
+  ASSERT_TRUE(bob_peer_.Publish(
+      BobKey(), R"({"kind":"sms","data":{"id":"answer","sender":{"id":)" + Uid(bob_.uid) +
+                    R"(,"name":"小明"},"receiver":[{"id":)" + Uid(alice_.uid) +
+                    R"(}],"content":{"text":"在"}}})"));
+  ASSERT_TRUE(RunUntil([&] { return StoredState(bob_.uid, "answer") != 0; }));
+  hold_echoes_ = false;
+  ASSERT_TRUE(pump_->ReleaseHeldForTesting(MsgPump::HELD_ECHO));
+  ASSERT_TRUE(PumpThreadIdle());
+  EXPECT_EQ(CHAT_STATE_SENT, StoredState(alice_.uid, "ask"));
+  WuzoUser known;
+  ASSERT_TRUE(WuzoUserManager().GetStoredUser(bob_.uid, &known));
+  EXPECT_EQ(u"小明", known.realname);
+  std::u16string title;
+  EXPECT_TRUE(MsgManager::GetConversationTitle(bob, &title));
+  EXPECT_EQ(u"小明", title);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(MsgUsersTest, OnlyUnknownOrOutdatedUsersAreKeptAndTheirAvatarsFetched) {
     user.avatar_url = c.url;
     users.push_back(user);
   }
-  MsgPump::RefreshUsers(users);
+  MsgPump::RefreshUsers(users, false);
   ASSERT_NO_FATAL_FAILURE(RunQueue(&loop));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.uid);
@@ -137,14 +137,73 @@ TEST_F(MsgUsersTest, OnlyUnknownOrOutdatedUsersAreKeptAndTheirAvatarsFetched) {
     EXPECT_EQ(c.uid, stored.uid);
     EXPECT_EQ(c.name_after, stored.realname);
     EXPECT_EQ(c.url, stored.avatar_url);
-    if (c.path) EXPECT_EQ(c.fetched ? 1u : 0u, RequestsFor(c.path));
+    if (c.path) {
+      EXPECT_EQ(c.fetched ? 1u : 0u, RequestsFor(c.path));
+    }
     EXPECT_EQ(c.fetched || c.uid == 34, !stored.avatar.empty());
   }
   // A second body with the same users asks for nothing more.
   const size_t requests = service_->Requests().size();
-  MsgPump::RefreshUsers({users[0], users[2], users[3]});
+  MsgPump::RefreshUsers({users[0], users[2], users[3]}, false);
   ASSERT_NO_FATAL_FAILURE(RunQueue(&loop));
   EXPECT_EQ(requests, service_->Requests().size());
+}
+
+// An owner's message names its receivers as the owner's cache knew them
+// when it went: its echo, read after a receiver's own message taught the
+// cache more, must not take that back.
+TEST_F(MsgUsersTest, AnOwnMessagesReceiversOnlyFillInWhatTheCacheLacks) {
+  base::MessageLoopForUI loop;
+  const std::u16string a34 = ServeAvatar("media/a34.jpg");
+  const std::u16string a56 = ServeAvatar("media/a56.jpg");
+  const std::u16string a78 = ServeAvatar("media/a78.jpg");
+  const std::u16string a90 = ServeAvatar("media/a90.jpg");
+  Seed(34, u"乙", a34, true);
+  Seed(56, u"", u"", false);
+  Seed(90, u"戊", a90, false);
+  Seed(91, u"己", a34, true);
+  struct Case {
+    int64_t uid;
+    std::u16string named, named_url;
+    std::u16string name_after, url_after;
+    const char* fetched;  // the avatar fetched, or null
+  } cases[] = {
+      {34, u"", u"", u"乙", a34, nullptr},                // known: nothing blanked
+      {91, u"旧名", a78, u"己", a34, nullptr},            // known: nothing taken back
+      {56, u"丙", a56, u"丙", a56, "media/a56.jpg"},      // known without either: filled
+      {78, u"丁", a78, u"丁", a78, "media/a78.jpg"},      // unknown
+      {90, u"", u"", u"戊", a90, "media/a90.jpg"},        // known without image
+  };
+  std::vector<WuzoUser> users;
+  for (const Case& c : cases) {
+    WuzoUser user;
+    user.uid = c.uid;
+    user.realname = c.named;
+    user.avatar_url = c.named_url;
+    users.push_back(user);
+  }
+  MsgPump::RefreshUsers(users, true);
+  ASSERT_NO_FATAL_FAILURE(RunQueue(&loop));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.uid);
+    const WuzoUser stored = Stored(c.uid);
+    EXPECT_EQ(c.name_after, stored.realname);
+    EXPECT_EQ(c.url_after, stored.avatar_url);
+    EXPECT_FALSE(stored.avatar.empty());
+    if (c.fetched) {
+      EXPECT_EQ(1u, RequestsFor(c.fetched));
+    }
+  }
+  EXPECT_EQ(0u, RequestsFor("media/a34.jpg"));
+  EXPECT_EQ(1u, RequestsFor("media/a78.jpg"));
+
+  // The same for an older page, whose avatars are fetched at once.
+  const std::string own = R"({"id":"m","sender":{"id":100,"name":"Owner"},)"
+                          R"("receiver":[{"id":34,"name":"","avatar":""}],"content":{"text":"t"}})";
+  ChatMessage message;
+  ASSERT_TRUE(MsgPump::ParseMessageAndDownload(*Data(own), &message));
+  EXPECT_EQ(u"乙", Stored(34).realname);
+  EXPECT_EQ(a34, Stored(34).avatar_url);
 }
 
 TEST_F(MsgUsersTest, AnOlderPageFetchesItsSendersAvatarAtOnce) {

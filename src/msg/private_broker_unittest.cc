@@ -120,7 +120,9 @@ TEST_F(PrivateBrokerTest, WhatTheBrokerTookOutlivesARestartInTheMiddleOfABurst) 
       const std::string id = std::string(c.name) + "-" + std::to_string(i);
       if (bob.PublishConfirmed(BobKey(), Sms(bob_.uid, id, alice_.uid))) accepted.insert(id);
     }
-    if (!c.online) ASSERT_TRUE(pump_->Start());
+    if (!c.online) {
+      ASSERT_TRUE(pump_->Start());
+    }
     EXPECT_TRUE(RunUntil([&] { return RowCount() == static_cast<int>(accepted.size()); }, 60000))
         << RowCount() << " of " << accepted.size();
     EXPECT_TRUE(pump_->Stop());

@@ -170,6 +170,12 @@ bool BrokerPeer::DeclareAndBind(const BrokerIdentity& identity, bool durable,
   return Check(amqp_get_rpc_reply(connection_), "queue.bind");
 }
 
+bool BrokerPeer::Delete(const BrokerIdentity& identity) {
+  if (!channel_open_) return false;
+  amqp_queue_delete(connection_, 1, amqp_cstring_bytes(identity.qname.c_str()), 0, 0);
+  return Check(amqp_get_rpc_reply(connection_), "queue.delete");
+}
+
 bool BrokerPeer::Listen(const BrokerIdentity& identity) {
   if (!Bind(identity)) return false;
   amqp_bytes_t queue = amqp_cstring_bytes(identity.qname.c_str());

@@ -71,6 +71,8 @@ class BrokerPeer {
   // to it (x-max-length 0, x-overflow "reject-publish"): a publisher in
   // confirm mode gets a refusal for it.
   bool BindRefusingAll(const BrokerIdentity& identity);
+  // Deletes the identity's queue with whatever it holds.
+  bool Delete(const BrokerIdentity& identity);
   // Bind, then consume the queue without acknowledgements.
   bool Listen(const BrokerIdentity& identity);
   // Publishes and then makes a round trip, so that a refusal of the

@@ -159,6 +159,8 @@ std::vector<ChatMessage> Conversation() {
   add(false, CHAT_FILE_NAMECARD, CHAT_STATE_SENDING, u"", u"", minute);
   add(false, CHAT_FILE_TEXT, CHAT_STATE_FAILED,
       u"晚上七点在公司楼下见面，我们一起走过去，路上可以再商量点什么菜。", u"", 10 * minute);
+  // The broker refused it: failed all the same.
+  add(false, CHAT_FILE_TEXT, CHAT_STATE_REFUSED, u"收到了吗？", u"", minute);
   return list;
 }
 

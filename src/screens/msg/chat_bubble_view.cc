@@ -83,6 +83,7 @@ std::u16string ChatBubbleView::StateLabel(int32_t state, SkColor* color) {
       *color = 0xFF1D8AC7;
       return u"发送中";
     case CHAT_STATE_FAILED:
+    case CHAT_STATE_REFUSED:
       *color = 0xFFDF5C5A;
       return u"发送失败";
     case CHAT_STATE_READ:
@@ -120,7 +121,7 @@ void ChatBubbleView::SetMessage(const ChatMessage& message, const std::u16string
     frame_ = true;
   } else {
     LoadBubbleImages("chat_btn_white");
-    if (message_.state == CHAT_STATE_FAILED) {
+    if (IsFailedState(message_.state)) {
       layout::GetThemedImage("chat_bubble", &avatar_);
     } else {
       ContactWithData card;
@@ -333,7 +334,7 @@ void ChatBubbleView::PaintContent(gfx::Canvas* canvas, int x, int y, const gfx::
 void ChatBubbleView::OnClick(const views::MouseEvent& event) {
   const int px = event.x();
   const int py = event.y();
-  if (message_.state == CHAT_STATE_FAILED && avatar_rect_.Contains(px, py)) {
+  if (IsFailedState(message_.state) && avatar_rect_.Contains(px, py)) {
     if (views::FocusManager* focus = GetFocusManager()) focus->ClearFocus();
     if (host_ && host_->ConfirmResend()) host_->ResendMessage(message_);
     return;

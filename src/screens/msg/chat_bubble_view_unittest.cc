@@ -231,6 +231,7 @@ TEST_F(ChatBubbleTest, SideAndStateLabelFollowTheSenderAndTheState) {
       {kOwner, CHAT_STATE_SENT, false, u"已发送", 0xFF56B60A},
       {kOwner, CHAT_STATE_SENDING, false, u"发送中", 0xFF1D8AC7},
       {kOwner, CHAT_STATE_FAILED, false, u"发送失败", 0xFFDF5C5A},
+      {kOwner, CHAT_STATE_REFUSED, false, u"发送失败", 0xFFDF5C5A},
       {kOwner, CHAT_STATE_READ, false, u"已读", 0xFFE19910},
   };
   TestHost host;
@@ -310,31 +311,37 @@ TEST_F(ChatBubbleTest, TimeLinesComeSixWholeMinutesApart) {
 }
 
 TEST_F(ChatBubbleTest, AFailedMessageIsResentUnderItsOwnIdOnlyWhenConfirmed) {
-  TestHost host;
-  ChatBubbleView bubble;
-  ChatMessage failed = OwnMessage(CHAT_FILE_TEXT, CHAT_STATE_FAILED);
-  bubble.SetMessage(failed, u"", &host);
-  Paint(&bubble);
-  // A tap beside the mark asks nothing.
-  Tap(&bubble, gfx::Rect(S(100), S(3), 4, 4));
-  EXPECT_EQ(0, host.asked);
-  host.answer = false;
-  Tap(&bubble, bubble.avatar_rect());
-  EXPECT_EQ(1, host.asked);
-  EXPECT_TRUE(host.resent.empty());
-  host.answer = true;
-  Tap(&bubble, bubble.avatar_rect());
-  ASSERT_EQ(1u, host.resent.size());
-  EXPECT_EQ(failed.id, host.resent[0].id);
-  EXPECT_EQ(failed.conversation_id, host.resent[0].conversation_id);
-  EXPECT_EQ(failed.content, host.resent[0].content);
+  // Failed for want of an answer, or refused by the broker.
+  for (int32_t state : {CHAT_STATE_FAILED, CHAT_STATE_REFUSED}) {
+    SCOPED_TRACE(state);
+    TestHost host;
+    ChatBubbleView bubble;
+    ChatMessage failed = OwnMessage(CHAT_FILE_TEXT, state);
+    bubble.SetMessage(failed, u"", &host);
+    Paint(&bubble);
+    EXPECT_EQ(To565(kResendMark), Pixel(kWidth - S(41) + S(17), S(3) + S(17)));
+    // A tap beside the mark asks nothing.
+    Tap(&bubble, gfx::Rect(S(100), S(3), 4, 4));
+    EXPECT_EQ(0, host.asked);
+    host.answer = false;
+    Tap(&bubble, bubble.avatar_rect());
+    EXPECT_EQ(1, host.asked);
+    EXPECT_TRUE(host.resent.empty());
+    host.answer = true;
+    Tap(&bubble, bubble.avatar_rect());
+    ASSERT_EQ(1u, host.resent.size());
+    EXPECT_EQ(failed.id, host.resent[0].id);
+    EXPECT_EQ(failed.conversation_id, host.resent[0].conversation_id);
+    EXPECT_EQ(failed.content, host.resent[0].content);
+  }
 
   // A sent message's avatar is no resend mark.
+  TestHost host;
   ChatBubbleView sent;
   sent.SetMessage(OwnMessage(CHAT_FILE_TEXT, CHAT_STATE_SENT), u"", &host);
   Paint(&sent);
   Tap(&sent, sent.avatar_rect());
-  EXPECT_EQ(2, host.asked);
+  EXPECT_EQ(0, host.asked);
 }
 
 TEST_F(ChatBubbleTest, AVoiceTapPlaysTheClipAndMarksTheBubbleForItsLength) {

@@ -515,13 +515,14 @@ void ConversationView::OnMessage(const ChatMessage& message) {
   for (ChatMessage& listed : messages_) {
     // Ids are the sender's own; another sender's id never reaches this row.
     if (listed.id != message.id || listed.sender_id != message.sender_id) continue;
-    // The echo of an own message: the broker routed it, also when its wait
-    // was called over first.
-    if (message.state == CHAT_STATE_RECEIVED &&
-        (listed.state == CHAT_STATE_SENDING || listed.state == CHAT_STATE_FAILED)) {
+    if (message.state == CHAT_STATE_RECEIVED) {
+      // The echo of an own message: the broker routed it, also when its
+      // wait was called over first; not past a refusal, though (the echo
+      // came from the owner's own queue). A copy of a listed row is no news.
+      if (listed.state != CHAT_STATE_SENDING && listed.state != CHAT_STATE_FAILED) return;
       listed.state = CHAT_STATE_SENT;
     } else if (listed.state == CHAT_STATE_READ ||
-               (listed.state == CHAT_STATE_SENT && message.state != CHAT_STATE_FAILED)) {
+               (listed.state == CHAT_STATE_SENT && !IsFailedState(message.state))) {
       // Late notices; only the broker's refusal may follow the echo.
       return;
     } else {

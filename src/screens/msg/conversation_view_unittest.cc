@@ -205,6 +205,13 @@ TEST_F(ConversationViewTest, PumpNoticesChangeOnlyThisConversationsRows) {
   view_->OnMessage(Message(u"failed", kOwner, CHAT_STATE_FAILED, BaseTime() + 2, u"c"));
   view_->OnMessage(Message(u"sent", kOwner, CHAT_STATE_FAILED, BaseTime() + 1, u"b"));
   EXPECT_EQ((std::vector<int32_t>{1, 4, 5, 5}), States());
+
+  // Refused: no echo makes it sent again, but sending it again does.
+  view_->OnMessage(Message(u"failed", kOwner, CHAT_STATE_REFUSED, BaseTime() + 2, u"c"));
+  view_->OnMessage(Message(u"failed", kOwner, CHAT_STATE_RECEIVED, BaseTime() + 2, u"c"));
+  EXPECT_EQ((std::vector<int32_t>{1, 6, 5, 5}), States());
+  view_->OnMessage(Message(u"failed", kOwner, CHAT_STATE_SENDING, BaseTime() + 2, u"c"));
+  EXPECT_EQ((std::vector<int32_t>{1, 3, 5, 5}), States());
 }
 
 TEST_F(ConversationViewTest, OkSendsTheTypedTextAndAnEmptyInputSendsNothing) {
