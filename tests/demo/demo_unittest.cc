@@ -455,9 +455,12 @@ TEST_F(DemoTest, ARegistrationUnderWayOutlivesTheEndOfTheService) {
                                                  "--state=" + state};
   // The service's SMS go to this phone.
   const std::vector<std::string> service_env = {"WUZO_PROGRAM_DIR=" + Folder()};
-  const auto prepare = [&](const std::string& url) {
+  // Starts `service` and points the phone's folder at it.
+  const auto start = [&](DemoProcess* service) {
+    const std::string url = StartService(service);
+    if (url.empty()) return false;
     DemoProcess folder({"folder", "--folder=" + Folder(), "--server=" + url});
-    return folder.Wait();
+    return folder.Wait() == 0;
   };
   for (const auto& end : kEnds) {
     for (const auto& registration : kRegistrations) {
@@ -466,9 +469,7 @@ TEST_F(DemoTest, ARegistrationUnderWayOutlivesTheEndOfTheService) {
       std::u16string secret;
       {
         DemoProcess service(service_args, service_env);
-        const std::string url = StartService(&service);
-        ASSERT_FALSE(url.empty());
-        ASSERT_EQ(0, prepare(url));
+        ASSERT_TRUE(start(&service));
         {
           base::AtExitManager at_exit;
           shell::RegisterSubsystemHooks();
@@ -485,9 +486,7 @@ TEST_F(DemoTest, ARegistrationUnderWayOutlivesTheEndOfTheService) {
       EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                 std::filesystem::status(state).permissions());
       DemoProcess service(service_args, service_env);
-      const std::string url = StartService(&service);
-      ASSERT_FALSE(url.empty());
-      ASSERT_EQ(0, prepare(url));
+      ASSERT_TRUE(start(&service));
       base::AtExitManager at_exit;
       shell::RegisterSubsystemHooks();
       login = LoginService::GetInstance();

@@ -59,6 +59,17 @@ class XServer {
 
 namespace platform_testing {
 
+// Opens `server`'s display listening for the windows mapped on it (MapNotify
+// from the root), so that a program started afterwards cannot show its window
+// unseen. Null when the display cannot be opened.
+inline Display* WatchWindows(const XServer& server) {
+  Display* x = XOpenDisplay(server.display().c_str());
+  if (!x) return nullptr;
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  XSync(x, False);
+  return x;
+}
+
 // Asks `window` to close as a window manager's close button does.
 inline void RequestWindowClose(Display* x, Window window) {
   XEvent e{};
