@@ -24,7 +24,7 @@
 #include "shell/branding.h"
 #include "shell/browser.h"
 #include "shell/companion_service.h"
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
 #include "page_kit/page_message.h"

@@ -11,7 +11,7 @@
 #include "layout/idle_message_loop.h"
 #include "layout/navigation_host.h"
 #include "page_kit/sync_observer.h"
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 #include "views/view.h"
 
 namespace layout {

@@ -1,4 +1,4 @@
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 
 #include "base/logging.h"
 #include "layout/view_animator.h"

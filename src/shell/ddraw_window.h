@@ -2,8 +2,8 @@
 // window): a status-bar frame fed by system-state messages, the phone's bars
 // hidden or shown whenever the window is activated, and a running view
 // animation stopped when the window's size changes under it.
-#ifndef WUZO_PAGE_KIT_DDRAW_WINDOW_H_
-#define WUZO_PAGE_KIT_DDRAW_WINDOW_H_
+#ifndef WUZO_SHELL_DDRAW_WINDOW_H_
+#define WUZO_SHELL_DDRAW_WINDOW_H_
 
 #include "views/window/window_win.h"
 
@@ -44,4 +44,4 @@ void InitShellWindow(DDrawWindow* window, const gfx::Rect& bounds);
 
 }  // namespace shell
 
-#endif  // WUZO_PAGE_KIT_DDRAW_WINDOW_H_
+#endif  // WUZO_SHELL_DDRAW_WINDOW_H_
