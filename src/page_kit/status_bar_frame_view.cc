@@ -9,7 +9,6 @@
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/themed_image.h"
-#include "page_kit/shell_messages.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/last_error.h"
 #include "platform/phone/power_status.h"

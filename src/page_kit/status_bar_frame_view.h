@@ -20,6 +20,10 @@ int BatteryLevelForPercent(int percent);
 // The themed battery image for a level 0..34.
 std::u16string BatteryImageForLevel(int level);
 
+// Sent to a framed window when a watched system state changed; lParam: which
+// (SystemStateBits).
+inline constexpr UINT kMsgSystemStateChanged = 0x8066;
+
 // Bits of kMsgSystemStateChanged's lParam, one per watched system state.
 enum SystemStateBits : LPARAM {
   kStateSignal = 1,

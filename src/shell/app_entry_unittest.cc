@@ -25,7 +25,7 @@
 #include "shell/app_entry.h"
 #include "shell/login_gate_pages.h"
 #include "shell/program_arguments.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 #include "shell/shell_names.h"
 #include "shell/stage_windows.h"
 #include "shell/wuzo_window.h"

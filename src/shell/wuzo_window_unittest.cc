@@ -35,7 +35,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "shell/login_gate_pages.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 #include "shell/stage_windows.h"
 #include "page_kit/status_bar_frame_view.h"
 #include "shell/wuzo_window.h"
