@@ -32,7 +32,7 @@
 #include "views/window/window_delegate.h"
 #include "views/window/window_win.h"
 
-namespace shell {
+namespace page_kit {
 namespace {
 
 constexpr SkColor kOwnerBefore = 0xFFFF0000;  // what the owner shows when the box opens
@@ -311,4 +311,4 @@ TEST_F(MessageBoxTest, BoxDimsTheOwnersImageAsItWasWhenTheBoxOpened) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace page_kit

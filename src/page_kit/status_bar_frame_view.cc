@@ -17,7 +17,7 @@
 #include "views/screen_metrics.h"
 #include "views/window/window_win.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -237,4 +237,4 @@ void StatusBarFrameView::Paint(gfx::Canvas* canvas) {
   }
 }
 
-}  // namespace shell
+}  // namespace page_kit

@@ -1,4 +1,4 @@
-// The frame of every shell window: in full screen the program hides the
+// The frame of every full-screen window: in full screen the program hides the
 // phone's task bar and draws its own status bar at the top (signal bars, the
 // caption, the time and a battery icon); outside full screen the bar has no
 // height and the client view fills the window.
@@ -10,7 +10,7 @@
 #include "platform/win_types.h"
 #include "views/window/non_client_view.h"
 
-namespace shell {
+namespace page_kit {
 
 // The status bar's arithmetic, kept apart so it can be checked on its own.
 // Signal bars for a raw signal strength: raw × 0.05, truncated.
@@ -90,6 +90,6 @@ class StatusBarFrameView : public views::NativeFrameView {
   HANDLE notifications_[kWatchCount] = {};
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_STATUS_BAR_FRAME_VIEW_H_

@@ -20,9 +20,9 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 
 // The page under the account pages, where they return to.
 class BasePage : public views::View {};
@@ -31,7 +31,7 @@ class BasePage : public views::View {};
 class PostedMessages : public base::MessagePumpWin::Observer {
  public:
   void WillProcessMessage(const MSG& msg) override {
-    if (!msg.hwnd && msg.message == kMsgProfileCompleted) ++profile_completed;
+    if (!msg.hwnd && msg.message == page_kit::kMsgProfileCompleted) ++profile_completed;
   }
   void DidProcessMessage(const MSG& /*msg*/) override {}
   int profile_completed = 0;

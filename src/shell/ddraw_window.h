@@ -7,9 +7,11 @@
 
 #include "views/window/window_win.h"
 
-namespace shell {
-
+namespace page_kit {
 class StatusBarFrameView;
+}  // namespace page_kit
+
+namespace shell {
 
 class DDrawWindow : public views::WindowWin {
  public:
@@ -22,7 +24,7 @@ class DDrawWindow : public views::WindowWin {
   void SetFullscreen(bool fullscreen) override;
   views::NonClientFrameView* CreateFrameViewForWindow() override;
 
-  StatusBarFrameView* status_bar() const { return status_bar_; }
+  page_kit::StatusBarFrameView* status_bar() const { return status_bar_; }
 
  protected:
   void OnActivate(UINT action, BOOL minimized, HWND window) override;
@@ -32,7 +34,7 @@ class DDrawWindow : public views::WindowWin {
 
  private:
   // Made by CreateFrameViewForWindow, owned by the non-client view.
-  StatusBarFrameView* status_bar_ = nullptr;
+  page_kit::StatusBarFrameView* status_bar_ = nullptr;
   int last_width_ = 0;
   int last_height_ = 0;
 };

@@ -30,7 +30,7 @@ class DesktopRunTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ResetFolder());
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
+    ASSERT_TRUE(page_kit_testing::InstallThemePack(Folder()));
   }
 
   // Starts the program on this program folder with the test's environment,

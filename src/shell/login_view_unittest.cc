@@ -25,9 +25,9 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 
 // Runs the login page modally from a window message, as the main page's
 // login gate does, and keeps its result.
@@ -133,8 +133,8 @@ WUZO_CHILD_MAIN(login_page) {
   script.Tap(u"back");
   script.Tap(u"show_login");
   script.Check(17, [&] {
-    return shell_testing::FindField(login.view, 0)->text().empty() &&
-           shell_testing::FindField(login.view, 1)->text().empty() &&
+    return page_kit_testing::FindField(login.view, 0)->text().empty() &&
+           page_kit_testing::FindField(login.view, 1)->text().empty() &&
            !login.view->prompt_visible();
   });
   script.Add([&] {
@@ -322,9 +322,9 @@ WUZO_CHILD_MAIN(country_picker) {
   script.WaitFor([&] { return picker->filtered().size() == 1; });
   script.Save("countries-riben");
   script.Add([&] {
-    views::View* row = shell_testing::FindView<CountryItemView>(picker);
+    views::View* row = page_kit_testing::FindView<CountryItemView>(picker);
     if (!row) return script.Abort(6);
-    shell_testing::TapView(row);
+    page_kit_testing::TapView(row);
     return true;
   });
   script.WaitFor([&] { return script.top() == login.view; });

@@ -57,7 +57,7 @@ class MainView : public views::View, public views::ButtonListener, public layout
   views::View* message_page_ = nullptr;
   bool idle_registered_ = false;
   // A modal page's run may close the main window, and this page with it.
-  PageLife life_;
+  page_kit::PageLife life_;
 };
 
 }  // namespace shell

@@ -255,7 +255,7 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
 
 TEST_F(MessageViewTest, NoNewConversationWhileTheLocalSynchronisationRuns) {
   MakeView();
-  shell_testing::MessageBoxAnswerer answerer;
+  page_kit_testing::MessageBoxAnswerer answerer;
   answerer.Answer("ok");
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
   msg_ui_testing::Press(view_.get(), u"conversation");
@@ -311,7 +311,7 @@ class MessageViewOnStackTest : public MessageViewTest {
   views::View* Top() const { return navigation()->GetTopView(); }
   void FinishAnimations() {
     if (layout::IsViewAnimationRunning()) {
-      shell_testing::AnimationEndWatch watch;
+      page_kit_testing::AnimationEndWatch watch;
       loop_.AddIdleHandler(&watch);
       loop_.Run();
       loop_.RemoveIdleHandler(&watch);
@@ -439,11 +439,11 @@ TEST_F(MessageViewOnStackTest, TheTopBarOpensTheChooserTheSettingsAndTheUpgrade)
 TEST_F(MessageViewOnStackTest, ACompletedProfileHidesTheUpgradeBar) {
   page_->LoadConversations();
   WaitForHistory();
-  views::Button* upgrade = shell_testing::FindButton(page_, u"be_formal_user");
+  views::Button* upgrade = page_kit_testing::FindButton(page_, u"be_formal_user");
   ASSERT_NE(nullptr, upgrade);
   views::View* bar = upgrade->GetParent();
   EXPECT_TRUE(bar->IsVisible());
-  PostThreadMessageW(GetCurrentThreadId(), shell::kMsgProfileCompleted, 0, 0);
+  PostThreadMessageW(GetCurrentThreadId(), page_kit::kMsgProfileCompleted, 0, 0);
   Settle();
   EXPECT_FALSE(bar->IsVisible());
 }
@@ -452,7 +452,7 @@ TEST_F(MessageViewOnStackTest, ACompletedProfileHidesTheUpgradeBar) {
 // with three conversations, one of them unread. argv: output folder.
 WUZO_CHILD_MAIN(message_list_screen) {
   if (argc < 2) return 2;
-  shell_testing::PageChild child("");
+  page_kit_testing::PageChild child("");
   if (!msg_testing::SignIn(msg_testing::Owner(), "127.0.0.1", 1)) return 3;
   for (auto [uid, name] : {std::pair<int64_t, const char16_t*>{7, u"张三"}, {8, u"李四"}}) {
     WuzoUser user;

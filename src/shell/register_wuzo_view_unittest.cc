@@ -24,9 +24,9 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 using shell_testing::DeliverCode;
 
 constexpr char16_t kNumber[] = u"13900000003";

@@ -46,7 +46,7 @@ WUZO_CHILD_MAIN(settings_sync) {
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
   shell_testing::MainPageChild child(argv[2]);
-  shell_testing::MessageBoxAnswerer boxes;
+  page_kit_testing::MessageBoxAnswerer boxes;
   auto* page = new SettingView;
   child.Push(page);
 
@@ -70,14 +70,14 @@ WUZO_CHILD_MAIN(settings_sync) {
     LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
   if (script == "logged_out") child.LogOutAfterHistoryFetch();
   boxes.Answer("ok", Png(out, "settings_" + script));
-  shell_testing::Tap(shell_testing::FindButton(page, u"sync"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(page, u"sync"));
   child.FinishAnimations();
   for (const std::u16string& text : boxes.texts()) facts << "box " << WideToUTF8(text) << "\n";
   facts << (child.navigation()->GetTopView() == page ? "page stays" : "page gone") << "\n";
   return 0;
 }
 
-class SettingSyncTest : public shell_testing::PageTest {
+class SettingSyncTest : public page_kit_testing::PageTest {
  protected:
   SettingSyncTest() : PageTest("settings_sync") {}
 
@@ -95,7 +95,7 @@ TEST_F(SettingSyncTest, TheSynchronisationRunsBehindItsOverlayAndTellsItsResult)
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder out;
     EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page stays"}), Run("sync", c, out));
-    shell_testing::ExpectScreens(out, {"settings_sync"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"settings_sync"}, c.screen);
   }
   // The local contact went up.
   EXPECT_FALSE(service_->RequestsTo("contact/create_batch.json").empty());
@@ -130,7 +130,7 @@ TEST_F(SettingSyncTest, FeedbackOpensTheAssistantsPortal) {
     platform::ScopedTestFolder out;
     EXPECT_EQ((std::vector<std::string>{"portal 353 chat 353 shown title WUZO小秘"}),
               Run("feedback", c, out));
-    shell_testing::ExpectScreens(out, {"settings_feedback"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"settings_feedback"}, c.screen);
   }
 }
 

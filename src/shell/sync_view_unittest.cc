@@ -101,7 +101,7 @@ WUZO_CHILD_MAIN(sync_page) {
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
   shell_testing::MainPageChild child(argv[2]);
-  shell_testing::MessageBoxAnswerer boxes;
+  page_kit_testing::MessageBoxAnswerer boxes;
   auto* page = new SyncView;
   child.Push(page);
 
@@ -133,7 +133,7 @@ WUZO_CHILD_MAIN(sync_page) {
     if (script == "edit_then_sync" && !EditOnPhone({u"Ann", u"Bob"}, u"Mine")) return 4;
     if (script == "logged_out") child.LogOutAfterHistoryFetch();
     boxes.Answer(script == "back_cancel" ? "cancel" : "ok", Png(out, "sync_" + script));
-    shell_testing::Tap(shell_testing::FindButton(page, back ? u"back" : u"sync"));
+    page_kit_testing::Tap(page_kit_testing::FindButton(page, back ? u"back" : u"sync"));
   }
   child.FinishAnimations();
   for (const std::u16string& text : boxes.texts()) facts << "box " << WideToUTF8(text) << "\n";
@@ -141,7 +141,7 @@ WUZO_CHILD_MAIN(sync_page) {
   return 0;
 }
 
-class SyncPageTest : public shell_testing::PageTest {
+class SyncPageTest : public page_kit_testing::PageTest {
  protected:
   SyncPageTest() : PageTest("sync_page") {}
 
@@ -161,7 +161,7 @@ TEST_F(SyncPageTest, TheOverlayNamesEachStageAndMovesTheBar) {
         "4 同步群联系人... 50", "5 下载头像... 70",     "6 下载原头像... 90",
         "0 下载原头像... 95",   "7 下载原头像... 100"};
     EXPECT_EQ(expected, Run("overlay", c, out));
-    shell_testing::ExpectScreens(out, {"sync", "sync_overlay"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"sync", "sync_overlay"}, c.screen);
   }
 }
 
@@ -170,7 +170,7 @@ TEST_F(SyncPageTest, ASynchronisationEndsWithItsResultAndClosesThePage) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder out;
     EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page gone"}), Run("sync", c, out));
-    shell_testing::ExpectScreens(out, {"sync_sync"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"sync_sync"}, c.screen);
   }
   // The local contact went up.
   EXPECT_FALSE(service_->RequestsTo("contact/create_batch.json").empty());
@@ -219,7 +219,7 @@ TEST_F(SyncPageTest, TheBoxTellsWhatTheSyncHeldBack) {
       }
       platform::ScopedTestFolder out;
       EXPECT_EQ(test.facts, Run(test.script, c, out));
-      shell_testing::ExpectScreens(out, {std::string("sync_") + test.script}, c.screen);
+      page_kit_testing::ExpectScreens(out, {std::string("sync_") + test.script}, c.screen);
     }
   }
   // Once the picture goes up, nothing is held back.
