@@ -47,6 +47,12 @@
 
 namespace page_kit_testing {
 
+// Where a child saves its screen `name` in `out`: "`out`/`name`-WxH.png".
+inline std::string ScreenPng(const std::string& out, const std::string& name) {
+  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
+         std::to_string(platform::ScreenHeight()) + ".png";
+}
+
 // The button below `view` whose string id is `id`, or null.
 inline views::Button* FindButton(views::View* view, const std::u16string& id) {
   if (auto* button = dynamic_cast<views::Button*>(view))
@@ -155,9 +161,7 @@ class PageChild {
   // Saves the screen as `out`/`name`-WxH.png.
   bool Save(const std::string& out, const std::string& name) {
     Settle();
-    return platform::SaveScreenPng(out + "/" + name + "-" +
-                                   std::to_string(platform::ScreenWidth()) + "x" +
-                                   std::to_string(platform::ScreenHeight()) + ".png");
+    return platform::SaveScreenPng(ScreenPng(out, name));
   }
 
  protected:

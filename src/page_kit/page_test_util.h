@@ -498,6 +498,20 @@ class PageProcessTest : public wuzo_testing::ProgramFolderTest {
     return wuzo_testing::RunChild(name, args, env);
   }
 
+  // Runs child `name` with `args` on each screen over a fresh program
+  // folder, expecting 0, and keeps its screens with `keep_prefix`.
+  void RunPageOnBothScreens(const std::string& name, const std::vector<std::string>& args,
+                            const std::string& keep_prefix,
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    for (const char* screen : {"240x320", "480x800"}) {
+      SCOPED_TRACE(screen);
+      ASSERT_TRUE(ResetPageFolder());
+      platform::ScopedTestFolder out;
+      EXPECT_EQ(0, RunPage(name, out.Native(), screen, args, env));
+      Keep(out.Native(), keep_prefix);
+    }
+  }
+
   // Copies the screens saved in `out` where WUZO_KEEP_SCREEN_PNG says.
   static void Keep(const std::string& out, const std::string& prefix) {
     const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG");

@@ -78,11 +78,9 @@ std::string NowhereDisplay() {
 TEST_F(DesktopRunTest, TheWindowOpensAtTheStartAndClosingItEndsTheRun) {
   platform_testing::XServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
-  Display* x = XOpenDisplay(server.display().c_str());
-  ASSERT_NE(nullptr, x);
   // Listen for the program's window before the program starts.
-  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
-  XSync(x, False);
+  Display* x = platform_testing::OpenDisplayToldOfMaps(server);
+  ASSERT_NE(nullptr, x);
 
   const std::string png = Folder() + "/screen.png";
   // A run time far beyond the test's: only the close can end it in time.

@@ -86,14 +86,9 @@ void Tap(views::View* view) {
   page_kit_testing::TapView(view);
 }
 
-std::string Png(const std::string& out, const std::string& name) {
-  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
-         std::to_string(platform::ScreenHeight()) + ".png";
-}
-
 bool SaveScreen(const std::string& out, const std::string& name) {
   platform::RunUntilIdle();
-  return platform::SaveScreenPng(Png(out, name));
+  return platform::SaveScreenPng(page_kit_testing::ScreenPng(out, name));
 }
 
 // The dialog's box: its child that holds the field.
@@ -192,7 +187,7 @@ WUZO_CHILD_MAIN(name_dialog) {
     });
     driver.Add(tap(u"ok"));
   } else if (script == "empty") {
-    boxes.Answer("ok", Png(out, "name_dialog_empty"));
+    boxes.Answer("ok", page_kit_testing::ScreenPng(out, "name_dialog_empty"));
     driver.Add(tap(u"ok"));
     driver.Add(boxes_seen(1));
     driver.Add(tap(u"cancel"));

@@ -33,14 +33,20 @@ using page_kit_testing::ScriptChild;
 // login gate does, and keeps its result.
 struct ModalLogin {
   explicit ModalLogin(ScriptChild* child) : child(child) {}
-  void Start() {
-    runner.Post([this] {
-      auto page = std::make_unique<LoginView>();
-      view = page.get();
-      result = layout::RunViewModal(child->navigation(), page.get());
-      view = nullptr;
-      finished = true;
+  // Adds to `script` the steps that start the page and wait until it is on
+  // top.
+  void Show(PageScript* script) {
+    script->Add([this] {
+      runner.Post([this] {
+        auto page = std::make_unique<LoginView>();
+        view = page.get();
+        result = layout::RunViewModal(child->navigation(), page.get());
+        view = nullptr;
+        finished = true;
+      });
+      return true;
     });
+    script->WaitFor([this, script] { return view && script->top() == view; });
   }
   ScriptChild* child;
   layout::WindowMessageRunner runner;
@@ -57,11 +63,7 @@ WUZO_CHILD_MAIN(login_page) {
   ScriptChild child(argv[2]);
   ModalLogin login(&child);
   PageScript script(&child, argv[1]);
-  script.Add([&] {
-    login.Start();
-    return true;
-  });
-  script.WaitFor([&] { return login.view && script.top() == login.view; });
+  login.Show(&script);
   script.Check(4, [&] { return login.view->country_text() == u"中国(+86)"; });
   if (mode == "guestfail") {
     // A failed guest request leaves the choice as it was, with no message.
@@ -148,13 +150,7 @@ WUZO_CHILD_MAIN(login_page) {
 class LoginPageTest : public PageProcessTest {};
 
 TEST_F(LoginPageTest, ALoginWithTheRightPasswordEndsThePageWithZero) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("login_page", out.Native(), screen, {"good"}));
-    Keep(out.Native(), "login_good_");
-  }
+  ASSERT_NO_FATAL_FAILURE(RunPageOnBothScreens("login_page", {"good"}, "login_good_"));
   std::vector<fake_service::RecordedRequest> logins = service_->RequestsTo("user/login.json");
   ASSERT_EQ(2u, logins.size());
   EXPECT_NE(std::string::npos, logins[0].body.find("\"zone_code\":\"86\""));
@@ -181,13 +177,7 @@ TEST_F(LoginPageTest, AFailedLoginShowsItsReasonAndTheFormStays) {
 }
 
 TEST_F(LoginPageTest, TheLoginButtonShowsAboveTheKeyboard) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("login_page", out.Native(), screen, {"keyboard"}));
-    Keep(out.Native(), "login_keyboard_");
-  }
+  RunPageOnBothScreens("login_page", {"keyboard"}, "login_keyboard_");
 }
 
 TEST_F(LoginPageTest, TryingAsAGuestEndsThePageWithThreeOnceTheServiceAnswers) {
@@ -304,11 +294,7 @@ WUZO_CHILD_MAIN(country_picker) {
   ScriptChild child(argv[2]);
   ModalLogin login(&child);
   PageScript script(&child, argv[1]);
-  script.Add([&] {
-    login.Start();
-    return true;
-  });
-  script.WaitFor([&] { return login.view && script.top() == login.view; });
+  login.Show(&script);
   script.Tap(u"show_login");
   script.Tap(u"country");
   CountriesView* picker = nullptr;
@@ -343,13 +329,7 @@ WUZO_CHILD_MAIN(country_picker) {
 }
 
 TEST_F(LoginPageTest, ThePickerHoldsTheTableFiltersAndSetsTheCountryButton) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("country_picker", out.Native(), screen));
-    Keep(out.Native(), "country_");
-  }
+  RunPageOnBothScreens("country_picker", {}, "country_");
 }
 
 }  // namespace

@@ -187,13 +187,7 @@ class RegisterPageTest : public PageProcessTest {
   }
 
   void RunOnBothScreens(const char* mode) {
-    for (const char* screen : {"240x320", "480x800"}) {
-      SCOPED_TRACE(screen);
-      ASSERT_TRUE(ResetPageFolder());
-      platform::ScopedTestFolder out;
-      EXPECT_EQ(0, RunPage("register_flow", out.Native(), screen, {mode}));
-      Keep(out.Native(), std::string("register_") + mode + "_");
-    }
+    RunPageOnBothScreens("register_flow", {mode}, std::string("register_") + mode + "_");
   }
 
   nlohmann::json Body(const std::string& path, size_t index) {

@@ -226,13 +226,7 @@ class SettingsPagesTest : public PageProcessTest {
  protected:
   void RunOnBothScreens(const char* page,
                         std::vector<std::pair<std::string, std::string>> env = {}) {
-    for (const char* screen : {"240x320", "480x800"}) {
-      SCOPED_TRACE(screen);
-      ASSERT_TRUE(ResetPageFolder());
-      platform::ScopedTestFolder out;
-      EXPECT_EQ(0, RunPage("settings_page", out.Native(), screen, {page}, env));
-      Keep(out.Native(), std::string(page) + "_");
-    }
+    RunPageOnBothScreens("settings_page", {page}, std::string(page) + "_", env);
   }
   std::string BrowserRequests() {
     std::ifstream in(Folder() + "/device/browser/requests");

@@ -88,11 +88,6 @@ bool EditOnPhone(const std::vector<std::u16string>& names, const std::u16string&
   return true;
 }
 
-std::string Png(const std::string& out, const std::string& name) {
-  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
-         std::to_string(platform::ScreenHeight()) + ".png";
-}
-
 // The label under `view` that shows `text`, or null.
 views::Label* FindLabel(views::View* view, const std::u16string& text) {
   if (auto* label = dynamic_cast<views::Label*>(view))
@@ -152,7 +147,7 @@ WUZO_CHILD_MAIN(sync_from_page) {
     // run has seen the edits.
     if (script == "edit_then_sync" && !EditOnPhone({u"Ann", u"Bob"}, u"Mine")) return 4;
     if (script == "logged_out") child.LogOutAfterHistoryFetch();
-    boxes.Answer("ok", Png(out, page_name + "_" + script));
+    boxes.Answer("ok", page_kit_testing::ScreenPng(out, page_name + "_" + script));
     page_kit_testing::Tap(page_kit_testing::FindButton(page, u"sync"));
   }
   child.FinishAnimations();

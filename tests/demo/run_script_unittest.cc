@@ -198,11 +198,9 @@ class RunScriptTest : public testing::TestWithParam<EndCase> {};
 TEST_P(RunScriptTest, TheRunEndsWithEverythingItStartedAndKeepsTheDemo) {
   platform_testing::XServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
-  Display* x = XOpenDisplay(server.display().c_str());
-  ASSERT_NE(nullptr, x);
   // Listen for the program's window before the script starts.
-  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
-  XSync(x, False);
+  Display* x = platform_testing::OpenDisplayToldOfMaps(server);
+  ASSERT_NE(nullptr, x);
 
   platform::ScopedTestFolder phone, temporary, logs;
   // A desktop user's: no run time, no broker of the tests.

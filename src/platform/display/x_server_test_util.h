@@ -59,6 +59,16 @@ class XServer {
 
 namespace platform_testing {
 
+// A connection to `server` that is told of every window mapped from now on
+// (MapNotify, through the root window's substructure), or null.
+inline Display* OpenDisplayToldOfMaps(const XServer& server) {
+  Display* x = XOpenDisplay(server.display().c_str());
+  if (!x) return nullptr;
+  XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);
+  XSync(x, False);
+  return x;
+}
+
 // Asks `window` to close as a window manager's close button does.
 inline void RequestWindowClose(Display* x, Window window) {
   XEvent e{};

@@ -22,11 +22,6 @@
 namespace contact {
 namespace {
 
-std::string Png(const std::string& out, const std::string& name) {
-  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
-         std::to_string(platform::ScreenHeight()) + ".png";
-}
-
 // argv: output folder, server URL, script. Writes one fact per line to
 // facts.txt: the boxes' texts, then whether the page is still on top.
 WUZO_CHILD_MAIN(sync_page) {
@@ -59,7 +54,7 @@ WUZO_CHILD_MAIN(sync_page) {
   const bool back = script == "back_cancel" || script == "back_ok";
   if (script == "busy") LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
   if (script == "logged_out") child.LogOutAfterHistoryFetch();
-  boxes.Answer(script == "back_cancel" ? "cancel" : "ok", Png(out, "sync_" + script));
+  boxes.Answer(script == "back_cancel" ? "cancel" : "ok", page_kit_testing::ScreenPng(out, "sync_" + script));
   page_kit_testing::Tap(page_kit_testing::FindButton(page, back ? u"back" : u"sync"));
   child.FinishAnimations();
   for (const std::u16string& text : boxes.texts()) facts << "box " << WideToUTF8(text) << "\n";

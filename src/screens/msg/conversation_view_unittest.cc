@@ -23,10 +23,9 @@
 #include "layout/m_list_view.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
-#include "msg/media/amr_wav.h"
 #include "msg/media/download_queue.h"
 #include "msg/media/media_file.h"
-#include "msg/media/wav_writer.h"
+#include "msg/media/voice_clip_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "screens/msg/chat_bubble_view.h"
@@ -505,15 +504,9 @@ TEST_F(ConversationWindowTest, AFetchedHistoryListsTheStoresNewestPageWithTheNew
 
 TEST_F(ConversationWindowTest, AFinishedDownloadShowsTheVoiceClipInItsRow) {
   platform::ScopedTestFolder scratch;
-  WavWriter* writer = WavWriter::Open(scratch.Native("in.wav"), 8000, 16, 1);
-  ASSERT_NE(nullptr, writer);
-  for (int i = 0; i < 8000; ++i) {
-    const int16_t sample = static_cast<int16_t>((i % 8 < 4) ? 6000 : -6000);
-    writer->Write(&sample, 2);
-  }
-  ASSERT_TRUE(WavWriter::Close(writer));
-  ASSERT_EQ(0, WavToAmr(scratch.Native("in.wav"), scratch.Native("clip.amr")));
-  service_->ServeMedia("media/v/clip.amr", scratch.Read("clip.amr"));
+  std::string amr;
+  ASSERT_TRUE(msg_testing::MakeVoiceClip(scratch, &amr));
+  service_->ServeMedia("media/v/clip.amr", amr);
 
   ChatMessage clip = Message(u"clip", kPeer, CHAT_STATE_RECEIVED, BaseTime() + kMinute, u"");
   clip.file_type = CHAT_FILE_VOICE;

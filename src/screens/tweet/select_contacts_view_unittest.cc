@@ -87,8 +87,7 @@ WUZO_CHILD_MAIN(chooser_page) {
     if (!TapRow(page, u"王五")) return 4;
     facts << Title(page) << "\n";
     if (!child.Save(out, "chooser_search")) return 3;
-    boxes.Answer("ok", out + "/chooser_box-" + std::to_string(platform::ScreenWidth()) + "x" +
-                           std::to_string(platform::ScreenHeight()) + ".png");
+    boxes.Answer("ok", page_kit_testing::ScreenPng(out, "chooser_box"));
   } else if (script == "one") {
     if (!TapRow(page, u"李四")) return 4;
   }
