@@ -119,9 +119,8 @@ class LoginServiceTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ResetFolder());
-    service_ = std::make_unique<fake_service::FakeService>(wuzo_testing::LoginServiceOptions());
-    ASSERT_TRUE(service_->Start());
-    wuzo_testing::AddLoginAccounts(service_.get());
+    service_ = wuzo_testing::StartLoginService();
+    ASSERT_NE(nullptr, service_);
     StartProcess();
     Profile::GetInstance()->SetString(profile_key::WUZO_DEVICEID, u"device-1");
     TakeMessages();

@@ -57,25 +57,15 @@ class Listener : public ActionSheetListener {
   ActionSheet* sheet = nullptr;
 };
 
-class ActionSheetTest : public testing::Test {
+class ActionSheetTest : public PageStackTest {
  protected:
   void SetUp() override {
-    EnsureResourceBundleForTesting();
-    platform::UseVirtualClock(0, FILETIME{0, 0x01d00000});
-    window_ = std::make_unique<PageStackTestWindow>();
-    RunPendingWork(&loop_);
-    nav_ = window_->navigation();
+    PageStackTest::SetUp();
     nav_->PushView(new views::View, false);
     sheet_ = new Sheet(&listener_, &deleted_);
     sheet_->AddItem(u"短信", u"sms");
     sheet_->AddItem(u"邮件", u"mail");
     listener_.sheet = sheet_;
-  }
-  void TearDown() override {
-    StopViewAnimation();
-    window_.reset();
-    RunPendingWork(&loop_);
-    platform::UseRealClock();
   }
   void RunSlide() {
     platform::AdvanceVirtualClock(ViewAnimator::kDurationMs + 50);
@@ -95,9 +85,6 @@ class ActionSheetTest : public testing::Test {
     return gfx::Rect(0, nav_->height() - h, nav_->width(), h);
   }
 
-  base::MessageLoopForUI loop_;
-  std::unique_ptr<PageStackTestWindow> window_;
-  NavigationView* nav_ = nullptr;
   Listener listener_;
   Sheet* sheet_ = nullptr;
   bool deleted_ = false;

@@ -264,7 +264,7 @@ LRESULT CALLBACK MsgPump::WndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
       const char16_t* id = reinterpret_cast<const char16_t*>(wparam);
       pump->store_->MarkMessageFailed(id);
       pump->NotifyOnSendTimeout(id);
-      break;
+      return 0;
     }
   }
   return DefWindowProcW(hwnd, message, wparam, lparam);

@@ -6,13 +6,13 @@
 
 #include "platform/win_types.h"
 
-namespace shell {
+namespace page_kit {
 
 // The owner's card was saved with a new name.
 inline constexpr UINT kMsgMyCardSaved = 0x807B;
 // The profile was completed: the user is a registered user now.
 inline constexpr UINT kMsgProfileCompleted = 0x807F;
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_ACCOUNT_MESSAGES_H_

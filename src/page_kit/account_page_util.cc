@@ -9,7 +9,7 @@
 #include "views/focus/focus_manager.h"
 #include "views/screen_metrics.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -53,4 +53,4 @@ void PopPage(views::View* page) {
     navigation->PopView(page, true, true);
 }
 
-}  // namespace shell
+}  // namespace page_kit

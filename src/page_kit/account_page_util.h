@@ -19,7 +19,7 @@ class TextfieldController;
 class View;
 }
 
-namespace shell {
+namespace page_kit {
 
 // "<name>(+<code>)"; "中国(+86)" when either is empty.
 std::u16string CountryButtonText(const std::u16string& name, const std::u16string& code);
@@ -55,6 +55,6 @@ class PageLife {
   const std::shared_ptr<bool> alive_;
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_ACCOUNT_PAGE_UTIL_H_

@@ -4,7 +4,7 @@
 #include "layout/task_progress_view.h"
 #include "utils/device_services.h"
 
-namespace shell {
+namespace page_kit {
 
 bool LoginTask::Request(std::u16string* error) {
   return LoginService::GetInstance()->Login(number_, password_, error);
@@ -49,4 +49,4 @@ bool RunAccountTask(views::View* page, AccountTask* task, TaskOutcome* outcome) 
   return true;
 }
 
-}  // namespace shell
+}  // namespace page_kit

@@ -18,7 +18,7 @@ namespace views {
 class View;
 }
 
-namespace shell {
+namespace page_kit {
 
 // What a task left: its success byte and its error text (for the SMS
 // reader, the code it found).
@@ -142,6 +142,6 @@ class ActivateAccountTask : public AccountTask {
 // thread); `*outcome` is then untouched.
 bool RunAccountTask(views::View* page, AccountTask* task, TaskOutcome* outcome);
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_ACCOUNT_TASKS_H_

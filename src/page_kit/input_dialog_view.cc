@@ -15,7 +15,7 @@
 #include "page_kit/page_message.h"
 #include "views/controls/textfield/textfield.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -114,4 +114,4 @@ INT_PTR RunInputDialog(HWND owner) {
   return RunModalDialog(owner, dialog.get());
 }
 
-}  // namespace shell
+}  // namespace page_kit

@@ -22,7 +22,7 @@ namespace views {
 class Textfield;
 }
 
-namespace shell {
+namespace page_kit {
 
 class InputDialogView : public KeyboardFormPage, public views::ButtonListener {
  public:
@@ -53,6 +53,6 @@ class InputDialogView : public KeyboardFormPage, public views::ButtonListener {
 // dialog could not be shown.
 INT_PTR RunInputDialog(HWND owner);
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_INPUT_DIALOG_VIEW_H_

@@ -5,7 +5,7 @@
 #include "layout/draggable_view.h"
 #include "platform/shell/sip.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -140,4 +140,4 @@ void KeyboardFormPage::Layout() {
   keyboard_form_.AfterLayout();
 }
 
-}  // namespace shell
+}  // namespace page_kit

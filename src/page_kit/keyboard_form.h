@@ -27,7 +27,7 @@
 #include "views/controls/textfield/textfield.h"
 #include "views/view.h"
 
-namespace shell {
+namespace page_kit {
 
 class KeyboardForm : public views::TextfieldController {
  public:
@@ -93,6 +93,6 @@ class KeyboardFormPage : public views::View {
   KeyboardForm keyboard_form_;
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_KEYBOARD_FORM_H_

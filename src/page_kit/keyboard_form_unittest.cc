@@ -19,7 +19,7 @@
 #include "views/controls/textfield/textfield.h"
 #include "views/widget/test_widget.h"
 
-namespace shell {
+namespace page_kit {
 namespace {
 
 // A banner above a scrolling form whose field and button lie under the
@@ -146,4 +146,4 @@ TEST_F(KeyboardFormPageTest, ALayoutWhileTheFieldIsTypedIntoKeepsTheFormFitted) 
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace page_kit

@@ -11,7 +11,7 @@
 #include "views/widget/widget.h"
 #include "views/window/window_delegate.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -97,4 +97,4 @@ void EndModalDialog(views::View* view, INT_PTR result) {
     EndDialog(widget->GetNativeView(), result);
 }
 
-}  // namespace shell
+}  // namespace page_kit

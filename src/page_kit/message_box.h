@@ -16,7 +16,7 @@ namespace views {
 class View;
 }
 
-namespace shell {
+namespace page_kit {
 
 // The dialog template every message box and modal dialog is made from.
 inline constexpr int kMessageBoxTemplateId = 129;
@@ -38,6 +38,6 @@ INT_PTR RunModalDialog(HWND owner, views::View* view);
 // view calls from its button handling. Does nothing outside a dialog.
 void EndModalDialog(views::View* view, INT_PTR result);
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_MESSAGE_BOX_H_

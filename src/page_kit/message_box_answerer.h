@@ -20,7 +20,7 @@
 #include "views/widget/root_view.h"
 #include "views/widget/widget_win.h"
 
-namespace shell_testing {
+namespace page_kit_testing {
 
 // A hidden window of the UI thread whose timer calls `tick` every few
 // milliseconds while it runs: any loop that dispatches window messages (a
@@ -99,13 +99,13 @@ class MessageBoxAnswerer {
 
   void Poll() {
     const HWND shown = GetForegroundWindow();
-    auto* dialog = dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(shown));
+    auto* dialog = dynamic_cast<page_kit::MessageBoxWindow*>(views::GetWidgetWinFromWindow(shown));
     if (!dialog) {
       answered_ = nullptr;
       return;
     }
     if (answers_.empty()) return;
-    shell::MessageBoxView* box = Find<shell::MessageBoxView>(dialog->GetRootView());
+    page_kit::MessageBoxView* box = Find<page_kit::MessageBoxView>(dialog->GetRootView());
     // The box just tapped stays up until the tap is handled. It is known by
     // its window, whose handle is never given out again: the next box may
     // well be built where the last one was freed, with no tick in between.
@@ -137,6 +137,6 @@ class MessageBoxAnswerer {
   HWND answered_ = nullptr;
 };
 
-}  // namespace shell_testing
+}  // namespace page_kit_testing
 
 #endif  // WUZO_PAGE_KIT_MESSAGE_BOX_ANSWERER_H_

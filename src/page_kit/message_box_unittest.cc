@@ -18,11 +18,9 @@
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
-#include "page_kit/ddraw_window.h"
 #include "page_kit/message_box.h"
 #include "page_kit/message_box_view.h"
 #include "page_kit/message_box_window.h"
-#include "page_kit/status_bar_frame_view.h"
 #include "testing/child_process.h"
 #include "testing/program_folder_test.h"
 #include "views/background.h"
@@ -30,15 +28,17 @@
 #include "views/screen_metrics.h"
 #include "views/widget/root_view.h"
 #include "views/widget/widget_win.h"
+#include "views/window/non_client_view.h"
 #include "views/window/window_delegate.h"
+#include "views/window/window_win.h"
 
-namespace shell {
+namespace page_kit {
 namespace {
 
 constexpr SkColor kOwnerBefore = 0xFFFF0000;  // what the owner shows when the box opens
 constexpr SkColor kOwnerAfter = 0xFF0000FF;   // what it paints while the box is open
 
-// A full-screen shell window filled with one colour, to own the dialogs.
+// A full-screen window filled with one colour, to own the dialogs.
 class OwnerDelegate : public views::WindowDelegate {
  public:
   void DeleteDelegate() override { delete this; }
@@ -162,8 +162,9 @@ int RunScript(bool with_owner) {
   Profile::SetFullScreen(1);
   if (with_owner) {
     g_script.owner_delegate = new OwnerDelegate;
-    auto* owner = new DDrawWindow(g_script.owner_delegate);
-    InitShellWindow(owner, gfx::Rect());
+    auto* owner = new views::WindowWin(g_script.owner_delegate);
+    owner->GetNonClientView()->SetClientView(owner->CreateFrameViewForWindow());
+    owner->Init(nullptr, gfx::Rect());
     owner->SetFullscreen(true);
     owner->Show();
     g_script.owner = owner->GetNativeWindow();
@@ -310,4 +311,4 @@ TEST_F(MessageBoxTest, BoxDimsTheOwnersImageAsItWasWhenTheBoxOpened) {
 }
 
 }  // namespace
-}  // namespace shell
+}  // namespace page_kit

@@ -7,7 +7,7 @@
 #include "views/border.h"
 #include "views/controls/label.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -85,4 +85,4 @@ void MessageBoxView::ButtonPressed(views::Button* sender, const views::Event& /*
     EndModalDialog(this, IDCANCEL);
 }
 
-}  // namespace shell
+}  // namespace page_kit

@@ -14,7 +14,7 @@ namespace views {
 class Label;
 }
 
-namespace shell {
+namespace page_kit {
 
 // The backdrop around the panel: alpha 0x7D over dark grey.
 inline constexpr uint32_t kMessageBoxBackdrop = 0x7D313131;
@@ -44,6 +44,6 @@ class MessageBoxView : public views::View, public views::ButtonListener {
   views::View* button_pad2_ = nullptr;
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_MESSAGE_BOX_VIEW_H_

@@ -14,7 +14,7 @@
 #include "views/window/non_client_view.h"
 #include "views/window/window_delegate.h"
 
-namespace shell {
+namespace page_kit {
 
 MessageBoxWindow::MessageBoxWindow(views::WindowDelegate* delegate)
     : views::WindowWin(delegate) {}
@@ -118,4 +118,4 @@ LRESULT MessageBoxWindow::OnNCActivate(BOOL active) {
   return result;
 }
 
-}  // namespace shell
+}  // namespace page_kit

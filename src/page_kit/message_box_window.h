@@ -2,8 +2,8 @@
 // the toolkit it makes no native window of its own: the platform's modal
 // dialog loop makes one from the message-box template, and the dialog's
 // procedure binds it to this object when the dialog initialises. Its frame is
-// the shell's status bar (shown when the program runs in full screen), fed by
-// the same system-state messages as the stage windows.
+// the status bar (shown when the program runs in full screen), fed by the
+// same system-state messages as the shell's stage windows.
 //
 // The object and its delegate are deleted when the dialog's native window
 // is destroyed. UI thread only.
@@ -12,7 +12,7 @@
 
 #include "views/window/window_win.h"
 
-namespace shell {
+namespace page_kit {
 
 class StatusBarFrameView;
 
@@ -55,6 +55,6 @@ class MessageBoxWindow : public views::WindowWin {
   bool* bound_ = nullptr;
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_MESSAGE_BOX_WINDOW_H_

@@ -6,7 +6,7 @@
 #include "platform/gdi/gdi_object.h"
 #include "platform/user/window.h"
 
-namespace shell {
+namespace page_kit {
 
 OwnerSnapshotView::OwnerSnapshotView(HWND owner) {
   if (!owner || !IsWindow(owner) || !GetWindowRect(owner, &owner_rect_))
@@ -54,4 +54,4 @@ void OwnerSnapshotView::Paint(gfx::Canvas* canvas) {
   views::View::Paint(canvas);
 }
 
-}  // namespace shell
+}  // namespace page_kit

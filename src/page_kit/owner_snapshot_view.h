@@ -7,7 +7,7 @@
 #include "platform/win_types.h"
 #include "views/view.h"
 
-namespace shell {
+namespace page_kit {
 
 class OwnerSnapshotView : public views::View {
  public:
@@ -28,6 +28,6 @@ class OwnerSnapshotView : public views::View {
   RECT owner_rect_{};
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_OWNER_SNAPSHOT_VIEW_H_

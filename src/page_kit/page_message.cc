@@ -4,7 +4,7 @@
 #include "views/view.h"
 #include "views/widget/widget.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -25,4 +25,4 @@ void SetPageMessageObserver(std::function<void(const std::u16string&)> observer)
   Observer() = std::move(observer);
 }
 
-}  // namespace shell
+}  // namespace page_kit

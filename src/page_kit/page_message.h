@@ -1,4 +1,4 @@
-// The message boxes of the shell's pages: a text with an OK button over the
+// The message boxes of the pages: a text with an OK button over the
 // page's window, no caption. The call returns when the user has closed the
 // box. UI thread only.
 #ifndef WUZO_PAGE_KIT_PAGE_MESSAGE_H_
@@ -11,7 +11,7 @@ namespace views {
 class View;
 }
 
-namespace shell {
+namespace page_kit {
 
 void ShowPageMessage(views::View* page, const std::u16string& text);
 
@@ -19,6 +19,6 @@ void ShowPageMessage(views::View* page, const std::u16string& text);
 // stops it. For tests that follow a flow's messages (and answer them).
 void SetPageMessageObserver(std::function<void(const std::u16string&)> observer);
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_PAGE_MESSAGE_H_

@@ -45,7 +45,13 @@
 #include "views/screen_metrics.h"
 #include "views/window/window_win.h"
 
-namespace shell_testing {
+namespace page_kit_testing {
+
+// Where a child saves its screen `name` in `out`: "`out`/`name`-WxH.png".
+inline std::string ScreenPng(const std::string& out, const std::string& name) {
+  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
+         std::to_string(platform::ScreenHeight()) + ".png";
+}
 
 // The button below `view` whose string id is `id`, or null.
 inline views::Button* FindButton(views::View* view, const std::u16string& id) {
@@ -155,9 +161,7 @@ class PageChild {
   // Saves the screen as `out`/`name`-WxH.png.
   bool Save(const std::string& out, const std::string& name) {
     Settle();
-    return platform::SaveScreenPng(out + "/" + name + "-" +
-                                   std::to_string(platform::ScreenWidth()) + "x" +
-                                   std::to_string(platform::ScreenHeight()) + ".png");
+    return platform::SaveScreenPng(ScreenPng(out, name));
   }
 
  protected:
@@ -171,7 +175,7 @@ class PageChild {
   // made the current top window) instead of a plain window with a page stack.
   PageChild(const std::string& server_url, MainWindow (*make_main_window)()) {
     // As the program does first, in every mode.
-    shell::RegisterSubsystemAccountHooks();
+    page_kit::RegisterSubsystemAccountHooks();
     views::InitScreenMetrics();
     EnsureResourceBundleForTesting();
     if (!server_url.empty()) {
@@ -287,6 +291,6 @@ class PageTest : public wuzo_testing::SignedInServiceTest {
   const char* child_;
 };
 
-}  // namespace shell_testing
+}  // namespace page_kit_testing
 
 #endif  // WUZO_PAGE_KIT_PAGE_TEST_CHILD_H_

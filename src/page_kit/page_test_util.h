@@ -1,4 +1,4 @@
-// For the tests of the shell's pages: a child process that shows pages on the
+// For the tests of pages: a child process that shows pages on the
 // page stack of a full-screen window on the headless screen, over the
 // program folder and the fake service its parent set up, and a script of
 // steps (taps, typing, checks, saved screens) that runs on the UI loop's idle
@@ -47,7 +47,7 @@
 #include "views/widget/widget_win.h"
 #include "views/screen_metrics.h"
 
-namespace shell_testing {
+namespace page_kit_testing {
 
 // The first view under `view` of type T, or null.
 template <class T>
@@ -341,7 +341,7 @@ class PageScript : public layout::IdleHandler {
                       std::map<std::u16string, std::string> screens = {}) {
     texts_ = texts;
     screens_ = std::move(screens);
-    shell::SetPageMessageObserver([this](const std::u16string& text) {
+    page_kit::SetPageMessageObserver([this](const std::u16string& text) {
       texts_->push_back(text);
       auto screen = screens_.find(text);
       std::string name = screen == screens_.end() ? std::string() : screen->second;
@@ -395,10 +395,10 @@ class PageScript : public layout::IdleHandler {
   }
 
   void AnswerOpenBox(const std::string& screen) {
-    auto* dialog = dynamic_cast<shell::MessageBoxWindow*>(
+    auto* dialog = dynamic_cast<page_kit::MessageBoxWindow*>(
         views::GetWidgetWinFromWindow(GetForegroundWindow()));
-    shell::MessageBoxView* box =
-        dialog ? FindView<shell::MessageBoxView>(dialog->GetRootView()) : nullptr;
+    page_kit::MessageBoxView* box =
+        dialog ? FindView<page_kit::MessageBoxView>(dialog->GetRootView()) : nullptr;
     if (!box) {
       Fail(1003);
       return;
@@ -498,6 +498,20 @@ class PageProcessTest : public wuzo_testing::ProgramFolderTest {
     return wuzo_testing::RunChild(name, args, env);
   }
 
+  // Runs child `name` with `args` on each screen over a fresh program
+  // folder, expecting 0, and keeps its screens with `keep_prefix`.
+  void RunPageOnBothScreens(const std::string& name, const std::vector<std::string>& args,
+                            const std::string& keep_prefix,
+                            const std::vector<std::pair<std::string, std::string>>& env = {}) {
+    for (const char* screen : {"240x320", "480x800"}) {
+      SCOPED_TRACE(screen);
+      ASSERT_TRUE(ResetPageFolder());
+      platform::ScopedTestFolder out;
+      EXPECT_EQ(0, RunPage(name, out.Native(), screen, args, env));
+      Keep(out.Native(), keep_prefix);
+    }
+  }
+
   // Copies the screens saved in `out` where WUZO_KEEP_SCREEN_PNG says.
   static void Keep(const std::string& out, const std::string& prefix) {
     const char* keep = std::getenv("WUZO_KEEP_SCREEN_PNG");
@@ -514,6 +528,6 @@ class PageProcessTest : public wuzo_testing::ProgramFolderTest {
   std::unique_ptr<fake_service::FakeService> service_;
 };
 
-}  // namespace shell_testing
+}  // namespace page_kit_testing
 
 #endif  // WUZO_PAGE_KIT_PAGE_TEST_UTIL_H_

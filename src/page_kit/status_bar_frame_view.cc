@@ -9,7 +9,6 @@
 #include "base/utf_string_conversions.h"
 #include "gfx_kit/sk_bitmap.h"
 #include "layout/themed_image.h"
-#include "page_kit/shell_messages.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/last_error.h"
 #include "platform/phone/power_status.h"
@@ -18,7 +17,7 @@
 #include "views/screen_metrics.h"
 #include "views/window/window_win.h"
 
-namespace shell {
+namespace page_kit {
 
 namespace {
 
@@ -238,4 +237,4 @@ void StatusBarFrameView::Paint(gfx::Canvas* canvas) {
   }
 }
 
-}  // namespace shell
+}  // namespace page_kit

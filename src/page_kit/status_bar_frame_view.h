@@ -1,4 +1,4 @@
-// The frame of every shell window: in full screen the program hides the
+// The frame of every full-screen window: in full screen the program hides the
 // phone's task bar and draws its own status bar at the top (signal bars, the
 // caption, the time and a battery icon); outside full screen the bar has no
 // height and the client view fills the window.
@@ -10,7 +10,7 @@
 #include "platform/win_types.h"
 #include "views/window/non_client_view.h"
 
-namespace shell {
+namespace page_kit {
 
 // The status bar's arithmetic, kept apart so it can be checked on its own.
 // Signal bars for a raw signal strength: raw × 0.05, truncated.
@@ -19,6 +19,10 @@ int SignalBarsForRaw(DWORD raw);
 int BatteryLevelForPercent(int percent);
 // The themed battery image for a level 0..34.
 std::u16string BatteryImageForLevel(int level);
+
+// Sent to a framed window when a watched system state changed; lParam: which
+// (SystemStateBits).
+inline constexpr UINT kMsgSystemStateChanged = 0x8066;
 
 // Bits of kMsgSystemStateChanged's lParam, one per watched system state.
 enum SystemStateBits : LPARAM {
@@ -86,6 +90,6 @@ class StatusBarFrameView : public views::NativeFrameView {
   HANDLE notifications_[kWatchCount] = {};
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_STATUS_BAR_FRAME_VIEW_H_

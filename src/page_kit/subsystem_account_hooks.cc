@@ -4,7 +4,7 @@
 #include "msg/account_hooks.h"
 #include "tweet/account_hooks.h"
 
-namespace shell {
+namespace page_kit {
 
 void RegisterSubsystemAccountHooks() {
   contact::RegisterAccountHooks();
@@ -12,4 +12,4 @@ void RegisterSubsystemAccountHooks() {
   RegisterFeedAccountHooks();
 }
 
-}  // namespace shell
+}  // namespace page_kit

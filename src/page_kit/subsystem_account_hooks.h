@@ -5,12 +5,12 @@
 #ifndef WUZO_PAGE_KIT_SUBSYSTEM_ACCOUNT_HOOKS_H_
 #define WUZO_PAGE_KIT_SUBSYSTEM_ACCOUNT_HOOKS_H_
 
-namespace shell {
+namespace page_kit {
 
 // Registers every subsystem's account hooks; calling it again changes
 // nothing.
 void RegisterSubsystemAccountHooks();
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_SUBSYSTEM_ACCOUNT_HOOKS_H_

@@ -10,7 +10,7 @@
 
 #include "platform/win_types.h"
 
-namespace shell {
+namespace page_kit {
 
 // The synchronisation overlays listen through this while they run one.
 class SyncObserver {
@@ -35,6 +35,6 @@ class SyncObserverHost {
   virtual ~SyncObserverHost() = default;
 };
 
-}  // namespace shell
+}  // namespace page_kit
 
 #endif  // WUZO_PAGE_KIT_SYNC_OBSERVER_H_

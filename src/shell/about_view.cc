@@ -81,7 +81,7 @@ std::u16string AboutView::version_text() const {
 void AboutView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   const std::u16string id = sender->GetStringId();
   if (id == u"back") {
-    PopPage(this);
+    page_kit::PopPage(this);
   } else if (id == u"homepage") {
     StartBrowser(UTF8ToWide(shell_config::kHomepageUrl));
   }

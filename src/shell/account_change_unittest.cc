@@ -72,9 +72,8 @@ class AccountChangeTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ResetFolder());
-    service_ = std::make_unique<fake_service::FakeService>(wuzo_testing::LoginServiceOptions());
-    ASSERT_TRUE(service_->Start());
-    wuzo_testing::AddLoginAccounts(service_.get());
+    service_ = wuzo_testing::StartLoginService();
+    ASSERT_NE(nullptr, service_);
     at_exit_ = std::make_unique<base::AtExitManager>();
     wuzo_testing::ConfigureClient(wuzo_testing::kLoginConsumerKey, wuzo_testing::kLoginConsumerSecret,
                                   service_->ServerUrl(), "");

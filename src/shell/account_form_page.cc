@@ -20,14 +20,14 @@ std::u16string CountryPage::country_text() const {
 }
 
 void CountryPage::OnCountrySelected(const std::u16string& name, const std::u16string& code) {
-  country_->SetText(CountryButtonText(name, code));
+  country_->SetText(page_kit::CountryButtonText(name, code));
   Profile::GetInstance()->SetCountry(name, code);
   Relayout();
 }
 
 void CountryPage::BindCountryButton(const layout::ConfigParser& parser) {
   country_ = static_cast<views::TextButton*>(parser.GetViewById("country"));
-  country_->SetText(StoredCountryButtonText());
+  country_->SetText(page_kit::StoredCountryButtonText());
 }
 
 void CountryPage::OpenCountryPicker() {
@@ -65,9 +65,9 @@ void LoginFormPage::BindLoginForm(const layout::ConfigParser& parser) {
   prompt_ = static_cast<views::Label*>(parser.GetViewById("prompt"));
   // The layout's "color" is not a label attribute; the prompt is red.
   prompt_->SetColor(kPromptColor);
-  SetInputBoxBackgrounds(parser, {"number_view", "password_view"});
-  StyleAccountField(number_, nullptr);
-  StyleAccountField(password_, nullptr);
+  page_kit::SetInputBoxBackgrounds(parser, {"number_view", "password_view"});
+  page_kit::StyleAccountField(number_, nullptr);
+  page_kit::StyleAccountField(password_, nullptr);
   views::View* form = parser.GetViewById("form");
   keyboard_form()->Add(number_, parser.GetViewById("login"), form);
   keyboard_form()->Add(password_, parser.GetViewById("login"), form);

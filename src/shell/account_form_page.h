@@ -2,7 +2,7 @@
 // number-and-password login form (LoginFormPage): what they share of their
 // fields, the country choice and the form's red prompt. While the soft
 // keyboard is up, the login button shows above it, whether or not the
-// prompt comes or goes meanwhile (KeyboardFormPage). UI thread only.
+// prompt comes or goes meanwhile (page_kit::KeyboardFormPage). UI thread only.
 #ifndef WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 #define WUZO_SHELL_ACCOUNT_FORM_PAGE_H_
 
@@ -26,7 +26,7 @@ class TextButton;
 
 namespace shell {
 
-class CountryPage : public KeyboardFormPage, public CountrySelectionListener {
+class CountryPage : public page_kit::KeyboardFormPage, public CountrySelectionListener {
  public:
   std::u16string country_text() const;
 
@@ -35,9 +35,9 @@ class CountryPage : public KeyboardFormPage, public CountrySelectionListener {
   void OnCountrySelected(const std::u16string& name, const std::u16string& code) override;
 
  protected:
-  // `contents` as for KeyboardForm.
+  // `contents` as for page_kit::KeyboardForm.
   explicit CountryPage(views::TextfieldController* contents = nullptr)
-      : KeyboardFormPage(contents) {}
+      : page_kit::KeyboardFormPage(contents) {}
 
   // Takes the button "country" of a parsed layout; it shows the stored
   // country.
@@ -46,7 +46,7 @@ class CountryPage : public KeyboardFormPage, public CountrySelectionListener {
   void OpenCountryPicker();
   void Relayout();
 
-  PageLife life_;
+  page_kit::PageLife life_;
 
  private:
   views::TextButton* country_ = nullptr;

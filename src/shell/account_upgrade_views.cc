@@ -135,8 +135,8 @@ RegisterMobileView::RegisterMobileView() {
     return;
   }
   mobile_ = static_cast<views::Textfield*>(parser.GetViewById("mobile"));
-  SetInputBoxBackgrounds(parser, {"background"});
-  StyleAccountField(mobile_, nullptr);
+  page_kit::SetInputBoxBackgrounds(parser, {"background"});
+  page_kit::StyleAccountField(mobile_, nullptr);
   keyboard_form()->Add(mobile_, parser.GetViewById("ok"));
   BindCountryButton(parser);
 }
@@ -144,7 +144,7 @@ RegisterMobileView::RegisterMobileView() {
 RegisterMobileView::~RegisterMobileView() = default;
 
 void RegisterMobileView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   const std::u16string id = sender->GetStringId();
   if (id == u"ok") {
     Bind();
@@ -152,23 +152,25 @@ void RegisterMobileView::ButtonPressed(views::Button* sender, const views::Event
     OpenCountryPicker();
   } else {
     ClearUpgradeBusyBit();
-    PopPage(this);
+    page_kit::PopPage(this);
   }
 }
 
 void RegisterMobileView::Bind() {
   if (mobile_->text().empty()) {
-    ShowPageMessage(this, u"号码不能为空");
+    page_kit::ShowPageMessage(this, u"号码不能为空");
     return;
   }
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this, new BindMobileTask(mobile_->text()), &outcome) || !*alive) return;
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(this, new page_kit::BindMobileTask(mobile_->text()), &outcome) ||
+      !*alive)
+    return;
   if (!outcome.ok) {
-    ShowPageMessage(this, outcome.text.empty() ? u"注册失败" : outcome.text);
+    page_kit::ShowPageMessage(this, outcome.text.empty() ? u"注册失败" : outcome.text);
     return;
   }
-  ShowPageMessage(this, u"请在收到短信后登录并完善个人信息");
+  page_kit::ShowPageMessage(this, u"请在收到短信后登录并完善个人信息");
   if (!*alive) return;
   // The pop may delete this page at once: nothing of it is used after.
   auto* navigation = dynamic_cast<layout::NavigationView*>(GetParent());
@@ -196,7 +198,7 @@ void FirstRunLoginView::ButtonPressed(views::Button* sender, const views::Event&
     LogIn();
   } else if (id == u"back") {
     ClearUpgradeBusyBit();
-    PopPage(this);
+    page_kit::PopPage(this);
   } else if (id == u"country") {
     OpenCountryPicker();
   }
@@ -204,10 +206,11 @@ void FirstRunLoginView::ButtonPressed(views::Button* sender, const views::Event&
 
 void FirstRunLoginView::LogIn() {
   if (!CheckLoginForm()) return;
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this, new VerifyMobileTask(number_->text(), password_->text()), &outcome) ||
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(
+          this, new page_kit::VerifyMobileTask(number_->text(), password_->text()), &outcome) ||
       !*alive)
     return;
   if (!outcome.ok) {
@@ -220,7 +223,7 @@ void FirstRunLoginView::LogIn() {
   }
   // The upgrade has ended, whether or not a profile was asked for.
   ClearUpgradeBusyBit();
-  PopPage(this);
+  page_kit::PopPage(this);
 }
 
 CompleteProfileView::CompleteProfileView() {
@@ -231,9 +234,9 @@ CompleteProfileView::CompleteProfileView() {
   }
   realname_ = static_cast<views::Textfield*>(parser.GetViewById("realname"));
   password_ = static_cast<views::Textfield*>(parser.GetViewById("password"));
-  SetInputBoxBackgrounds(parser, {"background1", "background2"});
-  StyleAccountField(realname_, nullptr);
-  StyleAccountField(password_, nullptr);
+  page_kit::SetInputBoxBackgrounds(parser, {"background1", "background2"});
+  page_kit::StyleAccountField(realname_, nullptr);
+  page_kit::StyleAccountField(password_, nullptr);
   keyboard_form()->Add(realname_, parser.GetViewById("ok"));
   keyboard_form()->Add(password_, parser.GetViewById("ok"));
 }
@@ -241,27 +244,28 @@ CompleteProfileView::CompleteProfileView() {
 CompleteProfileView::~CompleteProfileView() = default;
 
 void CompleteProfileView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   if (sender->GetStringId() == u"ok") Submit();
 }
 
 void CompleteProfileView::Submit() {
   if (realname_->text().empty() || password_->text().empty()) {
-    ShowPageMessage(this, u"姓名/密码不能为空");
+    page_kit::ShowPageMessage(this, u"姓名/密码不能为空");
     return;
   }
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this, new UpdatePersonalInfoTask(realname_->text(), password_->text()),
-                      &outcome) ||
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(
+          this, new page_kit::UpdatePersonalInfoTask(realname_->text(), password_->text()),
+          &outcome) ||
       !*alive)
     return;
   if (!outcome.ok) {
-    ShowPageMessage(this, outcome.text.empty() ? u"提交失败" : outcome.text);
+    page_kit::ShowPageMessage(this, outcome.text.empty() ? u"提交失败" : outcome.text);
     return;
   }
   if (LoginService::GetInstance()->user_status() == 3)
-    PostThreadMessageW(GetCurrentThreadId(), kMsgProfileCompleted, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), page_kit::kMsgProfileCompleted, 0, 0);
   ClearUpgradeBusyBit();
   base::MessageLoop::current()->Quit();
 }

@@ -54,7 +54,7 @@ class FirstRunLoginView : public LoginFormPage, public views::ButtonListener {
   void LogIn();
 };
 
-class CompleteProfileView : public KeyboardFormPage, public views::ButtonListener {
+class CompleteProfileView : public page_kit::KeyboardFormPage, public views::ButtonListener {
  public:
   CompleteProfileView();
   ~CompleteProfileView() override;
@@ -70,7 +70,7 @@ class CompleteProfileView : public KeyboardFormPage, public views::ButtonListene
 
   views::Textfield* realname_ = nullptr;
   views::Textfield* password_ = nullptr;
-  PageLife life_;
+  page_kit::PageLife life_;
 };
 
 // Runs a CompleteProfileView modally on the page stack that shows `page`.

@@ -20,9 +20,9 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 
 // The page under the account pages, where they return to.
 class BasePage : public views::View {};
@@ -31,7 +31,7 @@ class BasePage : public views::View {};
 class PostedMessages : public base::MessagePumpWin::Observer {
  public:
   void WillProcessMessage(const MSG& msg) override {
-    if (!msg.hwnd && msg.message == kMsgProfileCompleted) ++profile_completed;
+    if (!msg.hwnd && msg.message == page_kit::kMsgProfileCompleted) ++profile_completed;
   }
   void DidProcessMessage(const MSG& /*msg*/) override {}
   int profile_completed = 0;
@@ -194,13 +194,7 @@ TEST_F(AccountUpgradeTest, AGuestBindsItsNumberLogsInAndCompletesItsProfile) {
   service_->SetReplies("register/exp_verify.json",
                        {Reply::Json(200, {{"uid", kGuestUid}, {"user_status", 1}, {"name", ""}})});
   service_->SetReplies("user/personal.json", {Reply::Json(200, {{"user_status", "3"}})});
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("upgrade_flow", out.Native(), screen, {"upgrade"}));
-    Keep(out.Native(), "upgrade_");
-  }
+  ASSERT_NO_FATAL_FAILURE(RunPageOnBothScreens("upgrade_flow", {"upgrade"}, "upgrade_"));
   // Each run: one bind (the empty number sent nothing), one verify, one
   // profile, all signed by the guest.
   std::vector<fake_service::RecordedRequest> binds = service_->RequestsTo("register/exp_create.json");
@@ -216,26 +210,14 @@ TEST_F(AccountUpgradeTest, AGuestBindsItsNumberLogsInAndCompletesItsProfile) {
 }
 
 TEST_F(AccountUpgradeTest, EachFormsButtonShowsAboveTheKeyboardAndOneTapActs) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("upgrade_flow", out.Native(), screen, {"keyboard"}));
-    Keep(out.Native(), "upgrade_keyboard_");
-  }
+  RunPageOnBothScreens("upgrade_flow", {"keyboard"}, "upgrade_keyboard_");
 }
 
 TEST_F(AccountUpgradeTest, FailuresWithoutAServiceTextShowThePagesOwnText) {
   for (const char* path : {"register/exp_create.json", "register/exp_verify.json",
                            "user/personal.json"})
     service_->SetReplies(path, {Reply::Json(500, {{"error", "down"}})});
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("upgrade_flow", out.Native(), screen, {"failures"}));
-    Keep(out.Native(), "upgrade_failures_");
-  }
+  RunPageOnBothScreens("upgrade_flow", {"failures"}, "upgrade_failures_");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@
 #include "platform/shell/shell.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 #include "shell/shell_names.h"
 #include "shell/stage_windows.h"
 #include "shell/subsystem_hooks.h"

@@ -25,7 +25,7 @@
 #include "shell/app_entry.h"
 #include "shell/login_gate_pages.h"
 #include "shell/program_arguments.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 #include "shell/shell_names.h"
 #include "shell/stage_windows.h"
 #include "shell/wuzo_window.h"
@@ -88,7 +88,7 @@ TEST(StatusBarArithmeticTest, SignalBarsAndBatteryImages) {
     int bars;
   } signals[] = {{0, 0}, {19, 0}, {20, 1}, {59, 2}, {100, 5}};
   for (const auto& c : signals)
-    EXPECT_EQ(c.bars, SignalBarsForRaw(c.raw)) << c.raw;
+    EXPECT_EQ(c.bars, page_kit::SignalBarsForRaw(c.raw)) << c.raw;
 
   const struct {
     int percent;
@@ -103,8 +103,9 @@ TEST(StatusBarArithmeticTest, SignalBarsAndBatteryImages) {
       {255, 34, u"stat_sys_battery_100"},
   };
   for (const auto& c : batteries) {
-    EXPECT_EQ(c.level, BatteryLevelForPercent(c.percent)) << c.percent;
-    EXPECT_EQ(std::u16string(c.image), BatteryImageForLevel(BatteryLevelForPercent(c.percent)))
+    EXPECT_EQ(c.level, page_kit::BatteryLevelForPercent(c.percent)) << c.percent;
+    EXPECT_EQ(std::u16string(c.image),
+              page_kit::BatteryImageForLevel(page_kit::BatteryLevelForPercent(c.percent)))
         << c.percent;
   }
 }
@@ -276,7 +277,7 @@ WUZO_CHILD_MAIN(startup_stages) {
     RECT rect{};
     GetWindowRect(window->GetNativeWindow(), &rect);
     auto* shell_window = dynamic_cast<DDrawWindow*>(window);
-    const StatusBarFrameView* bar = shell_window ? shell_window->status_bar() : nullptr;
+    const page_kit::StatusBarFrameView* bar = shell_window ? shell_window->status_bar() : nullptr;
     out << stage << " full_screen=" << window->IsFullscreen() << " window=" << rect.left << ","
         << rect.top << "," << rect.right << "," << rect.bottom
         << " bar=" << (bar ? bar->status_bar_height() : -1) << "\n";

@@ -138,12 +138,12 @@ void CountriesView::Choose(const std::u16string& name, const std::u16string& cod
   const std::u16string chosen_name = name;
   const std::u16string chosen_code = code;
   CountrySelectionListener* listener = listener_;
-  PopPage(this);
+  page_kit::PopPage(this);
   if (listener) listener->OnCountrySelected(chosen_name, chosen_code);
 }
 
 void CountriesView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
-  if (sender->GetStringId() == u"back") PopPage(this);
+  if (sender->GetStringId() == u"back") page_kit::PopPage(this);
 }
 
 int CountriesView::GetCount() {

@@ -30,7 +30,7 @@ class DesktopRunTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ResetFolder());
-    ASSERT_TRUE(shell_testing::InstallThemePack(Folder()));
+    ASSERT_TRUE(page_kit_testing::InstallThemePack(Folder()));
   }
 
   // Starts the program on this program folder with the test's environment,
@@ -79,7 +79,7 @@ TEST_F(DesktopRunTest, TheWindowOpensAtTheStartAndClosingItEndsTheRun) {
   platform_testing::XServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   // Listen for the program's window before the program starts.
-  Display* x = platform_testing::WatchWindows(server);
+  Display* x = platform_testing::OpenDisplayToldOfMaps(server);
   ASSERT_NE(nullptr, x);
 
   const std::string png = Folder() + "/screen.png";

@@ -30,7 +30,7 @@
 namespace shell {
 namespace {
 
-using shell_testing::FindView;
+using page_kit_testing::FindView;
 
 // Drives the dialog from a timer of the UI thread, which the dialog's loop
 // (and the overlay's nested run) dispatch: each step runs on a tick where
@@ -38,7 +38,7 @@ using shell_testing::FindView;
 // and is tried again on later ticks until it reports done.
 class DialogDriver {
  public:
-  using Step = std::function<bool(InputDialogView*)>;
+  using Step = std::function<bool(page_kit::InputDialogView*)>;
 
   DialogDriver() : ticks_([this] { Poll(); }) { ticks_.Start(); }
 
@@ -48,9 +48,10 @@ class DialogDriver {
  private:
   void Poll() {
     if (busy_ || done()) return;
-    auto* window =
-        dynamic_cast<MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
-    InputDialogView* dialog = window ? FindView<InputDialogView>(window->GetRootView()) : nullptr;
+    auto* window = dynamic_cast<page_kit::MessageBoxWindow*>(
+        views::GetWidgetWinFromWindow(GetForegroundWindow()));
+    page_kit::InputDialogView* dialog =
+        window ? FindView<page_kit::InputDialogView>(window->GetRootView()) : nullptr;
     if (!dialog || dialog->width() == 0) return;
     layout::NavigationView* stack = layout::FindNavigationView(dialog);
     if (!stack || stack->GetTopView() != dialog) return;
@@ -59,7 +60,7 @@ class DialogDriver {
     busy_ = false;
   }
 
-  shell_testing::TickWindow ticks_;
+  page_kit_testing::TickWindow ticks_;
   std::vector<Step> steps_;
   size_t next_ = 0;
   bool busy_ = false;
@@ -69,7 +70,7 @@ class DialogDriver {
 class CardSavedWatch : public base::MessagePumpWin::Observer {
  public:
   void WillProcessMessage(const MSG& msg) override {
-    if (!msg.hwnd && msg.message == kMsgMyCardSaved) seen = true;
+    if (!msg.hwnd && msg.message == page_kit::kMsgMyCardSaved) seen = true;
   }
   void DidProcessMessage(const MSG&) override {}
   bool seen = false;
@@ -82,21 +83,16 @@ class NoRequest : public base::Task {
 };
 
 void Tap(views::View* view) {
-  shell_testing::TapView(view);
-}
-
-std::string Png(const std::string& out, const std::string& name) {
-  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
-         std::to_string(platform::ScreenHeight()) + ".png";
+  page_kit_testing::TapView(view);
 }
 
 bool SaveScreen(const std::string& out, const std::string& name) {
   platform::RunUntilIdle();
-  return platform::SaveScreenPng(Png(out, name));
+  return platform::SaveScreenPng(page_kit_testing::ScreenPng(out, name));
 }
 
 // The dialog's box: its child that holds the field.
-views::View* Box(InputDialogView* dialog) {
+views::View* Box(page_kit::InputDialogView* dialog) {
   views::View* box = dialog->input();
   while (box->GetParent() != dialog) box = box->GetParent();
   return box;
@@ -121,60 +117,60 @@ WUZO_CHILD_MAIN(name_dialog) {
   std::ofstream facts(out + "/facts.txt");
   // The keyboard's script runs over the program's main window, whose
   // status bar the dialog leaves showing, as over the settings page there.
-  std::unique_ptr<shell_testing::PageChild> made;
+  std::unique_ptr<page_kit_testing::PageChild> made;
   if (script == "keyboard")
-    made = std::make_unique<shell_testing::ScriptChildOf<shell_testing::MainPageChild>>(argv[2]);
+    made = std::make_unique<page_kit_testing::ScriptChildOf<shell_testing::MainPageChild>>(argv[2]);
   else
-    made = std::make_unique<shell_testing::ScriptChild>(argv[2]);
-  shell_testing::PageChild& child = *made;
+    made = std::make_unique<page_kit_testing::ScriptChild>(argv[2]);
+  page_kit_testing::PageChild& child = *made;
   auto* settings = new SettingView;
   child.Push(settings);
   const std::u16string line_before = settings->login_line();
 
-  shell_testing::MessageBoxAnswerer boxes;
+  page_kit_testing::MessageBoxAnswerer boxes;
   CardSavedWatch watch;
   base::MessageLoopForUI::current()->AddObserver(&watch);
   DialogDriver driver;
   // Taps the field; once it has the focus, types `text`.
   const auto type = [&driver](const std::u16string& text) {
-    driver.Add([](InputDialogView* dialog) {
+    driver.Add([](page_kit::InputDialogView* dialog) {
       Tap(dialog->input());
       return true;
     });
-    return [text](InputDialogView* dialog) {
+    return [text](page_kit::InputDialogView* dialog) {
       if (!dialog->input()->HasFocus()) return false;
       platform::InjectText(text.c_str());
       return true;
     };
   };
   const auto tap = [](const char16_t* id) {
-    return [id](InputDialogView* dialog) {
-      Tap(shell_testing::FindButton(dialog, id));
+    return [id](page_kit::InputDialogView* dialog) {
+      Tap(page_kit_testing::FindButton(dialog, id));
       return true;
     };
   };
   // Waits until `count` boxes have been answered.
   const auto boxes_seen = [&boxes](size_t count) {
-    return [&boxes, count](InputDialogView*) {
+    return [&boxes, count](page_kit::InputDialogView*) {
       return boxes.texts().size() >= count && boxes.all_answered();
     };
   };
 
   if (script == "save") {
     driver.Add(type(typed));
-    driver.Add([&](InputDialogView* dialog) {
+    driver.Add([&](page_kit::InputDialogView* dialog) {
       if (dialog->input()->text() != typed) return false;
       // The keyboard is up: the button to tap must show above it.
       SIPINFO sip = {};
       sip.cbSize = sizeof(sip);
       const gfx::Rect ok =
-          shell_testing::PageScript::ScreenRect(shell_testing::FindButton(dialog, u"ok"));
+          page_kit_testing::PageScript::ScreenRect(page_kit_testing::FindButton(dialog, u"ok"));
       const bool above = SipGetInfo(&sip) && (sip.fdwFlags & SIPF_ON) &&
                          ok.bottom() <= sip.rcSipRect.top;
       facts << "ok " << (above ? "above" : "under") << " the keyboard\n";
       return SaveScreen(out, "name_dialog");
     });
-    driver.Add([&](InputDialogView* dialog) {
+    driver.Add([&](page_kit::InputDialogView* dialog) {
       // How the dialog looks while its request runs: the keyboard has gone
       // and the overlay covers the dialog.
       if (views::FocusManager* focus = dialog->GetFocusManager()) focus->ClearFocus();
@@ -191,24 +187,24 @@ WUZO_CHILD_MAIN(name_dialog) {
     });
     driver.Add(tap(u"ok"));
   } else if (script == "empty") {
-    boxes.Answer("ok", Png(out, "name_dialog_empty"));
+    boxes.Answer("ok", page_kit_testing::ScreenPng(out, "name_dialog_empty"));
     driver.Add(tap(u"ok"));
     driver.Add(boxes_seen(1));
     driver.Add(tap(u"cancel"));
   } else if (script == "keyboard") {
     gfx::Rect rest;
-    driver.Add([&](InputDialogView* dialog) {
-      rest = shell_testing::PageScript::ScreenRect(Box(dialog));
+    driver.Add([&](page_kit::InputDialogView* dialog) {
+      rest = page_kit_testing::PageScript::ScreenRect(Box(dialog));
       return true;
     });
     driver.Add(type(typed));
-    driver.Add([&](InputDialogView* dialog) {
+    driver.Add([&](page_kit::InputDialogView* dialog) {
       SIPINFO sip = {};
       sip.cbSize = sizeof(sip);
       if (!SipGetInfo(&sip) || !(sip.fdwFlags & SIPF_ON)) return false;
-      const gfx::Rect shown = shell_testing::PageScript::ScreenRect(dialog);
-      const gfx::Rect box = shell_testing::PageScript::ScreenRect(Box(dialog));
-      const gfx::Rect field = shell_testing::PageScript::ScreenRect(dialog->input());
+      const gfx::Rect shown = page_kit_testing::PageScript::ScreenRect(dialog);
+      const gfx::Rect box = page_kit_testing::PageScript::ScreenRect(Box(dialog));
+      const gfx::Rect field = page_kit_testing::PageScript::ScreenRect(dialog->input());
       std::fprintf(stderr, "keyboard top %d, dialog from %d, box %d-%d, field %d-%d\n",
                    static_cast<int>(sip.rcSipRect.top), shown.y(), box.y(), box.bottom(),
                    field.y(), field.bottom());
@@ -217,9 +213,9 @@ WUZO_CHILD_MAIN(name_dialog) {
       facts << "box " << (box.y() >= shown.y() ? "inside" : "above") << " the dialog\n";
       return SaveScreen(out, "name_dialog_keyboard");
     });
-    driver.Add([&](InputDialogView* dialog) {
+    driver.Add([&](page_kit::InputDialogView* dialog) {
       if (views::FocusManager* focus = dialog->GetFocusManager()) focus->ClearFocus();
-      const bool back = shell_testing::PageScript::ScreenRect(Box(dialog)) == rest;
+      const bool back = page_kit_testing::PageScript::ScreenRect(Box(dialog)) == rest;
       facts << "box " << (back ? "back" : "moved") << " once the keyboard left\n";
       return true;
     });
@@ -238,12 +234,12 @@ WUZO_CHILD_MAIN(name_dialog) {
   // button handler opens it.
   INT_PTR result = 0;
   bool opened = false;
-  std::unique_ptr<shell_testing::TickWindow> opener;
-  opener = std::make_unique<shell_testing::TickWindow>([&] {
+  std::unique_ptr<page_kit_testing::TickWindow> opener;
+  opener = std::make_unique<page_kit_testing::TickWindow>([&] {
     opener->Stop();
     if (opened) return;
     opened = true;
-    result = RunInputDialog(child.hwnd());
+    result = page_kit::RunInputDialog(child.hwnd());
     base::MessageLoop::current()->Quit();
   });
   opener->Start();
@@ -269,7 +265,7 @@ WUZO_CHILD_MAIN(name_dialog) {
   return 0;
 }
 
-class NameDialogTest : public shell_testing::PageTest {
+class NameDialogTest : public page_kit_testing::PageTest {
  protected:
   NameDialogTest() : PageTest("name_dialog") {}
 };
@@ -287,7 +283,7 @@ TEST_F(NameDialogTest, ATypedNameIsSavedOnTheCardAndShown) {
                                         "card shows the name", "line shows the name",
                                         "card message yes", "steps done"}),
               Run(std::string("save:") + kNames[i], c, out));
-    shell_testing::ExpectScreens(out, {"name_dialog", "name_dialog_busy"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"name_dialog", "name_dialog_busy"}, c.screen);
     // The card was read fresh, then sent with the new name.
     EXPECT_EQ(1u, service_->RequestsTo("user/show.json").size() - reads);
     EXPECT_EQ(1u, service_->RequestsTo("user/update.json").size() - saves);
@@ -308,7 +304,7 @@ TEST_F(NameDialogTest, WithTheKeyboardUpTheFieldShowsAndTheBoxStaysInTheDialog) 
                                         "real name without the name", "card without the name",
                                         "line kept", "card message no", "steps done"}),
               Run("keyboard", c, out));
-    shell_testing::ExpectScreens(out, {"name_dialog_keyboard"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"name_dialog_keyboard"}, c.screen);
   }
 }
 
@@ -354,7 +350,7 @@ TEST_F(NameDialogTest, AnythingButASavedNameChangesNothing) {
       EXPECT_EQ(test.card_reads, service_->RequestsTo("user/show.json").size() - reads);
       EXPECT_EQ(test.card_saves, service_->RequestsTo("user/update.json").size() - saves);
       if (!both) break;
-      shell_testing::ExpectScreens(out, {"name_dialog_empty"}, c.screen);
+      page_kit_testing::ExpectScreens(out, {"name_dialog_empty"}, c.screen);
     }
     if (*test.path) service_->SetReplies(test.path, {});
   }

@@ -24,10 +24,10 @@
 namespace shell {
 namespace {
 
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
 
-using MainScriptChild = shell_testing::ScriptChildOf<shell_testing::MainPageChild>;
+using MainScriptChild = page_kit_testing::ScriptChildOf<shell_testing::MainPageChild>;
 
 // A field of a page's form (its place among the page's text fields), the
 // button the form acts with and the text typed into it while it has the
@@ -147,7 +147,7 @@ WUZO_CHILD_MAIN(keyboard_forms) {
       // The registration's second step: the code asked for and read.
       step = form.step;
       script.Add([&] {
-        shell_testing::FindField(script.top(), 0)->SetText(std::u16string());
+        page_kit_testing::FindField(script.top(), 0)->SetText(std::u16string());
         return true;
       });
       script.Type(0, u"13900000003");

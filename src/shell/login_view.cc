@@ -90,10 +90,12 @@ void LoginView::LogIn() {
   if (!CheckLoginForm()) return;
   prompt_->SetText(std::u16string());
   HidePrompt();
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this, new LoginTask(number_->text(), password_->text()), &outcome)) return;
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(this, new page_kit::LoginTask(number_->text(), password_->text()),
+                                &outcome))
+    return;
   if (!*alive) return;
   if (outcome.ok) {
     base::MessageLoop::current()->QuitWithResult(kLoggedIn);
@@ -104,8 +106,8 @@ void LoginView::LogIn() {
 
 void LoginView::CreateGuestAccount() {
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this, new GuestAccountTask, &outcome)) return;
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(this, new page_kit::GuestAccountTask, &outcome)) return;
   if (*alive && outcome.ok) base::MessageLoop::current()->QuitWithResult(kGuestAccount);
 }
 

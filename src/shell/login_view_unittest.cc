@@ -25,22 +25,28 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 
 // Runs the login page modally from a window message, as the main page's
 // login gate does, and keeps its result.
 struct ModalLogin {
   explicit ModalLogin(ScriptChild* child) : child(child) {}
-  void Start() {
-    runner.Post([this] {
-      auto page = std::make_unique<LoginView>();
-      view = page.get();
-      result = layout::RunViewModal(child->navigation(), page.get());
-      view = nullptr;
-      finished = true;
+  // Adds to `script` the steps that start the page and wait until it is on
+  // top.
+  void Show(PageScript* script) {
+    script->Add([this] {
+      runner.Post([this] {
+        auto page = std::make_unique<LoginView>();
+        view = page.get();
+        result = layout::RunViewModal(child->navigation(), page.get());
+        view = nullptr;
+        finished = true;
+      });
+      return true;
     });
+    script->WaitFor([this, script] { return view && script->top() == view; });
   }
   ScriptChild* child;
   layout::WindowMessageRunner runner;
@@ -57,11 +63,7 @@ WUZO_CHILD_MAIN(login_page) {
   ScriptChild child(argv[2]);
   ModalLogin login(&child);
   PageScript script(&child, argv[1]);
-  script.Add([&] {
-    login.Start();
-    return true;
-  });
-  script.WaitFor([&] { return login.view && script.top() == login.view; });
+  login.Show(&script);
   script.Check(4, [&] { return login.view->country_text() == u"中国(+86)"; });
   if (mode == "guestfail") {
     // A failed guest request leaves the choice as it was, with no message.
@@ -133,8 +135,8 @@ WUZO_CHILD_MAIN(login_page) {
   script.Tap(u"back");
   script.Tap(u"show_login");
   script.Check(17, [&] {
-    return shell_testing::FindField(login.view, 0)->text().empty() &&
-           shell_testing::FindField(login.view, 1)->text().empty() &&
+    return page_kit_testing::FindField(login.view, 0)->text().empty() &&
+           page_kit_testing::FindField(login.view, 1)->text().empty() &&
            !login.view->prompt_visible();
   });
   script.Add([&] {
@@ -148,13 +150,7 @@ WUZO_CHILD_MAIN(login_page) {
 class LoginPageTest : public PageProcessTest {};
 
 TEST_F(LoginPageTest, ALoginWithTheRightPasswordEndsThePageWithZero) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("login_page", out.Native(), screen, {"good"}));
-    Keep(out.Native(), "login_good_");
-  }
+  ASSERT_NO_FATAL_FAILURE(RunPageOnBothScreens("login_page", {"good"}, "login_good_"));
   std::vector<fake_service::RecordedRequest> logins = service_->RequestsTo("user/login.json");
   ASSERT_EQ(2u, logins.size());
   EXPECT_NE(std::string::npos, logins[0].body.find("\"zone_code\":\"86\""));
@@ -181,13 +177,7 @@ TEST_F(LoginPageTest, AFailedLoginShowsItsReasonAndTheFormStays) {
 }
 
 TEST_F(LoginPageTest, TheLoginButtonShowsAboveTheKeyboard) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("login_page", out.Native(), screen, {"keyboard"}));
-    Keep(out.Native(), "login_keyboard_");
-  }
+  RunPageOnBothScreens("login_page", {"keyboard"}, "login_keyboard_");
 }
 
 TEST_F(LoginPageTest, TryingAsAGuestEndsThePageWithThreeOnceTheServiceAnswers) {
@@ -304,11 +294,7 @@ WUZO_CHILD_MAIN(country_picker) {
   ScriptChild child(argv[2]);
   ModalLogin login(&child);
   PageScript script(&child, argv[1]);
-  script.Add([&] {
-    login.Start();
-    return true;
-  });
-  script.WaitFor([&] { return login.view && script.top() == login.view; });
+  login.Show(&script);
   script.Tap(u"show_login");
   script.Tap(u"country");
   CountriesView* picker = nullptr;
@@ -322,9 +308,9 @@ WUZO_CHILD_MAIN(country_picker) {
   script.WaitFor([&] { return picker->filtered().size() == 1; });
   script.Save("countries-riben");
   script.Add([&] {
-    views::View* row = shell_testing::FindView<CountryItemView>(picker);
+    views::View* row = page_kit_testing::FindView<CountryItemView>(picker);
     if (!row) return script.Abort(6);
-    shell_testing::TapView(row);
+    page_kit_testing::TapView(row);
     return true;
   });
   script.WaitFor([&] { return script.top() == login.view; });
@@ -343,13 +329,7 @@ WUZO_CHILD_MAIN(country_picker) {
 }
 
 TEST_F(LoginPageTest, ThePickerHoldsTheTableFiltersAndSetsTheCountryButton) {
-  for (const char* screen : {"240x320", "480x800"}) {
-    SCOPED_TRACE(screen);
-    ASSERT_TRUE(ResetPageFolder());
-    platform::ScopedTestFolder out;
-    EXPECT_EQ(0, RunPage("country_picker", out.Native(), screen));
-    Keep(out.Native(), "country_");
-  }
+  RunPageOnBothScreens("country_picker", {}, "country_");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // For page tests that show their pages on the program's main window (the one
 // synchronisations report to) instead of a plain window with a page stack:
-// the child side of shell_testing::PageChild with the shell's hooks and the
+// the child side of page_kit_testing::PageChild with the shell's hooks and the
 // main window, full screen with its own status bar.
 #ifndef WUZO_SHELL_MAIN_PAGE_CHILD_H_
 #define WUZO_SHELL_MAIN_PAGE_CHILD_H_
@@ -31,7 +31,7 @@ class LeftLoginPage : public views::View {
   }
 };
 
-class MainPageChild : public PageChild {
+class MainPageChild : public page_kit_testing::PageChild {
  public:
   explicit MainPageChild(const std::string& server_url)
       : PageChild(server_url, &MakeMainWindow) {}

@@ -59,8 +59,14 @@ void MainView::Layout() {
 
 void MainView::ButtonPressed(views::Button* /*sender*/, const views::Event& /*event*/) {}
 
-void MainView::RunModal(views::View* page) {
+bool MainView::RunModal(views::View* page, bool* guard) {
+  const std::shared_ptr<const bool> alive = life_.token();
+  *guard = false;
   layout::RunViewModal(layout::FindNavigationView(this), page);
+  if (!*alive)
+    return false;
+  *guard = true;
+  return true;
 }
 
 bool MainView::OnIdle() {
@@ -68,23 +74,16 @@ bool MainView::OnIdle() {
     return false;
   LoginService* login = LoginService::GetInstance();
   const LoginGatePages& pages = CurrentLoginGatePages();
-  const std::shared_ptr<const bool> alive = life_.token();
   if (login->login_state() == LoginService::LOGOUT) {
-    login_guard_ = false;
     std::unique_ptr<views::View> login_page(pages.create_login_page());
-    RunModal(login_page.get());
-    if (!*alive)
+    if (!RunModal(login_page.get(), &login_guard_))
       return false;
-    login_guard_ = true;
     if (login->user_status() == kStatusIncompleteProfile) {
       // Guarded too: the idle passes of its run would otherwise open the
       // same page again inside it, without end.
-      profile_guard_ = false;
       std::unique_ptr<views::View> profile_page(pages.create_complete_profile_page());
-      RunModal(profile_page.get());
-      if (!*alive)
+      if (!RunModal(profile_page.get(), &profile_guard_))
         return false;
-      profile_guard_ = true;
     }
     pages.start_local_sync_once(message_page_);
     if (login->user_status() == kStatusNewAccount) {
@@ -99,12 +98,9 @@ bool MainView::OnIdle() {
       login->user_status() == kStatusIncompleteProfile) {
     if (login->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST)
       return false;
-    profile_guard_ = false;
     std::unique_ptr<views::View> profile_page(pages.create_complete_profile_page());
-    RunModal(profile_page.get());
-    if (!*alive)
+    if (!RunModal(profile_page.get(), &profile_guard_))
       return false;
-    profile_guard_ = true;
   }
   if (login->login_state() == LoginService::LOGOUT)
     return false;

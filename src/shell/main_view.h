@@ -43,8 +43,9 @@ class MainView : public views::View, public views::ButtonListener, public layout
   static constexpr int kStatusIncompleteProfile = 1;
   static constexpr int kStatusNewAccount = 3;
 
-  // Runs `page` (owned by the caller) modally on the main window's stack.
-  void RunModal(views::View* page);
+  // Runs `page` (owned by the caller) modally on the main window's stack,
+  // with `*guard` false meanwhile. False when the run closed this page.
+  bool RunModal(views::View* page, bool* guard);
 
   int tab_bar_height_ = 0;
   // Each false while its part of the gate runs a nested loop, whose idle
@@ -57,7 +58,7 @@ class MainView : public views::View, public views::ButtonListener, public layout
   views::View* message_page_ = nullptr;
   bool idle_registered_ = false;
   // A modal page's run may close the main window, and this page with it.
-  PageLife life_;
+  page_kit::PageLife life_;
 };
 
 }  // namespace shell

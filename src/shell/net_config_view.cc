@@ -70,7 +70,7 @@ void NetConfigView::ButtonPressed(views::Button* sender, const views::Event& /*e
     if (index > 0 && index <= static_cast<int>(networks_.size())) chosen = networks_[index - 1].guid;
     Profile::GetInstance()->SetCurrentNetGuid(chosen);
   }
-  PopPage(this);
+  page_kit::PopPage(this);
 }
 
 }  // namespace shell

@@ -82,7 +82,7 @@ void NetFlowView::Refresh() {
 void NetFlowView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   const std::u16string id = sender->GetStringId();
   if (id == u"cancel") {
-    PopPage(this);
+    page_kit::PopPage(this);
   } else if (id == u"delete") {
     TrafficStatistics().Reset();
     Refresh();

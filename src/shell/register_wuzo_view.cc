@@ -150,7 +150,7 @@ void RegisterWuzoView::ButtonPressed(views::Button* sender, const views::Event& 
   } else if (id == u"recheck") {
     ShowStep(false);
   } else if (id == u"gender_change") {
-    ClearPageFocus(this);
+    page_kit::ClearPageFocus(this);
     gender_.Toggle();
     SchedulePaint();
   } else if (id == u"cancel" || id == u"cancel_2") {
@@ -168,24 +168,27 @@ void RegisterWuzoView::ShowStep(bool two) {
 void RegisterWuzoView::RequestCode() {
   const std::u16string number = number_->text();
   if (number.empty()) {
-    ShowPageMessage(this, u"手机号不能为空");
+    page_kit::ShowPageMessage(this, u"手机号不能为空");
     return;
   }
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
   const base::Time request_time = base::Time::Now();
-  TaskOutcome requested;
-  const bool ran = RunAccountTask(this, new RequestVerifyCodeTask(number), &requested);
+  page_kit::TaskOutcome requested;
+  const bool ran =
+      page_kit::RunAccountTask(this, new page_kit::RequestVerifyCodeTask(number), &requested);
   if (!*alive) return;
   if (!ran || !requested.ok) {
-    if (ran) ShowPageMessage(this, FailureText(requested.text));
+    if (ran) page_kit::ShowPageMessage(this, FailureText(requested.text));
     if (*alive) number_->SetText(std::u16string());
     return;
   }
-  TaskOutcome read;
-  if (!RunAccountTask(this, new ReadSmsCodeTask(request_time), &read) || !*alive) return;
+  page_kit::TaskOutcome read;
+  if (!page_kit::RunAccountTask(this, new page_kit::ReadSmsCodeTask(request_time), &read) ||
+      !*alive)
+    return;
   if (!read.ok) {
-    ShowPageMessage(this, u"自动读取验证码失败,请在收到验证短信后激活");
+    page_kit::ShowPageMessage(this, u"自动读取验证码失败,请在收到验证短信后激活");
     base::MessageLoop::current()->Quit();
     return;
   }
@@ -196,27 +199,28 @@ void RegisterWuzoView::RequestCode() {
 
 void RegisterWuzoView::Activate() {
   if (realname_->text().empty()) {
-    ShowPageMessage(this, u"姓名不能为空");
+    page_kit::ShowPageMessage(this, u"姓名不能为空");
     return;
   }
   if (password_->text().empty()) {
-    ShowPageMessage(this, u"密码不能为空");
+    page_kit::ShowPageMessage(this, u"密码不能为空");
     return;
   }
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this,
-                      new ActivateAccountTask(number_->text(), verify_code_, realname_->text(),
-                                              password_->text(), gender_.value()),
-                      &outcome) ||
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(
+          this,
+          new page_kit::ActivateAccountTask(number_->text(), verify_code_, realname_->text(),
+                                            password_->text(), gender_.value()),
+          &outcome) ||
       !*alive)
     return;
   if (!outcome.ok) {
-    ShowPageMessage(this, FailureText(outcome.text));
+    page_kit::ShowPageMessage(this, FailureText(outcome.text));
     return;
   }
-  ShowPageMessage(this, u"注册成功");
+  page_kit::ShowPageMessage(this, u"注册成功");
   if (*alive) base::MessageLoop::current()->Quit();
 }
 
@@ -249,7 +253,7 @@ void VerifyCodeView::ButtonPressed(views::Button* sender, const views::Event& /*
   if (id == u"ok") {
     Activate();
   } else if (id == u"cancel") {
-    PopPage(this);
+    page_kit::PopPage(this);
   } else if (id == u"recheck") {
     // This page leaves the stack but lives until its handler has returned:
     // a page deleted under its own nested run would be used after it went.
@@ -262,7 +266,7 @@ void VerifyCodeView::ButtonPressed(views::Button* sender, const views::Event& /*
     registration->SetParentOwned(false);
     layout::RunViewModal(navigation, registration.get());
   } else if (id == u"gender_change") {
-    ClearPageFocus(this);
+    page_kit::ClearPageFocus(this);
     gender_.Toggle();
     SchedulePaint();
   }
@@ -270,21 +274,22 @@ void VerifyCodeView::ButtonPressed(views::Button* sender, const views::Event& /*
 
 void VerifyCodeView::Activate() {
   if (mobile_.empty() || verify_code_->text().empty()) return;
-  ClearPageFocus(this);
+  page_kit::ClearPageFocus(this);
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this,
-                      new ActivateAccountTask(mobile_, verify_code_->text(), realname_->text(),
-                                              password_->text(), gender_.value()),
-                      &outcome) ||
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(
+          this,
+          new page_kit::ActivateAccountTask(mobile_, verify_code_->text(), realname_->text(),
+                                            password_->text(), gender_.value()),
+          &outcome) ||
       !*alive)
     return;
   if (!outcome.ok) {
-    ShowPageMessage(this, FailureText(outcome.text));
+    page_kit::ShowPageMessage(this, FailureText(outcome.text));
     return;
   }
-  ShowPageMessage(this, u"注册成功");
-  if (*alive) PopPage(this);
+  page_kit::ShowPageMessage(this, u"注册成功");
+  if (*alive) page_kit::PopPage(this);
 }
 
 }  // namespace shell

@@ -36,7 +36,7 @@ class GenderChoice {
   views::Label* label_;
 };
 
-class RegisterWuzoView : public KeyboardFormPage, public views::ButtonListener {
+class RegisterWuzoView : public page_kit::KeyboardFormPage, public views::ButtonListener {
  public:
   RegisterWuzoView();
   ~RegisterWuzoView() override;
@@ -66,10 +66,10 @@ class RegisterWuzoView : public KeyboardFormPage, public views::ButtonListener {
   views::Label* number_display_ = nullptr;
   GenderChoice gender_{nullptr};
   std::u16string verify_code_;
-  PageLife life_;
+  page_kit::PageLife life_;
 };
 
-class VerifyCodeView : public KeyboardFormPage, public views::ButtonListener {
+class VerifyCodeView : public page_kit::KeyboardFormPage, public views::ButtonListener {
  public:
   VerifyCodeView();
   ~VerifyCodeView() override;
@@ -93,7 +93,7 @@ class VerifyCodeView : public KeyboardFormPage, public views::ButtonListener {
   views::Textfield* realname_ = nullptr;
   views::Textfield* password_ = nullptr;
   GenderChoice gender_{nullptr};
-  PageLife life_;
+  page_kit::PageLife life_;
 };
 
 }  // namespace shell

@@ -24,9 +24,9 @@ namespace shell {
 namespace {
 
 using fake_service::Reply;
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 using shell_testing::DeliverCode;
 
 constexpr char16_t kNumber[] = u"13900000003";
@@ -187,13 +187,7 @@ class RegisterPageTest : public PageProcessTest {
   }
 
   void RunOnBothScreens(const char* mode) {
-    for (const char* screen : {"240x320", "480x800"}) {
-      SCOPED_TRACE(screen);
-      ASSERT_TRUE(ResetPageFolder());
-      platform::ScopedTestFolder out;
-      EXPECT_EQ(0, RunPage("register_flow", out.Native(), screen, {mode}));
-      Keep(out.Native(), std::string("register_") + mode + "_");
-    }
+    RunPageOnBothScreens("register_flow", {mode}, std::string("register_") + mode + "_");
   }
 
   nlohmann::json Body(const std::string& path, size_t index) {

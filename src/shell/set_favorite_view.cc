@@ -73,9 +73,9 @@ void SetFavoriteView::ButtonPressed(views::Button* sender, const views::Event& /
   } else if (id == u"save") {
     Profile::GetInstance()->SetFavoriteViewId(choice_);
     if (settings_) settings_->Layout();
-    PopPage(this);
+    page_kit::PopPage(this);
   } else if (id == u"cancel") {
-    PopPage(this);
+    page_kit::PopPage(this);
   }
 }
 

@@ -39,9 +39,9 @@
 namespace shell {
 namespace {
 
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
 using shell_testing::MainPageChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
 
 // The commands the handler knows that the page's layout has no button for.
 const char16_t* const kUnlaidCommands[] = {
@@ -87,7 +87,7 @@ WUZO_CHILD_MAIN(setting_commands) {
     script.Add([&] {
       page = new SettingView;
       child.navigation()->PushView(page, false);
-      views::View* update = shell_testing::FindButton(page, u"update");
+      views::View* update = page_kit_testing::FindButton(page, u"update");
       auto* group = update ? dynamic_cast<layout::GroupView*>(update->GetParent()) : nullptr;
       if (!group) return script.Abort(5);
       for (const char16_t* id : kUnlaidCommands) {

@@ -24,7 +24,7 @@
 #include "shell/branding.h"
 #include "shell/browser.h"
 #include "shell/companion_service.h"
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
 #include "page_kit/page_message.h"
@@ -83,7 +83,7 @@ base::MessageLoopForUI* UiLoop() {
 }
 
 // Fetches the full-size avatars off the UI thread.
-class OriginalImagesTask : public AccountTask {
+class OriginalImagesTask : public page_kit::AccountTask {
  public:
   explicit OriginalImagesTask(HWND window) : window_(window) {}
 
@@ -208,7 +208,7 @@ void SettingView::RunCommand(const std::u16string& id) {
   Profile* profile = Profile::GetInstance();
   const int status = LoginService::GetInstance()->user_status();
   if (id == u"cancel") {
-    PopPage(this);
+    page_kit::PopPage(this);
   } else if (id == u"sync") {
     if (status == 1)
       RunCompleteProfile(this);
@@ -282,7 +282,7 @@ void SettingView::RunContactSync() {
   // synchronisation that holds the contacts.
   if (service->login_state() != LoginService::LOGOUT &&
       (service->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC)) {
-    ShowPageMessage(this, u"正在本地同步");
+    page_kit::ShowPageMessage(this, u"正在本地同步");
     return;
   }
   contact::RunRemoteSyncFrom(this);
@@ -310,7 +310,7 @@ void SettingView::LogOut() {
     else if (!MsgPump::GetInstance()->HasNoPendingTasks())
       refusal = u"正在发送消息";
     if (refusal) {
-      ShowPageMessage(this, refusal);
+      page_kit::ShowPageMessage(this, refusal);
       return;
     }
   } else {
@@ -324,7 +324,7 @@ void SettingView::LogOut() {
                      {LoginService::BUSY_LOCAL_SYNC, u"正在本地同步"}};
     for (const auto& refusal : kRefusals) {
       if (flags & refusal.bit) {
-        ShowPageMessage(this, refusal.text);
+        page_kit::ShowPageMessage(this, refusal.text);
         return;
       }
     }
@@ -332,15 +332,15 @@ void SettingView::LogOut() {
   wuzo::RecordPublishDeque::GetInstance()->Stop();
   wuzo::CommentPublishDeque::GetInstance()->Stop();
   service->Logout();
-  PopPage(this);
+  page_kit::PopPage(this);
 }
 
 void SettingView::DownloadOriginalImages() {
   views::Widget* widget = GetWidget();
   const HWND window = widget ? widget->GetNativeView() : nullptr;
   const std::shared_ptr<const bool> alive = life_.token();
-  TaskOutcome outcome;
-  if (!RunAccountTask(this, new OriginalImagesTask(window), &outcome) || !*alive) return;
+  page_kit::TaskOutcome outcome;
+  if (!page_kit::RunAccountTask(this, new OriginalImagesTask(window), &outcome) || !*alive) return;
   MessageBoxW(nullptr, u"下载完成", nullptr, 0);
 }
 
@@ -361,11 +361,11 @@ void SettingView::WillProcessMessage(const MSG& msg) {
         SetLoginLine(true);
       LayOutGroup();
       break;
-    case kMsgMyCardSaved:
+    case page_kit::kMsgMyCardSaved:
       SetLoginLine(true);
       LayOutGroup();
       break;
-    case kMsgProfileCompleted:
+    case page_kit::kMsgProfileCompleted:
       mynamecard_->SetText(u"目前登录：" + service->GetRealName());
       LayOutGroup();
       break;

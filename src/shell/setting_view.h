@@ -81,7 +81,7 @@ class SettingView : public views::View,
   views::View* sync_ = nullptr;
   views::View* logout_ = nullptr;
   views::View* dorvane_ = nullptr;
-  PageLife life_;
+  page_kit::PageLife life_;
 };
 
 }  // namespace shell

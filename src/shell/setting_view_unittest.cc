@@ -26,9 +26,9 @@
 namespace shell {
 namespace {
 
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
-using shell_testing::ScriptChild;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 
 class BasePage : public views::View {};
 

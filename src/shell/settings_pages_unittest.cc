@@ -29,9 +29,9 @@
 namespace shell {
 namespace {
 
-using shell_testing::ScriptChild;
-using shell_testing::PageProcessTest;
-using shell_testing::PageScript;
+using page_kit_testing::PageProcessTest;
+using page_kit_testing::PageScript;
+using page_kit_testing::ScriptChild;
 
 const GUID kOffice = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 const GUID kMobile = {0x44444444, 0x5555, 0x6666, {8, 7, 6, 5, 4, 3, 2, 1}};
@@ -63,7 +63,7 @@ void TapRow(layout::SelectableListView* list, int index) {
 
 // Pushes a new page made by `make` as the first step.
 template <class Page>
-void PushPage(PageScript* script, shell_testing::PageChild* child, Page** page) {
+void PushPage(PageScript* script, page_kit_testing::PageChild* child, Page** page) {
   script->Add([child, page] {
     *page = new Page;
     child->navigation()->PushView(*page, false);
@@ -144,7 +144,7 @@ int TrafficPage(ScriptChild* child, PageScript* script, const std::string& serve
   return script->Run();
 }
 
-int AboutPage(shell_testing::PageChild* child, PageScript* script) {
+int AboutPage(page_kit_testing::PageChild* child, PageScript* script) {
   AboutView* page = nullptr;
   PushPage(script, child, &page);
   script->Check(30, [&] { return page->version_text() == Profile::GetProductVersion(); });
@@ -162,7 +162,7 @@ int AboutPage(shell_testing::PageChild* child, PageScript* script) {
     return labels.back();
   };
   script->Add([&] {
-    shell_testing::BringIntoView(last_line());
+    page_kit_testing::BringIntoView(last_line());
     return true;
   });
   script->Check(33, [&] {
@@ -202,7 +202,7 @@ int FavoritePage(ScriptChild* child, PageScript* script) {
 }
 
 // A script's child whose pages show on the program's main window.
-using MainScriptChild = shell_testing::ScriptChildOf<shell_testing::MainPageChild>;
+using MainScriptChild = page_kit_testing::ScriptChildOf<shell_testing::MainPageChild>;
 
 // argv: out, server URL, page ("network", "traffic", "about", "favorite").
 WUZO_CHILD_MAIN(settings_page) {
@@ -226,13 +226,7 @@ class SettingsPagesTest : public PageProcessTest {
  protected:
   void RunOnBothScreens(const char* page,
                         std::vector<std::pair<std::string, std::string>> env = {}) {
-    for (const char* screen : {"240x320", "480x800"}) {
-      SCOPED_TRACE(screen);
-      ASSERT_TRUE(ResetPageFolder());
-      platform::ScopedTestFolder out;
-      EXPECT_EQ(0, RunPage("settings_page", out.Native(), screen, {page}, env));
-      Keep(out.Native(), std::string(page) + "_");
-    }
+    RunPageOnBothScreens("settings_page", {page}, std::string(page) + "_", env);
   }
   std::string BrowserRequests() {
     std::ifstream in(Folder() + "/device/browser/requests");

@@ -12,7 +12,7 @@
 #include "layout/config_parser.h"
 #include "layout/progress_view.h"
 #include "platform/user/message.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 #include "shell/wuzo_window.h"
 #include "views/background.h"
 #include "views/window/client_view.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/timer.h"
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 
 namespace views {
 class View;

@@ -9,7 +9,7 @@
 namespace shell {
 
 void RegisterSubsystemHooks() {
-  RegisterSubsystemAccountHooks();
+  page_kit::RegisterSubsystemAccountHooks();
   MessagePageLinks& links = CurrentMessagePageLinks();
   links.create_setting_page = [] { return new SettingView; };
   links.create_upgrade_page = [] { return new RegisterMobileView; };

@@ -61,6 +61,19 @@ class ApplyUpdateTest : public testing::Test {
     EXPECT_FALSE(folder_.Exists("notes.BAK"));
   }
 
+  // Applies a package of `entries` that must be refused: the installed
+  // files stay as they were, a new readme.txt of the package is not
+  // installed, nothing of the install stays, and the old program starts
+  // again once.
+  void ExpectRefused(const utils::testing_zip::Entries& entries) {
+    started_.clear();
+    EXPECT_EQ(1, Apply(entries));
+    ExpectVersion1();
+    EXPECT_FALSE(folder_.Exists("readme.txt"));
+    ExpectNoUpdateFiles();
+    ExpectRestartedOnce();
+  }
+
   // The installed files after the package of `Version2Package`.
   void ExpectVersion2() {
     EXPECT_EQ("program version 2", folder_.Read("wuzo.exe"));
@@ -140,14 +153,7 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    started_.clear();
-    EXPECT_EQ(1, Apply(c.entries));
-    ExpectVersion1();
-    EXPECT_FALSE(folder_.Exists("readme.txt"));
-    EXPECT_FALSE(folder_.Exists("updater"));
-    EXPECT_FALSE(folder_.Exists("updater.old"));
-    EXPECT_FALSE(folder_.Exists("manifest.json"));
-    ExpectRestartedOnce();
+    ExpectRefused(c.entries);
   }
   struct stat info;
   EXPECT_NE(0, stat((folder_.Native() + "/../escaped.txt").c_str(), &info));
@@ -405,13 +411,8 @@ TEST_F(ApplyUpdateTest, APackageOverTheLimitsIsRefusedBeforeAnyChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    started_.clear();
-    EXPECT_EQ(1, Apply(c.entries));
-    ExpectVersion1();
-    EXPECT_FALSE(folder_.Exists("readme.txt"));
+    ExpectRefused(c.entries);
     EXPECT_FALSE(folder_.Exists("item0"));
-    ExpectNoUpdateFiles();
-    ExpectRestartedOnce();
   }
 }
 

@@ -10,7 +10,7 @@
 #include "platform/user/message_box_headless.h"
 #include "platform/user/window.h"
 #include "shell/main_view.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 
 namespace shell {
 

@@ -11,7 +11,7 @@
 #include "layout/idle_message_loop.h"
 #include "layout/navigation_host.h"
 #include "page_kit/sync_observer.h"
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 #include "views/view.h"
 
 namespace layout {
@@ -40,7 +40,9 @@ class MainContentsView : public views::View, public layout::NavigationHost {
   layout::NavigationView* navigation_view_;
 };
 
-class WuzoWindow : public DDrawWindow, public layout::IdleHandler, public SyncObserverHost {
+class WuzoWindow : public DDrawWindow,
+                   public layout::IdleHandler,
+                   public page_kit::SyncObserverHost {
  public:
   // At most this many queued contact notices are applied per idle pass.
   static constexpr size_t kNoticesPerIdlePass = 5;
@@ -48,7 +50,7 @@ class WuzoWindow : public DDrawWindow, public layout::IdleHandler, public SyncOb
   explicit WuzoWindow(views::WindowDelegate* delegate);
   ~WuzoWindow() override;
 
-  SyncObserver* sync_observer() const { return sync_observer_; }
+  page_kit::SyncObserver* sync_observer() const { return sync_observer_; }
   size_t queued_notice_count() const { return notices_.size(); }
 
   // DDrawWindow:
@@ -58,8 +60,8 @@ class WuzoWindow : public DDrawWindow, public layout::IdleHandler, public SyncOb
   // layout::IdleHandler:
   bool OnIdle() override;
 
-  // SyncObserverHost:
-  void set_sync_observer(SyncObserver* observer) override { sync_observer_ = observer; }
+  // page_kit::SyncObserverHost:
+  void set_sync_observer(page_kit::SyncObserver* observer) override { sync_observer_ = observer; }
 
  protected:
   LRESULT OnCreate(CREATESTRUCTW* create_struct) override;
@@ -76,7 +78,7 @@ class WuzoWindow : public DDrawWindow, public layout::IdleHandler, public SyncOb
   void RemoveIdleHandler();
   void BringToFront();
 
-  SyncObserver* sync_observer_ = nullptr;
+  page_kit::SyncObserver* sync_observer_ = nullptr;
   std::deque<Notice> notices_;
   // The loop the handler was added to, so it can be taken off the same one.
   bool idle_registered_ = false;

@@ -35,7 +35,7 @@
 #include "platform/user/message.h"
 #include "platform/user/window.h"
 #include "shell/login_gate_pages.h"
-#include "page_kit/shell_messages.h"
+#include "shell/main_window_messages.h"
 #include "shell/stage_windows.h"
 #include "page_kit/status_bar_frame_view.h"
 #include "shell/wuzo_window.h"
@@ -60,7 +60,7 @@ class Recorder : public contact::ContactStoreObserver {
   std::vector<std::string> notices;
 };
 
-class ResultCounter : public SyncObserver {
+class ResultCounter : public page_kit::SyncObserver {
  public:
   void OnSyncProgress(WPARAM, LPARAM) override {}
   void OnSyncResult(const uint8_t* result) override { results.push_back(result[31]); }
@@ -162,7 +162,7 @@ WUZO_CHILD_MAIN(main_window_screen) {
   if (!SetDword(u"System\\State\\Phone", u"Signal Strength Raw", 100)) return 11;
   if (!SetDword(u"System\\State\\Battery", u"Percent", 50)) return 12;
   WuzoWindow* window = CreateMainWindow();
-  StatusBarFrameView* bar = window->status_bar();
+  page_kit::StatusBarFrameView* bar = window->status_bar();
   if (!bar || bar->status_bar_height() != 0) return 13;
   window->SetFullscreen(true);
   window->Show();
@@ -182,7 +182,8 @@ WUZO_CHILD_MAIN(main_window_screen) {
   if (!SetDword(u"System\\State\\Battery", u"Main", static_cast<DWORD>(getpid()))) return 23;
   platform::RunUntilIdle();
   if (bar->battery_level() != 34) return 24;
-  SendMessageW(window->GetNativeWindow(), kMsgSystemStateChanged, 0, kStateSignal);
+  SendMessageW(window->GetNativeWindow(), page_kit::kMsgSystemStateChanged, 0,
+               page_kit::kStateSignal);
   if (bar->signal_level() != 0) return 19;
   platform::RunUntilIdle();
   const bool saved = platform::SaveScreenPng(argv[1]);
@@ -213,7 +214,7 @@ WUZO_CHILD_MAIN(status_bar_clock) {
   // The shell runs before the program's windows, as at a program start.
   platform::shell::Start();
   WuzoWindow* window = CreateMainWindow();
-  StatusBarFrameView* bar = window->status_bar();
+  page_kit::StatusBarFrameView* bar = window->status_bar();
   window->SetFullscreen(true);
   window->Show();
   platform::RunUntilIdle();

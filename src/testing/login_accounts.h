@@ -7,6 +7,7 @@
 #ifndef WUZO_TESTING_LOGIN_ACCOUNTS_H_
 #define WUZO_TESTING_LOGIN_ACCOUNTS_H_
 
+#include <memory>
 #include <string>
 
 #include "fake_service/fake_service.h"
@@ -64,17 +65,18 @@ inline nlohmann::json AccountJson(const fake_service::Account& account) {
           {"qname", account.qname}};
 }
 
-// The fake service with the three accounts, checking this consumer.
-inline fake_service::FakeServiceOptions LoginServiceOptions() {
+// The fake service with the three accounts, checking this consumer,
+// started; null when it could not start.
+inline std::unique_ptr<fake_service::FakeService> StartLoginService() {
   fake_service::FakeServiceOptions options;
   options.consumer_key = kLoginConsumerKey;
   options.consumer_secret = kLoginConsumerSecret;
-  return options;
-}
-inline void AddLoginAccounts(fake_service::FakeService* service) {
+  auto service = std::make_unique<fake_service::FakeService>(options);
+  if (!service->Start()) return nullptr;
   service->AddAccount(AccountA());
   service->AddAccount(AccountB());
   service->AddAccount(GuestAccount());
+  return service;
 }
 
 }  // namespace wuzo_testing

@@ -112,24 +112,24 @@ bool Driver::CoveredByKeyboard(views::View* view) {
 
 namespace {
 
-shell::MessageBoxView* ShownMessageBox() {
-  if (!dynamic_cast<shell::MessageBoxWindow*>(
+page_kit::MessageBoxView* ShownMessageBox() {
+  if (!dynamic_cast<page_kit::MessageBoxWindow*>(
           views::GetWidgetWinFromWindow(GetForegroundWindow())))
     return nullptr;
-  return FindShown<shell::MessageBoxView>(Driver::ForegroundRoot());
+  return FindShown<page_kit::MessageBoxView>(Driver::ForegroundRoot());
 }
 
 }  // namespace
 
 std::u16string Driver::MessageBoxText() {
-  shell::MessageBoxView* box = ShownMessageBox();
+  page_kit::MessageBoxView* box = ShownMessageBox();
   if (!box) return std::u16string();
   auto* prompt = static_cast<views::Label*>(box->GetViewByLayoutId("prompt"));
   return prompt ? prompt->GetText() : std::u16string(u" ");
 }
 
 bool Driver::AnswerMessageBox() {
-  shell::MessageBoxView* box = ShownMessageBox();
+  page_kit::MessageBoxView* box = ShownMessageBox();
   if (!box) return false;
   views::View* ok = Shown(box->GetViewByLayoutId("ok"));
   // A one-button box shows its OK in the second row.

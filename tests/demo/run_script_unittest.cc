@@ -199,7 +199,7 @@ TEST_P(RunScriptTest, TheRunEndsWithEverythingItStartedAndKeepsTheDemo) {
   platform_testing::XServer server;
   if (server.display().empty()) GTEST_SKIP() << "no Xvfb";
   // Listen for the program's window before the script starts.
-  Display* x = platform_testing::WatchWindows(server);
+  Display* x = platform_testing::OpenDisplayToldOfMaps(server);
   ASSERT_NE(nullptr, x);
 
   platform::ScopedTestFolder phone, temporary, logs;

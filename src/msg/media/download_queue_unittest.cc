@@ -12,7 +12,7 @@
 #include "gtest/gtest.h"
 #include "msg/media/amr_wav.h"
 #include "msg/media/media_file.h"
-#include "msg/media/wav_writer.h"
+#include "msg/media/voice_clip_test_util.h"
 #include "msg/msg_test_support.h"
 #include "platform/storage/file_name_mapping.h"
 
@@ -73,15 +73,8 @@ class DownloadQueueTest : public msg_testing::ServicePhoneTest {
 
 TEST_F(DownloadQueueTest, PicturesAndVoiceClipsLandInTheCache) {
   platform::ScopedTestFolder scratch;
-  WavWriter* writer = WavWriter::Open(scratch.Native("in.wav"), 8000, 16, 1);
-  ASSERT_NE(nullptr, writer);
-  for (int i = 0; i < 8000; ++i) {
-    const int16_t sample = static_cast<int16_t>((i % 8 < 4) ? 6000 : -6000);
-    writer->Write(&sample, 2);
-  }
-  ASSERT_TRUE(WavWriter::Close(writer));
-  ASSERT_EQ(0, WavToAmr(scratch.Native("in.wav"), scratch.Native("clip.amr")));
-  const std::string amr = scratch.Read("clip.amr");
+  std::string amr;
+  ASSERT_TRUE(msg_testing::MakeVoiceClip(scratch, &amr));
   const std::string picture = "\x89PNG picture bytes";
   service_->ServeMedia("media/p.png", picture);
   service_->ServeMedia("media/v/clip.amr", amr);

@@ -59,10 +59,9 @@ class XServer {
 
 namespace platform_testing {
 
-// Opens `server`'s display listening for the windows mapped on it (MapNotify
-// from the root), so that a program started afterwards cannot show its window
-// unseen. Null when the display cannot be opened.
-inline Display* WatchWindows(const XServer& server) {
+// A connection to `server` that is told of every window mapped from now on
+// (MapNotify, through the root window's substructure), or null.
+inline Display* OpenDisplayToldOfMaps(const XServer& server) {
   Display* x = XOpenDisplay(server.display().c_str());
   if (!x) return nullptr;
   XSelectInput(x, DefaultRootWindow(x), SubstructureNotifyMask);

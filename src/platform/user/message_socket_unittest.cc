@@ -171,6 +171,37 @@ class ChildPipe {
   int fds_[2] = {-1, -1};
 };
 
+// The end of a child window's procedure: a close destroys the window and
+// ends the child's loop; the rest goes to the default procedure.
+LRESULT CloseOrDefault(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_CLOSE) {
+    DestroyWindow(hwnd);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+// A child's window of class `cls` and `title` run by `proc`: made, said
+// ready with "r" on `ready_fd`, then its messages run until the loop ends.
+// Returns 0 then; `failed` when the window could not be made, `failed` + 1
+// when the ready byte could not be written.
+int RunChildWindow(const std::u16string& cls, const char16_t* title, WNDPROC proc,
+                         int ready_fd, int failed) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls.c_str();
+  RegisterClassW(&wc);
+  if (!CreateWindowExW(0, cls.c_str(), title, 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                       nullptr)) {
+    return failed;
+  }
+  if (write(ready_fd, "r", 1) != 1) return failed + 1;
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+  return 0;
+}
+
 const UINT kHang = WM_APP + 20;
 int g_hang_fd = -1;
 
@@ -182,12 +213,7 @@ LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     }
     return 1;
   }
-  if (message == WM_CLOSE) {
-    DestroyWindow(hwnd);
-    return 0;
-  }
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+  return CloseOrDefault(hwnd, message, wparam, lparam);
 }
 
 // argv[1]: class, argv[2]: title, argv[3]: the fd to say it is ready on,
@@ -198,18 +224,7 @@ WUZO_CHILD_MAIN(window_owner) {
   std::u16string cls = Widen(argv[1]);
   std::u16string title = Widen(argv[2]);
   if (argc > 4) g_hang_fd = std::stoi(argv[4]);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = OwnerProc;
-  wc.lpszClassName = cls.c_str();
-  RegisterClassW(&wc);
-  if (!CreateWindowExW(0, cls.c_str(), title.c_str(), 0, 0, 0, 10, 10, nullptr, nullptr,
-                       nullptr, nullptr)) {
-    return 11;
-  }
-  if (write(std::stoi(argv[3]), "r", 1) != 1) return 12;
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
-  return 0;
+  return RunChildWindow(cls, title.c_str(), OwnerProc, std::stoi(argv[3]), 11);
 }
 
 class PeerProcessTest : public testing::Test {
@@ -328,12 +343,7 @@ LRESULT CALLBACK HolderProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     }
     return 1;
   }
-  if (message == WM_CLOSE) {
-    DestroyWindow(hwnd);
-    return 0;
-  }
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProcW(hwnd, message, wparam, lparam);
+  return CloseOrDefault(hwnd, message, wparam, lparam);
 }
 
 // argv[1]: class, argv[2]: the fd to say it is ready on and that it holds
@@ -344,18 +354,7 @@ WUZO_CHILD_MAIN(window_system_holder) {
   std::u16string cls = Widen(argv[1]);
   g_said_fd = std::stoi(argv[2]);
   g_blocked_fd = std::stoi(argv[3]);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = HolderProc;
-  wc.lpszClassName = cls.c_str();
-  RegisterClassW(&wc);
-  if (!CreateWindowExW(0, cls.c_str(), u"holder", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                       nullptr)) {
-    return 41;
-  }
-  if (write(g_said_fd, "r", 1) != 1) return 42;
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
-  return 0;
+  return RunChildWindow(cls, u"holder", HolderProc, g_said_fd, 41);
 }
 
 TEST_F(PeerProcessTest, ABusyPeerIsWaitedForAndABlockedOneIsPassedOverSoon) {
@@ -419,18 +418,8 @@ WUZO_CHILD_MAIN(leaves_on_post) {
   if (argc < 4) return 50;
   std::u16string cls = Widen(argv[1]);
   if (std::string(argv[3]) == "held") platform::SetPostQueuedHookForTesting(HoldServingThread);
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = LeaverProc;
-  wc.lpszClassName = cls.c_str();
-  RegisterClassW(&wc);
-  if (!CreateWindowExW(0, cls.c_str(), u"leaver", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                       nullptr)) {
-    return 51;
-  }
-  if (write(std::stoi(argv[2]), "r", 1) != 1) return 52;
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
-  return 53;
+  const int failed = RunChildWindow(cls, u"leaver", LeaverProc, std::stoi(argv[2]), 51);
+  return failed ? failed : 53;
 }
 
 TEST_F(PeerProcessTest, APostIsAnsweredWhenItsReceiverEndsRightAfterHandlingIt) {

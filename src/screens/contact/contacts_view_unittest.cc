@@ -42,10 +42,10 @@ std::string Rows(ContactsView* page) {
 
 // Taps the row named `name`; false when it does not show.
 bool TapRow(ContactsView* page, const std::u16string& name) {
-  return shell_testing::TapListRow(page->list(), name);
+  return page_kit_testing::TapListRow(page->list(), name);
 }
 
-std::string TopPage(shell_testing::PageChild* child) {
+std::string TopPage(page_kit_testing::PageChild* child) {
   views::View* top = child->navigation()->GetTopView();
   if (dynamic_cast<ContactsView*>(top)) return "contacts";
   if (dynamic_cast<layout::ActionSheet*>(top)) return "sheet";
@@ -62,14 +62,14 @@ WUZO_CHILD_MAIN(contacts_page) {
   const std::string out = argv[1];
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::PageChild child(argv[2]);
+  page_kit_testing::PageChild child(argv[2]);
   auto* page = new ContactsView;
   child.Push(page);
-  views::Button* share = shell_testing::FindButton(page, u"share");
+  views::Button* share = page_kit_testing::FindButton(page, u"share");
 
   if (script == "logged_out") {
     LoginService::GetInstance()->Logout();
-    shell_testing::Tap(share);
+    page_kit_testing::Tap(share);
     child.FinishAnimations();
     facts << TopPage(&child) << "\n";
     return 0;
@@ -78,7 +78,7 @@ WUZO_CHILD_MAIN(contacts_page) {
   facts << Rows(page) << "\n";
   if (!child.Save(out, "contacts")) return 3;
   // Typing filters by pinyin once the UI is idle.
-  shell_testing::Tap(page->search_field());
+  page_kit_testing::Tap(page->search_field());
   platform::InjectText(u"zh");
   child.Settle();
   facts << "zh: " << Rows(page) << "\n";
@@ -87,7 +87,7 @@ WUZO_CHILD_MAIN(contacts_page) {
   child.Settle();
 
   // The sheet offers one choice and cancel; cancelling changes nothing.
-  shell_testing::Tap(share);
+  page_kit_testing::Tap(share);
   child.FinishAnimations();
   auto* sheet = dynamic_cast<layout::ActionSheet*>(child.navigation()->GetTopView());
   if (!sheet) return 4;
@@ -95,13 +95,13 @@ WUZO_CHILD_MAIN(contacts_page) {
     facts << WideToUTF8(item.first) << "|" << WideToUTF8(item.second) << " ";
   facts << "\n";
   if (!child.Save(out, "contacts_sheet")) return 3;
-  shell_testing::Tap(shell_testing::FindButton(sheet, u"cancel"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(sheet, u"cancel"));
   child.FinishAnimations();
   facts << TopPage(&child) << "\n";
   // Its one choice opens the chooser.
-  shell_testing::Tap(share);
+  page_kit_testing::Tap(share);
   child.FinishAnimations();
-  shell_testing::Tap(shell_testing::FindButton(child.navigation()->GetTopView(), u"message"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(child.navigation()->GetTopView(), u"message"));
   child.FinishAnimations();
   facts << TopPage(&child) << "\n";
   child.navigation()->PopView(child.navigation()->GetTopView(), false, true);
@@ -118,7 +118,7 @@ WUZO_CHILD_MAIN(contacts_page) {
   return 0;
 }
 
-class ContactsPageTest : public shell_testing::PageTest {
+class ContactsPageTest : public page_kit_testing::PageTest {
  protected:
   ContactsPageTest() : PageTest("contacts_page") {}
 
@@ -155,7 +155,8 @@ TEST_F(ContactsPageTest, SearchShareAndPortalsOnBothScreens) {
         "portal 0",
     };
     EXPECT_EQ(expected, Run("look", c, out));
-    shell_testing::ExpectScreens(out, {"contacts", "contacts_search", "contacts_sheet"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"contacts", "contacts_search", "contacts_sheet"},
+                                    c.screen);
   }
 }
 

@@ -68,8 +68,8 @@ void SyncProgressView::OnSyncFinished(LPARAM result) {
 namespace {
 
 // The main window hands the synchronisation's messages on.
-shell::SyncObserverHost* MainWindow() {
-  return dynamic_cast<shell::SyncObserverHost*>(views::GetCurrentTopWindow());
+page_kit::SyncObserverHost* MainWindow() {
+  return dynamic_cast<page_kit::SyncObserverHost*>(views::GetCurrentTopWindow());
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ int RunSyncOverlay(views::View* page, SyncResultRecord* counters) {
     LOG(ERROR) << "no main window to watch the synchronisation";
     return -1;
   }
-  shell::SyncObserverHost* main_window = MainWindow();
+  page_kit::SyncObserverHost* main_window = MainWindow();
   views::Window* top_window = views::GetCurrentTopWindow();
   layout::NavigationView* navigation = layout::FindNavigationView(page);
   auto overlay = std::make_unique<SyncProgressView>();

@@ -20,7 +20,7 @@ class ProgressView;
 
 namespace contact {
 
-class SyncProgressView : public views::View, public shell::SyncObserver {
+class SyncProgressView : public views::View, public page_kit::SyncObserver {
  public:
   SyncProgressView();
   ~SyncProgressView() override;

@@ -56,7 +56,7 @@ bool LoggedOut() {
 }
 
 void Tell(views::View* page, const std::u16string& text) {
-  shell::ShowMessageBox(OwnerOf(page), text, std::u16string(), MB_OK);
+  page_kit::ShowMessageBox(OwnerOf(page), text, std::u16string(), MB_OK);
 }
 
 // Takes `page` off its stack with the slide it came with; it is deleted.
@@ -149,7 +149,7 @@ void SyncView::DownloadOriginals() {
 void SyncView::ButtonPressed(views::Button* sender, const views::Event& /*event*/) {
   const std::u16string id = sender->GetStringId();
   if (id == u"back") {
-    if (shell::ShowMessageBox(
+    if (page_kit::ShowMessageBox(
             OwnerOf(this),
             u"每成功同步一个新联系人就能获得免费WUZO短信一条哦~！确定暂时不同步吗？",
             u"确定不同步吗？", MB_OKCANCEL) == IDOK)

@@ -151,10 +151,10 @@ void UserPortalView::ButtonPressed(views::Button* sender, const views::Event& ev
   } else if (id == u"action") {
     HWND owner = GetWidget() ? GetWidget()->GetNativeView() : nullptr;
     if (uid_ == LoginService::GetInstance()->user_id())
-      shell::ShowMessageBox(owner, u"不能给自己发送名片", std::u16string(), MB_OK);
+      page_kit::ShowMessageBox(owner, u"不能给自己发送名片", std::u16string(), MB_OK);
     else if (uid_ == 0)
-      shell::ShowMessageBox(owner, u"该联系人不是WUZO用户，无法发送名片", std::u16string(),
-                            MB_OK);
+      page_kit::ShowMessageBox(owner, u"该联系人不是WUZO用户，无法发送名片", std::u16string(),
+                               MB_OK);
     else if (chat_)
       chat_->SendMyCard();
   } else if (id == u"show_all") {

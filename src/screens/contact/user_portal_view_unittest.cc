@@ -33,7 +33,7 @@ ContactWithData Recipient(int64_t uid, const char16_t* last, const char16_t* fir
   return contact;
 }
 
-std::string TopPage(shell_testing::PageChild* child) {
+std::string TopPage(page_kit_testing::PageChild* child) {
   views::View* top = child->navigation()->GetTopView();
   if (dynamic_cast<UserPortalView*>(top)) return "portal";
   if (dynamic_cast<GroupSendView*>(top)) return "group send";
@@ -44,13 +44,13 @@ std::string TopPage(shell_testing::PageChild* child) {
 WUZO_CHILD_MAIN(portal_send_card) {
   if (argc < 3) return 2;
   std::ofstream facts(std::string(argv[1]) + "/facts.txt");
-  shell_testing::PageChild child(argv[2]);
-  shell_testing::MessageBoxAnswerer boxes;
+  page_kit_testing::PageChild child(argv[2]);
+  page_kit_testing::MessageBoxAnswerer boxes;
   for (int64_t uid : {int64_t{0}, wuzo_testing::SignedInServiceTest::kOwnerUid}) {
     auto* page = new UserPortalView(uid, 0, false);
     child.Push(page);
     boxes.Answer("ok");
-    page->ButtonPressed(shell_testing::FindButton(page, u"action"),
+    page->ButtonPressed(page_kit_testing::FindButton(page, u"action"),
                         views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
     child.navigation()->PopView(page, false, true);
     child.Settle();
@@ -66,7 +66,7 @@ WUZO_CHILD_MAIN(portal_page) {
   const std::string out = argv[1];
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::PageChild child(argv[2]);
+  page_kit_testing::PageChild child(argv[2]);
   child.Push(new views::View);
   UserPortalView* page;
   if (script == "recipients") {
@@ -84,29 +84,30 @@ WUZO_CHILD_MAIN(portal_page) {
   if (script == "contacts") {
     // The menu opens over the empty content; its commands reach the hidden
     // chat screen and close the menu.
-    shell_testing::Tap(shell_testing::FindButton(page, u"operation"));
+    page_kit_testing::Tap(page_kit_testing::FindButton(page, u"operation"));
     facts << "menu " << page->operation_menu()->IsVisible() << "\n";
     if (!child.Save(out, "portal_menu")) return 3;
-    shell_testing::Tap(shell_testing::FindButton(page, u"refresh"));
+    page_kit_testing::Tap(page_kit_testing::FindButton(page, u"refresh"));
     child.Settle();
     facts << "menu " << page->operation_menu()->IsVisible() << "\n";
   } else if (script == "recipients") {
     facts << WideToUTF8(static_cast<views::TextButton*>(page->show_all())->text()) << "\n";
-    shell_testing::Tap(page->show_all());
+    page_kit_testing::Tap(page->show_all());
     child.FinishAnimations();
     facts << TopPage(&child) << "\n";
     if (!child.Save(out, "portal_recipients_list")) return 3;
-    shell_testing::Tap(shell_testing::FindButton(child.navigation()->GetTopView(), u"cancel"));
+    page_kit_testing::Tap(
+        page_kit_testing::FindButton(child.navigation()->GetTopView(), u"cancel"));
     child.FinishAnimations();
     facts << TopPage(&child) << "\n";
   }
-  shell_testing::Tap(shell_testing::FindButton(page, u"back"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(page, u"back"));
   child.FinishAnimations();
   facts << "pages " << child.navigation()->GetChildViewCount() << "\n";
   return 0;
 }
 
-class PortalTest : public shell_testing::PageTest {
+class PortalTest : public page_kit_testing::PageTest {
  protected:
   PortalTest() : PageTest("portal_page") {}
 
@@ -159,14 +160,14 @@ TEST_F(PortalTest, OnePersonAndSeveralRecipientsOnBothScreens) {
       SCOPED_TRACE(std::string(c.screen) + " " + test.script);
       platform::ScopedTestFolder out;
       EXPECT_EQ(test.facts, Run(test.script, c, out));
-      shell_testing::ExpectScreens(out, test.screens, c.screen);
+      page_kit_testing::ExpectScreens(out, test.screens, c.screen);
     }
   }
 }
 
 TEST_F(PortalTest, SendingTheCardRefusesTheOwnerAndNonUsers) {
   platform::ScopedTestFolder out;
-  const std::vector<std::string> lines = shell_testing::RunPageChild(
+  const std::vector<std::string> lines = page_kit_testing::RunPageChild(
       "portal_send_card", {out.Native(), service_->ServerUrl()}, "240x320", Folder(), out);
   EXPECT_EQ((std::vector<std::string>{"该联系人不是WUZO用户，无法发送名片", "不能给自己发送名片"}), lines);
 }

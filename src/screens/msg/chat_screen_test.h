@@ -1,7 +1,7 @@
 // For the in-process tests of the chat screens and their pieces: phones
 // logged in as msg_testing::Owner with the resource bundle that views draw
-// with, the UI loop the screen runs on, an optional page stack, and presses
-// of a screen's buttons.
+// with, the UI loop the screen runs on, an optional page stack with its
+// slides run out, and presses of a screen's buttons.
 #ifndef WUZO_SCREENS_MSG_CHAT_SCREEN_TEST_H_
 #define WUZO_SCREENS_MSG_CHAT_SCREEN_TEST_H_
 
@@ -13,6 +13,7 @@
 #include "layout/idle_message_loop.h"
 #include "layout/page_stack_test_window.h"
 #include "msg/msg_test_support.h"
+#include "page_kit/page_test_child.h"
 #include "platform/kernel/clock.h"
 #include "views/controls/button/text_button.h"
 
@@ -65,7 +66,36 @@ class ScreenTest : public Phone {
     window_ = std::make_unique<layout::PageStackTestWindow>();
     Settle();
   }
+  // MakeWindow with `page` pushed on its stack without the slide.
+  void MakeWindowWith(views::View* page) {
+    MakeWindow();
+    navigation()->PushView(page, false);
+    Settle();
+  }
+  // Runs the slides out and closes the window with its pages.
+  void CloseWindow() {
+    FinishAnimations();
+    window_.reset();
+  }
   layout::NavigationView* navigation() const { return window_->navigation(); }
+  views::View* Top() const { return navigation()->GetTopView(); }
+  // Runs the loop until the running slide, if any, has shown its last frame.
+  void FinishAnimations() {
+    if (layout::IsViewAnimationRunning()) {
+      page_kit_testing::AnimationEndWatch watch;
+      loop_.AddIdleHandler(&watch);
+      loop_.Run();
+      loop_.RemoveIdleHandler(&watch);
+    }
+    Settle();
+  }
+  // Takes the top page off at once, back to `page`.
+  void PopTopBackTo(views::View* page) {
+    FinishAnimations();
+    navigation()->PopView(Top(), false, true);
+    FinishAnimations();
+    ASSERT_EQ(page, Top());
+  }
 
   // Runs the tasks and messages that are due now.
   void Settle() { layout::RunPendingWork(&loop_); }

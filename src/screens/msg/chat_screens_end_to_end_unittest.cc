@@ -132,7 +132,7 @@ class Phone {
 
  private:
   const PhoneArgs args_;
-  shell_testing::PageChild child_;
+  page_kit_testing::PageChild child_;
 };
 
 int Fail(const std::string& role, const std::string& why, int code) {
@@ -149,18 +149,18 @@ int RunAlice(const PhoneArgs& args) {
   if (!phone.Start()) return Fail(args.role, "cannot sign in", 3);
   ConversationView* chat = phone.OpenChat();
   if (!MsgPump::GetInstance()->Start()) return Fail(args.role, "pump did not start", 4);
-  views::Button* show_text = shell_testing::FindButton(chat, u"show_text");
+  views::Button* show_text = page_kit_testing::FindButton(chat, u"show_text");
   if (!show_text) return Fail(args.role, "no show_text", 5);
-  shell_testing::Tap(show_text);
+  page_kit_testing::Tap(show_text);
   phone.Settle();
-  views::Textfield* input = shell_testing::FindView<views::Textfield>(chat);
+  views::Textfield* input = page_kit_testing::FindView<views::Textfield>(chat);
   if (!input) return Fail(args.role, "no input", 5);
-  shell_testing::Tap(input);
+  page_kit_testing::Tap(input);
   phone.Settle();
   platform::InjectText(kTyped);
   phone.Settle();
   if (!phone.Save("typed")) return Fail(args.role, "cannot save", 6);
-  shell_testing::Tap(shell_testing::FindButton(chat, u"ok"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(chat, u"ok"));
   phone.Settle();
   if (!phone.WaitFor([&] { return StateOfOnlyMessage(chat) == CHAT_STATE_SENT; }))
     return Fail(args.role, "the message never came back sent", 7);
@@ -187,9 +187,9 @@ int RunBob(const PhoneArgs& args) {
   // Alice has seen her message sent; now bob opens the conversation.
   if (!phone.WaitFor([&] { return phone.Raised("alice_saw_sent"); }))
     return Fail(args.role, "alice never saw her message sent", 11);
-  auto* rows = shell_testing::FindView<layout::MListView>(list);
+  auto* rows = page_kit_testing::FindView<layout::MListView>(list);
   if (!rows || rows->GetChildViewCount() < 2) return Fail(args.role, "no row for alice", 12);
-  shell_testing::Tap(rows->GetChildViewAt(1));
+  page_kit_testing::Tap(rows->GetChildViewAt(1));
   phone.FinishAnimations();
   if (list->open_conversation_id() != alice || list->IsUnread(alice))
     return Fail(args.role, "the tap did not open alice's conversation", 13);
@@ -203,7 +203,7 @@ int RunBob(const PhoneArgs& args) {
   if (!phone.WaitFor([] { return MsgPump::GetInstance()->HasNoPendingTasks(); }))
     return Fail(args.role, "the read receipt never went", 15);
   // Leaving the portal closes the conversation on the list.
-  shell_testing::Tap(shell_testing::FindButton(portal, u"back"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(portal, u"back"));
   phone.FinishAnimations();
   if (phone.Top() != list || !list->open_conversation_id().empty())
     return Fail(args.role, "back did not close alice's conversation", 17);

@@ -221,7 +221,7 @@ HWND ConversationView::OwnerWindow() const {
 }
 
 int ConversationView::Ask(const std::u16string& text, UINT type) {
-  return shell::ShowMessageBox(OwnerWindow(), text, std::u16string(), type);
+  return page_kit::ShowMessageBox(OwnerWindow(), text, std::u16string(), type);
 }
 
 bool ConversationView::IsFullScreen() {
@@ -244,7 +244,7 @@ bool ConversationView::PassGuestNameCheck() {
   LoginService* login = LoginService::GetInstance();
   if (login->user_status() == 3 || !login->GetRealName().empty()) return true;
   // The peer sees the sender's name: a guest names themself first.
-  return shell::RunInputDialog(OwnerWindow()) == IDOK;
+  return page_kit::RunInputDialog(OwnerWindow()) == IDOK;
 }
 
 void ConversationView::Send(const std::u16string& text, int32_t type,

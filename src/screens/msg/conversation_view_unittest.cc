@@ -23,10 +23,9 @@
 #include "layout/m_list_view.h"
 #include "layout/page_stack_test_window.h"
 #include "layout/screen_test_util.h"
-#include "msg/media/amr_wav.h"
 #include "msg/media/download_queue.h"
 #include "msg/media/media_file.h"
-#include "msg/media/wav_writer.h"
+#include "msg/media/voice_clip_test_util.h"
 #include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "screens/msg/chat_bubble_view.h"
@@ -307,7 +306,7 @@ TEST_F(ConversationViewTest, APhotographIsSentFromWhereverTheCameraSavedIt) {
 TEST_F(ConversationViewTest, DeleteAsksFirstAndOnlyOkEmptiesTheConversation) {
   ASSERT_NO_FATAL_FAILURE(Open({Message(u"m1", kPeer, CHAT_STATE_RECEIVED, BaseTime(), u"one"),
                                 Message(u"m2", kOwner, CHAT_STATE_SENT, BaseTime() + 1, u"two")}));
-  shell_testing::MessageBoxAnswerer answerer;
+  page_kit_testing::MessageBoxAnswerer answerer;
   answerer.Answer("cancel");
   Press(u"delete");
   EXPECT_EQ(std::vector<std::u16string>{u"确定删除所有消息？"}, answerer.texts());
@@ -335,7 +334,7 @@ TEST_F(ConversationViewTest, NoCommandRunsForAnUnknownPeerOrTheOwner) {
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUTF8(c.conversation));
     ConversationView view(c.conversation, ChatMessageList(), &host_, false);
-    shell_testing::MessageBoxAnswerer answerer;
+    page_kit_testing::MessageBoxAnswerer answerer;
     answerer.Answer("ok");
     msg_ui_testing::Press(&view, u"show_text");
     EXPECT_EQ(std::vector<std::u16string>{c.told}, answerer.texts());
@@ -411,7 +410,7 @@ TEST_F(ConversationWindowTest, TheSoftKeyboardTakesTheBottomWhileTheInputHasTheF
   ConversationView* view = Open(false);
   const gfx::Rect before = view->GetBounds();
   msg_ui_testing::Press(view, u"show_text");
-  views::Textfield* input = shell_testing::FindView<views::Textfield>(view);
+  views::Textfield* input = page_kit_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   input->RequestFocus();
   Settle();
@@ -449,7 +448,7 @@ TEST_F(ConversationWindowTest, AFailedOrGroupRefreshKeepsTheRows) {
 // The bubble that shows the message `id` in `view`'s list, or null when no
 // row in sight shows it.
 ChatBubbleView* ShownBubble(ConversationView* view, const std::u16string& id) {
-  layout::MListView* list = shell_testing::FindView<layout::MListView>(view);
+  layout::MListView* list = page_kit_testing::FindView<layout::MListView>(view);
   for (int i = 0; list && i < list->GetChildViewCount(); ++i) {
     auto* bubble = dynamic_cast<ChatBubbleView*>(list->GetChildViewAt(i));
     if (bubble && bubble->message().id == id) return bubble;
@@ -496,7 +495,7 @@ TEST_F(ConversationWindowTest, AFetchedHistoryListsTheStoresNewestPageWithTheNew
                                          u"h5", u"h4", u"h3"}),
             ids);
   // Listed and scrolled so that the newest row shows at the bottom.
-  layout::MListView* list = shell_testing::FindView<layout::MListView>(view);
+  layout::MListView* list = page_kit_testing::FindView<layout::MListView>(view);
   ASSERT_NE(nullptr, list);
   ASSERT_GT(list->GetContentHeight(), list->height());
   EXPECT_GT(list->first_row(), 0);
@@ -505,15 +504,9 @@ TEST_F(ConversationWindowTest, AFetchedHistoryListsTheStoresNewestPageWithTheNew
 
 TEST_F(ConversationWindowTest, AFinishedDownloadShowsTheVoiceClipInItsRow) {
   platform::ScopedTestFolder scratch;
-  WavWriter* writer = WavWriter::Open(scratch.Native("in.wav"), 8000, 16, 1);
-  ASSERT_NE(nullptr, writer);
-  for (int i = 0; i < 8000; ++i) {
-    const int16_t sample = static_cast<int16_t>((i % 8 < 4) ? 6000 : -6000);
-    writer->Write(&sample, 2);
-  }
-  ASSERT_TRUE(WavWriter::Close(writer));
-  ASSERT_EQ(0, WavToAmr(scratch.Native("in.wav"), scratch.Native("clip.amr")));
-  service_->ServeMedia("media/v/clip.amr", scratch.Read("clip.amr"));
+  std::string amr;
+  ASSERT_TRUE(msg_testing::MakeVoiceClip(scratch, &amr));
+  service_->ServeMedia("media/v/clip.amr", amr);
 
   ChatMessage clip = Message(u"clip", kPeer, CHAT_STATE_RECEIVED, BaseTime() + kMinute, u"");
   clip.file_type = CHAT_FILE_VOICE;
@@ -535,10 +528,11 @@ TEST_F(ConversationWindowTest, AFinishedDownloadShowsTheVoiceClipInItsRow) {
 }
 
 // The name dialog in front, or null.
-shell::InputDialogView* NameDialogInFront() {
-  auto* window =
-      dynamic_cast<shell::MessageBoxWindow*>(views::GetWidgetWinFromWindow(GetForegroundWindow()));
-  return window ? shell_testing::FindView<shell::InputDialogView>(window->GetRootView()) : nullptr;
+page_kit::InputDialogView* NameDialogInFront() {
+  auto* window = dynamic_cast<page_kit::MessageBoxWindow*>(
+      views::GetWidgetWinFromWindow(GetForegroundWindow()));
+  return window ? page_kit_testing::FindView<page_kit::InputDialogView>(window->GetRootView())
+                : nullptr;
 }
 
 // A guest without a name: a send first asks for one with the name dialog.
@@ -557,7 +551,7 @@ class GuestNameTest : public ConversationWindowTest {
   void AnswerNameDialog(const char16_t* name, bool* asked) {
     *asked = false;
     runner_.Post([name, asked] {
-      shell::InputDialogView* dialog = NameDialogInFront();
+      page_kit::InputDialogView* dialog = NameDialogInFront();
       if (!dialog) return;
       *asked = true;
       if (name) dialog->input()->SetText(name);
@@ -572,7 +566,7 @@ class GuestNameTest : public ConversationWindowTest {
 TEST_F(GuestNameTest, ASendWaitsForTheNameAndACancelledDialogAbandonsIt) {
   ConversationView* view = Open(false);
   msg_ui_testing::Press(view, u"show_text");
-  views::Textfield* input = shell_testing::FindView<views::Textfield>(view);
+  views::Textfield* input = page_kit_testing::FindView<views::Textfield>(view);
   ASSERT_NE(nullptr, input);
   const struct {
     const char16_t* name;  // typed into the dialog; null cancels it
@@ -614,7 +608,7 @@ views::Label* FindLabel(views::View* view, const std::u16string& text) {
 // argv: output folder.
 WUZO_CHILD_MAIN(conversation_screen) {
   if (argc < 2) return 2;
-  shell_testing::PageChild child("");
+  page_kit_testing::PageChild child("");
   if (!msg_testing::SignIn(msg_testing::Owner(), "", 0)) return 3;
   MsgManager store;
   std::vector<ChatMessage> messages = {
@@ -637,22 +631,22 @@ WUZO_CHILD_MAIN(conversation_screen) {
   if (!child.Save(argv[1], "conversation")) return 5;
   // The text bar with the emoticon panel over the rows.
   for (const char16_t* id : {u"show_text", u"emo_im"}) {
-    views::Button* button = shell_testing::FindButton(view, id);
+    views::Button* button = page_kit_testing::FindButton(view, id);
     if (!button) return 6;
-    shell_testing::Tap(button);
+    page_kit_testing::Tap(button);
   }
   if (!child.Save(argv[1], "conversation_emoticons")) return 5;
 
   // A guest without a name sends: the name dialog comes over the screen.
-  shell_testing::Tap(shell_testing::FindButton(view, u"emo_im"));
-  auto* input = shell_testing::FindView<views::Textfield>(view);
+  page_kit_testing::Tap(page_kit_testing::FindButton(view, u"emo_im"));
+  auto* input = page_kit_testing::FindView<views::Textfield>(view);
   if (!input) return 6;
   input->SetText(u"明天见");
   LoginService::GetInstance()->SetRealName(u"");
   layout::WindowMessageRunner runner;
   bool dialog_saved = false;
   runner.Post([&] {
-    shell::InputDialogView* dialog = NameDialogInFront();
+    page_kit::InputDialogView* dialog = NameDialogInFront();
     if (!dialog) return;
     platform::RunUntilIdle();
     dialog_saved = child.Save(argv[1], "conversation_name_dialog");
@@ -667,15 +661,15 @@ WUZO_CHILD_MAIN(conversation_screen) {
 
   // Hold to talk, on the virtual clock so that the seconds pass at once:
   // the overlay after two ticks, then the voice bubble once released.
-  views::Button* show_audio = shell_testing::FindButton(view, u"show_audio");
+  views::Button* show_audio = page_kit_testing::FindButton(view, u"show_audio");
   if (!show_audio) return 6;
-  shell_testing::Tap(show_audio);
+  page_kit_testing::Tap(show_audio);
   SYSTEMTIME today = {};
   GetSystemTime(&today);
   FILETIME now = {};
   SystemTimeToFileTime(&today, &now);
   platform::UseVirtualClock(1000, now);
-  views::View* record = shell_testing::FindButton(view, u"record_audio");
+  views::View* record = page_kit_testing::FindButton(view, u"record_audio");
   if (!record) return 6;
   gfx::Point centre(record->width() / 2, record->height() / 2);
   views::View::ConvertPointToScreen(record, &centre);

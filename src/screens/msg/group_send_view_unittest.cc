@@ -38,7 +38,7 @@ WUZO_CHILD_MAIN(group_send_page) {
   if (argc < 2) return 2;
   const std::string out = argv[1];
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::PageChild child("");
+  page_kit_testing::PageChild child("");
   child.Push(new views::View);
 
   auto* page = new GroupSendView({Recipient(u"张", u"三", 0xFFE57373), Recipient(u"李", u"四", 0),
@@ -53,14 +53,14 @@ WUZO_CHILD_MAIN(group_send_page) {
   }
 
   // Covered by another page, the back button does nothing.
-  views::Button* cancel = shell_testing::FindButton(page, u"cancel");
+  views::Button* cancel = page_kit_testing::FindButton(page, u"cancel");
   auto* cover = new views::View;
   child.Push(cover);
   page->ButtonPressed(cancel, views::MouseEvent(views::Event::ET_MOUSE_RELEASED, 0, 0, 0));
   facts << "covered " << child.navigation()->GetChildViewCount() << "\n";
   child.navigation()->PopView(cover, false, true);
   child.Settle();
-  shell_testing::Tap(cancel);
+  page_kit_testing::Tap(cancel);
   child.Settle();
   facts << "tapped " << child.navigation()->GetChildViewCount() << "\n";
 
@@ -82,13 +82,13 @@ TEST_F(GroupSendViewTest, RowsCountAndBackButtonOnBothScreens) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder out;
     const std::vector<std::string> lines =
-        shell_testing::RunPageChild("group_send_page", {out.Native()}, c.screen, Folder(), out);
+        page_kit_testing::RunPageChild("group_send_page", {out.Native()}, c.screen, Folder(), out);
     const std::string row = std::to_string(48 * c.scale);
     const std::vector<std::string> expected = {
         "共3个联系人",        "张三 1 " + row, "李四 0 " + row, "欧阳娜娜 1 " + row,
         "covered 3",          "tapped 1",      "共0个联系人 0"};
     EXPECT_EQ(expected, lines);
-    shell_testing::ExpectScreens(out, {"group_send", "group_send_empty"}, c.screen);
+    page_kit_testing::ExpectScreens(out, {"group_send", "group_send_empty"}, c.screen);
   }
 }
 

@@ -360,8 +360,8 @@ void MessageView::ButtonPressed(views::Button* sender, const views::Event& /*eve
     // The chooser reads the contacts the local synchronisation is writing.
     if (LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_LOCAL_SYNC) {
       views::Widget* widget = GetWidget();
-      shell::ShowMessageBox(widget ? widget->GetNativeView() : nullptr, u"正在本地同步",
-                            std::u16string(), MB_OK);
+      page_kit::ShowMessageBox(widget ? widget->GetNativeView() : nullptr, u"正在本地同步",
+                               std::u16string(), MB_OK);
       return;
     }
     PushPage(new wuzo::SelectContactsView(true, this), false);
@@ -448,7 +448,7 @@ void MessageView::WillProcessMessage(const MSG& msg) {
       ReloadList();
       SchedulePaint();
       break;
-    case shell::kMsgProfileCompleted:
+    case page_kit::kMsgProfileCompleted:
       be_formal_user_background_->SetVisible(false);
       Layout();
       break;

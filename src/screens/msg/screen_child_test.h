@@ -31,7 +31,7 @@ class ScreenChildTest : public wuzo_testing::ProgramFolderTest {
   static testing::AssertionResult FreshPhone() {
     testing::AssertionResult reset = ResetFolder();
     if (!reset) return reset;
-    return shell_testing::InstallThemePack(Folder());
+    return page_kit_testing::InstallThemePack(Folder());
   }
 
   // Runs child `child` (argv: the output folder) at each screen size, each
@@ -45,7 +45,7 @@ class ScreenChildTest : public wuzo_testing::ProgramFolderTest {
       SCOPED_TRACE(screen.screen);
       ASSERT_TRUE(FreshPhone());
       platform::ScopedTestFolder out;
-      shell_testing::RunPageChild(child, {out.Native()}, screen.screen, Folder(), out);
+      page_kit_testing::RunPageChild(child, {out.Native()}, screen.screen, Folder(), out);
       for (const std::string& name : names) {
         SkBitmap shot;
         const std::string file = name + "-" + screen.screen + ".png";

@@ -127,8 +127,8 @@ void SelectContactsView::Confirm() {
 
   const std::u16string text = ResolveUidsMessage(not_found, unreachable);
   if (!text.empty())
-    shell::ShowMessageBox(GetWidget() ? GetWidget()->GetNativeView() : nullptr, text,
-                          std::u16string(), MB_OK);
+    page_kit::ShowMessageBox(GetWidget() ? GetWidget()->GetNativeView() : nullptr, text,
+                             std::u16string(), MB_OK);
 
   // Popping may delete the page at once: take what is needed first.
   const std::vector<ContactWithData> chosen = result_;

@@ -46,7 +46,7 @@ class Opener : public views::View, public SelectContactsListener {
 
 // Taps the row named `name`; false when it does not show.
 bool TapRow(SelectContactsView* page, const std::u16string& name) {
-  return shell_testing::TapListRow(page->list(), name);
+  return page_kit_testing::TapListRow(page->list(), name);
 }
 
 std::string Title(SelectContactsView* page) {
@@ -60,8 +60,8 @@ WUZO_CHILD_MAIN(chooser_page) {
   const std::string out = argv[1];
   const std::string script = argv[3];
   std::ofstream facts(out + "/facts.txt");
-  shell_testing::PageChild child(argv[2]);
-  shell_testing::MessageBoxAnswerer boxes;
+  page_kit_testing::PageChild child(argv[2]);
+  page_kit_testing::MessageBoxAnswerer boxes;
   auto* opener = new Opener;
   child.Push(opener);
   auto* page = new SelectContactsView(true, opener);
@@ -77,7 +77,7 @@ WUZO_CHILD_MAIN(chooser_page) {
     facts << Title(page) << "\n";
     if (!child.Save(out, "chooser_ticked")) return 3;
     // Keys change the field; the list follows when the UI is idle.
-    shell_testing::Tap(page->search_field());
+    page_kit_testing::Tap(page->search_field());
     platform::InjectText(u"wang");
     platform::RunUntilIdle();
     facts << "typed " << WideToUTF8(page->search_field()->text()) << " rows "
@@ -87,12 +87,11 @@ WUZO_CHILD_MAIN(chooser_page) {
     if (!TapRow(page, u"王五")) return 4;
     facts << Title(page) << "\n";
     if (!child.Save(out, "chooser_search")) return 3;
-    boxes.Answer("ok", out + "/chooser_box-" + std::to_string(platform::ScreenWidth()) + "x" +
-                           std::to_string(platform::ScreenHeight()) + ".png");
+    boxes.Answer("ok", page_kit_testing::ScreenPng(out, "chooser_box"));
   } else if (script == "one") {
     if (!TapRow(page, u"李四")) return 4;
   }
-  shell_testing::Tap(shell_testing::FindButton(page, u"ok"));
+  page_kit_testing::Tap(page_kit_testing::FindButton(page, u"ok"));
   child.Settle();
   for (const std::u16string& text : boxes.texts()) facts << "box " << WideToUTF8(text) << "\n";
   for (const std::string& call : opener->calls) facts << call << "\n";
@@ -100,7 +99,7 @@ WUZO_CHILD_MAIN(chooser_page) {
   return 0;
 }
 
-class ChooserTest : public shell_testing::PageTest {
+class ChooserTest : public page_kit_testing::PageTest {
  protected:
   ChooserTest() : PageTest("chooser_page") {}
 
@@ -133,7 +132,8 @@ TEST_F(ChooserTest, TicksSearchAndResolveOnBothScreens) {
         "pages 1",
     };
     EXPECT_EQ(expected, Run("pick", c, out));
-    shell_testing::ExpectScreens(out, {"chooser", "chooser_ticked", "chooser_search", "chooser_box"}, c.screen);
+    page_kit_testing::ExpectScreens(
+        out, {"chooser", "chooser_ticked", "chooser_search", "chooser_box"}, c.screen);
   }
 }
 

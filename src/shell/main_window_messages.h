@@ -1,15 +1,14 @@
-// Private window messages the shell's windows receive from the platform,
-// from contact synchronisation and from a second program instance.
-#ifndef WUZO_PAGE_KIT_SHELL_MESSAGES_H_
-#define WUZO_PAGE_KIT_SHELL_MESSAGES_H_
+// Private window messages the shell's windows receive from contact
+// synchronisation and from a second program instance, and the main window's
+// class and title by which that instance finds it.
+#ifndef WUZO_SHELL_MAIN_WINDOW_MESSAGES_H_
+#define WUZO_SHELL_MAIN_WINDOW_MESSAGES_H_
 
 #include "contact/sync_messages.h"
 #include "platform/win_types.h"
 
 namespace shell {
 
-// lParam: which system state changed (bits 1, 4, 8, 16, 32, 64).
-inline constexpr UINT kMsgSystemStateChanged = 0x8066;
 // The contact synchronisations' messages (contact/sync_messages.h).
 using contact::kMsgLocalSyncStarted;
 using contact::kMsgLocalSyncProgress;
@@ -31,4 +30,4 @@ inline constexpr char16_t kMainWindowTitle[] = u"wuzo";
 
 }  // namespace shell
 
-#endif  // WUZO_PAGE_KIT_SHELL_MESSAGES_H_
+#endif  // WUZO_SHELL_MAIN_WINDOW_MESSAGES_H_

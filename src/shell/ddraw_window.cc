@@ -1,4 +1,4 @@
-#include "page_kit/ddraw_window.h"
+#include "shell/ddraw_window.h"
 
 #include "base/logging.h"
 #include "layout/view_animator.h"
@@ -21,7 +21,7 @@ DDrawWindow::~DDrawWindow() = default;
 
 bool DDrawWindow::ProcessWindowMessage(HWND window, UINT message, WPARAM w_param, LPARAM l_param,
                                        LRESULT& result, DWORD msg_map_id) {
-  if (HandleSystemStateMessage(status_bar_, message, l_param, &result))
+  if (page_kit::HandleSystemStateMessage(status_bar_, message, l_param, &result))
     return true;
   return views::WindowWin::ProcessWindowMessage(window, message, w_param, l_param, result,
                                                 msg_map_id);
@@ -43,7 +43,7 @@ void DDrawWindow::SetFullscreen(bool fullscreen) {
 }
 
 views::NonClientFrameView* DDrawWindow::CreateFrameViewForWindow() {
-  status_bar_ = new StatusBarFrameView(this);
+  status_bar_ = new page_kit::StatusBarFrameView(this);
   return status_bar_;
 }
 

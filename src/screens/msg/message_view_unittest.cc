@@ -31,13 +31,9 @@
 #include "screens/msg/conversation_view.h"
 #include "screens/msg/screen_child_test.h"
 #include "page_kit/account_messages.h"
-#include "shell/account_upgrade_views.h"
 #include "page_kit/message_box_answerer.h"
 #include "page_kit/message_box_view.h"
 #include "page_kit/page_test_child.h"
-#include "shell/setting_view.h"
-#include "shell/subsystem_hooks.h"
-#include "screens/tweet/select_contacts_view.h"
 #include "views/controls/button/text_button.h"
 #include "views/controls/label.h"
 #include "views/widget/root_view.h"
@@ -255,7 +251,7 @@ TEST_F(MessageViewTest, AFetchedHistoryMarksItsUnreadConversationsButTheOpenOne)
 
 TEST_F(MessageViewTest, NoNewConversationWhileTheLocalSynchronisationRuns) {
   MakeView();
-  shell_testing::MessageBoxAnswerer answerer;
+  page_kit_testing::MessageBoxAnswerer answerer;
   answerer.Answer("ok");
   LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
   msg_ui_testing::Press(view_.get(), u"conversation");
@@ -296,35 +292,16 @@ class MessageViewOnStackTest : public MessageViewTest {
     if (HasFatalFailure()) return;
     contact::ContactManager::ResetCacheForTesting();
     endpoints_.Install(service_.get());
-    MakeWindow();
     page_ = new MessageView;
-    navigation()->PushView(page_, false);
-    Settle();
+    MakeWindowWith(page_);
   }
   void TearDown() override {
-    FinishAnimations();
-    window_.reset();
+    CloseWindow();
     contact::ContactManager::ResetCacheForTesting();
     MessageViewTest::TearDown();
   }
 
-  views::View* Top() const { return navigation()->GetTopView(); }
-  void FinishAnimations() {
-    if (layout::IsViewAnimationRunning()) {
-      shell_testing::AnimationEndWatch watch;
-      loop_.AddIdleHandler(&watch);
-      loop_.Run();
-      loop_.RemoveIdleHandler(&watch);
-    }
-    Settle();
-  }
-  // Takes the top page off at once, back to the message page.
-  void PopTop() {
-    FinishAnimations();
-    navigation()->PopView(Top(), false, true);
-    FinishAnimations();
-    ASSERT_EQ(page_, Top());
-  }
+  void PopTop() { PopTopBackTo(page_); }
 
   static void SaveUser(int64_t uid, const char16_t* name) {
     WuzoUser user;
@@ -404,46 +381,14 @@ TEST_F(MessageViewOnStackTest, ChosenContactsBecomeTheOpenConversation) {
   EXPECT_TRUE(page_->open_conversation_id().empty());
 }
 
-TEST_F(MessageViewOnStackTest, TheTopBarOpensTheChooserTheSettingsAndTheUpgrade) {
-  // The shell's pages, as the program registers them at start-up.
-  shell::RegisterSubsystemHooks();
-  LoginService* login = LoginService::GetInstance();
-  const struct {
-    const char16_t* id;
-    std::function<bool(views::View*)> opened;
-    bool upgrading;
-  } cases[] = {
-      {u"conversation", [](views::View* v) { return !!dynamic_cast<wuzo::SelectContactsView*>(v); },
-       false},
-      {u"setting_view", [](views::View* v) { return !!dynamic_cast<shell::SettingView*>(v); },
-       false},
-      {u"be_formal_user",
-       [](views::View* v) { return !!dynamic_cast<shell::RegisterMobileView*>(v); }, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(WideToUTF8(c.id));
-    msg_ui_testing::Press(page_, c.id);
-    Settle();
-    EXPECT_TRUE(c.opened(Top()));
-    EXPECT_EQ(c.upgrading, !!(login->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST));
-    ASSERT_NO_FATAL_FAILURE(PopTop());
-    login->SetStateFlag(LoginService::BUSY_ACCOUNT_REQUEST, false);
-  }
-  // Logged out, no new conversation starts.
-  login->Logout();
-  Settle();
-  msg_ui_testing::Press(page_, u"conversation");
-  EXPECT_EQ(page_, Top());
-}
-
 TEST_F(MessageViewOnStackTest, ACompletedProfileHidesTheUpgradeBar) {
   page_->LoadConversations();
   WaitForHistory();
-  views::Button* upgrade = shell_testing::FindButton(page_, u"be_formal_user");
+  views::Button* upgrade = page_kit_testing::FindButton(page_, u"be_formal_user");
   ASSERT_NE(nullptr, upgrade);
   views::View* bar = upgrade->GetParent();
   EXPECT_TRUE(bar->IsVisible());
-  PostThreadMessageW(GetCurrentThreadId(), shell::kMsgProfileCompleted, 0, 0);
+  PostThreadMessageW(GetCurrentThreadId(), page_kit::kMsgProfileCompleted, 0, 0);
   Settle();
   EXPECT_FALSE(bar->IsVisible());
 }
@@ -452,7 +397,7 @@ TEST_F(MessageViewOnStackTest, ACompletedProfileHidesTheUpgradeBar) {
 // with three conversations, one of them unread. argv: output folder.
 WUZO_CHILD_MAIN(message_list_screen) {
   if (argc < 2) return 2;
-  shell_testing::PageChild child("");
+  page_kit_testing::PageChild child("");
   if (!msg_testing::SignIn(msg_testing::Owner(), "127.0.0.1", 1)) return 3;
   for (auto [uid, name] : {std::pair<int64_t, const char16_t*>{7, u"张三"}, {8, u"李四"}}) {
     WuzoUser user;

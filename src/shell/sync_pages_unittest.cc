@@ -1,41 +1,41 @@
-// The sync page in a child process that shows the program's main window,
-// against the fake service: the overlay's stage captions, a synchronisation
-// that succeeds or fails and the box that tells it with what it held back,
-// phone edits made just before it, the refusals (logged out, a local
-// synchronisation running), the "back" confirmation, and the full-size
-// avatar download that always ends.
-#include "screens/contact/sync_view.h"
+// The pages that start a synchronisation on the program's main window, to
+// which the synchronisation reports, in a child process that shows it,
+// against the fake service: the settings page and the sync page run it
+// behind its progress overlay and tell its result, with what it held back;
+// the refusals (logged out, a local synchronisation running) ask the service
+// nothing; phone edits made just before it stay on the phone; the sync
+// page's download of full-size avatars always ends; and the settings page's
+// feedback command opens the assistant's portal.
+#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "base/utf_string_conversions.h"
 #include "app/sql/connection.h"
+#include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
 #include "contact/contact_manager_sqlite.h"
-#include "contact/contact_test_util.h"
 #include "contact/local_sync.h"
 #include "contact/remote_sync.h"
 #include "contact/sync_messages.h"
-#include "gfx_kit/sk_bitmap_test_util.h"
-#include "platform/phone/contact_store.h"
-#include "screens/contact/sync_progress_view.h"
-#include "fake_service/contact_endpoints.h"
 #include "fake_service/upload_store.h"
-#include "gtest/gtest.h"
+#include "gfx_kit/sk_bitmap_test_util.h"
 #include "layout/screen_test_util.h"
-#include "layout/progress_view.h"
 #include "page_kit/message_box_answerer.h"
+#include "page_kit/page_test_child.h"
+#include "platform/phone/contact_store.h"
+#include "screens/contact/sync_view.h"
+#include "screens/contact/user_portal_view.h"
 #include "shell/main_page_child.h"
-#include "testing/child_process.h"
-#include "testing/signed_in_service_test.h"
+#include "shell/setting_view.h"
+#include "views/controls/label.h"
 
-namespace contact {
+namespace shell {
 namespace {
 
 const CEPROPID kFirstName = 0x0082001F;
@@ -88,52 +88,67 @@ bool EditOnPhone(const std::vector<std::u16string>& names, const std::u16string&
   return true;
 }
 
-std::string Png(const std::string& out, const std::string& name) {
-  return out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) + "x" +
-         std::to_string(platform::ScreenHeight()) + ".png";
+// The label under `view` that shows `text`, or null.
+views::Label* FindLabel(views::View* view, const std::u16string& text) {
+  if (auto* label = dynamic_cast<views::Label*>(view))
+    if (label->GetText() == text) return label;
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (views::Label* found = FindLabel(view->GetChildViewAt(i), text)) return found;
+  return nullptr;
 }
 
-// argv: output folder, server URL, script. Writes one fact per line to
-// facts.txt: the boxes' texts, then whether the page is still on top.
-WUZO_CHILD_MAIN(sync_page) {
-  if (argc < 4) return 2;
+// argv: out, server URL, page ("settings" or "sync"), script: "feedback"
+// (settings), "originals" or "originals_broken" (sync: the avatar download),
+// or one that taps "sync": "sync", "fail", "busy", "logged_out", "held",
+// "picture", "held_picture" or "edit_then_sync". Facts: the boxes' texts
+// and whether the page is still on top, or what feedback opened.
+WUZO_CHILD_MAIN(sync_from_page) {
+  if (argc < 5) return 2;
   const std::string out = argv[1];
-  const std::string script = argv[3];
+  const std::string page_name = argv[3];
+  const std::string script = argv[4];
   std::ofstream facts(out + "/facts.txt");
   shell_testing::MainPageChild child(argv[2]);
-  shell_testing::MessageBoxAnswerer boxes;
-  auto* page = new SyncView;
+  page_kit_testing::MessageBoxAnswerer boxes;
+  SettingView* settings = nullptr;
+  contact::SyncView* sync = nullptr;
+  views::View* page = nullptr;
+  if (page_name == "settings")
+    page = settings = new SettingView;
+  else
+    page = sync = new contact::SyncView;
   child.Push(page);
 
-  if (script == "overlay") {
-    if (!child.Save(out, "sync")) return 3;
-    // Every stage moves the bar; stages 1 to 6 also name themselves.
-    auto* overlay = new SyncProgressView;
-    child.Push(overlay);
-    const struct {
-      int stage, percent;
-    } kSteps[] = {{1, 0}, {2, 10}, {3, 40}, {4, 50}, {5, 70}, {6, 90}, {0, 95}, {7, 100}};
-    for (const auto& step : kSteps) {
-      overlay->OnSyncProgress(step.stage, step.percent);
-      facts << step.stage << " " << WideToUTF8(overlay->progress()->caption) << " "
-            << overlay->progress()->percent << "\n";
-      if (step.stage == 3 && !child.Save(out, "sync_overlay")) return 3;
+  if (script == "feedback") {
+    if (!settings) return 5;
+    settings->RunCommand(u"feedback");
+    child.FinishAnimations();
+    auto* portal = dynamic_cast<contact::UserPortalView*>(child.navigation()->GetTopView());
+    if (!portal) {
+      facts << "no portal\n";
+      return 0;
     }
+    facts << "portal " << portal->uid() << " chat "
+          << WideToUTF8(portal->chat()->conversation_id())
+          << (portal->chat()->IsVisible() ? " shown" : " hidden") << " title "
+          << (FindLabel(portal, u"WUZO小秘") ? "WUZO小秘" : "missing") << "\n";
+    if (!child.Save(out, "settings_feedback")) return 3;
     return 0;
   }
 
   if (script == "originals" || script == "originals_broken") {
+    if (!sync) return 5;
     boxes.Answer("ok");
-    page->DownloadOriginals();
+    sync->DownloadOriginals();
   } else {
-    const bool back = script == "back_cancel" || script == "back_ok";
-    if (script == "busy") LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
+    if (script == "busy")
+      LoginService::GetInstance()->SetStateFlag(LoginService::BUSY_LOCAL_SYNC, true);
     // The user edits contacts on the phone just before syncing: no local
     // run has seen the edits.
     if (script == "edit_then_sync" && !EditOnPhone({u"Ann", u"Bob"}, u"Mine")) return 4;
     if (script == "logged_out") child.LogOutAfterHistoryFetch();
-    boxes.Answer(script == "back_cancel" ? "cancel" : "ok", Png(out, "sync_" + script));
-    shell_testing::Tap(shell_testing::FindButton(page, back ? u"back" : u"sync"));
+    boxes.Answer("ok", page_kit_testing::ScreenPng(out, page_name + "_" + script));
+    page_kit_testing::Tap(page_kit_testing::FindButton(page, u"sync"));
   }
   child.FinishAnimations();
   for (const std::u16string& text : boxes.texts()) facts << "box " << WideToUTF8(text) << "\n";
@@ -141,45 +156,76 @@ WUZO_CHILD_MAIN(sync_page) {
   return 0;
 }
 
-class SyncPageTest : public shell_testing::PageTest {
+// A page the child shows: its name in the child's arguments and its
+// screens' names, and whether its user is a registered one (the settings
+// page's "sync" offers others the upgrade instead).
+struct SyncPage {
+  const char* name;
+  bool registered;
+};
+const SyncPage kSettingsPage = {"settings", true};
+const SyncPage kSyncPage = {"sync", false};
+
+class SyncFromPageTest : public page_kit_testing::PageTest {
  protected:
-  SyncPageTest() : PageTest("sync_page") {}
+  SyncFromPageTest() : PageTest("sync_from_page") {}
 
   void SetUp() override {
     PageTest::SetUp();
     if (HasFatalFailure()) return;
     AddContact(u"李", u"四", u"13912345678", 0);
+    status_ = Profile::GetInstance()->GetInt64(profile_key::WUZO_USER_STATUS);
   }
+
+  // The child run with `script` on `page`, on `c`'s screen.
+  std::vector<std::string> Run(const SyncPage& page, const std::string& script,
+                               const layout::ScreenCase& c, const platform::ScopedTestFolder& out) {
+    Profile::GetInstance()->SetInt64(profile_key::WUZO_USER_STATUS, page.registered ? 3 : status_);
+    return page_kit_testing::RunPageChild(
+        "sync_from_page", {out.Native(), service_->ServerUrl(), page.name, script}, c.screen,
+        Folder(), out);
+  }
+
+ private:
+  int64_t status_ = 0;
 };
 
-TEST_F(SyncPageTest, TheOverlayNamesEachStageAndMovesTheBar) {
-  for (const layout::ScreenCase& c : layout::kScreenCases) {
-    SCOPED_TRACE(c.screen);
-    platform::ScopedTestFolder out;
-    const std::vector<std::string> expected = {
-        "1 上传头像... 0",     "2 上传联系人... 10",   "3 下载联系人... 40",
-        "4 同步群联系人... 50", "5 下载头像... 70",     "6 下载原头像... 90",
-        "0 下载原头像... 95",   "7 下载原头像... 100"};
-    EXPECT_EQ(expected, Run("overlay", c, out));
-    shell_testing::ExpectScreens(out, {"sync", "sync_overlay"}, c.screen);
-  }
-}
+// Both pages run the synchronisation behind its overlay and tell its
+// result; then the sync page closes and the settings page stays.
+struct SyncResultCase {
+  const SyncPage* page;
+  const char* after;
+};
 
-TEST_F(SyncPageTest, ASynchronisationEndsWithItsResultAndClosesThePage) {
+void PrintTo(const SyncResultCase& test, std::ostream* os) { *os << test.page->name; }
+
+class SyncResultTest : public SyncFromPageTest,
+                       public testing::WithParamInterface<SyncResultCase> {};
+
+TEST_P(SyncResultTest, ASynchronisationTellsItsResult) {
+  const SyncResultCase& test = GetParam();
   for (const layout::ScreenCase& c : layout::kScreenCases) {
     SCOPED_TRACE(c.screen);
     platform::ScopedTestFolder out;
-    EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page gone"}), Run("sync", c, out));
-    shell_testing::ExpectScreens(out, {"sync_sync"}, c.screen);
+    EXPECT_EQ((std::vector<std::string>{"box 同步成功", test.after}),
+              Run(*test.page, "sync", c, out));
+    page_kit_testing::ExpectScreens(out, {std::string(test.page->name) + "_sync"}, c.screen);
   }
   // The local contact went up.
   EXPECT_FALSE(service_->RequestsTo("contact/create_batch.json").empty());
 }
 
+INSTANTIATE_TEST_SUITE_P(, SyncResultTest,
+                         testing::Values(SyncResultCase{&kSettingsPage, "page stays"},
+                                         SyncResultCase{&kSyncPage, "page gone"}),
+                         [](const testing::TestParamInfo<SyncResultCase>& info) {
+                           return std::string(info.param.page->name);
+                         });
+
 // The box tells what the run held back besides its result: how many
 // removals of a list that lacked most contacts wait for the next sync, and
 // whose picture did not go up, until it does.
-TEST_F(SyncPageTest, TheBoxTellsWhatTheSyncHeldBack) {
+TEST_F(SyncFromPageTest, TheBoxTellsWhatTheSyncHeldBack) {
   const char kHeld[] = "云端缺少4个联系人，为防误删暂未删除，下次同步仍缺少时再删除";
   const char kPicture[] = "李四的头像未能上传，下次同步时重试";
   const struct {
@@ -202,13 +248,13 @@ TEST_F(SyncPageTest, TheBoxTellsWhatTheSyncHeldBack) {
       // 李四 goes up and three of the service's come down.
       for (const char* name : {"Ann", "Bob", "Cat"})
         endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
-      SyncResultRecord first;
-      ASSERT_TRUE(ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
+      contact::SyncResultRecord first;
+      ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
       if (test.empty_list)
         service_->SetReplies("contact.json",
                              {fake_service::Reply::Json(200, nlohmann::json::array())});
       if (test.picture_refused) {
-        ContactManagerSqlite phone(false, false);
+        contact::ContactManagerSqlite phone(false, false);
         ContactWithData li;
         ASSERT_TRUE(phone.FindContactByPhone(u"13912345678", &li));
         li.avatar_ = SolidBitmap(48, 48, SK_ColorRED);
@@ -218,8 +264,8 @@ TEST_F(SyncPageTest, TheBoxTellsWhatTheSyncHeldBack) {
                              {fake_service::Reply::Json(500, {{"error", "refused"}})});
       }
       platform::ScopedTestFolder out;
-      EXPECT_EQ(test.facts, Run(test.script, c, out));
-      shell_testing::ExpectScreens(out, {std::string("sync_") + test.script}, c.screen);
+      EXPECT_EQ(test.facts, Run(kSyncPage, test.script, c, out));
+      page_kit_testing::ExpectScreens(out, {std::string("sync_") + test.script}, c.screen);
     }
   }
   // Once the picture goes up, nothing is held back.
@@ -228,17 +274,17 @@ TEST_F(SyncPageTest, TheBoxTellsWhatTheSyncHeldBack) {
   service_->SetReplies("contact.json", {});
   platform::ScopedTestFolder out;
   EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page gone"}),
-            Run("sync", layout::kScreenCases[0], out));
+            Run(kSyncPage, "sync", layout::kScreenCases[0], out));
 }
 
 // The user edits two contacts on the phone and syncs from the page at
 // once, while the service has changed one and dropped the other: both
 // edits stay on the phone, and go up once a local run has taken them.
-TEST_F(SyncPageTest, PhoneEditsMadeJustBeforeASyncStayOnThePhone) {
+TEST_F(SyncFromPageTest, PhoneEditsMadeJustBeforeASyncStayOnThePhone) {
   for (const char* name : {"Ann", "Bob", "Cat", "Dan"})
     endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
-  SyncResultRecord first;
-  ASSERT_TRUE(ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
+  contact::SyncResultRecord first;
+  ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
   std::map<std::string, int64_t> ids;
   for (const auto& entry : endpoints_.Contacts(kOwnerUid)) ids[entry.second["given_name"]] = entry.first;
   ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, ids["Ann"],
@@ -248,11 +294,11 @@ TEST_F(SyncPageTest, PhoneEditsMadeJustBeforeASyncStayOnThePhone) {
 
   platform::ScopedTestFolder out;
   EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page gone"}),
-            Run("edit_then_sync", layout::kScreenCases[0], out));
+            Run(kSyncPage, "edit_then_sync", layout::kScreenCases[0], out));
   EXPECT_EQ((std::vector<std::string>{"Ann:Mine", "Bob:Mine", "Cat:", "Dan:"}), PhonePeople());
 
-  LocalSyncMain(nullptr);
-  ASSERT_EQ(kSyncOk, RemoteSyncMain(nullptr));
+  contact::LocalSyncMain(nullptr);
+  ASSERT_EQ(contact::kSyncOk, contact::RemoteSyncMain(nullptr));
   std::map<std::string, std::string> companies;
   for (const auto& entry : endpoints_.Contacts(kOwnerUid))
     companies[entry.second["given_name"]] = entry.second.value("organization", std::string());
@@ -263,40 +309,51 @@ TEST_F(SyncPageTest, PhoneEditsMadeJustBeforeASyncStayOnThePhone) {
   EXPECT_EQ((std::vector<std::string>{"Ann:Mine", "Bob:Mine", "Cat:", "Dan:"}), PhonePeople());
 }
 
-TEST_F(SyncPageTest, RefusalsFailuresAndTheBackConfirmation) {
+TEST_F(SyncFromPageTest, RefusalsAndAFailedSynchronisation) {
   const struct {
+    const SyncPage* page;
     const char* script;
     std::vector<std::string> facts;
+    size_t list_requests;
   } kCases[] = {
-      {"busy", {"box 正在本地同步", "page stays"}},
-      {"back_cancel", {"box 每成功同步一个新联系人就能获得免费WUZO短信一条哦~！确定暂时不同步吗？",
-                       "page stays"}},
-      {"back_ok", {"box 每成功同步一个新联系人就能获得免费WUZO短信一条哦~！确定暂时不同步吗？",
-                   "page gone"}},
-      {"fail", {"box 同步联系人出现错误", "page gone"}},
-      {"logged_out", {"box 还未登录", "page gone"}},
+      {&kSettingsPage, "busy", {"box 正在本地同步", "page stays"}, 0},
+      {&kSettingsPage, "fail", {"box 同步联系人出现错误", "page stays"}, 1},
+      {&kSyncPage, "fail", {"box 同步联系人出现错误", "page gone"}, 1},
+      // Last: the logout is saved in the program folder. The main window
+      // answers it with its login gate, which takes the pages away.
+      {&kSettingsPage, "logged_out", {"box 还未登录", "page gone"}, 0},
   };
   for (const auto& test : kCases) {
-    SCOPED_TRACE(test.script);
+    SCOPED_TRACE(std::string(test.page->name) + " " + test.script);
     if (std::string(test.script) == "fail")
       service_->SetReplies("contact.json", {fake_service::Reply::Json(500, {{"error", "busy"}})});
+    const size_t before = service_->RequestsTo("contact.json").size();
     platform::ScopedTestFolder out;
-    EXPECT_EQ(test.facts, Run(test.script, layout::kScreenCases[0], out));
+    EXPECT_EQ(test.facts, Run(*test.page, test.script, layout::kScreenCases[0], out));
+    EXPECT_EQ(test.list_requests, service_->RequestsTo("contact.json").size() - before);
   }
-  // Neither the refusals nor "back" asked the service anything.
-  EXPECT_EQ(1u, service_->RequestsTo("contact.json").size());
 }
 
-TEST_F(SyncPageTest, TheAvatarDownloadAlwaysEnds) {
+TEST_F(SyncFromPageTest, TheAvatarDownloadAlwaysEnds) {
   platform::ScopedTestFolder out;
   EXPECT_EQ((std::vector<std::string>{"box 下载成功", "page stays"}),
-            Run("originals", layout::kScreenCases[0], out));
+            Run(kSyncPage, "originals", layout::kScreenCases[0], out));
   // Without its table the download cannot read its list: it still ends.
   ASSERT_TRUE(Profile::GetInstance()->GetContactDatabase()->Execute("DROP TABLE image"));
   platform::ScopedTestFolder broken;
   EXPECT_EQ((std::vector<std::string>{"box 下载失败", "page stays"}),
-            Run("originals_broken", layout::kScreenCases[0], broken));
+            Run(kSyncPage, "originals_broken", layout::kScreenCases[0], broken));
+}
+
+TEST_F(SyncFromPageTest, FeedbackOpensTheAssistantsPortal) {
+  for (const layout::ScreenCase& c : layout::kScreenCases) {
+    SCOPED_TRACE(c.screen);
+    platform::ScopedTestFolder out;
+    EXPECT_EQ((std::vector<std::string>{"portal 353 chat 353 shown title WUZO小秘"}),
+              Run(kSettingsPage, "feedback", c, out));
+    page_kit_testing::ExpectScreens(out, {"settings_feedback"}, c.screen);
+  }
 }
 
 }  // namespace
-}  // namespace contact
+}  // namespace shell

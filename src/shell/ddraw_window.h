@@ -2,14 +2,16 @@
 // window): a status-bar frame fed by system-state messages, the phone's bars
 // hidden or shown whenever the window is activated, and a running view
 // animation stopped when the window's size changes under it.
-#ifndef WUZO_PAGE_KIT_DDRAW_WINDOW_H_
-#define WUZO_PAGE_KIT_DDRAW_WINDOW_H_
+#ifndef WUZO_SHELL_DDRAW_WINDOW_H_
+#define WUZO_SHELL_DDRAW_WINDOW_H_
 
 #include "views/window/window_win.h"
 
-namespace shell {
-
+namespace page_kit {
 class StatusBarFrameView;
+}  // namespace page_kit
+
+namespace shell {
 
 class DDrawWindow : public views::WindowWin {
  public:
@@ -22,7 +24,7 @@ class DDrawWindow : public views::WindowWin {
   void SetFullscreen(bool fullscreen) override;
   views::NonClientFrameView* CreateFrameViewForWindow() override;
 
-  StatusBarFrameView* status_bar() const { return status_bar_; }
+  page_kit::StatusBarFrameView* status_bar() const { return status_bar_; }
 
  protected:
   void OnActivate(UINT action, BOOL minimized, HWND window) override;
@@ -32,7 +34,7 @@ class DDrawWindow : public views::WindowWin {
 
  private:
   // Made by CreateFrameViewForWindow, owned by the non-client view.
-  StatusBarFrameView* status_bar_ = nullptr;
+  page_kit::StatusBarFrameView* status_bar_ = nullptr;
   int last_width_ = 0;
   int last_height_ = 0;
 };
@@ -44,4 +46,4 @@ void InitShellWindow(DDrawWindow* window, const gfx::Rect& bounds);
 
 }  // namespace shell
 
-#endif  // WUZO_PAGE_KIT_DDRAW_WINDOW_H_
+#endif  // WUZO_SHELL_DDRAW_WINDOW_H_
