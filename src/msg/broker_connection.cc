@@ -3,6 +3,9 @@
 #include <amqp.h>
 #include <amqp_ssl_socket.h>
 #include <amqp_tcp_socket.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -251,8 +254,23 @@ bool BrokerConnection::Ack(uint64_t tag, bool multiple) {
   return false;
 }
 
+void BrokerConnection::HoldWrites() { SetCork(1); }
+
+void BrokerConnection::SendHeldWrites() { SetCork(0); }
+
+void BrokerConnection::SetCork(int on) {
+  // Only a cost: without it every frame goes on its own.
+  setsockopt(fd(), IPPROTO_TCP, TCP_CORK, &on, sizeof(on));
+}
+
 bool BrokerConnection::HasBufferedData() const {
   return amqp_frames_enqueued(connection_) || amqp_data_in_buffer(connection_);
+}
+
+bool BrokerConnection::HasInput(int wait_ms) const {
+  if (HasBufferedData()) return true;
+  pollfd socket = {fd(), POLLIN, 0};
+  return poll(&socket, 1, wait_ms) > 0;
 }
 
 int BrokerConnection::fd() const { return amqp_get_sockfd(connection_); }

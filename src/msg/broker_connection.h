@@ -82,12 +82,22 @@ class BrokerConnection {
   ReadResult Read(size_t max_body, Incoming* incoming);
   // Acknowledges the delivery `tag`, and with `multiple` every earlier one.
   bool Ack(uint64_t tag, bool multiple = false);
-  // Deliveries the broker sends ahead of their acknowledgement.
-  static constexpr uint16_t kPrefetch = 64;
+  // Between HoldWrites and SendHeldWrites what is published and
+  // acknowledged waits in the socket, and then leaves in as few packets as
+  // it fills: a batch's receipts and its acknowledgement cross the network
+  // stack once, not once a frame. The order of the frames is kept.
+  void HoldWrites();
+  void SendHeldWrites();
+  // Deliveries the broker sends ahead of their acknowledgement, and so the
+  // most the pump stores and acknowledges in one go.
+  static constexpr uint16_t kPrefetch = 128;
 
   // True when frames are already buffered in the library, so the socket
   // may not turn readable for them.
   bool HasBufferedData() const;
+  // True when a read would find something, frames buffered in the library
+  // or bytes in the socket, at once or within `wait_ms` milliseconds.
+  bool HasInput(int wait_ms) const;
   int fd() const;
 
  private:
@@ -103,6 +113,8 @@ class BrokerConnection {
   // false). False when the connection broke.
   bool ReadContent(size_t max_body, std::string* body, bool* kept);
   ReadResult Broken();
+  // Sets the socket's TCP_CORK to `on`.
+  void SetCork(int on);
 
   amqp_connection_state_t_* connection_;
   // Cleared once the connection failed: then it is dropped without the

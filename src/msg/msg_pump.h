@@ -7,8 +7,9 @@
 // The ordering rules, all of them here:
 //
 // Receiving. The pump thread reads what the broker has sent (at most its
-// prefetch window) and hands that batch to the UI thread, waiting while
-// it is dealt with in three steps (DispatchDeliveries):
+// prefetch window; while the queue's backlog drains it waits a moment for
+// a whole one) and hands that batch to the UI thread, waiting while it is
+// dealt with in three steps (DispatchDeliveries):
 //  1. each delivery is read: one whose body is no message, receipt or
 //     notice, whose sender is not the first word of its routing key (which
 //     the broker lets only that user publish), or that the store refuses
@@ -18,9 +19,11 @@
 //     on a database connection of the pump's own;
 //  3. once that committed, the observers hear of them.
 // Then, back on the pump thread, the "received" receipts the batch owes
-// are published, and only after them is the batch acknowledged: on the one
-// ordered channel the broker has a receipt before the acknowledgement, so
-// a kill between the two leaves the receipt out and the message stored.
+// are published, and only after them is the batch acknowledged, all of it
+// leaving in one push: on the one ordered channel the broker has a receipt
+// before the acknowledgement, so a kill after the commit and before the
+// acknowledgement went out leaves the message stored and coming again, to
+// be confirmed then (perhaps a second time).
 // A batch the database fails (any statement, or the commit) is not
 // acknowledged: the connection is dropped and made again at once, and the
 // batch comes again, to be stored once; a redelivered message that was
@@ -253,8 +256,9 @@ class MsgPump {
     STEP_DELIVERY_STORED,
     // UI thread: the store refused a delivery's message.
     STEP_DELIVERY_REFUSED,
-    // Pump thread: the receipt a delivery owes is published, before the
-    // delivery is acknowledged.
+    // Pump thread: the receipt a delivery owes is published (held with the
+    // batch's other writes until its acknowledgement), before the delivery
+    // is acknowledged.
     STEP_RECEIPT_PUBLISHED,
     // Pump thread: a batch's deliveries (those that were dealt with) are
     // acknowledged.

@@ -12,6 +12,7 @@
 #include "base/file_path.h"
 #include "base/json/json_reader.h"
 #include "base/json/json_writer.h"
+#include "base/json/string_escape.h"
 #include "base/logging.h"
 #include "base/string_number_conversions.h"
 #include "base/time.h"
@@ -541,19 +542,25 @@ std::string MsgPump::BuildMessageBody(const ChatMessage& message) {
 }
 
 std::string MsgPump::BuildReceiptBody(int64_t peer_id, const std::u16string& message_id) {
-  auto* data = new DictionaryValue;
-  data->SetInteger64(u"sender", LoginService::GetInstance()->user_id());
-  data->SetInteger64(u"receiver", peer_id);
-  data->SetInteger64(u"timestamp", NowMilliseconds());
-  data->SetString(u"client_id", kClientId);
-  if (message_id.empty())
-    data->Set(u"status.msg_read", new DictionaryValue);
-  else
-    data->SetWideString(u"status.msg_receive.id", message_id);
-  DictionaryValue envelope;
-  envelope.SetString(u"kind", "roger");
-  envelope.Set(u"data", data);
-  return Write(envelope);
+  // One goes out for every message received: written straight out, as the
+  // JSON writer writes the same object (keys in order, no spaces).
+  std::string body = "{\"data\":{\"client_id\":\"";
+  body += kClientId;
+  body += "\",\"receiver\":";
+  body += Int64ToString(peer_id);
+  body += ",\"sender\":";
+  body += Int64ToString(LoginService::GetInstance()->user_id());
+  if (message_id.empty()) {
+    body += ",\"status\":{\"msg_read\":{}}";
+  } else {
+    body += ",\"status\":{\"msg_receive\":{\"id\":";
+    QuoteJsonUTF8String(WideToUTF8(message_id), true, &body);
+    body += "}}";
+  }
+  body += ",\"timestamp\":";
+  body += Int64ToString(NowMilliseconds());
+  body += "},\"kind\":\"roger\"}";
+  return body;
 }
 
 namespace {

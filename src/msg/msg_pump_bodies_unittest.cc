@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/json/json_reader.h"
+#include "base/json/json_writer.h"
 #include "base/time.h"
+#include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "gtest/gtest.h"
 #include "msg/media/wav_writer.h"
@@ -287,6 +289,34 @@ TEST_F(MsgBodyTest, OwnReceiptsReadBack) {
     EXPECT_EQ(12, receipt.receiver_id);
     EXPECT_EQ(*id ? CHAT_STATE_RECEIVED : CHAT_STATE_READ, receipt.state);
     EXPECT_EQ(id, receipt.message_id);
+  }
+}
+
+TEST_F(MsgBodyTest, ReceiptBodyIsWhatTheJsonWriterWritesOfIt) {
+  // Ids a peer may choose: quotes, escapes, controls, text beyond ASCII and
+  // beyond the first plane, a lone surrogate; and none (a read receipt).
+  const std::u16string ids[] = {u"",           u"m-1",        u"a\"b\\c/d",  u"tab\tnl\n\x01",
+                                u"<b>好的</b>", u"\U0001F600", u"\xD800x"};
+  for (const std::u16string& id : ids) {
+    SCOPED_TRACE(testing::PrintToString(WideToUTF8(id)));
+    const std::string body = MsgPump::BuildReceiptBody(12, id);
+    std::unique_ptr<DictionaryValue> read = Data(body);
+    ASSERT_TRUE(read);
+    int64_t timestamp = 0;
+    ASSERT_TRUE(read->GetInteger64(u"data.timestamp", &timestamp));
+    DictionaryValue expected;
+    expected.SetString(u"kind", "roger");
+    expected.SetInteger64(u"data.sender", kOwner);
+    expected.SetInteger64(u"data.receiver", 12);
+    expected.SetInteger64(u"data.timestamp", timestamp);
+    expected.SetString(u"data.client_id", "3");
+    if (id.empty())
+      expected.Set(u"data.status.msg_read", new DictionaryValue);
+    else
+      expected.SetWideString(u"data.status.msg_receive.id", id);
+    std::string written;
+    JSONWriter::Write(&expected, false, &written);
+    EXPECT_EQ(written, body);
   }
 }
 

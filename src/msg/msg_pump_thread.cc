@@ -1,9 +1,9 @@
 #include "msg/msg_pump_thread.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "base/logging.h"
@@ -127,10 +127,7 @@ bool MsgPumpThread::AnswersMayWait(DWORD now) const {
       std::any_of(pending_sends_.begin(), pending_sends_.end(), [now](const PendingSend& pending) {
         return pending.WaitsForTime() && now - pending.start >= MsgPump::kSendTimeoutMs;
       });
-  if (!overdue) return false;
-  if (connection_->HasBufferedData()) return true;
-  pollfd socket = {connection_->fd(), POLLIN, 0};
-  return poll(&socket, 1, 0) > 0;
+  return overdue && connection_->HasInput(0);
 }
 
 void MsgPumpThread::CheckSendTimeouts() {
@@ -284,10 +281,11 @@ void MsgPumpThread::Reconnect() {
 }
 
 void MsgPumpThread::ReadDeliveries() {
-  // What the library holds is handed over together: one commit for the
-  // batch, then its receipts and one acknowledgement.
+  // What is read is handed over together, up to a batch: one commit, then
+  // its receipts and one acknowledgement.
   std::vector<MsgPumpDelivery> batch;
   std::vector<uint64_t> tags;
+  std::chrono::steady_clock::time_point fill_until;
   for (;;) {
     BrokerConnection::Incoming incoming;
     const BrokerConnection::ReadResult result =
@@ -331,23 +329,49 @@ void MsgPumpThread::ReadDeliveries() {
           break;
         }
         OnOwnEcho(echo_id);
+        if (batch.empty())
+          fill_until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBatchFillMs);
         batch.push_back(std::move(delivery));
         tags.push_back(incoming.tag);
         break;
       }
     }
-    const bool more = connection_->HasBufferedData();
-    if (!more || batch.size() >= BrokerConnection::kPrefetch) {
-      if (!HandOver(&batch, &tags)) {
-        ConnectionLost();
-        return;
-      }
+    if (batch.size() < BrokerConnection::kPrefetch &&
+        (connection_->HasBufferedData() || BatchFills(batch.size(), fill_until))) {
+      continue;
     }
-    if (!more) break;
+    if (!HandOver(&batch, &tags)) {
+      ConnectionLost();
+      return;
+    }
+    // The socket would not wake the loop for what the library holds.
+    if (!connection_->HasBufferedData()) break;
+    // A whole batch came, and the next has begun: the loop runs its tasks
+    // and a stop before it comes back for that one. Only what already came
+    // is read before sends are failed, and that at once.
+    if (!reading_answers_) {
+      ev_feed_event(loop_, &amqp_watcher_, EV_READ);
+      break;
+    }
   }
   // Handing deliveries over takes time too: a long backlog must not hold
   // the time-outs back.
   CheckSendTimeouts();
+}
+
+bool MsgPumpThread::BatchFills(size_t in_hand, std::chrono::steady_clock::time_point until) {
+  // Only what already came is read before sends are failed.
+  if (in_hand == 0 || reading_answers_) return false;
+  // Every batch costs a commit with its sync, a trip to the user interface
+  // and a push of its receipts. While the queue is known to hold more than
+  // the batch in hand, the broker is sending the rest: it is worth a moment.
+  int wait_ms = 0;
+  if (backlog_ > static_cast<int64_t>(in_hand)) {
+    const auto left = until - std::chrono::steady_clock::now();
+    wait_ms = static_cast<int>(
+        std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
+  return connection_->HasInput(wait_ms);
 }
 
 bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<uint64_t>* tags) {
@@ -356,6 +380,7 @@ bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<ui
                reinterpret_cast<LPARAM>(owner_));
   // On the one ordered stream, the broker has the receipts before the
   // acknowledgement: a delivery acknowledged is a delivery confirmed.
+  connection_->HoldWrites();
   bool all_done = true;
   for (const MsgPumpDelivery& delivery : *batch) {
     if (!delivery.done) {
@@ -376,6 +401,7 @@ bool MsgPumpThread::HandOver(std::vector<MsgPumpDelivery>* batch, std::vector<ui
     for (size_t i = 0; i < batch->size() && acked; ++i)
       if ((*batch)[i].done) acked = connection_->Ack((*tags)[i]);
   }
+  connection_->SendHeldWrites();
   if (acked) owner_->AtStep(MsgPump::STEP_BATCH_ACKNOWLEDGED);
   if (all_done) {
     retried_at_once_ = false;

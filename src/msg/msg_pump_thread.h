@@ -16,6 +16,7 @@
 
 #include <ev.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -63,6 +64,9 @@ class MsgPumpThread : public base::Thread {
   static void OnAmqpReadable(struct ev_loop* loop, ev_io* watcher, int events);
   static void OnSendTimer(struct ev_loop* loop, ev_timer* watcher, int events);
 
+  // How long a batch waits at most for the rest of a draining backlog.
+  static constexpr int kBatchFillMs = 3;
+
   struct PendingSend {
     std::u16string message_id;
     // Tick count at publishing.
@@ -103,6 +107,10 @@ class MsgPumpThread : public base::Thread {
   // whose echo did not come fail.
   void CountBacklog();
   void FailLeftovers();
+  // Whether the batch being read, with `in_hand` deliveries, gets more:
+  // what came in meanwhile, and while the queue's backlog drains what comes
+  // until `until` (kBatchFillMs after its first delivery).
+  bool BatchFills(size_t in_hand, std::chrono::steady_clock::time_point until);
   // Hands the deliveries read (tagged `tags`) to the UI thread, then
   // publishes the receipts they owe and acknowledges them, and empties both.
   // False when the connection is to be dropped.

@@ -841,7 +841,7 @@ TEST_F(MsgPumpTest, AnEchoAtTheEndOfALongBacklogMakesTheMessageAKilledRunLeftSen
   left.conversation_id = UTF8ToWide(Uid(bob_.uid));
   left.content = u"before the kill";
   ASSERT_TRUE(MsgManager().AddMessage(left));
-  constexpr int kBacklog = 100;
+  constexpr int kBacklog = BrokerConnection::kPrefetch * 3 / 2;
   static_assert(kBacklog > BrokerConnection::kPrefetch, "one batch would hold it");
   for (int i = 0; i < kBacklog; ++i)
     ASSERT_TRUE(bob_peer_.Publish(BobKey(), Sms(bob_.uid, "b" + std::to_string(i), alice_.uid)));
