@@ -10,7 +10,7 @@ packages=(
   libtinyxml-dev librabbitmq-dev libev-dev libopencore-amrnb-dev liboauth-dev
   libcurl4-openssl-dev libssl-dev libpcre2-dev libfreetype-dev libfontconfig-dev fonts-wqy-microhei fonts-hanazono
   libcairo2-dev libsdl2-dev libcpp-httplib-dev librsvg2-bin rabbitmq-server openssl nlohmann-json3-dev
-  libpixman-1-dev libx11-dev unicode-data xvfb stress-ng
+  libpixman-1-dev libx11-dev unicode-data xvfb stress-ng e2fsprogs util-linux
   clang libclang-rt-14-dev llvm
 )
 
