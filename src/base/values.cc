@@ -42,6 +42,12 @@ void Value::operator delete(void* pointer) {
 
 void Value::operator delete(void*, ValueArena*) {}
 
+void ValueDeleter::operator()(Value* value) const {
+  if (ValueArena::kTagChecks && value)
+    ValueArena::CheckTag(*(reinterpret_cast<const uintptr_t*>(value) - 1));
+  delete value;
+}
+
 Value* Value::CreateNullValue() {
   return new Value(TYPE_NULL);
 }
@@ -669,7 +675,7 @@ void ListValue::Append(Value* in_value) {
 void ListValue::AssignElements(std::unique_ptr<Value>* first, std::unique_ptr<Value>* last,
                                ValueArena* arena) {
   decltype(list_) elements(std::make_move_iterator(first), std::make_move_iterator(last),
-                           ValueArenaAllocator<std::unique_ptr<Value>>(arena));
+                           ValueArenaAllocator<Element>(arena));
   list_.swap(elements);
 }
 

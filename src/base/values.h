@@ -97,11 +97,11 @@ class ValueArena {
   // What `delete` does with the room of a value whose tag word is `tag`.
   static void Release(uintptr_t* tag);
 
- private:
-  struct Block;
-
   // Stops the program when `tag` is no tag word a live value can carry.
   static void CheckTag(uintptr_t tag);
+
+ private:
+  struct Block;
 
   // Allocate when the current block has no room for `size` (a multiple of
   // 8) bytes.
@@ -119,6 +119,17 @@ class ValueArena {
   // kLive while the arena lives, for the tag checks to know an arena.
   uint64_t check_word_ = kLive;
   static const uint64_t kLive = 0x5A5A'A5A5'5A5A'A5A5;
+};
+
+// How a container deletes what it owns. Where the tag checks are built it
+// reads the tag word before the destructor runs: a value deleted twice
+// then stops the program with its "Value tag:" word, not with whatever a
+// destructor called on dead room does first.
+struct ValueDeleter {
+  ValueDeleter() = default;
+  // Takes over from a plain unique_ptr<Value>.
+  ValueDeleter(std::default_delete<Value>) {}  // NOLINT: implicit on purpose
+  void operator()(Value* value) const;
 };
 
 // Takes the room of a container's array from the arena it names, or from
@@ -325,7 +336,7 @@ class DictionaryValue : public Value {
    private:
     std::u16string own_key_;
     const std::u16string* key_;
-    std::unique_ptr<Value> value_;
+    std::unique_ptr<Value, ValueDeleter> value_;
   };
 
  private:
@@ -459,7 +470,8 @@ class ListValue : public Value {
   bool Equals(const Value* other) const override;
 
  private:
-  std::vector<std::unique_ptr<Value>, ValueArenaAllocator<std::unique_ptr<Value>>> list_;
+  using Element = std::unique_ptr<Value, ValueDeleter>;
+  std::vector<Element, ValueArenaAllocator<Element>> list_;
 };
 
 inline void* Value::operator new(size_t size, ValueArena* arena) {
