@@ -218,11 +218,11 @@ int MsgPump::broker_socket_for_testing() {
 }
 
 void MsgPump::SetStepHookForTesting(std::function<void(Step)> hook) {
-  step_hook_ = std::move(hook);
+  step_hook_.Set(std::move(hook));
 }
 
 void MsgPump::SetHoldHookForTesting(std::function<bool(Held)> hook) {
-  hold_hook_ = std::move(hook);
+  hold_hook_.Set(std::move(hook));
 }
 
 bool MsgPump::ReleaseHeldForTesting(Held held) {

@@ -65,6 +65,7 @@
 #ifndef WUZO_MSG_MSG_PUMP_H_
 #define WUZO_MSG_MSG_PUMP_H_
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -281,7 +282,7 @@ class MsgPump {
   // For tests: called on the pump thread for each echo and answer as it is
   // read; true holds it back until ReleaseHeldForTesting. What is held when
   // the connection goes goes with it (the broker sends the echo again; the
-  // answers are lost). Set before Start.
+  // answers are lost). Any thread may set it, also while the pump runs.
   void SetHoldHookForTesting(std::function<bool(Held)> hook);
   // For tests, any thread: the pump thread takes what it holds of `held`,
   // in the order it came. False without a pump thread.
@@ -289,8 +290,9 @@ class MsgPump {
 
   // For tests: how long the thread waits between connection attempts.
   void SetReconnectIntervalForTesting(double seconds);
-  // For tests: called at every Step, on the thread named there. Set before
-  // Start.
+  // For tests: called at every Step, on the thread named there. Any thread
+  // may set it, also while the pump runs; a call under way finishes with
+  // the hook it began with.
   void SetStepHookForTesting(std::function<void(Step)> hook);
   // For tests: the connection the pump stores on.
   sql::Connection* store_database_for_testing() { return store_db_.get(); }
@@ -323,9 +325,12 @@ class MsgPump {
   // the UI thread stores it and tells the observers.
   void Settle(const std::u16string& message_id, int32_t state);
   void AtStep(Step step) {
-    if (step_hook_) step_hook_(step);
+    if (auto hook = step_hook_.Get()) (*hook)(step);
   }
-  bool Holds(Held held) { return hold_hook_ && hold_hook_(held); }
+  bool Holds(Held held) {
+    auto hook = hold_hook_.Get();
+    return hook && (*hook)(held);
+  }
   // UI thread: a message that never reached the pump thread failed.
   void FailUnsent(ChatMessage message);
 
@@ -342,8 +347,33 @@ class MsgPump {
   ObserverList<MsgPumpObserver> observers_;
   std::unique_ptr<MsgPumpThread> thread_;
   double reconnect_interval_ = 30.0;
-  std::function<void(Step)> step_hook_;
-  std::function<bool(Held)> hold_hook_;
+  // A test's hook, which the pump thread reads while a test's thread may
+  // set it. Unset, as outside tests, a read is one atomic load.
+  template <typename Signature>
+  class TestHook {
+   public:
+    void Set(std::function<Signature> hook) {
+      std::shared_ptr<const std::function<Signature>> held;
+      if (hook) held = std::make_shared<const std::function<Signature>>(std::move(hook));
+      std::lock_guard<std::mutex> guard(lock_);
+      hook_.swap(held);
+      set_.store(hook_ != nullptr, std::memory_order_release);
+      // The hook replaced goes here, outside the lock, or with the last
+      // call still under way.
+    }
+    std::shared_ptr<const std::function<Signature>> Get() const {
+      if (!set_.load(std::memory_order_acquire)) return nullptr;
+      std::lock_guard<std::mutex> guard(lock_);
+      return hook_;
+    }
+
+   private:
+    mutable std::mutex lock_;
+    std::shared_ptr<const std::function<Signature>> hook_;
+    std::atomic<bool> set_{false};
+  };
+  TestHook<void(Step)> step_hook_;
+  TestHook<bool(Held)> hold_hook_;
 
   // The task channel. The pump thread's loop watches task_fds_[0]; a byte
   // written to task_fds_[1] wakes it.
