@@ -156,6 +156,9 @@ WUZO_CHILD_MAIN(name_dialog) {
     };
   };
 
+  // Where the box rests without the keyboard. The steps run once the
+  // dialog opens, after the script's block below has ended.
+  gfx::Rect rest;
   if (script == "save") {
     driver.Add(type(typed));
     driver.Add([&](page_kit::InputDialogView* dialog) {
@@ -192,7 +195,6 @@ WUZO_CHILD_MAIN(name_dialog) {
     driver.Add(boxes_seen(1));
     driver.Add(tap(u"cancel"));
   } else if (script == "keyboard") {
-    gfx::Rect rest;
     driver.Add([&](page_kit::InputDialogView* dialog) {
       rest = page_kit_testing::PageScript::ScreenRect(Box(dialog));
       return true;
