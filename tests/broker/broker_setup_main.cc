@@ -2,7 +2,8 @@
 // script.
 //
 //   wuzo_broker_setup free-ports N
-//       prints N loopback TCP ports that were free a moment ago
+//       prints N TCP ports that were free a moment ago, from below the
+//       kernel's range for ports it hands out itself
 //   WUZO_BROKER_SETUP_SECRET=S wuzo_broker_setup exchange HOST PORT TOKEN
 //       logs in as the set-up account and declares the durable topic
 //       exchange "wuzo_im"
@@ -13,30 +14,67 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
 
+// The lowest port the kernel hands out by itself (to a connection, or a
+// bind to port 0); 32768 where that cannot be read.
+int EphemeralLow() {
+  int low = 0, high = 0;
+  FILE* range = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r");
+  if (range) {
+    if (fscanf(range, "%d %d", &low, &high) != 2) low = 0;
+    fclose(range);
+  }
+  return low > 0 ? low : 32768;
+}
+
+// Whether nothing holds `port` on any address: a bind to all addresses
+// fails when any one of them is taken.
+bool PortFree(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  close(fd);
+  return free;
+}
+
+// The ports come from below the kernel's own range, at random: the broker
+// listens on them seconds later (certificates are made, the node boots),
+// and meanwhile the tests' connections and servers take ports from that
+// range by the thousand. Another run choosing at the same moment is as
+// unlikely to pick the same.
 int FreePorts(int count) {
-  std::vector<int> sockets;
-  for (int i = 0; i < count; ++i) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      perror("wuzo_broker_setup: free port");
+  const int high = EphemeralLow();
+  const int low = 10000;
+  if (high - low < 1000) {
+    fprintf(stderr, "wuzo_broker_setup: the kernel hands out ports from %d on\n", high);
+    return 1;
+  }
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> pick(low, high - 1);
+  std::vector<int> ports;
+  for (int tries = 0; static_cast<int>(ports.size()) < count; ++tries) {
+    if (tries == 1000) {
+      fprintf(stderr, "wuzo_broker_setup: no free port found below %d\n", high);
       return 1;
     }
-    printf("%d\n", ntohs(address.sin_port));
-    sockets.push_back(fd);  // held until all are printed, so they differ
+    const int port = pick(random);
+    if (std::find(ports.begin(), ports.end(), port) == ports.end() && PortFree(port))
+      ports.push_back(port);
   }
-  for (int fd : sockets) close(fd);
+  for (int port : ports) printf("%d\n", port);
   return 0;
 }
 
