@@ -36,9 +36,14 @@ WUZO_CHILD_MAIN(newcomer_phone) {
   return demo::RunNewcomerWalk(argv[1]);
 }
 
+// argv: out, and for a guest's walk over two runs "until_sms" or "next_day".
 WUZO_CHILD_MAIN(guest_phone) {
-  if (argc != 2) return 2;
-  return demo::RunNewcomerWalk(argv[1], demo::WalkKind::kGuest);
+  if (argc != 2 && argc != 3) return 2;
+  demo::WalkKind kind = demo::WalkKind::kGuest;
+  if (argc == 3)
+    kind = std::string(argv[2]) == "next_day" ? demo::WalkKind::kGuestNextDay
+                                              : demo::WalkKind::kGuestUntilSms;
+  return demo::RunNewcomerWalk(argv[1], kind);
 }
 
 std::string SeedPath() { return wuzo_testing::TestSourceDir() + "/tests/demo/demo_seed.json"; }
@@ -103,7 +108,7 @@ TEST(NewcomerRunTest, TheDemoAccountLogsInSynchronisesAndChatsWithTheScriptedPho
         {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
     EXPECT_EQ(0, WaitRun(pid));
     EXPECT_EQ(4, CountContacts(phone));
-    for (const std::string& name : demo::NewcomerWalkScreens()) {
+    for (const std::string& name : demo::WalkScreens(demo::WalkKind::kDemoAccount)) {
       const std::string file = name + "-" + screen.screen + ".png";
       SkBitmap shot;
       EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
@@ -133,11 +138,55 @@ TEST(NewcomerRunTest, AGuestRegistersWithTheSmsPasswordAndCompletesTheProfile) {
         "guest_phone", {out.Native()},
         {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
     EXPECT_EQ(0, WaitRun(pid));
-    for (const std::string& name : demo::GuestWalkScreens()) {
+    for (const std::string& name : demo::WalkScreens(demo::WalkKind::kGuest)) {
       const std::string file = name + "-" + screen.screen + ".png";
       SkBitmap shot;
       EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
     }
+  }
+}
+
+// A guest's registration begun before the run ended finishes on the next
+// run on the same phone with the SMS it brought: the first run ends on the
+// login page the registration opened, the password in the inbox; on the
+// next one (a new demo service on the state the last one kept, as
+// scripts/run.sh starts it) the guest, still logged in, registers the same
+// number again and logs in with yesterday's password.
+TEST(NewcomerRunTest, AGuestsRegistrationBegunBeforeTheRunEndedFinishesOnTheNextRun) {
+  REQUIRE_TEST_BROKER();
+  for (const layout::ScreenCase& screen : layout::kScreenCases) {
+    SCOPED_TRACE(screen.screen);
+    platform::ScopedTestFolder phone, out;
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(phone));
+    const struct {
+      const char* name;
+      demo::WalkKind walk;
+    } kRuns[] = {{"until_sms", demo::WalkKind::kGuestUntilSms},
+                 {"next_day", demo::WalkKind::kGuestNextDay}};
+    for (const auto& run : kRuns) {
+      SCOPED_TRACE(run.name);
+      // The service's SMS go to this phone; it keeps its state in the
+      // phone's folder.
+      demo::DemoProcess service(
+          {"service", "--seed=" + SeedPath(), "--state=" + phone.Native("demo_service.json")},
+          {"WUZO_PROGRAM_DIR=" + phone.Native()});
+      const std::string server_url = service.ServerUrl(kStartMs);
+      ASSERT_FALSE(server_url.empty());
+      demo::DemoProcess prepare(
+          {"folder", "--folder=" + phone.Native(), "--server=" + server_url,
+           "--mq-host=" + broker_testing::TestBroker::Host(),
+           "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
+      ASSERT_EQ(0, prepare.Wait());
+      const int pid = wuzo_testing::SpawnChild(
+          "guest_phone", {out.Native(), run.name},
+          {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
+      ASSERT_EQ(0, WaitRun(pid));
+      for (const std::string& name : demo::WalkScreens(run.walk)) {
+        const std::string file = name + "-" + screen.screen + ".png";
+        SkBitmap shot;
+        EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
+      }
+    }  // the run ends, its service with it
   }
 }
 
