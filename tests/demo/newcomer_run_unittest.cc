@@ -36,14 +36,20 @@ WUZO_CHILD_MAIN(newcomer_phone) {
   return demo::RunNewcomerWalk(argv[1]);
 }
 
-// argv: out, and for a guest's walk over two runs "until_sms" or "next_day".
+// The guest's walks, by the name the child takes.
+const struct {
+  const char* name;
+  demo::WalkKind kind;
+} kGuestWalks[] = {{"guest", demo::WalkKind::kGuest},
+                   {"until_sms", demo::WalkKind::kGuestUntilSms},
+                   {"next_day", demo::WalkKind::kGuestNextDay}};
+
+// argv: out, the name of the guest's walk.
 WUZO_CHILD_MAIN(guest_phone) {
-  if (argc != 2 && argc != 3) return 2;
-  demo::WalkKind kind = demo::WalkKind::kGuest;
-  if (argc == 3)
-    kind = std::string(argv[2]) == "next_day" ? demo::WalkKind::kGuestNextDay
-                                              : demo::WalkKind::kGuestUntilSms;
-  return demo::RunNewcomerWalk(argv[1], kind);
+  if (argc != 3) return 2;
+  for (const auto& walk : kGuestWalks)
+    if (std::string(argv[2]) == walk.name) return demo::RunNewcomerWalk(argv[1], walk.kind);
+  return 2;
 }
 
 std::string SeedPath() { return wuzo_testing::TestSourceDir() + "/tests/demo/demo_seed.json"; }
@@ -76,6 +82,37 @@ int WaitRun(int pid) {
     return -2;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One run of the guest's walk `kind` on `phone` at `screen`, saving into
+// `out`, beside a demo service of its own that sends its SMS to the phone
+// and, with `state`, keeps what it registered there, as scripts/run.sh
+// starts them; then the screens the walk saved are read. The service ends
+// with the run.
+void RunGuestWalk(const platform::ScopedTestFolder& phone, const platform::ScopedTestFolder& out,
+                  const layout::ScreenCase& screen, demo::WalkKind kind,
+                  const std::string& state = std::string()) {
+  std::vector<std::string> service_args = {"service", "--seed=" + SeedPath()};
+  if (!state.empty()) service_args.push_back("--state=" + state);
+  demo::DemoProcess service(service_args, {"WUZO_PROGRAM_DIR=" + phone.Native()});
+  const std::string server_url = service.ServerUrl(kStartMs);
+  ASSERT_FALSE(server_url.empty());
+  demo::DemoProcess prepare({"folder", "--folder=" + phone.Native(), "--server=" + server_url,
+                             "--mq-host=" + broker_testing::TestBroker::Host(),
+                             "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
+  ASSERT_EQ(0, prepare.Wait());
+  const char* walk_name = "";
+  for (const auto& walk : kGuestWalks)
+    if (walk.kind == kind) walk_name = walk.name;
+  const int pid = wuzo_testing::SpawnChild(
+      "guest_phone", {out.Native(), walk_name},
+      {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
+  ASSERT_EQ(0, WaitRun(pid));
+  for (const std::string& name : demo::WalkScreens(kind)) {
+    const std::string file = name + "-" + screen.screen + ".png";
+    SkBitmap shot;
+    EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
+  }
 }
 
 TEST(NewcomerRunTest, TheDemoAccountLogsInSynchronisesAndChatsWithTheScriptedPhone) {
@@ -125,24 +162,7 @@ TEST(NewcomerRunTest, AGuestRegistersWithTheSmsPasswordAndCompletesTheProfile) {
     SCOPED_TRACE(screen.screen);
     platform::ScopedTestFolder phone, out;
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(phone));
-    // The service's SMS go to this phone.
-    demo::DemoProcess service({"service", "--seed=" + SeedPath()},
-                              {"WUZO_PROGRAM_DIR=" + phone.Native()});
-    const std::string server_url = service.ServerUrl(kStartMs);
-    ASSERT_FALSE(server_url.empty());
-    demo::DemoProcess prepare({"folder", "--folder=" + phone.Native(), "--server=" + server_url,
-                               "--mq-host=" + broker_testing::TestBroker::Host(),
-                               "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
-    ASSERT_EQ(0, prepare.Wait());
-    const int pid = wuzo_testing::SpawnChild(
-        "guest_phone", {out.Native()},
-        {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
-    EXPECT_EQ(0, WaitRun(pid));
-    for (const std::string& name : demo::WalkScreens(demo::WalkKind::kGuest)) {
-      const std::string file = name + "-" + screen.screen + ".png";
-      SkBitmap shot;
-      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
-    }
+    ASSERT_NO_FATAL_FAILURE(RunGuestWalk(phone, out, screen, demo::WalkKind::kGuest));
   }
 }
 
@@ -158,35 +178,12 @@ TEST(NewcomerRunTest, AGuestsRegistrationBegunBeforeTheRunEndedFinishesOnTheNext
     SCOPED_TRACE(screen.screen);
     platform::ScopedTestFolder phone, out;
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(phone));
-    const struct {
-      const char* name;
-      demo::WalkKind walk;
-    } kRuns[] = {{"until_sms", demo::WalkKind::kGuestUntilSms},
-                 {"next_day", demo::WalkKind::kGuestNextDay}};
-    for (const auto& run : kRuns) {
-      SCOPED_TRACE(run.name);
-      // The service's SMS go to this phone; it keeps its state in the
-      // phone's folder.
-      demo::DemoProcess service(
-          {"service", "--seed=" + SeedPath(), "--state=" + phone.Native("demo_service.json")},
-          {"WUZO_PROGRAM_DIR=" + phone.Native()});
-      const std::string server_url = service.ServerUrl(kStartMs);
-      ASSERT_FALSE(server_url.empty());
-      demo::DemoProcess prepare(
-          {"folder", "--folder=" + phone.Native(), "--server=" + server_url,
-           "--mq-host=" + broker_testing::TestBroker::Host(),
-           "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
-      ASSERT_EQ(0, prepare.Wait());
-      const int pid = wuzo_testing::SpawnChild(
-          "guest_phone", {out.Native(), run.name},
-          {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
-      ASSERT_EQ(0, WaitRun(pid));
-      for (const std::string& name : demo::WalkScreens(run.walk)) {
-        const std::string file = name + "-" + screen.screen + ".png";
-        SkBitmap shot;
-        EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
-      }
-    }  // the run ends, its service with it
+    for (const demo::WalkKind run :
+         {demo::WalkKind::kGuestUntilSms, demo::WalkKind::kGuestNextDay}) {
+      SCOPED_TRACE(run == demo::WalkKind::kGuestUntilSms ? "first run" : "next run");
+      ASSERT_NO_FATAL_FAILURE(
+          RunGuestWalk(phone, out, screen, run, phone.Native("demo_service.json")));
+    }
   }
 }
 
