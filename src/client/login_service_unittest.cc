@@ -556,6 +556,44 @@ TEST_F(LoginServiceTest, RegistrationEndpointsTakeAGuestAndANewcomerToALogin) {
   EXPECT_EQ(50002, service()->user_id());
 }
 
+// A guest that asks again for the number it was sent a password for, and
+// has not used it, is sent the same password: the first SMS still logs in.
+// Another guest asking for that number is sent a password of its own, which
+// binds the number to it.
+TEST_F(LoginServiceTest, RegistrationEndpointsSendAGuestItsUnusedPasswordAgain) {
+  std::mutex sms_mutex;
+  std::vector<std::string> sent;  // the SMS passwords, in order
+  fake_service::RegistrationEndpoints registration(
+      50001, [&](const std::string&, const std::string& text) {
+        std::smatch digits;
+        std::regex_search(text, digits, std::regex("[0-9]{6}"));
+        std::lock_guard<std::mutex> hold(sms_mutex);
+        sent.push_back(digits.str());
+      });
+  registration.Install(service_.get());
+  auto last_sent = [&] {
+    std::lock_guard<std::mutex> hold(sms_mutex);
+    return sent.empty() ? std::u16string() : UTF8ToWide(sent.back());
+  };
+  std::u16string error;
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  const std::u16string mobile = u"13700000009";
+  ASSERT_TRUE(service()->BindGuestMobile(mobile, &error));
+  const std::u16string first = last_sent();
+  ASSERT_EQ(6u, first.size());
+  ASSERT_TRUE(service()->BindGuestMobile(mobile, &error));
+  EXPECT_EQ(first, last_sent());
+  EXPECT_TRUE(service()->VerifyGuestMobile(mobile, first, &error)) << WideToUTF8(error);
+
+  const std::u16string other_mobile = u"13700000010";
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  ASSERT_TRUE(service()->BindGuestMobile(other_mobile, &error));
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  ASSERT_TRUE(service()->BindGuestMobile(other_mobile, &error));
+  EXPECT_TRUE(service()->VerifyGuestMobile(other_mobile, last_sent(), &error))
+      << WideToUTF8(error);
+}
+
 TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
   std::u16string error;
   ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));

@@ -8,6 +8,7 @@
 #include "layout/modal_view.h"
 #include "layout/navigation_view.h"
 #include "layout/tab_bar.h"
+#include "screens/contact/contacts_view.h"
 #include "shell/login_gate_pages.h"
 
 namespace shell {
@@ -31,6 +32,7 @@ MainView::MainView() {
     loop->AddIdleHandler(this);
     idle_registered_ = true;
   }
+  contacts_page_ = std::make_unique<contact::ContactsView>();
   message_page_ = CurrentLoginGatePages().create_message_page();
   AddChildView(message_page_);
   current_page_ = message_page_;

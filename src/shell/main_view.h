@@ -1,18 +1,24 @@
 // The main window's first page: the program's tabs (only the message page is
-// shown; the tab bar stays hidden) and the login gate. In every idle pass
-// of the UI loop the gate checks the login: logged out, it runs the login
-// page; a user whose profile is incomplete gets the complete-profile page;
-// a new account gets the sync page; then the message page starts the
-// import of the phone's contacts and loads its conversations. The pages
-// come from login_gate_pages.h. UI thread only.
+// shown; the tab bar stays hidden) and the login gate. It also makes the
+// contacts page, keeps it in no view tree (nothing shows it) and deletes it
+// with itself. In every idle pass of the UI loop the gate checks the login:
+// logged out, it runs the login page; a user whose profile is incomplete
+// gets the complete-profile page; a new account gets the sync page; then the
+// message page starts the import of the phone's contacts and loads its
+// conversations. The pages come from login_gate_pages.h. UI thread only.
 #ifndef WUZO_SHELL_MAIN_VIEW_H_
 #define WUZO_SHELL_MAIN_VIEW_H_
+
+#include <memory>
 
 #include "layout/idle_message_loop.h"
 #include "page_kit/account_page_util.h"
 #include "views/controls/button/button.h"
 #include "views/view.h"
 
+namespace contact {
+class ContactsView;
+}
 namespace layout {
 class TabBar;
 }
@@ -27,6 +33,9 @@ class MainView : public views::View, public views::ButtonListener, public layout
 
   // The visible page; null when the page's layout could not be built.
   views::View* message_page() const { return message_page_; }
+  // The contacts page, in no view tree; null when the page's layout could
+  // not be built.
+  contact::ContactsView* contacts_page() const { return contacts_page_.get(); }
 
   // views::View:
   void Layout() override;
@@ -55,6 +64,7 @@ class MainView : public views::View, public views::ButtonListener, public layout
   bool load_guard_ = true;
   layout::TabBar* tab_bar_ = nullptr;
   views::View* current_page_ = nullptr;
+  std::unique_ptr<contact::ContactsView> contacts_page_;
   views::View* message_page_ = nullptr;
   bool idle_registered_ = false;
   // A modal page's run may close the main window, and this page with it.

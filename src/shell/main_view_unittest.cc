@@ -4,11 +4,13 @@
 // conversations' load; an account with an incomplete profile (status 1)
 // gets the complete-profile page on every pass unless the account upgrade
 // is busy (bit 16); a new account (status 3) gets the sync page after its
-// login.
+// login. The main page also holds the contacts page, shown nowhere, for its
+// own life.
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/resource_bundle_test_util.h"
@@ -17,10 +19,17 @@
 #include "base/task.h"
 #include "client/login_service.h"
 #include "client/profile.h"
+#include "contact/contact_list_model.h"
+#include "contact/contact_manager.h"
+#include "contact/contact_manager_sqlite.h"
+#include "contact/contact_test_util.h"
 #include "gtest/gtest.h"
 #include "layout/idle_message_loop.h"
 #include "layout/modal_view.h"
 #include "layout/navigation_view.h"
+#include "layout/suffix_list_view.h"
+#include "screens/contact/contacts_view.h"
+#include "shell/main_view.h"
 #include "shell/login_gate_pages.h"
 #include "shell/stage_windows.h"
 #include "shell/wuzo_window.h"
@@ -192,6 +201,44 @@ WUZO_CHILD_MAIN(login_gate_case) {
   return 0;
 }
 
+// The contacts page of the program's own main window: made with the main
+// page, listing the phone's contacts (the three the test put there, in
+// name order), in no view tree, and gone with the main page (its list's
+// search session closed). Exit codes name the failed step.
+WUZO_CHILD_MAIN(main_page_contacts) {
+  EnsureResourceBundleForTesting();
+  base::AtExitManager exit_manager;
+  layout::IdleMessageLoop loop;
+  WuzoWindow* window = CreateMainWindow();
+  window->Show();
+  layout::NavigationView* stack = layout::FindNavigationView(window->GetClientView());
+  if (!stack || stack->GetChildViewCount() != 1)
+    return 10;
+  auto* main_page = dynamic_cast<MainView*>(stack->GetChildViewAt(0));
+  if (!main_page)
+    return 11;
+  contact::ContactsView* contacts = main_page->contacts_page();
+  if (!contacts || !contacts->list() || !contacts->list()->model())
+    return 12;
+  if (contacts->GetParent() || contacts->GetWidget())
+    return 13;
+  layout::ListModel* model = contacts->list()->model();
+  std::vector<layout::ContactListItem> rows;
+  model->GetItems(0, model->GetCount(), &rows);
+  std::u16string names;
+  for (const layout::ContactListItem& row : rows)
+    names += row.display_name + u" ";
+  if (names != u"李四 王五 张三 ")
+    return 14;
+  const int session = static_cast<contact::ContactListModel*>(model)->session_id();
+  if (session <= 0 || contact::ContactManager().GetSearchResultCount(session) != 3)
+    return 15;
+  window->CloseNow();
+  if (contact::ContactManager().GetSearchResultCount(session) != 0)
+    return 16;
+  return 0;
+}
+
 class LoginGateTest : public wuzo_testing::ProgramFolderTest {
  protected:
   void SetUp() override { ASSERT_TRUE(ResetFolder()); }
@@ -207,6 +254,18 @@ TEST_F(LoginGateTest, TheAccountsStatusAndTheUpgradesBusyBitChooseThePages) {
     ASSERT_TRUE(ResetFolder());
     EXPECT_EQ(0, wuzo_testing::RunChild("login_gate_case", {std::to_string(i)}));
   }
+}
+
+using MainPageTest = LoginGateTest;
+
+TEST_F(MainPageTest, HoldsTheContactsPageShownNowhereForItsOwnLife) {
+  for (const auto& [last, first, mobile] :
+       {std::tuple{u"张", u"三", u"13800000003"}, std::tuple{u"李", u"四", u"13912345678"},
+        std::tuple{u"王", u"五", u"13700000005"}}) {
+    ContactWithData contact = contact_testing::Person(last, first, mobile);
+    ASSERT_GT(contact::ContactManagerSqlite(false, true).AddContact(&contact), 0);
+  }
+  EXPECT_EQ(0, wuzo_testing::RunChild("main_page_contacts", {}));
 }
 
 }  // namespace

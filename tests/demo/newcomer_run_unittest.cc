@@ -36,9 +36,20 @@ WUZO_CHILD_MAIN(newcomer_phone) {
   return demo::RunNewcomerWalk(argv[1]);
 }
 
+// The guest's walks, by the name the child takes.
+const struct {
+  const char* name;
+  demo::WalkKind kind;
+} kGuestWalks[] = {{"guest", demo::WalkKind::kGuest},
+                   {"until_sms", demo::WalkKind::kGuestUntilSms},
+                   {"next_day", demo::WalkKind::kGuestNextDay}};
+
+// argv: out, the name of the guest's walk.
 WUZO_CHILD_MAIN(guest_phone) {
-  if (argc != 2) return 2;
-  return demo::RunNewcomerWalk(argv[1], demo::WalkKind::kGuest);
+  if (argc != 3) return 2;
+  for (const auto& walk : kGuestWalks)
+    if (std::string(argv[2]) == walk.name) return demo::RunNewcomerWalk(argv[1], walk.kind);
+  return 2;
 }
 
 std::string SeedPath() { return wuzo_testing::TestSourceDir() + "/tests/demo/demo_seed.json"; }
@@ -73,6 +84,37 @@ int WaitRun(int pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// One run of the guest's walk `kind` on `phone` at `screen`, saving into
+// `out`, beside a demo service of its own that sends its SMS to the phone
+// and, with `state`, keeps what it registered there, as scripts/run.sh
+// starts them; then the screens the walk saved are read. The service ends
+// with the run.
+void RunGuestWalk(const platform::ScopedTestFolder& phone, const platform::ScopedTestFolder& out,
+                  const layout::ScreenCase& screen, demo::WalkKind kind,
+                  const std::string& state = std::string()) {
+  std::vector<std::string> service_args = {"service", "--seed=" + SeedPath()};
+  if (!state.empty()) service_args.push_back("--state=" + state);
+  demo::DemoProcess service(service_args, {"WUZO_PROGRAM_DIR=" + phone.Native()});
+  const std::string server_url = service.ServerUrl(kStartMs);
+  ASSERT_FALSE(server_url.empty());
+  demo::DemoProcess prepare({"folder", "--folder=" + phone.Native(), "--server=" + server_url,
+                             "--mq-host=" + broker_testing::TestBroker::Host(),
+                             "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
+  ASSERT_EQ(0, prepare.Wait());
+  const char* walk_name = "";
+  for (const auto& walk : kGuestWalks)
+    if (walk.kind == kind) walk_name = walk.name;
+  const int pid = wuzo_testing::SpawnChild(
+      "guest_phone", {out.Native(), walk_name},
+      {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
+  ASSERT_EQ(0, WaitRun(pid));
+  for (const std::string& name : demo::WalkScreens(kind)) {
+    const std::string file = name + "-" + screen.screen + ".png";
+    SkBitmap shot;
+    EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
+  }
+}
+
 TEST(NewcomerRunTest, TheDemoAccountLogsInSynchronisesAndChatsWithTheScriptedPhone) {
   REQUIRE_TEST_BROKER();
   demo::DemoProcess service({"service", "--seed=" + SeedPath()});
@@ -103,7 +145,7 @@ TEST(NewcomerRunTest, TheDemoAccountLogsInSynchronisesAndChatsWithTheScriptedPho
         {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
     EXPECT_EQ(0, WaitRun(pid));
     EXPECT_EQ(4, CountContacts(phone));
-    for (const std::string& name : demo::NewcomerWalkScreens()) {
+    for (const std::string& name : demo::WalkScreens(demo::WalkKind::kDemoAccount)) {
       const std::string file = name + "-" + screen.screen + ".png";
       SkBitmap shot;
       EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
@@ -120,23 +162,27 @@ TEST(NewcomerRunTest, AGuestRegistersWithTheSmsPasswordAndCompletesTheProfile) {
     SCOPED_TRACE(screen.screen);
     platform::ScopedTestFolder phone, out;
     ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(phone));
-    // The service's SMS go to this phone.
-    demo::DemoProcess service({"service", "--seed=" + SeedPath()},
-                              {"WUZO_PROGRAM_DIR=" + phone.Native()});
-    const std::string server_url = service.ServerUrl(kStartMs);
-    ASSERT_FALSE(server_url.empty());
-    demo::DemoProcess prepare({"folder", "--folder=" + phone.Native(), "--server=" + server_url,
-                               "--mq-host=" + broker_testing::TestBroker::Host(),
-                               "--mq-port=" + std::to_string(broker_testing::TestBroker::Port())});
-    ASSERT_EQ(0, prepare.Wait());
-    const int pid = wuzo_testing::SpawnChild(
-        "guest_phone", {out.Native()},
-        {{"WUZO_PROGRAM_DIR", phone.Native()}, {"WUZO_SCREEN", screen.screen}});
-    EXPECT_EQ(0, WaitRun(pid));
-    for (const std::string& name : demo::GuestWalkScreens()) {
-      const std::string file = name + "-" + screen.screen + ".png";
-      SkBitmap shot;
-      EXPECT_TRUE(layout::ReadSavedScreen(out, file, "demo_" + file, &shot)) << file;
+    ASSERT_NO_FATAL_FAILURE(RunGuestWalk(phone, out, screen, demo::WalkKind::kGuest));
+  }
+}
+
+// A guest's registration begun before the run ended finishes on the next
+// run on the same phone with the SMS it brought: the first run ends on the
+// login page the registration opened, the password in the inbox; on the
+// next one (a new demo service on the state the last one kept, as
+// scripts/run.sh starts it) the guest, still logged in, registers the same
+// number again and logs in with yesterday's password.
+TEST(NewcomerRunTest, AGuestsRegistrationBegunBeforeTheRunEndedFinishesOnTheNextRun) {
+  REQUIRE_TEST_BROKER();
+  for (const layout::ScreenCase& screen : layout::kScreenCases) {
+    SCOPED_TRACE(screen.screen);
+    platform::ScopedTestFolder phone, out;
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(phone));
+    for (const demo::WalkKind run :
+         {demo::WalkKind::kGuestUntilSms, demo::WalkKind::kGuestNextDay}) {
+      SCOPED_TRACE(run == demo::WalkKind::kGuestUntilSms ? "first run" : "next run");
+      ASSERT_NO_FATAL_FAILURE(
+          RunGuestWalk(phone, out, screen, run, phone.Native("demo_service.json")));
     }
   }
 }

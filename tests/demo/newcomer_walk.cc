@@ -449,10 +449,8 @@ void AddSteps(Driver* driver) {
 
 
 // The guest's way: "立即体验" on a fresh phone's login page makes a guest
-// account; a settings command that needs an account (my namecard) opens the
-// mobile registration; the password comes by SMS; the login with it asks for
-// the profile; once it is complete the guest is a registered user.
-void AddGuestSteps(Driver* driver) {
+// account.
+void AddGuestAccountSteps(Driver* driver) {
   driver->Add("guest login page", [driver] {
     views::View* root = Driver::ForegroundRoot();
     if (!FindShown<shell::LoginView>(root)) return Result::kWait;
@@ -462,23 +460,41 @@ void AddGuestSteps(Driver* driver) {
     Driver::Tap(experience);
     return Result::kDone;
   });
+}
+
+// The screens of the guest's registration up to the SMS, and those of the
+// login with its password; `prefix` stands before each name.
+const std::vector<std::string> kRegistrationScreens = {
+    "guest", "guest_settings", "register", "register_form", "register_sent", "sms_login"};
+const std::vector<std::string> kSmsLoginScreens = {"sms_login_form", "complete_profile",
+                                                   "complete_profile_form", "registered"};
+
+// A guest's way to the SMS: a settings command that needs an account (my
+// namecard) opens the mobile registration; the number sent, the login page
+// follows and the password comes by SMS. `*password` is set to the newest
+// SMS password unless it holds one already. The guest is logged in as
+// `state` says: online when the account was made in this run, restored when
+// it was made in an earlier one.
+void AddRegistrationSteps(Driver* driver, const std::string& prefix,
+                          LoginService::LoginState state,
+                          std::shared_ptr<std::u16string> password) {
   // The message list of a guest offers the registration.
-  driver->Add("guest", [driver] {
+  driver->Add("guest", [driver, prefix, state] {
     views::View* root = Driver::ForegroundRoot();
     if (FindShown<shell::LoginView>(root)) return Result::kWait;
     auto* list = FindShown<MessageView>(root);
     if (!list || !list->loaded()) return Result::kWait;
     LoginService* service = LoginService::GetInstance();
-    if (service->login_state() != LoginService::LOGIN_ONLINE) return Result::kWait;
+    if (service->login_state() != state) return Result::kWait;
     if (service->user_status() != 0)
       return driver->Fail("the guest's status is " + std::to_string(service->user_status()));
     views::Button* settings = ShownButton(list, u"setting_view");
     if (!settings || !ShownButton(list, u"be_formal_user")) return Result::kWait;
-    if (!driver->Save("guest")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "guest")) return driver->Fail("cannot save");
     Driver::Tap(settings);
     return Result::kDone;
   });
-  driver->Add("guest settings", [driver] {
+  driver->Add("guest settings", [driver, prefix] {
     auto* settings = FindShown<shell::SettingView>(Driver::ForegroundRoot());
     views::Button* namecard = settings ? ShownButton(settings, u"mynamecard") : nullptr;
     if (!namecard) return Result::kWait;
@@ -487,93 +503,100 @@ void AddGuestSteps(Driver* driver) {
     // Every line shows whole, the guest's long one too.
     const std::vector<std::u16string> cut = layout::CutTexts(settings);
     if (!cut.empty()) return driver->Fail("the settings cut " + WideToUTF8(cut.front()));
-    if (!driver->Save("guest_settings")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "guest_settings")) return driver->Fail("cannot save");
     Driver::Tap(namecard);
     return Result::kDone;
   });
-  driver->Add("registration page", [driver] {
+  driver->Add("registration page", [driver, prefix] {
     if (!FindShown<shell::RegisterMobileView>(Driver::ForegroundRoot())) return Result::kWait;
     if (!(LoginService::GetInstance()->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST))
       return driver->Fail("the registration runs without its busy bit");
-    if (!driver->Save("register")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "register")) return driver->Fail("cannot save");
     return Result::kDone;
   });
   const auto register_page = PageOf<shell::RegisterMobileView>();
   AddTyping(driver, "guest's number", register_page, 0, [] { return std::u16string(kGuestMobile); });
   AddKeyboardPutAway(driver, "registration keyboard put away", register_page, u"ok", u"cancel");
-  driver->Add("registration sent", [driver, register_page] {
+  driver->Add("registration sent", [driver, prefix, register_page] {
     views::Button* ok = ShownButton(register_page(), u"ok");
     if (!ok || Driver::CoveredByKeyboard(ok)) return Result::kWait;
-    if (!driver->Save("register_form")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "register_form")) return driver->Fail("cannot save");
     Driver::Tap(ok);
     return Result::kDone;
   });
-  driver->Add("registration message", [driver] {
+  driver->Add("registration message", [driver, prefix] {
     const std::u16string text = Driver::MessageBoxText();
     if (text.empty()) return Result::kWait;
-    if (!driver->Save("register_sent")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "register_sent")) return driver->Fail("cannot save");
     if (text != u"请在收到短信后登录并完善个人信息")
       return driver->Fail("the registration said " + WideToUTF8(text));
     Driver::AnswerMessageBox();
     return Result::kDone;
   });
   // The login page follows with the number; the password is in the SMS.
-  auto password = std::make_shared<std::u16string>();
-  driver->Add("sms login page", [driver, password] {
+  driver->Add("sms login page", [driver, prefix, password] {
     if (!Driver::MessageBoxText().empty()) return Result::kWait;
     auto* login = FindShown<shell::FirstRunLoginView>(Driver::ForegroundRoot());
     if (!login) return Result::kWait;
     if (login->number_text() != kGuestMobile)
       return driver->Fail("the login page has the number " + WideToUTF8(login->number_text()));
-    *password = SmsPassword();
+    if (password->empty()) *password = SmsPassword();
     if (password->empty()) return Result::kWait;
-    if (!driver->Save("sms_login")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "sms_login")) return driver->Fail("cannot save");
     return Result::kDone;
   });
+}
+
+// The login with the SMS password `*password` asks for the profile; once it
+// is complete the guest is a registered user, logged in as `state` says.
+void AddSmsLoginSteps(Driver* driver, const std::string& prefix, LoginService::LoginState state,
+                      std::shared_ptr<std::u16string> password) {
   const auto login_page = PageOf<shell::FirstRunLoginView>();
   AddTyping(driver, "sms password", login_page, 1, [password] { return *password; });
   AddKeyboardPutAway(driver, "sms login keyboard put away", login_page, u"login", u"back");
-  driver->Add("sms login sent", [driver, login_page] {
+  driver->Add("sms login sent", [driver, prefix, login_page] {
     views::Button* login = ShownButton(login_page(), u"login");
     if (!login || Driver::CoveredByKeyboard(login)) return Result::kWait;
-    if (!driver->Save("sms_login_form")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "sms_login_form")) return driver->Fail("cannot save");
     Driver::Tap(login);
     return Result::kDone;
   });
   // The new account's profile is still to complete.
-  driver->Add("complete profile", [driver] {
+  driver->Add("complete profile", [driver, prefix] {
     const std::u16string box = Driver::MessageBoxText();
     if (!box.empty()) {
-      driver->Save("complete_profile");
+      driver->Save(prefix + "complete_profile");
       return driver->Fail("the login said " + WideToUTF8(box));
     }
     if (auto* login = FindShown<shell::FirstRunLoginView>(Driver::ForegroundRoot())) {
-      if (login->prompt_visible())
+      if (login->prompt_visible()) {
+        driver->Save(prefix + "complete_profile");
         return driver->Fail("the login said " + WideToUTF8(login->prompt_text()));
+      }
     }
     if (!FindShown<shell::CompleteProfileView>(Driver::ForegroundRoot())) return Result::kWait;
     if (LoginService::GetInstance()->user_status() != 1)
       return driver->Fail("the status is " +
                           std::to_string(LoginService::GetInstance()->user_status()));
-    if (!driver->Save("complete_profile")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "complete_profile")) return driver->Fail("cannot save");
     return Result::kDone;
   });
   const auto profile_page = PageOf<shell::CompleteProfileView>();
   AddTyping(driver, "real name", profile_page, 0, [] { return std::u16string(kGuestName); });
   AddTyping(driver, "new password", profile_page, 1, [] { return std::u16string(kGuestPassword); });
   AddKeyboardPutAway(driver, "profile keyboard put away", profile_page, u"ok", u"");
-  driver->Add("profile sent", [driver, profile_page] {
+  driver->Add("profile sent", [driver, prefix, profile_page] {
     views::Button* ok = ShownButton(profile_page(), u"ok");
     if (!ok || Driver::CoveredByKeyboard(ok)) return Result::kWait;
-    if (!driver->Save("complete_profile_form")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "complete_profile_form")) return driver->Fail("cannot save");
     Driver::Tap(ok);
     return Result::kDone;
   });
   // Back on the settings: logged in as the registered user.
-  driver->Add("registered", [driver] {
+  driver->Add("registered", [driver, prefix, state] {
     const std::u16string box = Driver::MessageBoxText();
     if (!box.empty()) {
-      driver->Save("registered");
+      driver->Save(prefix + "registered");
       return driver->Fail("the profile said " + WideToUTF8(box));
     }
     views::View* root = Driver::ForegroundRoot();
@@ -582,43 +605,71 @@ void AddGuestSteps(Driver* driver) {
     auto* settings = FindShown<shell::SettingView>(root);
     if (!settings) return Result::kWait;
     LoginService* service = LoginService::GetInstance();
-    if (service->user_status() != 3 || service->login_state() != LoginService::LOGIN_ONLINE ||
+    if (service->user_status() != 3 || service->login_state() != state ||
         service->user_name() != kGuestMobile ||
         (service->GetStateFlags() & LoginService::BUSY_ACCOUNT_REQUEST))
       return Result::kWait;
     if (settings->login_line() != std::u16string(u"目前登录：") + kGuestName)
       return driver->Fail("the settings say " + WideToUTF8(settings->login_line()));
-    if (!driver->Save("registered")) return driver->Fail("cannot save");
+    if (!driver->Save(prefix + "registered")) return driver->Fail("cannot save");
     return Result::kDone;
   });
 }
 
-}  // namespace
+// The prefix of the screens of the run after the one that ended on the SMS.
+constexpr char kNextDay[] = "next_day_";
 
-const std::vector<std::string>& NewcomerWalkScreens() {
-  static const std::vector<std::string> names = {
-      "login",        "login_form",    "sync",         "sync_result",  "message_list",
-      "contacts",     "greeting",      "conversation", "message_typed", "answer",
-      "picture_menu", "picture",       "recording",    "voice",        "chooser",
-      "chooser_chat", "chooser_typed", "chooser_answer"};
-  return names;
+void AddWalkSteps(Driver* driver, WalkKind kind) {
+  auto password = std::make_shared<std::u16string>();
+  switch (kind) {
+    case WalkKind::kDemoAccount:
+      AddSteps(driver);
+      return;
+    case WalkKind::kGuest:
+      AddGuestAccountSteps(driver);
+      AddRegistrationSteps(driver, "", LoginService::LOGIN_ONLINE, password);
+      AddSmsLoginSteps(driver, "", LoginService::LOGIN_ONLINE, password);
+      return;
+    case WalkKind::kGuestUntilSms:
+      AddGuestAccountSteps(driver);
+      AddRegistrationSteps(driver, "", LoginService::LOGIN_ONLINE, password);
+      return;
+    case WalkKind::kGuestNextDay:
+      // What the inbox holds before this run asks for anything: the SMS the
+      // last run brought.
+      driver->Add("the last run's sms", [driver, password] {
+        *password = SmsPassword();
+        if (password->empty()) return driver->Fail("the inbox holds no password");
+        return Result::kDone;
+      });
+      AddRegistrationSteps(driver, kNextDay, LoginService::LOGIN_RESTORED, password);
+      AddSmsLoginSteps(driver, kNextDay, LoginService::LOGIN_RESTORED, password);
+      return;
+  }
 }
 
-const std::vector<std::string>& GuestWalkScreens() {
-  static const std::vector<std::string> names = {
-      "guest_login",   "guest",          "guest_settings", "register",
-      "register_form", "register_sent",  "sms_login",      "sms_login_form",
-      "complete_profile", "complete_profile_form", "registered"};
+}  // namespace
+
+std::vector<std::string> WalkScreens(WalkKind kind) {
+  if (kind == WalkKind::kDemoAccount) {
+    return {"login",        "login_form",    "sync",         "sync_result",  "message_list",
+            "contacts",     "greeting",      "conversation", "message_typed", "answer",
+            "picture_menu", "picture",       "recording",    "voice",        "chooser",
+            "chooser_chat", "chooser_typed", "chooser_answer"};
+  }
+  std::vector<std::string> names;
+  const std::string prefix = kind == WalkKind::kGuestNextDay ? kNextDay : "";
+  if (kind != WalkKind::kGuestNextDay) names.push_back("guest_login");
+  for (const std::string& name : kRegistrationScreens) names.push_back(prefix + name);
+  if (kind != WalkKind::kGuestUntilSms)
+    for (const std::string& name : kSmsLoginScreens) names.push_back(prefix + name);
   return names;
 }
 
 int RunNewcomerWalk(const std::string& out, WalkKind kind) {
   Driver driver(out);
-  if (kind == WalkKind::kGuest)
-    AddGuestSteps(&driver);
-  else
-    AddSteps(&driver);
-  const char* const walk = kind == WalkKind::kGuest ? "guest's" : "newcomer's";
+  AddWalkSteps(&driver, kind);
+  const char* const walk = kind == WalkKind::kDemoAccount ? "newcomer's" : "guest's";
   driver.Start([walk](const std::string& failure) {
     if (!failure.empty()) fprintf(stderr, "the %s walk stopped at %s\n", walk, failure.c_str());
     fflush(stderr);

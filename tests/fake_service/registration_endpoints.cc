@@ -126,10 +126,16 @@ Reply RegistrationEndpoints::Guest() {
 Reply RegistrationEndpoints::BindGuest(const RecordedRequest& request, const Account* signer) {
   const std::string mobile = Text(Body(request), "mobile");
   if (!signer || mobile.empty()) return Reply::Error("手机号不能为空");
-  const std::string password = MakeSecret();
+  std::string password;
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    guest_passwords_[mobile] = {signer->token, password};
+    // The same guest asking again for the same number gets the password it
+    // was sent and has not used (its SMS may be read still); another guest
+    // gets one of its own, which the earlier one no longer logs in with.
+    Pending& pending = guest_passwords_[mobile];
+    if (pending.token != signer->token || pending.secret.empty())
+      pending = {signer->token, MakeSecret()};
+    password = pending.secret;
   }
   sms_(mobile, "您的登录密码：" + password + "，请用本机号码和此密码登录");
   return Reply::Json(200, nlohmann::json::object());

@@ -7,7 +7,8 @@
 //
 // What was sent by SMS and not used yet is what a registration under way
 // needs between the user's two steps; State() and RestoreState() carry it
-// over a restart of the service.
+// over a restart of the service. A guest that asks again for a number it
+// was sent a password for and has not used is sent that password again.
 //
 // Thread safe: the handlers run on the service's threads.
 #ifndef FAKE_SERVICE_REGISTRATION_ENDPOINTS_H_

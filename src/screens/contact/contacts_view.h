@@ -5,8 +5,8 @@
 // the sync button runs a remote synchronisation behind the progress
 // overlay; the share button offers the contact chooser in an action sheet.
 //
-// The main page makes it but shows it nowhere. UI thread only, on an
-// IdleMessageLoop.
+// The main page makes it and keeps it for its own life, shown nowhere. UI
+// thread only, on an IdleMessageLoop.
 #ifndef WUZO_SCREENS_CONTACT_CONTACTS_VIEW_H_
 #define WUZO_SCREENS_CONTACT_CONTACTS_VIEW_H_
 
