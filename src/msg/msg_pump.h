@@ -232,12 +232,15 @@ class MsgPump {
   // as sent when it arrived.
   static bool ParseMessage(const DictionaryValue& data, ChatMessage* message,
                            std::vector<WuzoUser>* users = nullptr);
-  // UI thread: keeps each user in the user cache when the cache does not
-  // know the uid, has another avatar URL or no avatar image, and then
-  // queues the download of the avatar. `named_by_owner`: the users are the
-  // receivers of an owner's message, named as a cache of the owner's knew
-  // them when it was sent (empty when it did not), so they only fill in
-  // what this cache lacks and never replace a name or avatar it knows.
+  // UI thread: the users a body introduces, as peers name themselves: each
+  // is kept in the user cache when the cache does not know the uid, has
+  // another avatar URL or no avatar image, and then the download of the
+  // avatar is queued; a user the cache knows with this very avatar only
+  // takes the body's name, unless the body names nobody. `named_by_owner`:
+  // the users are the receivers of an owner's message, named as a cache of
+  // the owner's knew them when it was sent (empty when it did not), so
+  // they only fill in what this cache lacks and never replace a name or
+  // avatar it knows.
   static void RefreshUsers(const std::vector<WuzoUser>& users, bool named_by_owner);
   // ParseMessage and the refresh of its users, then the picture or voice
   // clip fetched into the cache, all at once on this thread (avatars too);
