@@ -47,7 +47,12 @@
 //    confirmation that comes later still makes it sent (the broker routed
 //    it);
 //  - a lost connection loses the confirmations it owed: it is made again
-//    at once (then on the timer), and the echoes settle what waits.
+//    at once (then on the timer), and the echoes settle what waits;
+//  - a stop first hears the broker out: for at most kStopWaitMs it reads
+//    the answers still owed on the live connection and stores them, so a
+//    refusal already on its way is kept in the row; only what is still
+//    unanswered then fails (4). The broker answers no other connection, so
+//    the echo of such a message, at the next start, makes it sent.
 // Messages an earlier run left sending are made sent by their echo, and
 // fail once the deliveries the queue held when consuming began have all
 // been read without it (see MsgPumpThread).
@@ -148,6 +153,10 @@ class MsgPump {
   static constexpr size_t kMaxBodySize = 1024 * 1024;
   // How long a published message waits for its echo.
   static constexpr DWORD kSendTimeoutMs = 20000;
+  // How long a stop waits at most for the broker's answers to what the
+  // pump published: a moment, well within a send's own wait.
+  static constexpr DWORD kStopWaitMs = 3000;
+  static_assert(kStopWaitMs < kSendTimeoutMs, "a stop waits less than a send");
 
   static MsgPump* GetInstance();
 
@@ -157,8 +166,10 @@ class MsgPump {
   // Starts a new pump thread (stopping a running one first). False, and
   // nothing started, while logged out.
   bool Start();
-  // Stops the pump thread, serving its hand-overs meanwhile, then marks
-  // every message still waiting as failed. Always true.
+  // Stops the pump thread, serving its hand-overs meanwhile: the thread
+  // first stores the broker's answers to what it published, waiting for
+  // those still owed at most kStopWaitMs (not at all when none is owed).
+  // Then marks every message still waiting as failed. Always true.
   // REQUIRES: not inside a notification of this pump (the pump thread is
   // waiting for that very notification to end).
   bool Stop();
@@ -221,12 +232,15 @@ class MsgPump {
   // as sent when it arrived.
   static bool ParseMessage(const DictionaryValue& data, ChatMessage* message,
                            std::vector<WuzoUser>* users = nullptr);
-  // UI thread: keeps each user in the user cache when the cache does not
-  // know the uid, has another avatar URL or no avatar image, and then
-  // queues the download of the avatar. `named_by_owner`: the users are the
-  // receivers of an owner's message, named as a cache of the owner's knew
-  // them when it was sent (empty when it did not), so they only fill in
-  // what this cache lacks and never replace a name or avatar it knows.
+  // UI thread: the users a body introduces, as peers name themselves: each
+  // is kept in the user cache when the cache does not know the uid, has
+  // another avatar URL or no avatar image, and then the download of the
+  // avatar is queued; a user the cache knows with this very avatar only
+  // takes the body's name, unless the body names nobody. `named_by_owner`:
+  // the users are the receivers of an owner's message, named as a cache of
+  // the owner's knew them when it was sent (empty when it did not), so
+  // they only fill in what this cache lacks and never replace a name or
+  // avatar it knows.
   static void RefreshUsers(const std::vector<WuzoUser>& users, bool named_by_owner);
   // ParseMessage and the refresh of its users, then the picture or voice
   // clip fetched into the cache, all at once on this thread (avatars too);
@@ -269,6 +283,9 @@ class MsgPump {
     // Pump thread: the broker confirmed an own message or brought it back
     // (its echo, whichever came first), before the store hears of it.
     STEP_SEND_CONFIRMED,
+    // Pump thread: a stop found publishes the broker has not answered yet,
+    // and its wait for their answers has begun.
+    STEP_STOP_AWAITS_ANSWERS,
   };
 
   // What the pump thread may hold back for a test, so that the test, not
@@ -282,7 +299,10 @@ class MsgPump {
   // For tests: called on the pump thread for each echo and answer as it is
   // read; true holds it back until ReleaseHeldForTesting. What is held when
   // the connection goes goes with it (the broker sends the echo again; the
-  // answers are lost). Any thread may set it, also while the pump runs.
+  // answers are lost). While a stop waits for answers, when tasks no longer
+  // run, it is called again with HELD_ANSWER as long as answers are held:
+  // false takes them all, as if they came then. Any thread may set it, also
+  // while the pump runs.
   void SetHoldHookForTesting(std::function<bool(Held)> hook);
   // For tests, any thread: the pump thread takes what it holds of `held`,
   // in the order it came. False without a pump thread.

@@ -172,7 +172,16 @@ UserRefresh PlanRefresh(const WuzoUser& named, bool named_by_owner,
     plan.fetch = !plan.kept.avatar_url.empty() && (new_url || !has_image);
     return plan;
   }
-  if (cached.avatar_url == named.avatar_url && has_image) return plan;
+  if (cached.avatar_url == named.avatar_url && has_image) {
+    // The picture is here already; a name the peer now gives itself is
+    // still news (a body that names nobody says nothing of the name).
+    if (named.realname.empty() || named.realname == cached.realname) return plan;
+    plan.kept = cached;
+    plan.kept.avatar.reset();
+    plan.kept.realname = named.realname;
+    plan.save = true;
+    return plan;
+  }
   plan.kept = named;
   // A save that would write the row as it is costs a commit per message.
   plan.save = cached.realname != named.realname || cached.avatar_url != named.avatar_url;

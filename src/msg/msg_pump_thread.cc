@@ -50,6 +50,7 @@ void MsgPumpThread::ThreadMain() {
   ev_timer_start(loop_, &reconnect_timer_);
   CheckSendTimeouts();
   ev_run(loop_, 0);
+  AwaitAnswers();
   ev_timer_stop(loop_, &reconnect_timer_);
   ev_timer_stop(loop_, &send_timer_);
   pending_sends_.clear();
@@ -128,6 +129,34 @@ bool MsgPumpThread::AnswersMayWait(DWORD now) const {
         return pending.WaitsForTime() && now - pending.start >= MsgPump::kSendTimeoutMs;
       });
   return overdue && connection_->HasInput(0);
+}
+
+bool MsgPumpThread::AnswersOwed() const {
+  return connection_ && std::any_of(pending_sends_.begin(), pending_sends_.end(),
+                                    [](const PendingSend& pending) { return pending.number != 0; });
+}
+
+void MsgPumpThread::AwaitAnswers() {
+  // The broker answers only the connection that published: a refusal not
+  // read before it closes is lost for good, and the message's echo, which
+  // the owner's own queue took, would make it sent at the next start.
+  if (!AnswersOwed()) return;
+  const DWORD start = GetTickCount();
+  owner_->AtStep(MsgPump::STEP_STOP_AWAITS_ANSWERS);
+  for (;;) {
+    // Tasks no longer run, so what a test holds is offered again here.
+    if (!held_answers_.empty() && !owner_->Holds(MsgPump::HELD_ANSWER)) {
+      std::vector<Answer> answers;
+      answers.swap(held_answers_);
+      for (const Answer& answer : answers) TakeAnswer(answer);
+    }
+    if (!AnswersOwed()) return;
+    const DWORD waited = GetTickCount() - start;
+    if (waited >= MsgPump::kStopWaitMs) return;
+    // Deliveries ahead of the answers are read and handed over as ever.
+    const DWORD look = std::min<DWORD>(MsgPump::kStopWaitMs - waited, kStopPollMs);
+    if (connection_->HasInput(static_cast<int>(look))) ReadDeliveries();
+  }
 }
 
 void MsgPumpThread::CheckSendTimeouts() {

@@ -7,7 +7,9 @@
 // count (so a virtual clock drives them too) and are checked when the
 // earliest is due, whenever a task wakes the loop and after each batch of
 // reads. Messages an earlier run left sending fail when no consuming
-// connection came within the time-out, too.
+// connection came within the time-out, too. Once its loop is asked to end,
+// the thread reads on for the answers still owed to what it published,
+// at most MsgPump::kStopWaitMs by the tick count, before it disconnects.
 //
 // Owned by MsgPump and made, started, stopped and deleted on the UI
 // thread; everything else runs on the thread itself.
@@ -66,6 +68,9 @@ class MsgPumpThread : public base::Thread {
 
   // How long a batch waits at most for the rest of a draining backlog.
   static constexpr int kBatchFillMs = 3;
+  // How long a stop's wait for answers looks at the socket at a time
+  // before it checks its time again.
+  static constexpr DWORD kStopPollMs = 20;
 
   struct PendingSend {
     std::u16string message_id;
@@ -90,6 +95,11 @@ class MsgPumpThread : public base::Thread {
 
   // Fails every send whose time is up, then sets the timer for the next.
   void CheckSendTimeouts();
+  // True when the live connection still owes an answer to a publish.
+  bool AnswersOwed() const;
+  // The loop was asked to end: reads what comes until no answer is owed,
+  // or for MsgPump::kStopWaitMs at most.
+  void AwaitAnswers();
   // True when a send's time is up and the live connection holds input,
   // which may be its confirmation or its echo.
   bool AnswersMayWait(DWORD now) const;

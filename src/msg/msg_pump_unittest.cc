@@ -1115,6 +1115,130 @@ TEST_F(MsgPumpTest, ARefusalOutlivesTheProgram) {
   EXPECT_EQ(CHAT_STATE_REFUSED, StoredState(alice_.uid, "refused"));
 }
 
+// How many of the owner's messages `ids` are not stored in `state`; the
+// first of them in `first`.
+int NotIn(int state, const std::vector<std::string>& ids, int64_t owner, std::string* first) {
+  int count = 0;
+  for (const std::string& id : ids) {
+    if (msg_testing::LoggedInPhoneTest::StoredState(owner, id) == state) continue;
+    if (count++ == 0) *first = id;
+  }
+  return count;
+}
+
+// A stop as closing the window makes it, at once after a burst of sends:
+// the broker's answers to them are stored before what is still waiting is
+// marked failed, so that their echoes, which the owner's own queue took
+// whatever the receiver's did, settle nothing at the next start.
+TEST_F(MsgPumpTest, AStopStoresTheBrokersAnswersToABurstBeforeFailingWhatWaits) {
+  BrokerIdentity carol;
+  ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));
+  // More than the broker hands out unacknowledged: echoes held back leave
+  // the last ones in the owner's queue.
+  constexpr int kBurst = 130;
+  static_assert(kBurst > BrokerConnection::kPrefetch, "every echo could be held");
+  struct Case {
+    const char* name;
+    // Carol's queue refuses every message; bob's takes them.
+    bool to_carol;
+    // The answers are read only once the stop was asked for; otherwise
+    // all of them were stored before it.
+    bool answers_after_stop;
+    // The echoes come with the next start; otherwise they were all stored
+    // before the stop.
+    bool echoes_at_next_start;
+    int state;
+  } cases[] = {
+      {"refused-after-next", true, true, true, CHAT_STATE_REFUSED},
+      {"refused-after-echoed", true, true, false, CHAT_STATE_REFUSED},
+      {"refused-before-next", true, false, true, CHAT_STATE_REFUSED},
+      {"taken-after-next", false, true, true, CHAT_STATE_SENT},
+      {"taken-before-next", false, false, true, CHAT_STATE_SENT},
+  };
+  // Only the broker's answers end the stop's wait, however slow the
+  // machine: its bound is on this clock.
+  VirtualClockScope clock;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> published{0};
+    pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+      if (step == MsgPump::STEP_MESSAGE_PUBLISHING) ++published;
+      if (step == MsgPump::STEP_STOP_AWAITS_ANSWERS) hold_answers_ = false;
+    });
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+    hold_answers_ = c.answers_after_stop;
+    hold_echoes_ = c.echoes_at_next_start;
+    const std::u16string receiver = UTF8ToWide(Uid(c.to_carol ? carol.uid : bob_.uid));
+    std::vector<std::string> ids;
+    for (int i = 0; i < kBurst; ++i) {
+      ids.push_back(std::string(c.name) + "-" + std::to_string(i));
+      pump_->SendMessage(receiver, u"hello", CHAT_FILE_TEXT, u"", UTF8ToWide(ids.back()));
+    }
+    std::string first;
+    if (!c.answers_after_stop) {
+      ASSERT_TRUE(RunUntil([&] { return NotIn(c.state, ids, alice_.uid, &first) == 0; }))
+          << first << " unsettled before the stop";
+    } else if (!c.echoes_at_next_start) {
+      ASSERT_TRUE(RunUntil([&] { return NotIn(CHAT_STATE_SENT, ids, alice_.uid, &first) == 0; }))
+          << "no echo of " << first;
+    } else {
+      ASSERT_TRUE(RunUntil([&] { return published == kBurst; }));
+    }
+    EXPECT_TRUE(pump_->Stop());
+    hold_echoes_ = false;
+    hold_answers_ = false;
+    EXPECT_EQ(0, NotIn(c.state, ids, alice_.uid, &first)) << first << " after the stop";
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+    ASSERT_TRUE(PumpCatchesUp());
+    EXPECT_EQ(0, NotIn(c.state, ids, alice_.uid, &first)) << first << " after the next start";
+    EXPECT_TRUE(pump_->Stop());
+  }
+}
+
+TEST_F(MsgPumpTest, AStopWaitsForAnswersOnlyWhileSomeAreOwedAndNotPastItsBound) {
+  VirtualClockScope clock;
+  int waits = 0;
+  pump_->SetStepHookForTesting([&](MsgPump::Step step) {
+    if (step != MsgPump::STEP_STOP_AWAITS_ANSWERS) return;
+    ++waits;
+    // Virtual time passes; the broker's answers stay held for good.
+    platform::AdvanceVirtualClock(MsgPump::kStopWaitMs);
+  });
+  const std::u16string bob = UTF8ToWide(Uid(bob_.uid));
+  // Idle: nothing was sent, or what was sent the broker confirmed (its
+  // echo held back, so only the confirmation makes it sent).
+  for (bool sent : {false, true}) {
+    SCOPED_TRACE(sent);
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+    if (sent) {
+      hold_echoes_ = true;
+      pump_->SendMessage(bob, u"hello", CHAT_FILE_TEXT, u"", u"confirmed");
+      ASSERT_TRUE(
+          RunUntil([&] { return StoredState(alice_.uid, "confirmed") == CHAT_STATE_SENT; }));
+    }
+    EXPECT_TRUE(pump_->Stop());
+    hold_echoes_ = false;
+    EXPECT_EQ(0, waits);
+  }
+  // Its answer never comes: the stop ends at its bound, and the message
+  // fails; its echo, at the next start, makes it sent.
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  hold_answers_ = true;
+  hold_echoes_ = true;
+  const int answers_before = answers_held_, echoes_before = echoes_held_;
+  pump_->SendMessage(bob, u"hello", CHAT_FILE_TEXT, u"", u"unanswered");
+  ASSERT_TRUE(RunUntil([&] {
+    return answers_held_ > answers_before && echoes_held_ > echoes_before;
+  }));
+  EXPECT_TRUE(pump_->Stop());
+  EXPECT_EQ(1, waits);
+  EXPECT_EQ(CHAT_STATE_FAILED, StoredState(alice_.uid, "unanswered"));
+  hold_answers_ = false;
+  hold_echoes_ = false;
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitConsuming());
+  EXPECT_TRUE(RunUntil([&] { return StoredState(alice_.uid, "unanswered") == CHAT_STATE_SENT; }));
+}
+
 TEST_F(MsgPumpTest, RefusedSendsStayFailedHoweverLateTheirEchoesCome) {
   BrokerIdentity carol;
   ASSERT_NO_FATAL_FAILURE(NewRefusingUser(&carol));

@@ -1,7 +1,8 @@
 // The user cache as message bodies keep it current: who a body introduces,
 // when a cached user is replaced and its avatar fetched (queued on the UI
 // thread, at once for an older page), which avatar URLs are never fetched,
-// and the receivers' names and avatars that outgoing bodies carry.
+// what history pages and the pump's deliveries teach of a peer, and the
+// receivers' names and avatars that outgoing bodies carry.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,11 +12,14 @@
 #include "base/message_loop.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
+#include "broker/test_broker.h"
+#include "client/login_service.h"
 #include "contact/contact.h"
 #include "contact/image_manager.h"
 #include "contact/wuzo_user_manager.h"
 #include "gtest/gtest.h"
 #include "msg/media/download_queue.h"
+#include "msg/msg_manager.h"
 #include "msg/msg_pump.h"
 #include "msg/msg_test_support.h"
 
@@ -114,7 +118,7 @@ TEST_F(MsgUsersTest, OnlyUnknownOrOutdatedUsersAreKeptAndTheirAvatarsFetched) {
     bool fetched;
   } cases[] = {
       {12, a12, "media/a12.jpg", u"新名", true},   // unknown
-      {34, a34, "media/a34.jpg", u"旧名", false},  // known, same URL, with image
+      {34, a34, "media/a34.jpg", u"新名", false},  // known, same URL, with image: the name
       {56, a56, "media/a56.jpg", u"新名", true},   // known without image
       {78, a78, "media/a78.jpg", u"新名", true},   // another URL
       {90, u"", nullptr, u"新名", false},           // no avatar at all
@@ -204,6 +208,162 @@ TEST_F(MsgUsersTest, AnOwnMessagesReceiversOnlyFillInWhatTheCacheLacks) {
   ASSERT_TRUE(MsgPump::ParseMessageAndDownload(*Data(own), &message));
   EXPECT_EQ(u"乙", Stored(34).realname);
   EXPECT_EQ(a34, Stored(34).avatar_url);
+}
+
+// A message object naming its sender and its one receiver (name, avatar).
+nlohmann::json Said(const std::string& id, int64_t sender, const std::string& sender_name,
+                    const std::u16string& sender_avatar, int64_t receiver,
+                    const std::string& receiver_name, const std::u16string& receiver_avatar) {
+  return {{"id", id},
+          {"sender",
+           {{"id", sender}, {"name", sender_name}, {"avatar", WideToUTF8(sender_avatar)}}},
+          {"receiver",
+           {{{"id", receiver}, {"name", receiver_name}, {"avatar", WideToUTF8(receiver_avatar)}}}},
+          {"content", {{"text", "t"}}},
+          {"status", {{"sms_send", 1}}}};
+}
+
+// What a peer tells of itself, or the owner of it, in one message: the
+// peer's name and avatar as its message's sender, or as the receiver of
+// the owner's.
+struct Word {
+  bool by_owner;
+  const char* name;
+  bool new_avatar;
+};
+
+// A case of the peer "bob" met again: his cache row before (name, with
+// the new avatar or the old one, its image fetched), the messages, oldest
+// first, and his row after.
+struct Meeting {
+  const char* what;
+  const char* name_before;
+  bool new_avatar_before;
+  std::vector<Word> words;
+  const char* name_after;
+  bool new_avatar_after;
+};
+
+const Meeting kMeetings[] = {
+    {"his new name and picture", "旧名", false, {{false, "新名", true}}, "新名", true},
+    {"his new name alone", "旧名", false, {{false, "新名", false}}, "新名", false},
+    {"a message of his that names nobody", "旧名", false, {{false, "", false}}, "旧名", false},
+    {"the owner's message after his answer", "旧名", false,
+     {{false, "新名", true}, {true, "旧名", false}}, "新名", true},
+    {"the owner's message after he was learned", "新名", true, {{true, "旧名", false}}, "新名",
+     true},
+};
+
+TEST_F(MsgUsersTest, HistoryPagesTeachWhatAPeerSaysOfItselfNotWhatTheOwnerSaidOfIt) {
+  base::MessageLoopForUI loop;
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  const int64_t bob = 34;
+  const std::u16string avatars[] = {ServeAvatar("media/old.jpg"), ServeAvatar("media/new.jpg")};
+  int page_number = 0;
+  // The recent page after login, and the latest page of bob's conversation
+  // (its avatars fetched at once).
+  for (bool older : {false, true}) {
+    for (const Meeting& m : kMeetings) {
+      SCOPED_TRACE(std::string(older ? "older page: " : "recent page: ") + m.what);
+      Seed(bob, UTF8ToWide(m.name_before), avatars[m.new_avatar_before], true);
+      // A page lists the newest first.
+      nlohmann::json page = nlohmann::json::array();
+      for (const Word& word : m.words) {
+        const std::string id =
+            "h" + std::to_string(page_number) + "-" + std::to_string(page.size());
+        const std::u16string& avatar = avatars[word.new_avatar];
+        page.insert(page.begin(), word.by_owner
+                                      ? Said(id, owner, "Owner", u"", bob, word.name, avatar)
+                                      : Said(id, bob, word.name, avatar, owner, "Owner", u""));
+      }
+      ++page_number;
+      MsgManager manager;
+      if (older) {
+        service_->SetReplies("im/more/34.json", {fake_service::Reply::Json(200, page)});
+        ChatMessageList list;
+        ASSERT_TRUE(manager.FetchOlderMessages(&list, bob));
+        EXPECT_EQ(m.words.size(), list.size());
+      } else {
+        service_->SetReplies("im/all.json", {fake_service::Reply::Json(200, page)});
+        ASSERT_TRUE(manager.FetchHistory());
+        ASSERT_TRUE(msg_testing::RunLoopUntil(&loop, [] {
+          return !(LoginService::GetInstance()->GetStateFlags() &
+                   LoginService::BUSY_HISTORY_FETCH) &&
+                 DownloadQueue::GetInstance()->IsIdle();
+        }));
+      }
+      const WuzoUser stored = Stored(bob);
+      EXPECT_EQ(UTF8ToWide(m.name_after), stored.realname);
+      EXPECT_EQ(avatars[m.new_avatar_after], stored.avatar_url);
+      EXPECT_FALSE(stored.avatar.empty());
+    }
+  }
+  // Only a new picture is fetched.
+  EXPECT_EQ(0u, RequestsFor("media/old.jpg"));
+}
+
+// The same meetings through the pump's deliveries from the real broker:
+// bob publishes his own messages; the owner's come from another phone of
+// the owner.
+class MsgUsersDeliveryTest : public MsgUsersTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_BROKER();
+    using broker_testing::TestBroker;
+    ASSERT_TRUE(TestBroker::NewIdentity(&alice_));
+    ASSERT_TRUE(TestBroker::NewIdentity(&bob_));
+    ASSERT_NO_FATAL_FAILURE(LogInWithService(msg_testing::OwnerOf(alice_), TestBroker::Host(),
+                                             TestBroker::Port()));
+    broker_testing::BrokerPeer setup;
+    ASSERT_TRUE(setup.Connect(alice_.token, alice_.secret)) << setup.error();
+    ASSERT_TRUE(setup.Bind(alice_)) << setup.error();
+    ASSERT_TRUE(bob_phone_.Connect(bob_.token, bob_.secret)) << bob_phone_.error();
+    ASSERT_TRUE(alices_other_phone_.Connect(alice_.token, alice_.secret))
+        << alices_other_phone_.error();
+  }
+
+  broker_testing::BrokerIdentity alice_, bob_;
+  broker_testing::BrokerPeer bob_phone_, alices_other_phone_;
+};
+
+TEST_F(MsgUsersDeliveryTest, DeliveriesTeachWhatAPeerSaysOfItselfNotWhatTheOwnerSaidOfIt) {
+  base::MessageLoopForUI loop;
+  const int64_t alice = alice_.uid, bob = bob_.uid;
+  const std::u16string avatars[] = {ServeAvatar("media/old.jpg"), ServeAvatar("media/new.jpg")};
+  MsgPump* pump = MsgPump::GetInstance();
+  ASSERT_TRUE(pump->Start());
+  int sent = 0;
+  for (const Meeting& m : kMeetings) {
+    SCOPED_TRACE(m.what);
+    Seed(bob, UTF8ToWide(m.name_before), avatars[m.new_avatar_before], true);
+    // One by one, each dealt with before the next is published.
+    for (const Word& word : m.words) {
+      const std::string id = "d" + std::to_string(sent++);
+      const std::u16string& avatar = avatars[word.new_avatar];
+      const std::string body =
+          nlohmann::json{{"kind", "sms"},
+                         {"data", word.by_owner
+                                      ? Said(id, alice, "Alice", u"", bob, word.name, avatar)
+                                      : Said(id, bob, word.name, avatar, alice, "Alice", u"")}}
+              .dump();
+      if (word.by_owner) {
+        ASSERT_TRUE(alices_other_phone_.Publish(std::to_string(alice) + "." + std::to_string(bob),
+                                                body));
+      } else {
+        ASSERT_TRUE(bob_phone_.Publish(std::to_string(bob) + "." + std::to_string(alice), body));
+      }
+      const int64_t sender = word.by_owner ? alice : bob;
+      ASSERT_TRUE(msg_testing::RunLoopUntil(&loop, [&] {
+        return StoredState(sender, id) != 0 && DownloadQueue::GetInstance()->IsIdle();
+      })) << id;
+    }
+    const WuzoUser stored = Stored(bob);
+    EXPECT_EQ(UTF8ToWide(m.name_after), stored.realname);
+    EXPECT_EQ(avatars[m.new_avatar_after], stored.avatar_url);
+    EXPECT_FALSE(stored.avatar.empty());
+  }
+  EXPECT_EQ(0u, RequestsFor("media/old.jpg"));
+  EXPECT_TRUE(pump->Stop());
 }
 
 TEST_F(MsgUsersTest, AnOlderPageFetchesItsSendersAvatarAtOnce) {
