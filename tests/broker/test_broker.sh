@@ -8,7 +8,11 @@
 #            WUZO_BROKER_PORT, WUZO_BROKER_AUTH_URL, WUZO_BROKER_NODE, and
 #            for its TLS listener WUZO_BROKER_TLS_PORT, WUZO_BROKER_CA_FILE);
 #            stop_test_broker              (safe to call twice; call it from
-#            an EXIT trap)
+#            an EXIT trap);
+#            test_broker_pid node|auth     (the pid of the broker's first
+#            process, which ends when its node does, or of its log-in
+#            checks: children of the sourcing shell, which may wait for
+#            them; empty when none runs)
 # Run:       test_broker.sh BUILD_DIR COMMAND...   runs COMMAND with a broker
 #
 # Without rabbitmq-server installed nothing is started and the broker tests
@@ -162,6 +166,13 @@ CONF
     export WUZO_BROKER_TLS_PORT=$tls_port WUZO_BROKER_CA_FILE=$_broker_dir/ca.pem
   fi
   echo "test broker: $_broker_node on 127.0.0.1:$port, auth $auth_url"
+}
+
+test_broker_pid() {
+  case "$1" in
+    node) [ "$_broker_pid" = spawning ] || echo "$_broker_pid" ;;
+    auth) echo "$_broker_auth_pid" ;;
+  esac
 }
 
 stop_test_broker() {
