@@ -9,7 +9,10 @@
 # registered in the program folder's demo_service.json for the next run), and
 # a scripted second phone (小明, 13800000002) that answers every message. Log
 # in as 13800000001 with the password demo1234, synchronise the contacts and
-# chat with 小明.
+# chat with 小明. While the program runs, the run watches the demo's parts:
+# one that ends (the service, the broker or 小明's phone) is named at once and
+# ends the run, since the demo cannot go on without it, with how to start
+# again.
 #
 #   WUZO_PROGRAM_DIR  the program folder, one phone (default: run/ in the repository)
 #   WUZO_DISPLAY=sdl  show the screen in a desktop window (the default when $DISPLAY is set)
@@ -35,6 +38,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${WUZO_BUILD_DIR:-$root/build}
 say() { echo "run.sh: $*"; }
+# How to start this run again.
+again="bash $0${1:+ $1}"
 
 second=""
 walk=""
@@ -66,13 +71,16 @@ peer_folder=""
 walk_folder=""
 account_walk_folder=""
 written_demo_state=""
+# The program (or a walk) while it runs beside the demo.
+running_pid=""
 # Stops what the demo started and removes what the run made for itself;
 # every step runs whatever the others did, and a second signal does not cut
-# it short.
+# it short, nor does output that has nowhere to go (a pipe's reader ended by
+# the same Ctrl+C).
 cleanup() {
   set +e
-  trap '' HUP INT TERM
-  for pid in $peer_pid $service_pid; do
+  trap '' HUP INT TERM PIPE
+  for pid in $running_pid $peer_pid $service_pid; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
@@ -92,6 +100,38 @@ trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# The demo's parts that the program needs: the name the run gives each, by pid.
+declare -A part_names=()
+# run_watched WHAT COMMAND...: runs COMMAND in the background beside the
+# demo's parts and waits for whichever ends first; the command's exit code
+# is left in $status. A part that ends first is said at once, with how to
+# start again, and ends the run: the program cannot work without it, and a
+# window left open would only fail without saying why.
+run_watched() {
+  local what=$1
+  shift
+  "$@" &
+  running_pid=$!
+  local ended="" code=0
+  # Quiet: the shell's own word on a killed job would come before the run's.
+  wait -n -p ended "$running_pid" "${!part_names[@]}" 2>/dev/null || code=$?
+  if [ -z "$ended" ] || [ "$ended" = "$running_pid" ]; then
+    [ -n "$ended" ] || { wait "$running_pid" || code=$?; }
+    running_pid=""
+    status=$code
+    return 0
+  fi
+  local how=""
+  if [ "$code" -gt 128 ]; then
+    how=" (killed by SIG$(kill -l $((code - 128))))"
+  elif [ "$code" != 0 ]; then
+    how=" (exit code $code)"
+  fi
+  say "${part_names[$ended]} ended$how while $what ran; the demo cannot go on without" \
+      "it, so the run ends here and stops $what. Start it again with: $again"
+  exit 1
+}
 
 if [ -n "$walk" ]; then
   # The walks start logged out, each on a phone of its own that goes after
@@ -121,7 +161,11 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
   say "starting the demo's message broker (RabbitMQ; this takes 10 to 50 seconds, longer on a busy machine)"
   broker_started=$SECONDS
   start_test_broker "$build"
-  [ -n "${WUZO_BROKER_PORT:-}" ] && say "the broker is up after $((SECONDS - broker_started)) s"
+  if [ -n "${WUZO_BROKER_PORT:-}" ]; then
+    say "the broker is up after $((SECONDS - broker_started)) s"
+    part_names[$(test_broker_pid node)]="the demo's message broker (RabbitMQ)"
+    part_names[$(test_broker_pid auth)]="the message broker's log-in checks (wuzo_broker_auth)"
+  fi
   if [ -z "${WUZO_BROKER_PORT:-}" ]; then
     [ -n "$walk" ] && { say "the walk needs the RabbitMQ broker (rabbitmq-server)"; exit 1; }
     say "no RabbitMQ broker: the demo runs without chat"
@@ -132,6 +176,7 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
   WUZO_PROGRAM_DIR="$folder" "$demo_tool" service --seed="$seed" \
     --state="$folder/demo_service.json" >"$service_out" &
   service_pid=$!
+  part_names[$service_pid]="the demo service"
   server_url=""
   for _ in $(seq 100); do
     server_url=$(sed -n 's/.*"server_url":"\([^"]*\)".*/\1/p' "$service_out")
@@ -166,6 +211,7 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     peer_out=$(mktemp "$temporary/wuzo_demo_peer_out.XXXXXX")
     "$demo_tool" peer --folder="$peer_folder" --greet=20001 >"$peer_out" &
     peer_pid=$!
+    part_names[$peer_pid]="小明's phone (the scripted second phone)"
     # His hello goes out once his phone is up.
     for _ in $(seq 100); do
       grep -q answers "$peer_out" && break
@@ -188,11 +234,11 @@ if [ -n "$walk" ]; then
   say "walking through the demo on a $screen phone screen; the screens go to $walk_out"
   status=0
   say "the demo account's walk"
-  WUZO_PROGRAM_DIR="$account_walk_folder" WUZO_SCREEN="$screen" \
-    "$build/tests/demo/wuzo_demo_walk" "$walk_out" || status=$?
+  run_watched "the walk" env WUZO_PROGRAM_DIR="$account_walk_folder" WUZO_SCREEN="$screen" \
+    "$build/tests/demo/wuzo_demo_walk" "$walk_out"
   if [ "$status" = 0 ]; then
     say "the guest's walk"
-    WUZO_SCREEN="$screen" "$build/tests/demo/wuzo_demo_walk" --guest "$walk_out" || status=$?
+    run_watched "the walk" env WUZO_SCREEN="$screen" "$build/tests/demo/wuzo_demo_walk" --guest "$walk_out"
   fi
   if [ "$status" = 0 ]; then
     say "done; the screens of the walk are in $walk_out:"
@@ -224,7 +270,7 @@ fi
 # The program itself, from its start-up: the splash (for the partner
 # channel), the first-run window on the first start, then the main window.
 status=0
-WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo" || status=$?
+run_watched "the program" env WUZO_SCREEN_PNG="$png" WUZO_SCREEN="$screen" "$build/src/shell/wuzo"
 if [ "$status" = 0 ]; then
   say "done; screen saved to $png"
 elif [ "$status" = 3 ] && [ "${WUZO_DISPLAY:-}" = sdl ]; then

@@ -8,7 +8,11 @@
 #            WUZO_BROKER_PORT, WUZO_BROKER_AUTH_URL, WUZO_BROKER_NODE, and
 #            for its TLS listener WUZO_BROKER_TLS_PORT, WUZO_BROKER_CA_FILE);
 #            stop_test_broker              (safe to call twice; call it from
-#            an EXIT trap)
+#            an EXIT trap);
+#            test_broker_pid node|auth     (the pid of the broker's first
+#            process, which ends when its node does, or of its log-in
+#            checks: children of the sourcing shell, which may wait for
+#            them; empty when none runs)
 # Run:       test_broker.sh BUILD_DIR COMMAND...   runs COMMAND with a broker
 #
 # Without rabbitmq-server installed nothing is started and the broker tests
@@ -88,12 +92,14 @@ start_test_broker() {
   dist_port=$(echo "$ports" | sed -n 2p)
   tls_port=$(echo "$ports" | sed -n 3p)
   mkdir -p "$_broker_dir/mnesia" "$_broker_dir/log"
-  # A CA of this run only, and a certificate for the loopback address.
-  local tls_conf=""
+  # A CA of this run only, and a certificate for the loopback address. Their
+  # keys are elliptic-curve ones, made in a fraction of the time that two RSA
+  # keys took (about a second of the start on a busy machine).
+  local tls_conf="" key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1)
   if command -v openssl >/dev/null &&
-     openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=wuzo test CA" \
+     openssl req -x509 "${key[@]}" -nodes -days 2 -subj "/CN=wuzo test CA" \
        -keyout "$_broker_dir/ca.key" -out "$_broker_dir/ca.pem" >/dev/null 2>&1 &&
-     openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+     openssl req "${key[@]}" -nodes -subj "/CN=127.0.0.1" \
        -keyout "$_broker_dir/server.key" -out "$_broker_dir/server.csr" >/dev/null 2>&1 &&
      printf 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1\n' >"$_broker_dir/server.ext" &&
      openssl x509 -req -days 2 -in "$_broker_dir/server.csr" -CA "$_broker_dir/ca.pem" \
@@ -162,6 +168,13 @@ CONF
     export WUZO_BROKER_TLS_PORT=$tls_port WUZO_BROKER_CA_FILE=$_broker_dir/ca.pem
   fi
   echo "test broker: $_broker_node on 127.0.0.1:$port, auth $auth_url"
+}
+
+test_broker_pid() {
+  case "$1" in
+    node) [ "$_broker_pid" = spawning ] || echo "$_broker_pid" ;;
+    auth) echo "$_broker_auth_pid" ;;
+  esac
 }
 
 stop_test_broker() {

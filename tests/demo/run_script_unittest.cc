@@ -9,10 +9,15 @@
 // The broker script that run.sh and scripts/test.sh start their brokers with
 // is ended the same ways at each step of a broker's start, before its node
 // answers too: the broker ends with it.
+//
+// A part of the demo that ends while the program runs (killed here) is
+// named by run.sh at once, with how to start again, and the run ends as
+// above.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +29,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -90,9 +96,9 @@ std::vector<Watched> WatchGroup(pid_t group) {
   return WatchProcesses([group](pid_t, const std::string&, pid_t in) { return in == group; });
 }
 
-// The program's environment, "NAME=value" each.
-std::vector<std::string> Environment(pid_t pid) {
-  const std::string all = ReadText("/proc/" + std::to_string(pid) + "/environ");
+// The NUL-separated words of a process's file `what` (environ, cmdline).
+std::vector<std::string> ProcessWords(pid_t pid, const char* what) {
+  const std::string all = ReadText("/proc/" + std::to_string(pid) + "/" + what);
   std::vector<std::string> variables;
   for (size_t start = 0; start < all.size();) {
     const size_t end = all.find('\0', start);
@@ -101,6 +107,9 @@ std::vector<std::string> Environment(pid_t pid) {
   }
   return variables;
 }
+
+// The program's environment, "NAME=value" each.
+std::vector<std::string> Environment(pid_t pid) { return ProcessWords(pid, "environ"); }
 
 // Every process now of the broker that the script of process `job` started,
 // in a process group of its own: each carries the node's name, which holds
@@ -148,9 +157,10 @@ std::vector<std::string> UserEnvironment(const std::vector<std::string>& own) {
 
 // Starts `bash script args...` as a job of its own, as a shell starts it (a
 // terminal's signals go to the whole process group), with `variables` as
-// its environment and what it says in the file `said`; its pid, or 0.
+// its environment and what it says written to `said` (an open file or
+// pipe); its pid, or 0.
 pid_t StartJob(const std::string& script, const std::vector<std::string>& args,
-               std::vector<std::string> variables, const std::string& said) {
+               std::vector<std::string> variables, int said) {
   std::vector<char*> envp;
   for (std::string& v : variables) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -162,7 +172,7 @@ pid_t StartJob(const std::string& script, const std::vector<std::string>& args,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, said, 1);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -173,6 +183,95 @@ pid_t StartJob(const std::string& script, const std::vector<std::string>& args,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return job;
+}
+
+// The same with what it says in the file `said`.
+pid_t StartJob(const std::string& script, const std::vector<std::string>& args,
+               std::vector<std::string> variables, const std::string& said) {
+  const int file = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) return 0;
+  const pid_t job = StartJob(script, args, std::move(variables), file);
+  close(file);
+  return job;
+}
+
+// What a job says on a pipe, read as it comes.
+class Said {
+ public:
+  // The pipe's read end, which this owns.
+  explicit Said(int fd) : fd_(fd) {}
+  ~Said() { close(fd_); }
+  Said(const Said&) = delete;
+  Said& operator=(const Said&) = delete;
+
+  // Reads what comes until `done()` holds, checked after each read and each
+  // event on `also` (a file descriptor, or -1), and whether it held within
+  // `timeout_ms`. `on_also` consumes an event on `also`.
+  bool Await(const std::function<bool()>& done, int timeout_ms, int also = -1,
+             const std::function<void()>& on_also = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+      if (ended_ && also < 0) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      pollfd ready[2] = {{ended_ ? -1 : fd_, POLLIN, 0}, {also, POLLIN, 0}};
+      if (left <= 0 || poll(ready, 2, static_cast<int>(left)) <= 0) return false;
+      if (ready[0].revents) {
+        char chunk[4096];
+        const ssize_t got = read(fd_, chunk, sizeof(chunk));
+        if (got > 0)
+          text_.append(chunk, static_cast<size_t>(got));
+        else
+          ended_ = true;
+      }
+      if (ready[1].revents && on_also) on_also();
+    }
+    return true;
+  }
+  // Whether it said `words` within `timeout_ms`.
+  bool AwaitWords(const std::string& words, int timeout_ms) {
+    return Await([&] { return text_.find(words) != std::string::npos; }, timeout_ms);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  const int fd_;
+  std::string text_;
+  bool ended_ = false;
+};
+
+// Starts run.sh with `variables` as a job whose output `*said` reads; its
+// pid, or 0.
+pid_t StartRunScript(const std::vector<std::string>& variables, std::unique_ptr<Said>* said) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return 0;
+  const pid_t job =
+      StartJob(wuzo_testing::TestSourceDir() + "/scripts/run.sh", {}, variables, out[1]);
+  close(out[1]);
+  *said = std::make_unique<Said>(out[0]);
+  return job;
+}
+
+// Whether the program has started in the program folder `folder` within
+// `timeout_ms` (its log says so; written only by the program), reading
+// what the job says meanwhile.
+bool AwaitProgramStart(const std::string& folder, Said* said, int timeout_ms) {
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_MODIFY) < 0) {
+    if (watch >= 0) close(watch);
+    return false;
+  }
+  const std::string log = folder + "/debug.log";
+  const bool started = said->Await(
+      [&] { return ReadText(log).find("app start") != std::string::npos; }, timeout_ms, watch,
+      [watch] {
+        char events[4096];
+        while (read(watch, events, sizeof(events)) > 0) {
+        }
+      });
+  close(watch);
+  return started;
 }
 
 // How `job`, ended, ended: its exit code, or 128 and the signal that ended
@@ -357,5 +456,157 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(script.find("run.sh") != std::string::npos ? "RunScript" : "BrokerScript") +
              "_" + info.param.step + "_" + sigabbrev_np(info.param.signal);
     });
+
+// run.sh headless with the whole demo, for far longer than a test takes,
+// once its program runs.
+class HeadlessRunTest : public testing::Test {
+ protected:
+  // A case that failed before the run's end ends it as a kill does.
+  void TearDown() override {
+    if (job_ > 0 && !ended_) {
+      kill(-job_, SIGTERM);
+      EndOf(job_);
+      ExpectEachEnds(started_, kEndMs);
+    }
+    if (script_.fd >= 0) close(script_.fd);
+  }
+
+  // Starts the run and waits for its program, watching every process the
+  // run started and its broker's.
+  void StartRun() {
+    if (access(kBrokerServer, X_OK) != 0) GTEST_SKIP() << "no rabbitmq-server: no whole demo";
+    const std::vector<std::string> variables = UserEnvironment(
+        {"WUZO_PROGRAM_DIR=" + phone_.Native(), "TMPDIR=" + temporary_.Native(),
+         "WUZO_BUILD_DIR=" WUZO_BUILD_DIR, "WUZO_NO_BUILD=1", "WUZO_SCREEN=240x320",
+         "WUZO_RUN_SECONDS=3600"});
+    job_ = StartRunScript(variables, &said_);
+    ASSERT_NE(0, job_);
+    script_ = {job_, "run.sh", static_cast<int>(syscall(SYS_pidfd_open, job_, 0))};
+    ASSERT_LE(0, script_.fd);
+    ASSERT_TRUE(AwaitProgramStart(phone_.Native(), said_.get(), kWindowMs)) << said_->text();
+    started_ = WatchGroup(job_);
+    const std::vector<Watched> broker = WatchBroker(job_);
+    started_.insert(started_.end(), broker.begin(), broker.end());
+    const std::string program = std::filesystem::canonical(WUZO_PROGRAM);
+    bool program_seen = false;
+    for (const Watched& process : started_) {
+      std::error_code error;
+      program_seen |= std::filesystem::read_symlink(
+                          "/proc/" + std::to_string(process.pid) + "/exe", error) == program;
+    }
+    EXPECT_TRUE(program_seen) << said_->text();
+    const size_t named = said_->text().find(BrokerNode());
+    ASSERT_NE(std::string::npos, named) << said_->text();
+    const size_t at = said_->text().find('@', named);
+    broker_folder_ = "/tmp/wuzo_broker." + said_->text().substr(named + BrokerNode().size(),
+                                                                at - named - BrokerNode().size());
+    ASSERT_TRUE(std::filesystem::exists(broker_folder_)) << broker_folder_;
+  }
+
+  // Checks that the run ended within `timeout_ms` with `exit_code` (else
+  // ends it as a kill does, so that a failed case leaves nothing behind),
+  // that everything it started ended and that nothing it made is left.
+  void ExpectEnd(int exit_code, int timeout_ms) {
+    const bool ended =
+        said_ ? said_->Await([&] { return Ends(script_, 0); }, timeout_ms, script_.fd)
+              : Ends(script_, timeout_ms);
+    EXPECT_TRUE(ended) << (said_ ? said_->text() : std::string());
+    if (!ended) kill(-job_, SIGTERM);
+    EXPECT_EQ(exit_code, EndOf(job_)) << (said_ ? said_->text() : std::string());
+    ended_ = true;
+    ExpectEachEnds(started_, kEndMs);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary_.Native()))
+      left.push_back(entry.path().filename());
+    EXPECT_EQ(std::vector<std::string>(), left);
+    EXPECT_FALSE(std::filesystem::exists(broker_folder_)) << broker_folder_;
+    EXPECT_FALSE(std::filesystem::exists(phone_.Native("demo.env")));
+  }
+
+  // How the run names its broker's node: "wuzo-test-<job>-<folder suffix>@".
+  std::string BrokerNode() const { return "test broker: wuzo-test-" + std::to_string(job_) + "-"; }
+
+  platform::ScopedTestFolder phone_, temporary_;
+  std::unique_ptr<Said> said_;
+  pid_t job_ = 0;
+  Watched script_{0, "run.sh", -1};
+  std::vector<Watched> started_;
+  std::string broker_folder_;
+  bool ended_ = false;  // the job, reaped
+};
+
+// Ctrl+C ends a run whose output went through a pipe to a program that
+// Ctrl+C ended first (`run.sh | tee run.log`): what the run says as it stops
+// goes nowhere, and it still stops everything.
+TEST_F(HeadlessRunTest, ARunWhoseReaderIsGoneStillStopsEverything) {
+  StartRun();
+  if (IsSkipped() || HasFatalFailure()) return;
+  said_.reset();
+  ASSERT_EQ(0, kill(-job_, SIGINT));
+  ExpectEnd(130, kEndMs);
+}
+
+// A part of the demo, killed while the program runs, and what run.sh says.
+struct PartCase {
+  const char* name;
+  const char* program;  // the file name its process runs
+  const char* command;  // its first argument, or null for any
+  const char* said;     // the part as run.sh names it
+};
+
+void PrintTo(const PartCase& part, std::ostream* out) { *out << part.name; }
+
+// The part's process: in the job's process group, or the broker's.
+std::vector<Watched> WatchPart(pid_t job, const PartCase& part) {
+  const std::vector<Watched> broker = WatchBroker(job);
+  std::vector<Watched> found = WatchProcesses([&](pid_t pid, const std::string&, pid_t group) {
+    bool in_broker = false;
+    for (const Watched& process : broker) in_broker |= process.pid == pid;
+    if (group != job && !in_broker) return false;
+    const std::vector<std::string> words = ProcessWords(pid, "cmdline");
+    return !words.empty() && std::filesystem::path(words[0]).filename() == part.program &&
+           (!part.command || (words.size() > 1 && words[1] == part.command));
+  });
+  for (const Watched& process : broker) close(process.fd);
+  return found;
+}
+
+class DemoPartTest : public HeadlessRunTest, public testing::WithParamInterface<PartCase> {};
+
+TEST_P(DemoPartTest, APartEndedWhileTheProgramRunsIsSaidAtOnceAndEndsTheRun) {
+  StartRun();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const PartCase& part = GetParam();
+  const std::vector<Watched> killed = WatchPart(job_, part);
+  ASSERT_EQ(1u, killed.size()) << said_->text();
+  ASSERT_EQ(0, syscall(SYS_pidfd_send_signal, killed[0].fd, SIGKILL, nullptr, 0));
+  close(killed[0].fd);
+
+  // The broker's node ends under its start script, which then ends by itself.
+  const std::string words = std::string(part.said) + " ended";
+  const bool told = said_->AwaitWords(words, kEndMs);
+  EXPECT_TRUE(told) << said_->text();
+  // Without word the run would go on for its hour: it is ended at once.
+  ExpectEnd(1, told ? kEndMs : 0);
+  said_->Await([] { return false; }, kEndMs);  // the rest, up to its end
+  const std::string text = said_->text();
+  const size_t at = text.find(words);
+  ASSERT_NE(std::string::npos, at);
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(" while the program ran")) << line;
+  EXPECT_NE(std::string::npos, line.find("Start it again with: bash ")) << line;
+  EXPECT_NE(std::string::npos, line.find("scripts/run.sh")) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, DemoPartTest,
+    testing::Values(PartCase{"Service", "wuzo_demo", "service", "the demo service"},
+                    PartCase{"Broker", "beam.smp", nullptr,
+                             "the demo's message broker (RabbitMQ)"},
+                    PartCase{"BrokerLogIn", "wuzo_broker_auth", nullptr,
+                             "the message broker's log-in checks (wuzo_broker_auth)"},
+                    PartCase{"SecondPhone", "wuzo_demo", "peer",
+                             "小明's phone (the scripted second phone)"}),
+    [](const testing::TestParamInfo<PartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
