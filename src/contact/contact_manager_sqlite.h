@@ -123,8 +123,23 @@ class ContactManagerSqlite : public ContactStore {
   // has one (keeping the stored phone link), else inserts it under its id.
   // A phone item the user changed since its row last took it is not
   // rewritten: the row takes the copy and keeps the checksum it took, so
-  // that the local synchronisation takes the edit up.
+  // that the local synchronisation takes the edit up, and the rewrite left
+  // undone is kept with that checksum for FinishSkippedRewrites. False,
+  // storing nothing, when it cannot be kept.
   bool SaveServerContact(ContactWithData* contact);
+  // Finishes the phone rewrites SaveServerContact left undone, each while
+  // its row still keeps the checksum it kept then: an item found as the
+  // row first took it (the user undid the edit) is rewritten from the row,
+  // which then keeps the item's new checksum; an item that already holds
+  // what the row would write keeps it, and the row takes its checksum; an
+  // item still edited, unreadable or gone is left to the local
+  // synchronisation. Rows in step or pending keep their state. Asks the
+  // service nothing; a write that fails is logged, and its rewrite stays
+  // for a later pass.
+  void FinishSkippedRewrites();
+  // The rewrites SaveServerContact left undone, by contact_id, each with
+  // the checksum its row kept (the item as the row first took it).
+  std::map<int64_t, int64_t> GetSkippedRewrites();
 
   // Row writes, without the probe and the phone store. `from_server`
   // writes leave the contact in step with the service; others mark it new
@@ -187,6 +202,11 @@ class ContactManagerSqlite : public ContactStore {
   // service (an image row marked new or changed that holds a picture), by
   // contact_id; their items are not read.
   bool GetContactsWithPicturesToUpload(std::vector<Contact>* contacts);
+  // The contacts whose change made here (new, edited or deleted) has not
+  // gone up to the service: what the next run's creates, updates and
+  // deletes send, deleted rows included, by contact_id; their items are not
+  // read.
+  bool GetContactsWithChangesToSend(std::vector<Contact>* contacts);
 
   // One two-way run with the service: updates, creates, deletes, then the
   // download of what changed there, stopping at the first step that fails.
