@@ -733,6 +733,14 @@ void ContactManagerSqlite::ReadContactRows(sql::Statement* statement, std::vecto
   }
 }
 
+bool ContactManagerSqlite::ReadContactsOf(const char* sql, std::vector<Contact>* list) {
+  list->clear();
+  std::unique_ptr<sql::Statement> query = Prepare(sql);
+  if (!query->is_valid()) return false;
+  ReadContactRows(query.get(), list);
+  return true;
+}
+
 bool ContactManagerSqlite::ReadFirstContact(sql::Statement* statement, ContactWithData* contact) {
   if (!statement->is_valid() || !statement->Step()) return false;
   ReadContactRow(statement, contact);

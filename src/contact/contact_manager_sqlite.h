@@ -269,6 +269,9 @@ class ContactManagerSqlite : public ContactStore {
   // Steps `statement` once: the first row's contact with its items.
   bool ReadFirstContact(sql::Statement* statement, ContactWithData* contact);
   void ReadContactRows(sql::Statement* statement, std::vector<Contact>* list);
+  // `list` made anew of the contacts of every row `sql` selects (contact
+  // columns, then the joined image's); false when it cannot run.
+  bool ReadContactsOf(const char* sql, std::vector<Contact>* list);
   // The checksum the row keeps for `contact`.
   void ComputeStoredCrc(ContactWithData* contact);
   // Runs an UPDATE or DELETE bound by `bind`.

@@ -152,36 +152,20 @@ class StepUnit {
 }  // namespace
 
 bool ContactManagerSqlite::GetContactsWithPicturesToUpload(std::vector<Contact>* contacts) {
-  contacts->clear();
-  sql::Connection* db = Db();
-  if (!db) return false;
-  sql::Statement query(db->GetUniqueStatement(
+  return ReadContactsOf(
       "SELECT a.*, b.* FROM contact a JOIN image b ON (a.avatar = b.image_id) WHERE "
       "a.delete_state=0 AND b.delete_state=0 AND b.image IS NOT NULL AND "
-      "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id"));
-  if (!query.is_valid()) return false;
-  while (query.Step()) {
-    contacts->emplace_back();
-    ReadContactRow(&query, &contacts->back());
-  }
-  return true;
+      "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id",
+      contacts);
 }
 
 bool ContactManagerSqlite::GetContactsWithChangesToSend(std::vector<Contact>* contacts) {
-  contacts->clear();
-  sql::Connection* db = Db();
-  if (!db) return false;
   // The rows GetSyncList gives the create, update and delete steps.
-  sql::Statement query(db->GetUniqueStatement(
+  return ReadContactsOf(
       "SELECT a.*, b.* FROM contact a LEFT JOIN image b ON (a.avatar = b.image_id) WHERE "
       "(a.delete_state=0 AND (a.create_state<>0 OR a.update_state=1)) OR "
-      "(a.delete_state=1 AND a.update_state=1 AND a.create_state=0) ORDER BY a.contact_id"));
-  if (!query.is_valid()) return false;
-  while (query.Step()) {
-    contacts->emplace_back();
-    ReadContactRow(&query, &contacts->back());
-  }
-  return true;
+      "(a.delete_state=1 AND a.update_state=1 AND a.create_state=0) ORDER BY a.contact_id",
+      contacts);
 }
 
 bool ContactManagerSqlite::UploadAvatars(HWND window) {

@@ -349,6 +349,27 @@ class SyncKillTest : public SyncModesTest {
     return 0;
   }
 
+  // `count` people from number `first` in step everywhere; then the user
+  // edits the first one's company on the phone ("Mine", into `edited`), a
+  // local run takes it up, and the service changes that contact (company
+  // and address; its id into `id`).
+  std::vector<Person> EditTakenThenChangedThere(int count, int first, Person* edited,
+                                                int64_t* id) {
+    const std::vector<Person> people = People("S", count, first, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    *edited = people[0];
+    edited->company = "Mine";
+    PutOnPhone(PhoneRecordOf("S0"), *edited);
+    RunAll({u"local_sync"});
+    *id = ServiceIdOf("S0");
+    Person changed = people[0];
+    changed.company = "New";
+    changed.email = "S0@new.cn";
+    EXPECT_TRUE(endpoints_.ChangeContact(kOwnerUid, *id, changed.Card()));
+    return people;
+  }
+
   static std::string ReadDebugLog() {
     std::ifstream in(Folder() + "/debug.log", std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -597,18 +618,10 @@ TEST_F(SyncKillTest, AnEditWhoseUpdateFailsWaitsForItsUpdateNotTheServicesCopy) 
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    const std::vector<Person> people = People("S", 5, 500, "Old", "old.cn");
-    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
-    RunAll({u"sync"});
-    Person edited = people[0];
-    edited.company = "Mine";
-    ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf("S0"), edited));
-    RunAll({u"local_sync"});
-    const int64_t id = ServiceIdOf("S0");
-    Person changed = people[0];
-    changed.company = "New";
-    changed.email = "S0@new.cn";
-    ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, id, changed.Card()));
+    Person edited;
+    int64_t id = 0;
+    std::vector<Person> people;
+    ASSERT_NO_FATAL_FAILURE(people = EditTakenThenChangedThere(5, 500, &edited, &id));
     service_->SetReplies("contact/update/" + std::to_string(id) + ".json",
                          {c.reply, fake_service::Reply::FromHandler()});
 
@@ -653,18 +666,10 @@ class RefusedEditTest : public SyncKillTest, public testing::WithParamInterface<
 
 TEST_P(RefusedEditTest, AnEditTheServiceRefusesIsSentAgainAndSaidUntilItIsTaken) {
   const RefusedEditCase& c = kRefusedEditCases[GetParam()];
-  const std::vector<Person> people = People("S", 3, 900, "Old", "old.cn");
-  for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
-  RunAll({u"sync"});
-  Person edited = people[0];
-  edited.company = "Mine";
-  ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf("S0"), edited));
-  RunAll({u"local_sync"});
-  const int64_t id = ServiceIdOf("S0");
-  Person changed = people[0];
-  changed.company = "New";
-  changed.email = "S0@new.cn";
-  ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, id, changed.Card()));
+  Person edited;
+  int64_t id = 0;
+  std::vector<Person> people;
+  ASSERT_NO_FATAL_FAILURE(people = EditTakenThenChangedThere(3, 900, &edited, &id));
   const std::string path = "contact/update/" + std::to_string(id) + ".json";
   service_->SetReplies(path, {c.reply});
   const std::string log_before = ReadDebugLog();

@@ -178,6 +178,25 @@ class SyncFromPageTest : public page_kit_testing::PageTest {
     status_ = Profile::GetInstance()->GetInt64(profile_key::WUZO_USER_STATUS);
   }
 
+  // Starts afresh with 李四 here and `names` on the service only, and a
+  // sync that brings them together.
+  void StartWith(const std::vector<const char*>& names) {
+    TearDown();
+    SetUp();
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid))
+      endpoints_.RemoveContact(kOwnerUid, entry.first);
+    for (const char* name : names)
+      endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
+    contact::SyncResultRecord first;
+    ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
+  }
+
+  // The service's lists of contacts are empty from now on.
+  void ListNothing() {
+    service_->SetReplies("contact.json",
+                         {fake_service::Reply::Json(200, nlohmann::json::array())});
+  }
+
   // The child run with `script` on `page`, on `c`'s screen.
   std::vector<std::string> Run(const SyncPage& page, const std::string& script,
                                const layout::ScreenCase& c, const platform::ScopedTestFolder& out) {
@@ -242,18 +261,9 @@ TEST_F(SyncFromPageTest, TheBoxTellsWhatTheSyncHeldBack) {
   for (const auto& test : kCases) {
     for (const layout::ScreenCase& c : layout::kScreenCases) {
       SCOPED_TRACE(std::string(test.script) + " " + c.screen);
-      TearDown();
-      SetUp();
-      for (const auto& entry : endpoints_.Contacts(kOwnerUid))
-        endpoints_.RemoveContact(kOwnerUid, entry.first);
       // 李四 goes up and three of the service's come down.
-      for (const char* name : {"Ann", "Bob", "Cat"})
-        endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
-      contact::SyncResultRecord first;
-      ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
-      if (test.empty_list)
-        service_->SetReplies("contact.json",
-                             {fake_service::Reply::Json(200, nlohmann::json::array())});
+      ASSERT_NO_FATAL_FAILURE(StartWith({"Ann", "Bob", "Cat"}));
+      if (test.empty_list) ListNothing();
       if (test.picture_refused) {
         contact::ContactManagerSqlite phone(false, false);
         ContactWithData li;
@@ -311,30 +321,15 @@ TEST_F(SyncFromPageTest, TheBoxNamesWhatDidNotGoUp) {
   };
   for (const auto& test : kCases) {
     SCOPED_TRACE(test.script);
-    TearDown();
-    SetUp();
-    for (const auto& entry : endpoints_.Contacts(kOwnerUid))
-      endpoints_.RemoveContact(kOwnerUid, entry.first);
-    if (!test.only_li) {
-      for (const char* name : {"Ann", "Bob"})
-        endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
-    }
+    ASSERT_NO_FATAL_FAILURE(StartWith(test.only_li ? std::vector<const char*>()
+                                                   : std::vector<const char*>{"Ann", "Bob"}));
+    if (test.only_li) ListNothing();
     contact::ContactManagerSqlite phone(false, false);
-    if (test.first_name) {
-      ContactWithData li;
-      ASSERT_TRUE(phone.FindContactByPhone(u"13912345678", &li));
-      li.first_name_ = test.first_name;
-      ASSERT_TRUE(phone.UpdateContact(&li));
-    }
-    contact::SyncResultRecord first;
-    ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
-    if (test.only_li)
-      service_->SetReplies("contact.json",
-                           {fake_service::Reply::Json(200, nlohmann::json::array())});
     if (test.edit_refused) {
       ContactWithData li;
       ASSERT_TRUE(phone.FindContactByPhone(u"13912345678", &li));
       li.note_ = u"edited";
+      if (test.first_name) li.first_name_ = test.first_name;
       ASSERT_TRUE(phone.UpdateContact(&li));
       service_->SetReplies(
           "contact/update/" + std::to_string(li.server_cid_) + ".json",
