@@ -218,7 +218,9 @@ class ContactManagerSqlite : public ContactStore {
   // download: its update goes first (the next run) and takes the service's
   // stamp. A phone item the user changed since the local synchronisation
   // last took it is neither rewritten nor removed: its row stays for the
-  // local synchronisation to take the edit up.
+  // local synchronisation to take the edit up, and a rewrite so left is
+  // finished by a later pass should the user undo the edit (each run
+  // begins with FinishSkippedRewrites).
   // The steps commit batch by batch (the download a unit of request pages
   // at a time), each batch's rows together with the phone items they
   // claim, so a process that dies anywhere loses at most the batch in

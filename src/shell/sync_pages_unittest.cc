@@ -100,9 +100,10 @@ views::Label* FindLabel(views::View* view, const std::u16string& text) {
 
 // argv: out, server URL, page ("settings" or "sync"), script: "feedback"
 // (settings), "originals" or "originals_broken" (sync: the avatar download),
-// or one that taps "sync": "sync", "fail", "busy", "logged_out", "held",
-// "picture", "held_picture" or "edit_then_sync". Facts: the boxes' texts
-// and whether the page is still on top, or what feedback opened.
+// or any other, which taps "sync" and names the screen saved of its box;
+// of those, "busy", "logged_out" and "edit_then_sync" first do what they
+// say. Facts: the boxes' texts and whether the page is still on top, or
+// what feedback opened.
 WUZO_CHILD_MAIN(sync_from_page) {
   if (argc < 5) return 2;
   const std::string out = argv[1];
