@@ -14,6 +14,7 @@
 #include "client/profile.h"
 #include "contact/image_manager.h"
 #include "contact/poom_manager.h"
+#include "contact/sync_fault_point.h"
 #include "gfx_kit/sk_image_decoder.h"
 #include "utils/pinyin.h"
 
@@ -26,6 +27,13 @@ namespace {
 // table has no column for it, and a stale entry is never read, as only
 // marked rows are looked up.
 const char16_t kPhoneRewritesKey[] = u"CONTACT_PHONE_REWRITES";
+
+// The phone rewrites a service copy left undone because the user had
+// edited the item, each with the checksum its row kept: the item as the row
+// first took it. An entry counts only while its row still keeps that
+// checksum, so one whose rewrite was done, or whose edit the local
+// synchronisation took, is never acted on again.
+const char16_t kSkippedRewritesKey[] = u"CONTACT_SKIPPED_REWRITES";
 
 // Profile opens contact.db with this time-out when BUSY_TIMEOUT is missing.
 const int64_t kDefaultBusyTimeoutMs = 25000;
@@ -138,6 +146,16 @@ bool ContactManagerSqlite::ModifyContact(ContactWithData* contact, bool from_ser
                 << ": its phone item was edited since it was last taken; the phone keeps the "
                    "edit";
       contact->phone_crc_ = taken_crc;
+      // Kept before the row lands: should the user undo the edit, nothing
+      // else would ever bring this copy to the phone.
+      std::map<int64_t, int64_t> skipped = ReadIdPairs(kSkippedRewritesKey);
+      skipped[contact->contact_id_] = taken_crc;
+      if (!WriteIdPairs(kSkippedRewritesKey, skipped)) {
+        LOG(WARNING) << "contact " << contact->contact_id_
+                     << ": the phone rewrite left undone could not be kept; the copy is not "
+                        "stored";
+        return false;
+      }
       return UpdateContactRow(contact, from_server, false);
     }
     // A service copy whose phone item the user deleted since the last local
@@ -184,6 +202,69 @@ ContactManagerSqlite::PhoneItemState ContactManagerSqlite::CheckPhoneItem(int64_
   return written == kept.end() || written->second == 0 || written->second == now
              ? PHONE_ITEM_AS_TAKEN
              : PHONE_ITEM_EDITED;
+}
+
+std::map<int64_t, int64_t> ContactManagerSqlite::GetSkippedRewrites() {
+  return ReadIdPairs(kSkippedRewritesKey);
+}
+
+void ContactManagerSqlite::FinishSkippedRewrites() {
+  const std::map<int64_t, int64_t> skipped = ReadIdPairs(kSkippedRewritesKey);
+  if (skipped.empty() || !poom_) return;
+  // A row that no longer keeps the checksum has had its rewrite, or its
+  // edit taken; one whose copy reads on the phone as the item did has
+  // nothing to write. Both are forgotten. Those acted on below stay listed
+  // until a later pass finds them done, so that a pass whose rows roll
+  // back loses none.
+  std::vector<ContactWithData> rows;
+  std::map<int64_t, int64_t> kept = ReadIdPairs(kSkippedRewritesKey);
+  for (const auto& entry : skipped) {
+    ContactWithData row;
+    if (GetContactById(entry.first, &row) && row.phone_crc_ == entry.second) {
+      PoomManager::OrderItems(&row);
+      if (PoomManager::PhoneCrcOf(row) != entry.second) {
+        rows.push_back(std::move(row));
+        continue;
+      }
+    }
+    // Read again just now: an entry another run has kept since stays.
+    auto now_kept = kept.find(entry.first);
+    if (now_kept != kept.end() && now_kept->second == entry.second) kept.erase(now_kept);
+  }
+  if (!WriteIdPairs(kSkippedRewritesKey, kept))
+    LOG(WARNING) << "FinishSkippedRewrites: the finished rewrites could not be forgotten";
+  // A download that died before its rows landed rewrites those again.
+  std::map<int64_t, int64_t> downloading;
+  if (!GetPhoneRewrites(&downloading)) return;
+  int rewritten = 0;
+  for (ContactWithData& row : rows) {
+    if (downloading.count(row.contact_id_)) continue;
+    int64_t now = 0;
+    // Unreadable or gone: the local synchronisation tells which.
+    if (!poom_->ComputeStoredCrc(row.phone_cid_, &now)) continue;
+    if (now != PoomManager::PhoneCrcOf(row)) {
+      // Still the user's edit: the local synchronisation takes it up.
+      if (now != row.phone_crc_) continue;
+      if (!poom_->UpdateContact(&row)) {
+        LOG(WARNING) << "FinishSkippedRewrites: the phone item of contact " << row.contact_id_
+                     << " could not be rewritten; a later pass tries again";
+        continue;
+      }
+      SyncFaultPoint(kPointRewriteWritten);
+      ++rewritten;
+      if (!poom_->ComputeStoredCrc(row.phone_cid_, &now)) continue;
+    }
+    // The row's content is unchanged: only the checksum of its item moves,
+    // and its other states (an edit waiting to go up) stay.
+    const int64_t contact_id = row.contact_id_;
+    if (!RunStatement("UPDATE contact SET phone_crc=? WHERE contact_id=?",
+                      [&](sql::Statement* s) {
+                        return s->BindInt64(0, now) && s->BindInt64(1, contact_id);
+                      }))
+      LOG(WARNING) << "FinishSkippedRewrites: contact " << contact_id
+                   << " did not take its item's checksum; a later pass does";
+  }
+  if (rewritten) LOG(INFO) << "FinishSkippedRewrites: " << rewritten << " phone items rewritten";
 }
 
 bool ContactManagerSqlite::RemoveContact(int64_t contact_id, bool hard) {
@@ -650,6 +731,14 @@ void ContactManagerSqlite::ReadContactRows(sql::Statement* statement, std::vecto
     list->emplace_back();
     ReadContactRow(statement, &list->back());
   }
+}
+
+bool ContactManagerSqlite::ReadContactsOf(const char* sql, std::vector<Contact>* list) {
+  list->clear();
+  std::unique_ptr<sql::Statement> query = Prepare(sql);
+  if (!query->is_valid()) return false;
+  ReadContactRows(query.get(), list);
+  return true;
 }
 
 bool ContactManagerSqlite::ReadFirstContact(sql::Statement* statement, ContactWithData* contact) {

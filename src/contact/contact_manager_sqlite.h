@@ -123,8 +123,23 @@ class ContactManagerSqlite : public ContactStore {
   // has one (keeping the stored phone link), else inserts it under its id.
   // A phone item the user changed since its row last took it is not
   // rewritten: the row takes the copy and keeps the checksum it took, so
-  // that the local synchronisation takes the edit up.
+  // that the local synchronisation takes the edit up, and the rewrite left
+  // undone is kept with that checksum for FinishSkippedRewrites. False,
+  // storing nothing, when it cannot be kept.
   bool SaveServerContact(ContactWithData* contact);
+  // Finishes the phone rewrites SaveServerContact left undone, each while
+  // its row still keeps the checksum it kept then: an item found as the
+  // row first took it (the user undid the edit) is rewritten from the row,
+  // which then keeps the item's new checksum; an item that already holds
+  // what the row would write keeps it, and the row takes its checksum; an
+  // item still edited, unreadable or gone is left to the local
+  // synchronisation. Rows in step or pending keep their state. Asks the
+  // service nothing; a write that fails is logged, and its rewrite stays
+  // for a later pass.
+  void FinishSkippedRewrites();
+  // The rewrites SaveServerContact left undone, by contact_id, each with
+  // the checksum its row kept (the item as the row first took it).
+  std::map<int64_t, int64_t> GetSkippedRewrites();
 
   // Row writes, without the probe and the phone store. `from_server`
   // writes leave the contact in step with the service; others mark it new
@@ -187,6 +202,11 @@ class ContactManagerSqlite : public ContactStore {
   // service (an image row marked new or changed that holds a picture), by
   // contact_id; their items are not read.
   bool GetContactsWithPicturesToUpload(std::vector<Contact>* contacts);
+  // The contacts whose change made here (new, edited or deleted) has not
+  // gone up to the service: what the next run's creates, updates and
+  // deletes send, deleted rows included, by contact_id; their items are not
+  // read.
+  bool GetContactsWithChangesToSend(std::vector<Contact>* contacts);
 
   // One two-way run with the service: updates, creates, deletes, then the
   // download of what changed there, stopping at the first step that fails.
@@ -198,7 +218,9 @@ class ContactManagerSqlite : public ContactStore {
   // download: its update goes first (the next run) and takes the service's
   // stamp. A phone item the user changed since the local synchronisation
   // last took it is neither rewritten nor removed: its row stays for the
-  // local synchronisation to take the edit up.
+  // local synchronisation to take the edit up, and a rewrite so left is
+  // finished by a later pass should the user undo the edit (each run
+  // begins with FinishSkippedRewrites).
   // The steps commit batch by batch (the download a unit of request pages
   // at a time), each batch's rows together with the phone items they
   // claim, so a process that dies anywhere loses at most the batch in
@@ -249,6 +271,9 @@ class ContactManagerSqlite : public ContactStore {
   // Steps `statement` once: the first row's contact with its items.
   bool ReadFirstContact(sql::Statement* statement, ContactWithData* contact);
   void ReadContactRows(sql::Statement* statement, std::vector<Contact>* list);
+  // `list` made anew of the contacts of every row `sql` selects (contact
+  // columns, then the joined image's); false when it cannot run.
+  bool ReadContactsOf(const char* sql, std::vector<Contact>* list);
   // The checksum the row keeps for `contact`.
   void ComputeStoredCrc(ContactWithData* contact);
   // Runs an UPDATE or DELETE bound by `bind`.

@@ -96,6 +96,16 @@ void LogFailure(const char* what, int status, const std::string& failure) {
   LOG(INFO) << what << " failed with status_code " << status << ": " << failure;
 }
 
+// An edit the service did not take (refused, or its answer unusable) stays
+// with its row: the phone keeps its copy, the edit goes again with every
+// run until the service takes it, and the box that ends the run names the
+// contact.
+void LogEditNotTaken(const ContactWithData& contact, int status) {
+  LOG(WARNING) << "SendUpdates: the edit of \"" << WideToUTF8(contact.GetDisplayName())
+               << "\" (contact " << contact.contact_id_ << ") did not go up, status_code "
+               << status << "; it is sent again next run";
+}
+
 // The contact_id (or other id) column 0 of every row of `sql`.
 bool ReadIds(const char* sql, std::vector<int64_t>* ids) {
   sql::Connection* db = Db();
@@ -142,19 +152,20 @@ class StepUnit {
 }  // namespace
 
 bool ContactManagerSqlite::GetContactsWithPicturesToUpload(std::vector<Contact>* contacts) {
-  contacts->clear();
-  sql::Connection* db = Db();
-  if (!db) return false;
-  sql::Statement query(db->GetUniqueStatement(
+  return ReadContactsOf(
       "SELECT a.*, b.* FROM contact a JOIN image b ON (a.avatar = b.image_id) WHERE "
       "a.delete_state=0 AND b.delete_state=0 AND b.image IS NOT NULL AND "
-      "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id"));
-  if (!query.is_valid()) return false;
-  while (query.Step()) {
-    contacts->emplace_back();
-    ReadContactRow(&query, &contacts->back());
-  }
-  return true;
+      "(b.create_state<>0 OR b.update_state<>0) ORDER BY a.contact_id",
+      contacts);
+}
+
+bool ContactManagerSqlite::GetContactsWithChangesToSend(std::vector<Contact>* contacts) {
+  // The rows GetSyncList gives the create, update and delete steps.
+  return ReadContactsOf(
+      "SELECT a.*, b.* FROM contact a LEFT JOIN image b ON (a.avatar = b.image_id) WHERE "
+      "(a.delete_state=0 AND (a.create_state<>0 OR a.update_state=1)) OR "
+      "(a.delete_state=1 AND a.update_state=1 AND a.create_state=0) ORDER BY a.contact_id",
+      contacts);
 }
 
 bool ContactManagerSqlite::UploadAvatars(HWND window) {
@@ -212,6 +223,8 @@ bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result)
   prefetched_.clear();
   orphans_.reset();
   statements_ = std::make_unique<StatementCache>();
+  // First, so that it is done whatever the steps meet.
+  FinishSkippedRewrites();
   const char* failed_step = nullptr;
   if (!SendUpdates(window, result))
     failed_step = "sending updates";
@@ -262,6 +275,10 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
     LogUnusableReply("SendModifiedContact", *status, response);
     return false;
   }
+  // A refusal ("error" with a 400) or a failure status: the service took
+  // nothing, and says why in its body.
+  if (*status != 200 && *status != 303 && *status != 409)
+    LogUnusableReply("SendModifiedContact", *status, response);
   if (stored) contact->server_mdate_ = stamp;
   return true;
 }
@@ -280,8 +297,11 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
     }
     ContactWithData contact;
     int status = 0;
-    if (!GetContactById(record.contact_id, &contact) || !SendModifiedContact(&contact, &status))
+    if (!GetContactById(record.contact_id, &contact)) continue;
+    if (!SendModifiedContact(&contact, &status)) {
+      LogEditNotTaken(contact, status);
       continue;
+    }
     SyncFaultPoint(kPointUpdateAnswered);
     if (status == 200 || status == 303) {
       StepUnit unit;
@@ -297,6 +317,7 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
       ++progress_total_;
       ReportProgress(window);
     } else {
+      LogEditNotTaken(contact, status);
       ++result->failed;
     }
   }

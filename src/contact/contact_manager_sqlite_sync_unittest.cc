@@ -580,6 +580,47 @@ TEST_F(ServerSyncTest, ARealDeletionOnTheServiceReachesThePhoneByTheSecondSync) 
   }
 }
 
+// A contact gone from the service takes its phone item with it only when
+// the item is as its row last took it: one the user edited since, or one
+// that is there but cannot be read, stays with its row, and the removal
+// skipped is not counted as made.
+TEST_F(ServerSyncTest, AGoneContactWhosePhoneItemMayHoldAnEditStays) {
+  const struct {
+    const char* what;
+    bool unreadable;  // else edited
+  } cases[] = {
+      {"edited on the phone", false},
+      {"there but unreadable", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::map<std::string, int64_t> ids = StartOverWith({"Ann", "Bob", "Cat"});
+    ContactWithData bob;
+    ASSERT_TRUE(ContactManagerSqlite(false, true).GetContactById(IdOf("Bob"), &bob));
+    const int64_t record = platform::OidRecord(static_cast<CEOID>(bob.phone_cid_));
+    if (c.unreadable) {
+      platform::InjectPhoneContactFault(platform::PhoneContactFault::kRead, 0);
+    } else {
+      std::vector<platform::PhoneContactProperty> properties;
+      ASSERT_TRUE(platform::PhoneContactLoad(record, &properties));
+      platform::PhoneContactProperty note;
+      note.propid = 0x101F001F;  // the note the phone keeps
+      note.text = u"mine";
+      properties.push_back(note);
+      ASSERT_TRUE(platform::PhoneContactStoreRecord(record, properties));
+    }
+    ASSERT_TRUE(endpoints_->RemoveContact(kOwner, ids["Bob"]));
+
+    SyncResultRecord result;
+    EXPECT_TRUE(Sync(&result));
+    platform::ClearPhoneContactFaults();
+    EXPECT_EQ(std::vector<int>(8, 0), Counters(result));
+    EXPECT_EQ(std::vector<std::string>({"Ann:000:s", "Bob:000:s", "Cat:000:s"}), LocalRows());
+    EXPECT_TRUE(platform::PhoneContactExists(record));
+    EXPECT_EQ(3, PhoneItems());
+  }
+}
+
 TEST_F(ServerSyncTest, AContactWithAChangeWaitingToGoUpIsNeverRemovedByTheDownload) {
   struct Case {
     const char* what;

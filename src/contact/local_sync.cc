@@ -138,10 +138,15 @@ class LocalPass {
       : window_(window),
         links_(std::move(links)),
         rewriting_(std::move(rewriting)),
-        store_(true, true) {}
+        store_(true, true),
+        skipped_(store_.GetSkippedRewrites()) {}
 
   bool ReadRecords(HANDLE database, int count, double* progress);
   void MarkMissingDeleted(double* progress);
+  // Gives the items a sync left as the user had edited them, and that the
+  // user has since undone, their rows' copies: the one write of this run
+  // to the phone.
+  void FinishSkippedRewrites() { store_.FinishSkippedRewrites(); }
 
   int CountPhoneContacts() { return poom_.CountContacts(); }
   int added() const { return added_; }
@@ -158,6 +163,8 @@ class LocalPass {
   // from the service, not from the user.
   const std::map<int64_t, int64_t> rewriting_;
   ContactManagerSqlite store_;
+  // The rewrites a sync left undone, with the checksums their rows kept.
+  const std::map<int64_t, int64_t> skipped_;
   PoomManager poom_;
   std::set<int64_t> seen_;
   int added_ = 0;
@@ -215,6 +222,14 @@ void LocalPass::Apply(ContactWithData* phone, const std::vector<CEPROPID>& slots
     return;
   ContactWithData stored;
   if (!store_.GetContactById(link->contact_id, &stored)) return;
+  auto skipped = skipped_.find(link->contact_id);
+  if (skipped != skipped_.end() && skipped->second == link->phone_crc) {
+    // The item holds the row's copy already: a rewrite whose row did not
+    // land, which is no edit of the user's.
+    ContactWithData written = stored;
+    PoomManager::OrderItems(&written);
+    if (PoomManager::PhoneCrcOf(written) == phone->phone_crc_) return;
+  }
   TakePhoneChange(*phone, slots, &stored);
   if (store_.UpdateContactRow(&stored, false, false)) ++updated_;
 }
@@ -279,6 +294,7 @@ bool RunLocalSync(HWND window, int* changed) {
     // A failed read leaves the transaction to roll back with the guard.
     if (pass.ReadRecords(database, count, &progress)) {
       pass.MarkMissingDeleted(&progress);
+      pass.FinishSkippedRewrites();
       done = transaction.Commit();
     }
   }

@@ -2,8 +2,10 @@
 // master for what the phone can hold: every phone contact is added to or
 // updated in the table, and every live contact no longer on the phone is
 // marked deleted (so that a later remote synchronisation deletes it on the
-// service too). Nothing is written to the phone. All changes of one run
-// are made in one transaction; a failing read rolls them back.
+// service too). The one write to the phone is the rewrite a remote
+// synchronisation left undone for an edit of the user's that the user has
+// since undone: the item takes its row's copy. All changes of one run are
+// made in one transaction; a failing read rolls them back.
 //
 // A phone-side change replaces only what the phone holds of the contact
 // (names, organisation, note, birthday, ring tone, the values of the items

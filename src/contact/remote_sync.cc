@@ -1,5 +1,7 @@
 #include "contact/remote_sync.h"
 
+#include <vector>
+
 #include "app/app_paths.h"
 #include "base/at_exit.h"
 #include "base/logging.h"
@@ -94,7 +96,14 @@ int RemoteSyncMain(HWND window) {
   SendProgress(window, kAvatarDownStage, 100);
   TimeTicker::Stop(__FILE__, __LINE__, "DownloadImages");
   TimeTicker::Stop(__FILE__, __LINE__, "RemoteSyncMain");
-  return uploaded ? kSyncOk : kSyncErrorAvatarUpload;
+  if (!uploaded) return kSyncErrorAvatarUpload;
+  // A change of the user's that the service refused or left unanswered
+  // stays with its row for the next run: no run that leaves one ends as a
+  // success.
+  std::vector<Contact> unsent;
+  if (!store.GetContactsWithChangesToSend(&unsent) || !unsent.empty())
+    return kSyncErrorContacts;
+  return kSyncOk;
 }
 
 bool StartRemoteSyncThread() {

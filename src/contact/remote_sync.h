@@ -19,9 +19,12 @@ namespace contact {
 
 // Runs one synchronisation on the calling thread. kSyncOk;
 // kSyncErrorContacts when the contact steps failed (what they finished
-// stays); or kSyncErrorAvatarUpload when they all ran but a picture set on
+// stays); kSyncErrorAvatarUpload when they all ran but a picture set on
 // the phone did not go up (it goes again next run; debug.log names its
-// contact). Does not post kMsgSyncFinished.
+// contact); else kSyncErrorContacts when they all ran but a contact's
+// change made here is still to go up (the service refused it or left it
+// unanswered; it goes again next run), which the window tells from a
+// failed run by the counters it was sent. Does not post kMsgSyncFinished.
 int RemoteSyncMain(HWND window);
 
 // Starts RemoteSyncMain on a detached thread for the current top-level

@@ -17,6 +17,7 @@ const char kPointDownloadStoring[] = "download_storing";
 const char kPointDownloadPhoneDone[] = "download_phone_done";
 const char kPointDownloadBatchDone[] = "download_batch_done";
 const char kPointLocalRecord[] = "local_record";
+const char kPointRewriteWritten[] = "rewrite_written";
 
 namespace {
 

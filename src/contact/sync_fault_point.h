@@ -20,6 +20,7 @@ extern const char kPointDownloadStoring[];   // a downloaded contact written, it
 extern const char kPointDownloadPhoneDone[]; // a unit's phone items committed, its rows not
 extern const char kPointDownloadBatchDone[]; // a download unit committed
 extern const char kPointLocalRecord[];       // a phone record taken in by the local run
+extern const char kPointRewriteWritten[];    // a left-undone phone rewrite written, its row not
 
 // Ends the process here when WUZO_SYNC_EXIT_AT names `point` and this is
 // the pass it counts to. Thread safe.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -347,6 +349,39 @@ class SyncKillTest : public SyncModesTest {
     return 0;
   }
 
+  // `count` people from number `first` in step everywhere; then the user
+  // edits the first one's company on the phone ("Mine", into `edited`), a
+  // local run takes it up, and the service changes that contact (company
+  // and address; its id into `id`).
+  std::vector<Person> EditTakenThenChangedThere(int count, int first, Person* edited,
+                                                int64_t* id) {
+    const std::vector<Person> people = People("S", count, first, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    *edited = people[0];
+    edited->company = "Mine";
+    PutOnPhone(PhoneRecordOf("S0"), *edited);
+    RunAll({u"local_sync"});
+    *id = ServiceIdOf("S0");
+    Person changed = people[0];
+    changed.company = "New";
+    changed.email = "S0@new.cn";
+    EXPECT_TRUE(endpoints_.ChangeContact(kOwnerUid, *id, changed.Card()));
+    return people;
+  }
+
+  static std::string ReadDebugLog() {
+    std::ifstream in(Folder() + "/debug.log", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  static int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
+
   // The update requests the service has seen.
   size_t UpdateRequests() const {
     size_t updates = 0;
@@ -583,18 +618,10 @@ TEST_F(SyncKillTest, AnEditWhoseUpdateFailsWaitsForItsUpdateNotTheServicesCopy) 
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
-    const std::vector<Person> people = People("S", 5, 500, "Old", "old.cn");
-    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
-    RunAll({u"sync"});
-    Person edited = people[0];
-    edited.company = "Mine";
-    ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf("S0"), edited));
-    RunAll({u"local_sync"});
-    const int64_t id = ServiceIdOf("S0");
-    Person changed = people[0];
-    changed.company = "New";
-    changed.email = "S0@new.cn";
-    ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, id, changed.Card()));
+    Person edited;
+    int64_t id = 0;
+    std::vector<Person> people;
+    ASSERT_NO_FATAL_FAILURE(people = EditTakenThenChangedThere(5, 500, &edited, &id));
     service_->SetReplies("contact/update/" + std::to_string(id) + ".json",
                          {c.reply, fake_service::Reply::FromHandler()});
 
@@ -608,6 +635,162 @@ TEST_F(SyncKillTest, AnEditWhoseUpdateFailsWaitsForItsUpdateNotTheServicesCopy) 
     RunAll({u"sync"});
     ExpectOnceEverywhere(expected);
     RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+  }
+}
+
+// An edit the service refuses stays with its row: every sync sends it
+// again, ends without success with the refusal counted, and logs the
+// contact, the status and the start of the service's answer; the phone
+// keeps the edit and the contact takes no change from the service until
+// the service takes it. One case per answer, each its own test: the sync
+// reports to a window of this process, which a fresh program folder within
+// one test would take from it.
+struct RefusedEditCase {
+  const char* name;
+  fake_service::Reply reply;
+  const char* logged;
+  const char* counters;  // a refusal counts as failed; an unreadable answer is none
+};
+
+const RefusedEditCase kRefusedEditCases[] = {
+    {"RefusedWithItsReason", fake_service::Reply::Json(400, {{"error", "号码无效"}}),
+     "SendModifiedContact: unusable reply, status_code 400: \"{\"error\":\"号码无效\"}\"",
+     "copy 0 0 0 0 0 0 0 1"},
+    {"FailedWithAPage", fake_service::Reply::Raw(500, "<html>\r\nbusy</html>"),
+     "SendModifiedContact: unusable reply, status_code 500: \"<html>??busy</html>\"",
+     "copy 0 0 0 0 0 0 0 0"},
+};
+
+class RefusedEditTest : public SyncKillTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RefusedEditTest, AnEditTheServiceRefusesIsSentAgainAndSaidUntilItIsTaken) {
+  const RefusedEditCase& c = kRefusedEditCases[GetParam()];
+  Person edited;
+  int64_t id = 0;
+  std::vector<Person> people;
+  ASSERT_NO_FATAL_FAILURE(people = EditTakenThenChangedThere(3, 900, &edited, &id));
+  const std::string path = "contact/update/" + std::to_string(id) + ".json";
+  service_->SetReplies(path, {c.reply});
+  const std::string log_before = ReadDebugLog();
+
+  const size_t updates = UpdateRequests();
+  const int kRuns = 3;
+  for (int run = 1; run <= kRuns; ++run) {
+    SCOPED_TRACE(run);
+    SyncWindowRecorder recorder;
+    ASSERT_EQ(0, RunMode(u"sync", &recorder));
+    const std::vector<std::string> reports = recorder.Reports();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ("end " + std::to_string(contact::kSyncErrorContacts), reports.back());
+    EXPECT_NE(reports.end(), std::find(reports.begin(), reports.end(), c.counters));
+    EXPECT_EQ(updates + run, UpdateRequests());
+    EXPECT_TRUE(PhoneHolds(edited));
+    EXPECT_EQ(1, Count("SELECT count(*) FROM contact WHERE first_name='S0' AND "
+                       "organization='Mine' AND update_state=1"));
+  }
+  const std::string logged = ReadDebugLog().substr(log_before.size());
+  EXPECT_EQ(kRuns, Occurrences(logged, c.logged)) << logged;
+  EXPECT_EQ(kRuns, Occurrences(logged, "the edit of \"S0\" (contact ")) << logged;
+
+  // Taken at last: the phone's copy is everywhere, and the run succeeds.
+  service_->SetReplies(path, {});
+  SyncWindowRecorder recorder;
+  ASSERT_EQ(0, RunMode(u"sync", &recorder));
+  ASSERT_FALSE(recorder.Reports().empty());
+  EXPECT_EQ("end 0", recorder.Reports().back());
+  std::vector<Person> expected = people;
+  expected[0] = edited;
+  ExpectOnceEverywhere(expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RefusedEditTest,
+                         testing::Range(0, static_cast<int>(std::size(kRefusedEditCases))),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kRefusedEditCases[info.param].name);
+                         });
+
+// The service changes a contact whose phone item the user has just
+// edited, and a sync keeps the edit. Kept, the edit goes up once the local
+// run has taken it. Undone on the phone, the item takes the service's copy
+// at the next local run or sync, whichever comes first, also when that run
+// dies with the item written and its row not, and nothing goes up. A
+// database whose rows carry no such mark (an older release's) leaves the
+// item as the user left it and sends nothing.
+TEST_F(SyncKillTest, AnEditKeptFromTheServicesCopyGoesUpOrUndoneTakesTheCopy) {
+  struct Case {
+    const char* what;
+    bool undone;
+    bool mark_lost;
+    const char16_t* killed;  // a run that dies with the item written, or null
+    std::vector<const char16_t*> first;
+  };
+  const Case cases[] = {
+      {"kept", false, false, nullptr, {u"local_sync", u"sync"}},
+      {"undone, a local run first", true, false, nullptr, {u"local_sync"}},
+      {"undone, a sync first", true, false, nullptr, {u"sync"}},
+      {"undone, the sync dying with the item written", true, false, u"sync",
+       {u"local_sync"}},
+      {"undone, the local run dying with the item written", true, false, u"local_sync",
+       {u"sync"}},
+      {"undone, the mark lost", true, true, nullptr, {u"local_sync", u"sync"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::vector<Person> people = People("S", 3, 950, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    const int64_t record = PhoneRecordOf("S0");
+    std::vector<platform::PhoneContactProperty> as_taken;
+    ASSERT_TRUE(platform::PhoneContactLoad(record, &as_taken));
+    Person changed = people[0];
+    changed.company = "New";
+    changed.email = "S0@new.cn";
+    ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, ServiceIdOf("S0"), changed.Card()));
+    Person edited = people[0];
+    edited.name = "S0x";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(record, edited));
+    RunAll({u"sync"});
+    ASSERT_TRUE(PhoneHolds(edited));
+    const size_t updates = UpdateRequests();
+
+    if (c.undone) {
+      ASSERT_TRUE(platform::PhoneContactStoreRecord(record, as_taken));
+    }
+    if (c.mark_lost) Profile::GetInstance()->SetString(u"CONTACT_SKIPPED_REWRITES", u"");
+    if (c.killed) {
+      ASSERT_EQ(contact::kSyncFaultExitCode,
+                RunQuietly(c.killed, At(contact::kPointRewriteWritten, 1)));
+    }
+    RunAll(c.first);
+    std::vector<Person> expected = people;
+    if (c.mark_lost) {
+      // Nothing tells the undone edit from the item as last taken.
+      EXPECT_TRUE(PhoneHolds(people[0]));
+      EXPECT_EQ(changed.Everywhere(), ServicePeople()[ServiceIdOf("S0")]);
+      EXPECT_EQ(updates, UpdateRequests());
+      continue;
+    }
+    if (c.undone) {
+      EXPECT_TRUE(PhoneHolds(changed));
+      expected[0] = changed;
+    } else {
+      // The phone's copy wins where the phone holds the field; the
+      // service's change of the rest stays.
+      expected[0] = edited;
+      expected[0].email = changed.email;
+    }
+    ExpectOnceEverywhere(expected);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(expected);
+    EXPECT_EQ(updates + (c.undone ? 0 : 1), UpdateRequests());
+    // Settled: the service's next change reaches the phone.
+    expected[0].company = "Newer";
+    ASSERT_TRUE(
+        endpoints_.ChangeContact(kOwnerUid, ServiceIdOf(expected[0].name), expected[0].Card()));
+    RunAll({u"sync"});
     ExpectOnceEverywhere(expected);
   }
 }

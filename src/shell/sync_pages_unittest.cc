@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/sql/connection.h"
+#include "app/sql/statement.h"
 #include "base/utf_string_conversions.h"
 #include "client/login_service.h"
 #include "client/profile.h"
@@ -99,9 +100,10 @@ views::Label* FindLabel(views::View* view, const std::u16string& text) {
 
 // argv: out, server URL, page ("settings" or "sync"), script: "feedback"
 // (settings), "originals" or "originals_broken" (sync: the avatar download),
-// or one that taps "sync": "sync", "fail", "busy", "logged_out", "held",
-// "picture", "held_picture" or "edit_then_sync". Facts: the boxes' texts
-// and whether the page is still on top, or what feedback opened.
+// or any other, which taps "sync" and names the screen saved of its box;
+// of those, "busy", "logged_out" and "edit_then_sync" first do what they
+// say. Facts: the boxes' texts and whether the page is still on top, or
+// what feedback opened.
 WUZO_CHILD_MAIN(sync_from_page) {
   if (argc < 5) return 2;
   const std::string out = argv[1];
@@ -177,6 +179,25 @@ class SyncFromPageTest : public page_kit_testing::PageTest {
     status_ = Profile::GetInstance()->GetInt64(profile_key::WUZO_USER_STATUS);
   }
 
+  // Starts afresh with 李四 here and `names` on the service only, and a
+  // sync that brings them together.
+  void StartWith(const std::vector<const char*>& names) {
+    TearDown();
+    SetUp();
+    for (const auto& entry : endpoints_.Contacts(kOwnerUid))
+      endpoints_.RemoveContact(kOwnerUid, entry.first);
+    for (const char* name : names)
+      endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
+    contact::SyncResultRecord first;
+    ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
+  }
+
+  // The service's lists of contacts are empty from now on.
+  void ListNothing() {
+    service_->SetReplies("contact.json",
+                         {fake_service::Reply::Json(200, nlohmann::json::array())});
+  }
+
   // The child run with `script` on `page`, on `c`'s screen.
   std::vector<std::string> Run(const SyncPage& page, const std::string& script,
                                const layout::ScreenCase& c, const platform::ScopedTestFolder& out) {
@@ -241,18 +262,9 @@ TEST_F(SyncFromPageTest, TheBoxTellsWhatTheSyncHeldBack) {
   for (const auto& test : kCases) {
     for (const layout::ScreenCase& c : layout::kScreenCases) {
       SCOPED_TRACE(std::string(test.script) + " " + c.screen);
-      TearDown();
-      SetUp();
-      for (const auto& entry : endpoints_.Contacts(kOwnerUid))
-        endpoints_.RemoveContact(kOwnerUid, entry.first);
       // 李四 goes up and three of the service's come down.
-      for (const char* name : {"Ann", "Bob", "Cat"})
-        endpoints_.AddContact(kOwnerUid, {{"family_name", ""}, {"given_name", name}});
-      contact::SyncResultRecord first;
-      ASSERT_TRUE(contact::ContactManagerSqlite(true, true).SyncWithServer(nullptr, &first));
-      if (test.empty_list)
-        service_->SetReplies("contact.json",
-                             {fake_service::Reply::Json(200, nlohmann::json::array())});
+      ASSERT_NO_FATAL_FAILURE(StartWith({"Ann", "Bob", "Cat"}));
+      if (test.empty_list) ListNothing();
       if (test.picture_refused) {
         contact::ContactManagerSqlite phone(false, false);
         ContactWithData li;
@@ -275,6 +287,87 @@ TEST_F(SyncFromPageTest, TheBoxTellsWhatTheSyncHeldBack) {
   platform::ScopedTestFolder out;
   EXPECT_EQ((std::vector<std::string>{"box 同步成功", "page gone"}),
             Run(kSyncPage, "sync", layout::kScreenCases[0], out));
+}
+
+// The box names the contacts whose changes the run could not take up,
+// from the marks their rows keep: a refused edit, pictures refused, or a
+// single removal held back. Two contacts are both named; a third is
+// counted. A name is cut after a dozen characters, so that the line stays
+// short whatever the name.
+TEST_F(SyncFromPageTest, TheBoxNamesWhatDidNotGoUp) {
+  const std::u16string long_name(300, u'长');
+  // 李 and the first eleven of the 300.
+  const std::string cut = WideToUTF8((u"李" + long_name).substr(0, 12)) + "…";
+  const char kRetry[] = "，下次同步时重试";
+  const struct {
+    const char* script;
+    const char16_t* first_name;  // 李四's, when not 四
+    bool edit_refused;
+    int pictures_refused;  // of 李四, Ann and Bob, in that order
+    bool only_li;          // the service holds only 李四, and then lists nothing
+    std::vector<std::string> facts;
+  } kCases[] = {
+      {"refused_edit", nullptr, true, 0, false,
+       {"box 同步联系人出现错误", std::string("李四的更改未能上传") + kRetry, "page gone"}},
+      {"refused_edit_long_name", long_name.c_str(), true, 0, false,
+       {"box 同步联系人出现错误", cut + "的更改未能上传" + kRetry, "page gone"}},
+      {"two_pictures", nullptr, false, 2, false,
+       {"box 上传头像出现错误", std::string("李四、Ann的头像未能上传") + kRetry, "page gone"}},
+      {"three_pictures", nullptr, false, 3, false,
+       {"box 上传头像出现错误", std::string("李四、Ann等3个联系人的头像未能上传") + kRetry,
+        "page gone"}},
+      {"one_held", nullptr, false, 0, true,
+       {"box 同步成功", "云端缺少1个联系人，为防误删暂未删除，下次同步仍缺少时再删除",
+        "page gone"}},
+  };
+  for (const auto& test : kCases) {
+    SCOPED_TRACE(test.script);
+    ASSERT_NO_FATAL_FAILURE(StartWith(test.only_li ? std::vector<const char*>()
+                                                   : std::vector<const char*>{"Ann", "Bob"}));
+    if (test.only_li) ListNothing();
+    contact::ContactManagerSqlite phone(false, false);
+    if (test.edit_refused) {
+      ContactWithData li;
+      ASSERT_TRUE(phone.FindContactByPhone(u"13912345678", &li));
+      li.note_ = u"edited";
+      if (test.first_name) li.first_name_ = test.first_name;
+      ASSERT_TRUE(phone.UpdateContact(&li));
+      service_->SetReplies(
+          "contact/update/" + std::to_string(li.server_cid_) + ".json",
+          {fake_service::Reply::Json(400, {{"error", "invalid contact"}})});
+    }
+    if (test.pictures_refused) {
+      std::vector<int64_t> owners;
+      ContactWithData li;
+      ASSERT_TRUE(phone.FindContactByPhone(u"13912345678", &li));
+      owners.push_back(li.contact_id_);
+      sql::Statement rows(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+          "SELECT contact_id FROM contact WHERE first_name IN ('Ann', 'Bob') ORDER BY "
+          "first_name"));
+      while (rows.Step()) owners.push_back(rows.ColumnInt64(0));
+      ASSERT_EQ(3u, owners.size());
+      for (int i = 0; i < test.pictures_refused; ++i) {
+        ContactWithData owner;
+        ASSERT_TRUE(phone.GetContactById(owners[i], &owner));
+        owner.avatar_ = SolidBitmap(48, 48, SK_ColorRED);
+        owner.avatar_changed_ = true;
+        ASSERT_TRUE(phone.UpdateContact(&owner));
+      }
+      service_->SetReplies("photo/bp_upload.json",
+                           {fake_service::Reply::Json(500, {{"error", "refused"}})});
+    }
+    // The long name's box is looked at on every screen, a wide one too.
+    std::vector<layout::ScreenCase> screens = {layout::kScreenCases[0]};
+    if (test.first_name) {
+      screens = {layout::kScreenCases[0], {"320x240", 320, 240, 1}, layout::kScreenCases[1]};
+    }
+    for (const layout::ScreenCase& c : screens) {
+      SCOPED_TRACE(c.screen);
+      platform::ScopedTestFolder out;
+      EXPECT_EQ(test.facts, Run(kSyncPage, test.script, c, out));
+      page_kit_testing::ExpectScreens(out, {std::string("sync_") + test.script}, c.screen);
+    }
+  }
 }
 
 // The user edits two contacts on the phone and syncs from the page at

@@ -59,6 +59,7 @@ void SyncProgressView::OnSyncProgress(WPARAM stage, LPARAM percent) {
 
 void SyncProgressView::OnSyncResult(const uint8_t* result) {
   std::memcpy(&result_, result, sizeof(result_));
+  has_result_ = true;
 }
 
 void SyncProgressView::OnSyncFinished(LPARAM result) {
@@ -78,7 +79,7 @@ bool CanRunSyncOverlay(views::View* page) {
   return MainWindow() && layout::FindNavigationView(page);
 }
 
-int RunSyncOverlay(views::View* page, SyncResultRecord* counters) {
+int RunSyncOverlay(views::View* page, SyncResultRecord* counters, bool* counted) {
   // Without the main window nothing would ever end the run.
   if (!CanRunSyncOverlay(page)) {
     LOG(ERROR) << "no main window to watch the synchronisation";
@@ -92,6 +93,7 @@ int RunSyncOverlay(views::View* page, SyncResultRecord* counters) {
   const int result = layout::RunViewModal(navigation, overlay.get());
   main_window->set_sync_observer(nullptr);
   if (counters) *counters = overlay->result();
+  if (counted) *counted = overlay->has_result();
   // Painted now, so that a box shown next shows the page, not the overlay.
   page->SchedulePaint();
   if (views::RootView* root = page->GetRootView())

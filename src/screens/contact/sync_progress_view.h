@@ -30,6 +30,9 @@ class SyncProgressView : public views::View, public page_kit::SyncObserver {
   // The run's counters, all 0 until the run sent them (a run that fails
   // sends none).
   const SyncResultRecord& result() const { return result_; }
+  // Whether the run sent its counters, which a run does once its steps
+  // have all run.
+  bool has_result() const { return has_result_; }
 
   // SyncObserver:
   // Stages 1 to 6 set their caption; every stage moves the bar.
@@ -42,6 +45,7 @@ class SyncProgressView : public views::View, public page_kit::SyncObserver {
  private:
   layout::ProgressView* progress_ = nullptr;
   SyncResultRecord result_;
+  bool has_result_ = false;
 };
 
 // True when `page` lies on a page stack and the current top-level window is
@@ -52,8 +56,10 @@ bool CanRunSyncOverlay(views::View* page);
 // observer, until the run in progress finishes; then repaints the page.
 // Returns the run's result, or -1 at once when the page is on no page stack
 // or the current top-level window is not the main window. `counters` (may
-// be null) receives the counters the run sent.
-int RunSyncOverlay(views::View* page, SyncResultRecord* counters = nullptr);
+// be null) receives the counters the run sent, and `counted` (may be null)
+// whether it sent any.
+int RunSyncOverlay(views::View* page, SyncResultRecord* counters = nullptr,
+                   bool* counted = nullptr);
 
 }  // namespace contact
 

@@ -65,32 +65,54 @@ void Leave(views::View* page) {
     navigation->PopView(page, true, true);
 }
 
-// The contacts whose pictures have not gone up, as a line names them:
-// "李四", "李四、王五", or "李四、王五等3个联系人".
-std::u16string NamePictureOwners(const std::vector<Contact>& owners) {
+// A contact's name as a line shows it: on one line, and cut after a dozen
+// characters with "…", so that no name makes a line longer than the box.
+std::u16string ShortName(const Contact& contact) {
+  const size_t kShown = 12;
+  std::u16string name = contact.GetDisplayName();
+  if (name.empty()) return u"未命名联系人";
+  for (char16_t& c : name) {
+    if (c < 0x20 || c == 0x7F) c = u' ';
+  }
+  if (name.size() <= kShown) return name;
+  // Never half of a character that takes two units.
+  size_t cut = kShown;
+  if (name[cut - 1] >= 0xD800 && name[cut - 1] <= 0xDBFF) --cut;
+  return name.substr(0, cut) + u"…";
+}
+
+// Contacts as a line names them: "李四", "李四、王五", or
+// "李四、王五等3个联系人".
+std::u16string NameContacts(const std::vector<Contact>& contacts) {
   const size_t kNamed = 2;
   std::u16string names;
-  for (size_t i = 0; i < owners.size() && i < kNamed; ++i) {
+  for (size_t i = 0; i < contacts.size() && i < kNamed; ++i) {
     if (i) names += u"、";
-    const std::u16string name = owners[i].GetDisplayName();
-    names += name.empty() ? u"未命名联系人" : name;
+    names += ShortName(contacts[i]);
   }
-  if (owners.size() > kNamed)
-    names += u"等" + IntToWString(static_cast<int>(owners.size())) + u"个联系人";
+  if (contacts.size() > kNamed)
+    names += u"等" + IntToWString(static_cast<int>(contacts.size())) + u"个联系人";
   return names;
 }
 
 // What the box says after a run that ended with `result` and sent
-// `counters`.
-std::u16string DescribeSyncOutcome(int result, const SyncResultRecord& counters) {
+// `counters` (`counted`: it sent them).
+std::u16string DescribeSyncOutcome(int result, const SyncResultRecord& counters, bool counted) {
   std::u16string text = result == kSyncOk ? u"同步成功" : GetSyncErrorMessage(result);
-  // A picture that did not go up keeps its mark with its row until it
-  // does: the marks name the contacts, whichever run left them.
-  std::vector<Contact> owners;
-  if (result == kSyncErrorAvatarUpload &&
-      ContactManagerSqlite(false, true).GetContactsWithPicturesToUpload(&owners) &&
-      !owners.empty())
-    text += u"\n" + NamePictureOwners(owners) + u"的头像未能上传，下次同步时重试";
+  // A run that ran its steps to the end and still did not succeed left
+  // something of the user's to go up. What is left keeps its mark with its
+  // row until it goes: the marks name the contacts, whichever run left
+  // them.
+  const bool ran =
+      result == kSyncErrorAvatarUpload || (result == kSyncErrorContacts && counted);
+  if (ran) {
+    ContactManagerSqlite store(false, true);
+    std::vector<Contact> owners, unsent;
+    if (store.GetContactsWithPicturesToUpload(&owners) && !owners.empty())
+      text += u"\n" + NameContacts(owners) + u"的头像未能上传，下次同步时重试";
+    if (store.GetContactsWithChangesToSend(&unsent) && !unsent.empty())
+      text += u"\n" + NameContacts(unsent) + u"的更改未能上传，下次同步时重试";
+  }
   if (counters.held_back > 0) {
     text += u"\n云端缺少" + IntToWString(counters.held_back) +
             u"个联系人，为防误删暂未删除，下次同步仍缺少时再删除";
@@ -110,8 +132,9 @@ void RunRemoteSyncFrom(views::View* page) {
     return;
   }
   SyncResultRecord counters;
-  const int result = RunSyncOverlay(page, &counters);
-  Tell(page, DescribeSyncOutcome(result, counters));
+  bool counted = false;
+  const int result = RunSyncOverlay(page, &counters, &counted);
+  Tell(page, DescribeSyncOutcome(result, counters, counted));
 }
 
 SyncView::SyncView() {

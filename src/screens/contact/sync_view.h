@@ -28,8 +28,9 @@ class SyncView : public views::View, public views::ButtonListener {
 // What OnSync does, for any page of the main window: refuses while logged
 // out or when the run cannot start, else shows the overlay until the run
 // ends and then, in a message box owned by `page`'s window, the result
-// ("同步成功" for success) and what the run held back: whose pictures did
-// not go up, and how many removals wait for the next sync.
+// ("同步成功" for success) and what the run held back: whose pictures and
+// whose changes made here did not go up, and how many removals wait for
+// the next sync. Names in those lines are cut to about a dozen characters.
 void RunRemoteSyncFrom(views::View* page);
 
 }  // namespace contact
