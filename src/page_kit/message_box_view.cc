@@ -1,8 +1,12 @@
 #include "page_kit/message_box_view.h"
 
+#include <algorithm>
+
 #include "base/logging.h"
 #include "layout/config_parser.h"
+#include "layout/layout_data.h"
 #include "page_kit/message_box.h"
+#include "page_kit/prompt_scroll_view.h"
 #include "views/background.h"
 #include "views/border.h"
 #include "views/controls/label.h"
@@ -33,6 +37,30 @@ const char16_t kLayout[] =
     u" pad_right=\"3\" layout_weight=\"0.5\"><text>确定</text><normal_folder>btn_blue"
     u"</normal_folder><pushed_folder>btn_blue</pushed_folder></button></view></view></root>";
 
+// Puts `text`, a child of `panel`, into a scroll view that takes its room in
+// the panel, so that no text can push the buttons off the screen. The text
+// keeps its side margins inside the scroll view, where the scroll bar shows.
+PromptScrollView* PutInScrollView(views::View* panel, views::Label* text) {
+  const auto room = layout::LayoutDataOf<layout::VerticalLayoutData>(text);
+  auto* place = new layout::VerticalLayoutData(room);
+  place->pad_left = 0;
+  place->pad_right = 0;
+  auto* lines = new layout::VerticalLayoutData;
+  lines->width = layout::LayoutData::kFillParent;
+  lines->height = layout::LayoutData::kDependOnWidth;
+  lines->pad_left = room.pad_left;
+  lines->pad_right = room.pad_right;
+  int index = 0;
+  while (panel->GetChildViewAt(index) != text)
+    ++index;
+  panel->RemoveChildView(text);
+  text->SetLayoutData(lines);
+  auto* scroll = new PromptScrollView(text);
+  scroll->SetLayoutData(place);
+  panel->AddChildViewAt(index, scroll);
+  return scroll;
+}
+
 }  // namespace
 
 MessageBoxView::MessageBoxView(const std::u16string& text, const std::u16string& caption,
@@ -59,11 +87,27 @@ MessageBoxView::MessageBoxView(const std::u16string& text, const std::u16string&
   caption_->SetText(caption);
   if (caption.empty())
     caption_->SetVisible(false);
+  // A long word (a name without spaces) is cut across lines rather than
+  // past the panel's edges.
+  prompt_->SetAllowCharacterBreak(true);
   prompt_->SetText(text);
+  prompt_scroll_ = PutInScrollView(main_, prompt_);
   SetBackground(views::Background::CreateSolidBackground(kMessageBoxBackdrop));
 }
 
 MessageBoxView::~MessageBoxView() = default;
+
+void MessageBoxView::Layout() {
+  if (main_) {
+    // What the panel needs besides its text is the same whatever the text's
+    // bound; the text gets the rest of the room.
+    const int margin = layout::LayoutDataOf<layout::RelativeLayoutData>(main_).pad_left;
+    const int rest =
+        main_->GetPreferredSize().height() - prompt_scroll_->GetPreferredSize().height();
+    prompt_scroll_->set_max_height(std::max(height() - 2 * margin - rest, 0));
+  }
+  views::View::Layout();
+}
 
 views::View* MessageBoxView::GetViewByLayoutId(const std::string& id) const {
   const std::pair<const char*, views::View*> known[] = {

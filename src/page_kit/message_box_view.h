@@ -1,6 +1,8 @@
 // The contents of a message box: a white panel with the caption, the text
 // and its buttons, centred on a dimming backdrop that lets the owner's
-// image show through.
+// image show through. The panel keeps inside the box's area whatever the
+// text: a text too tall for it scrolls in its place, and the buttons always
+// show.
 #ifndef WUZO_PAGE_KIT_MESSAGE_BOX_VIEW_H_
 #define WUZO_PAGE_KIT_MESSAGE_BOX_VIEW_H_
 
@@ -16,6 +18,8 @@ class Label;
 
 namespace page_kit {
 
+class PromptScrollView;
+
 // The backdrop around the panel: alpha 0x7D over dark grey.
 inline constexpr uint32_t kMessageBoxBackdrop = 0x7D313131;
 
@@ -29,6 +33,10 @@ class MessageBoxView : public views::View, public views::ButtonListener {
   // "prompt", "button_pad1", ...), or null.
   views::View* GetViewByLayoutId(const std::string& id) const;
 
+  // views::View: the panel centred, at most as tall as this view less the
+  // panel's side margin above and below it.
+  void Layout() override;
+
   // views::ButtonListener: "ok" and "ok2" end the dialog with IDOK,
   // "cancel" with IDCANCEL; other buttons do nothing.
   void ButtonPressed(views::Button* sender, const views::Event& event) override;
@@ -36,6 +44,8 @@ class MessageBoxView : public views::View, public views::ButtonListener {
  private:
   views::Label* caption_ = nullptr;
   views::Label* prompt_ = nullptr;
+  // Holds `prompt_` in the panel.
+  PromptScrollView* prompt_scroll_ = nullptr;
   views::View* ok_ = nullptr;
   views::View* ok2_ = nullptr;
   views::View* cancel_ = nullptr;

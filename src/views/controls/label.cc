@@ -86,6 +86,12 @@ void Label::SetMultiLine(bool multi_line) {
   SchedulePaintAll();
 }
 
+void Label::SetAllowCharacterBreak(bool allow) {
+  if (allow_character_break_ == allow) return;
+  allow_character_break_ = allow;
+  SchedulePaintAll();
+}
+
 void Label::SetMouseOverBackground(Background* background) {
   mouse_over_background_.reset(background);
 }
@@ -104,6 +110,7 @@ gfx::Size Label::GetTextSize() {
 
 int Label::ComputeMultiLineFlags() const {
   int flags = gfx::Canvas::MULTI_LINE | gfx::Canvas::TEXT_VALIGN_TOP;
+  if (allow_character_break_) flags |= gfx::Canvas::CHARACTER_BREAK;
   switch (horiz_alignment_) {
     case ALIGN_LEFT:
       return flags | gfx::Canvas::TEXT_ALIGN_LEFT;

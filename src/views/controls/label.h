@@ -43,6 +43,9 @@ class Label : public View {
   Alignment GetHorizontalAlignment() const { return horiz_alignment_; }
   void SetMultiLine(bool multi_line);
   bool IsMultiLine() const { return is_multi_line_; }
+  // Lets a multi-line label cut a word wider than its width across lines;
+  // without it such a word stays on one line and is clipped at the edges.
+  void SetAllowCharacterBreak(bool allow);
   void SetTooltipText(const std::u16string& text) { tooltip_text_ = text; }
   // Takes ownership; painted instead of the view's background while the
   // pointer is over the text.
@@ -83,6 +86,7 @@ class Label : public View {
   gfx::Size text_size_;
   bool text_size_valid_ = false;
   bool is_multi_line_ = false;
+  bool allow_character_break_ = false;
   Alignment horiz_alignment_ = ALIGN_CENTER;
   std::u16string tooltip_text_;
   bool contains_mouse_ = false;

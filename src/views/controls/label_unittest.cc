@@ -87,5 +87,26 @@ TEST_F(LabelTest, MultiLineTextGrowsWithNarrowerWidths) {
   EXPECT_STREQ("views/Label", label.GetClassName());
 }
 
+TEST_F(LabelTest, AWordWiderThanAMultiLineLabelIsCutOnlyWhenAllowed) {
+  Label label(u"Averylongnamewithoutanyspaceinit wraps");
+  label.SetMultiLine(true);
+  const int line = label.GetFont().GetHeight();
+  label.SetBounds(0, 0, 60, 10 * line);
+  // The word stays whole on one line, wider than the label.
+  EXPECT_EQ(2 * line, label.GetHeightForWidth(60));
+  EXPECT_GT(label.GetPreferredSize().width(), 60);
+  label.SetAllowCharacterBreak(true);
+  EXPECT_GT(label.GetHeightForWidth(60), 3 * line);
+  EXPECT_LE(label.GetPreferredSize().width(), 60);
+  // Words that fit break between words as before.
+  label.SetText(u"one two three four");
+  const int width = label.GetFont().GetStringWidth(u"three") + 2;
+  label.SetAllowCharacterBreak(false);
+  const int whole_words = label.GetHeightForWidth(width);
+  EXPECT_GT(whole_words, line);
+  label.SetAllowCharacterBreak(true);
+  EXPECT_EQ(whole_words, label.GetHeightForWidth(width));
+}
+
 }  // namespace
 }  // namespace views
