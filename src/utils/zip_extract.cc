@@ -19,6 +19,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/storage/file_system.h"
+#include "utils/name_for_log.h"
 
 namespace utils {
 
@@ -395,21 +396,6 @@ struct EntryHeader {
   bool file_or_folder = true;
 };
 
-// `name` for a log line, its control bytes written as "\xNN".
-std::string PrintableName(const std::string& name) {
-  std::string out;
-  for (unsigned char byte : name) {
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
-}
-
 // The current entry's header; false when the name cannot be read, is empty,
 // does not fit the name buffer (a cut name would land somewhere else) or
 // holds a control byte.
@@ -428,7 +414,7 @@ bool ReadEntryHeader(unzFile zip, EntryHeader* header) {
   // belongs in a file name either.
   for (unsigned char byte : header->name) {
     if (byte < 0x20 || byte == 0x7F) {
-      LOG(WARNING) << "refusing zip entry " << PrintableName(header->name);
+      LOG(WARNING) << "refusing zip entry " << NameForLog(header->name);
       return false;
     }
   }
