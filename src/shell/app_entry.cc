@@ -129,7 +129,7 @@ int RunApp(int argc, const char16_t* const* argv) {
   // put right before anything else runs.
   const FilePath program = ProgramFile();
   if (!program.empty())
-    RecoverInterruptedUpdate(program.DirName());
+    RecoverInterruptedUpdate(program);
   // The desktop display opens now, not at the first GetDC: pages paint
   // through BeginPaint, which does not start it. A user who asked for a
   // window and gets none is told why rather than left with a run nobody sees.

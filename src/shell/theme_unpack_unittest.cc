@@ -79,6 +79,31 @@ TEST_F(ThemeUnpackTest, AFailedUnzipStillRecordsThePackAsTried) {
   EXPECT_GT(PackTime(), 0);
 }
 
+// A pack with an entry name that holds a control byte ("logo.png\0X"
+// would land on "logo.png") is refused whole: nothing of it replaces what
+// the last pack unpacked, and it counts as tried.
+TEST_F(ThemeUnpackTest, APackWithAControlByteInANameUnpacksNothing) {
+  WritePack("first");
+  SetPackTime(100);
+  UnpackThemeIfNewer(profile_.get(), Pack());
+  ASSERT_EQ("first", Unpacked());
+  using namespace std::string_literals;
+  for (const std::string& name :
+       {"res-small/logo.png\0X"s, "res-small/logo.png\n"s, "res-small/\x7F.png"s}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    ASSERT_TRUE(utils::testing_zip::MakeZipOfRawNames(
+        Path("theme.zip"), {{"res-small/manifest.json", theme_testing::Manifest("")},
+                            {"res-small/logo.png", "second"},
+                            {name, "third"}}));
+    // Later than the last unpacking, so that it is unpacked.
+    ASSERT_TRUE(file_util::SetLastModifiedTime(
+        Pack(), base::Time::FromInternalValue(profile_->GetInt64(profile_key::LAST_UNZIPPED) + 1)));
+    UnpackThemeIfNewer(profile_.get(), Pack());
+    EXPECT_EQ("first", Unpacked());
+    EXPECT_EQ(profile_->GetInt64(profile_key::LAST_UNZIPPED), PackTime());
+  }
+}
+
 TEST_F(ThemeUnpackTest, WithoutAPackNothingHappens) {
   UnpackThemeIfNewer(profile_.get(), Pack());
   EXPECT_FALSE(std::filesystem::exists(Path("theme")));

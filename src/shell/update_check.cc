@@ -18,6 +18,7 @@
 #include "shell/file_bytes.h"
 #include "shell/program_arguments.h"
 #include "shell/sha256_hex.h"
+#include "shell/update_journal.h"
 
 namespace shell {
 
@@ -105,7 +106,7 @@ bool DownloadUpdatePackage(const UpdateOffer& offer, const FilePath& target, HAN
 }
 
 FilePath UpdatePackagePath(const FilePath& program, bool patch) {
-  return program.DirName().Append(patch ? u"updater.zip" : u"wuzo.cab");
+  return program.DirName().Append(patch ? kUpdatePackageName : u"wuzo.cab");
 }
 
 bool StartPatchUpdate(const FilePath& program) {

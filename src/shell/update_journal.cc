@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,12 +11,15 @@
 #include "base/json/json_writer.h"
 #include "base/logging.h"
 #include "base/string_number_conversions.h"
+#include "base/string_util.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "platform/windows.h"
 #include "shell/file_bytes.h"
 #include "shell/shell_names.h"
 #include "shell/update_folder_changes.h"
+#include "utils/name_for_log.h"
+#include "utils/zip_extract.h"
 
 namespace shell {
 
@@ -23,13 +27,44 @@ const char16_t kUpdateJournalName[] = u"updater.journal";
 const char16_t kUpdateJournalTempName[] = u"updater.journal.tmp";
 const char16_t kUpdateBackupName[] = u"updater.old";
 const char16_t kUpdateDamagedJournalName[] = u"updater.journal.damaged";
+const char16_t kUpdateKeptBackupName[] = u"updater.old.kept";
+const char16_t kUpdatePackageName[] = u"updater.zip";
+const char16_t kUpdateUnpackName[] = u"updater";
 
 namespace {
 
 constexpr DWORD kUpdateLockWaitMs = 60000;
-// Damaged journals kept side by side before a start gives up setting one
-// more aside (and leaves it where it is).
-constexpr int kMaxDamagedJournals = 100;
+// Journals or backups kept side by side under one name before a start
+// gives up setting one more aside (and leaves it where it is).
+constexpr int kMaxKeptAside = 100;
+
+// True when `name` is one SetAside gives for `kept`: `kept` itself, or it
+// followed by "-" and a number from 2 to kMaxKeptAside.
+bool IsKeptAsideName(const std::u16string& name, const std::u16string& kept) {
+  if (name == kept)
+    return true;
+  int n = 0;
+  return StartsWith(name, kept + u"-", true) &&
+         WideStringToInt(name.substr(kept.size() + 1), &n) && n >= 2 && n <= kMaxKeptAside &&
+         name == kept + u"-" + IntToWString(n);
+}
+
+// The update's own names: its records, and the update page's package with
+// its unpack folder.
+bool IsUpdateOwnName(const std::u16string& name) {
+  return IsUpdateRecordName(name) || name == kUpdatePackageName || name == kUpdateUnpackName;
+}
+
+// The names of the program's own files: the installed program, and the
+// file this process runs from (the update page's copy, in the update mode).
+std::set<std::u16string> ProgramNames(const FilePath& program) {
+  std::set<std::u16string> names = {program.BaseName().ToWString()};
+  char16_t running[MAX_PATH + 1];
+  const DWORD length = GetModuleFileNameW(nullptr, running, MAX_PATH + 1);
+  if (length > 0 && length <= MAX_PATH)
+    names.insert(FilePath(std::u16string(running, length)).BaseName().ToWString());
+  return names;
+}
 
 FilePath JournalPath(const FilePath& program_dir) {
   return program_dir.Append(kUpdateJournalName);
@@ -74,11 +109,33 @@ bool ParseJournal(const std::string& text, UpdateJournal* journal) {
   return true;
 }
 
+// Renames the item `name` of the program folder to the first free one of
+// `kept`, `kept`-2, ...: kept for whoever looks into it, and out of the way
+// of every later update. The log line says `what` is set aside, where it
+// is kept, and then `after`.
+bool SetAside(const FilePath& program_dir, const std::u16string& name, const std::u16string& kept,
+              const std::string& what, const std::string& after, UpdateFolderChanges* changes) {
+  for (int n = 1; n <= kMaxKeptAside; ++n) {
+    const FilePath aside = program_dir.Append(n > 1 ? kept + u"-" + IntToWString(n) : kept);
+    if (IsPresentAt(aside))
+      continue;
+    LOG(ERROR) << what << "; it is kept as " << PathText(aside) << after;
+    return changes->Rename(program_dir.Append(name), aside, false);
+  }
+  LOG(ERROR) << what << ", nor can it be set aside beside " << kMaxKeptAside
+             << " others: " << PathText(program_dir.Append(name));
+  return false;
+}
+
 // Removes the backup folder, first moving back each item of it whose name
 // the program folder lacks: an earlier release's install killed half-way,
 // or a journal lost or damaged, may have left there the only copy of an
-// item. False (the backup stays) when an item cannot be moved back or the
-// backup cannot be removed.
+// item. The update's own names are never moved back: no install keeps
+// them there, and a journal among them would be read as the folder's own.
+// A name this system cannot spell cannot be moved back nor removed with
+// certainty: once every other item is back, the backup is set aside whole
+// with it. False (the backup stays) when an item cannot be moved back or
+// the backup cannot be removed or set aside.
 bool ClearBackup(const FilePath& program_dir, UpdateFolderChanges* changes) {
   const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
   if (!IsPresentAt(backup_dir))
@@ -100,22 +157,34 @@ bool ClearBackup(const FilePath& program_dir, UpdateFolderChanges* changes) {
     }
   }
   bool ok = true;
+  bool unnamed = false;
   for (const std::string& name : names) {
     const std::u16string wide = UTF8ToWide(name);
     if (!IsPlainName(wide) || WideToUTF8(wide) != name) {
-      LOG(ERROR) << "update backup item cannot be named: " << name;
-      ok = false;
+      LOG(ERROR) << "update backup item cannot be named: " << utils::NameForLog(name);
+      unnamed = true;
       continue;
     }
     const FilePath target = program_dir.Append(wide);
     if (IsPresentAt(target))
       continue;
+    if (IsUpdateOwnName(wide)) {
+      LOG(WARNING) << "not putting back the update's own " << PathText(target)
+                   << " from the update backup";
+      continue;
+    }
     LOG(WARNING) << "putting back an item only the update backup holds: " << PathText(target);
     ok = changes->Rename(backup_dir.Append(wide), target, false) && ok;
   }
   if (!ok) {
     LOG(ERROR) << "the update backup stays: " << PathText(backup_dir);
     return false;
+  }
+  if (unnamed) {
+    return SetAside(program_dir, kUpdateBackupName, kUpdateKeptBackupName,
+                    "update backup holds items whose names cannot be spelled",
+                    " with them; every other item of it is back, and later updates install",
+                    changes);
   }
   LOG(INFO) << "removing the update backup: " << PathText(backup_dir);
   return changes->Delete(backup_dir);
@@ -140,68 +209,95 @@ bool RemoveInstallFiles(const FilePath& program_dir, const UpdateJournal& journa
   return ok && changes->Delete(JournalPath(program_dir));
 }
 
-// Renames a journal that cannot be read to the first free name of
-// "updater.journal.damaged", "updater.journal.damaged-2", ...: kept for
-// whoever looks into it, and out of the way of every later update.
-bool SetDamagedJournalAside(const FilePath& program_dir, UpdateFolderChanges* changes) {
-  for (int n = 1; n <= kMaxDamagedJournals; ++n) {
-    std::u16string name = kUpdateDamagedJournalName;
-    if (n > 1)
-      name += u"-" + IntToWString(n);
-    const FilePath aside = program_dir.Append(name);
-    if (IsPresentAt(aside))
-      continue;
-    LOG(ERROR) << "update journal cannot be read; it is kept as " << PathText(aside)
-               << ", what the update backup alone holds is put back, and items of two versions"
-                  " may stay side by side until the next update";
-    return changes->Rename(JournalPath(program_dir), aside, false);
+// The top-level names of the entries of `package`, as unpacking makes
+// them; false (logged) when its directory cannot be read.
+bool ReadPackageNames(const FilePath& package, std::set<std::u16string>* names) {
+  std::vector<std::u16string> paths;
+  if (!utils::CheckZipDirectory(package, utils::ZipLimits(), &paths)) {
+    LOG(WARNING) << "update package cannot be read: " << PathText(package);
+    return false;
   }
-  LOG(ERROR) << "update journal cannot be read, nor set aside beside " << kMaxDamagedJournals
-             << " others: " << PathText(JournalPath(program_dir));
-  return false;
+  for (const std::u16string& path : paths)
+    names->insert(path.substr(0, path.find(u'/')));
+  return true;
 }
 
 // Holds a journal read from the disk to what the folder bears out, since a
 // hand or another release may have written it. The unpack folder and the
 // package are removed only as an install leaves them: a folder named as
-// the package without its extension, beside the package, a file (the
-// package goes last). A new item is removed only when that unpack folder
-// shows that the install took it from there (the name is no longer in it),
-// and a staged file only under the name an install gives the item's patch
-// output. Whatever else the journal names stays as it is, logged.
-void HoldToTheFolder(const FilePath& program_dir, UpdateJournal* journal) {
+// the package without its extension, beside the package, a zip that reads
+// (the package goes last), neither of them the program's nor the user's.
+// A new item is removed only when that unpack folder and that package show
+// that the install took it from there: the package lists it and the
+// folder no longer holds it. A staged file goes only under the name an
+// install gives the item's patch output. Items naming the user's data or
+// the update's own names, which no install puts in place, are left out,
+// and the program is never removed as a new item. Whatever else the
+// journal names stays as it is, logged.
+void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
+  const FilePath program_dir = program.DirName();
+  const std::set<std::u16string> program_names = ProgramNames(program);
+  auto programs_or_data = [&](const std::u16string& name) {
+    return program_names.count(name) > 0 || IsProgramDataName(name) || IsUpdateRecordName(name);
+  };
   const FilePath unpack_dir = program_dir.Append(journal->unpack);
   const FilePath package = program_dir.Append(journal->package);
-  const bool working_files =
+  const bool as_left =
       !journal->unpack.empty() && journal->package != journal->unpack &&
       FilePath(journal->package).RemoveExtension().ToWString() == journal->unpack &&
-      IsRegularFileAt(package) && (IsFolderAt(unpack_dir) || !IsPresentAt(unpack_dir));
-  if (!working_files && !(journal->unpack.empty() && journal->package.empty())) {
+      !programs_or_data(journal->unpack) && !programs_or_data(journal->package) &&
+      (IsFolderAt(unpack_dir) || !IsPresentAt(unpack_dir));
+  std::set<std::u16string> listed;
+  bool working_files = false;
+  if (as_left && !IsPresentAt(package) && !IsPresentAt(unpack_dir)) {
+    // Both gone: the install's clean-up came this far.
+  } else if (as_left) {
+    working_files = IsRegularFileAt(package) && ReadPackageNames(package, &listed);
+    if (!working_files) {
+      LOG(WARNING) << "update package " << PathText(package)
+                   << " is missing or cannot be read: nothing shows which new items the update"
+                      " put in place; they stay, with its unpack folder";
+    }
+  } else if (!journal->unpack.empty() || !journal->package.empty()) {
     LOG(WARNING) << "update journal names no unpack folder and package as an install leaves"
                     " them; they stay";
+  }
+  const bool unpacked = working_files && IsFolderAt(unpack_dir);
+  const std::u16string unpack_name = journal->unpack, package_name = journal->package;
+  if (!working_files) {
     journal->unpack.clear();
     journal->package.clear();
   }
-  const bool unpacked = !journal->unpack.empty() && IsFolderAt(unpack_dir);
   const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
-  for (JournalItem& item : journal->items) {
+  std::vector<JournalItem> held;
+  for (JournalItem item : journal->items) {
     const FilePath target = program_dir.Append(item.name);
+    if (IsProgramDataName(item.name) || IsUpdateOwnName(item.name) ||
+        item.name == unpack_name || item.name == package_name) {
+      LOG(WARNING) << "update journal names " << PathText(target)
+                   << ", which no install puts in place; it stays";
+      continue;
+    }
     // An install takes a new item from the unpack folder in one rename.
-    const bool taken =
-        item.staged.empty() && unpacked && !IsPresentAt(unpack_dir.Append(item.name));
-    if (!item.had_old && IsPresentAt(target) && !IsPresentAt(backup_dir.Append(item.name)) &&
-        !taken) {
+    const bool taken = item.staged.empty() && unpacked && listed.count(item.name) > 0 &&
+                       !IsPresentAt(unpack_dir.Append(item.name));
+    if (!item.had_old && IsPresentAt(target) &&
+        (program_names.count(item.name) > 0 ||
+         (!IsPresentAt(backup_dir.Append(item.name)) && !taken))) {
       LOG(WARNING) << "nothing shows that the update put " << PathText(target)
                    << " there; it stays";
       // As an item that was there before the install, it is left alone.
       item.had_old = true;
     }
-    if (!item.staged.empty() && item.staged != StagedNameFor(item.name)) {
+    if (!item.staged.empty() &&
+        (item.staged != StagedNameFor(item.name) || programs_or_data(item.staged))) {
       LOG(WARNING) << "update journal names " << PathText(FilePath(item.staged))
                    << " as the patch output for " << PathText(target) << "; it stays";
       item.staged.clear();
     }
+    held.push_back(item);
   }
+  journal->items.swap(held);
 }
 
 }  // namespace
@@ -217,6 +313,29 @@ bool IsPlainName(const std::u16string& name) {
   return !name.empty() && name != u"." && name != u".." &&
          name.find_first_of(u"/\\") == std::u16string::npos &&
          name.find(u'\0') == std::u16string::npos;
+}
+
+bool IsUpdateRecordName(const std::u16string& name) {
+  return name == kUpdateJournalName || name == kUpdateJournalTempName ||
+         name == kUpdateBackupName || IsKeptAsideName(name, kUpdateDamagedJournalName) ||
+         IsKeptAsideName(name, kUpdateKeptBackupName);
+}
+
+bool IsProgramDataName(const std::u16string& name) {
+  if (!IsStringASCII(name))
+    return false;
+  const std::string text = WideToASCII(name);
+  if (LowerCaseEqualsASCII(text, "device") || LowerCaseEqualsASCII(text, "debug.log"))
+    return true;
+  // SQLite keeps a database's rollback journal, write-ahead log and its
+  // index beside it: removing one of them loses or damages the database.
+  for (const char* database : {"profile.db", "contact.db", "wuzo.db", "phone.db"}) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+      if (LowerCaseEqualsASCII(text, (std::string(database) + suffix).c_str()))
+        return true;
+    }
+  }
+  return false;
 }
 
 bool WriteUpdateJournal(const FilePath& program_dir, const UpdateJournal& journal,
@@ -293,13 +412,18 @@ bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journ
   return RemoveInstallFiles(program_dir, journal, changes);
 }
 
-bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes) {
+bool RecoverInterruptedUpdate(const FilePath& program, UpdateFolderChanges* changes) {
+  const FilePath program_dir = program.DirName();
   UpdateJournal journal;
   switch (ReadUpdateJournal(program_dir, &journal)) {
     case kJournalDamaged:
       // Nothing can be undone by it; left, it would stop every later
       // update. What the backup alone holds goes back below.
-      if (!SetDamagedJournalAside(program_dir, changes))
+      if (!SetAside(program_dir, kUpdateJournalName, kUpdateDamagedJournalName,
+                    "update journal cannot be read",
+                    ", what the update backup alone holds is put back, and items of two"
+                    " versions may stay side by side until the next update",
+                    changes))
         return false;
       [[fallthrough]];
     case kNoJournal: {
@@ -317,7 +441,7 @@ bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* 
     case kJournalRead:
       break;
   }
-  HoldToTheFolder(program_dir, &journal);
+  HoldToTheFolder(program, &journal);
   if (journal.complete) {
     LOG(INFO) << "finishing a complete update";
     return FinishUpdateInstall(program_dir, journal, changes);
@@ -326,14 +450,14 @@ bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* 
   return UndoUpdateInstall(program_dir, journal, changes);
 }
 
-bool RecoverInterruptedUpdate(const FilePath& program_dir) {
+bool RecoverInterruptedUpdate(const FilePath& program) {
   ScopedUpdateLock lock;
   if (!lock.held()) {
     LOG(ERROR) << "update lock not had; no recovery";
     return false;
   }
   UpdateFolderChanges changes;
-  return RecoverInterruptedUpdate(program_dir, &changes);
+  return RecoverInterruptedUpdate(program, &changes);
 }
 
 ScopedUpdateLock::ScopedUpdateLock() {

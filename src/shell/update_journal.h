@@ -14,11 +14,14 @@
 // backup without a journal (an earlier release's install killed half-way,
 // a journal removed by hand), a journal damaged from outside, or one that
 // names what no install made. A start never removes the backup without
-// first moving back every item of it whose name the folder lacks; it sets a
-// journal it cannot read aside (kept, renamed) so that later updates can
-// install over the folder; and it follows a journal it can read only as far
-// as the backup, the install's unpack folder and its staged names bear it
-// out.
+// first moving back every item of it whose name the folder lacks (but the
+// update's own names, which no install keeps there); it sets a journal it
+// cannot read, and a backup holding a name it cannot spell, aside (kept,
+// renamed) so that later updates can install over the folder; and it
+// follows a journal it can read only as far as the backup, the install's
+// unpack folder, the package beside it and its staged names bear it out.
+// Whatever a journal says, a start never removes the program, the user's
+// data (IsProgramDataName) nor the update's own files as an item of it.
 //
 // Recovery and installs take the update lock (a named mutex of the program
 // folder), so a start never undoes an install that is still running.
@@ -43,6 +46,13 @@ extern const char16_t kUpdateBackupName[];       // "updater.old"
 // A journal that cannot be read is kept under this name, or under it with
 // "-2", "-3", ... when taken.
 extern const char16_t kUpdateDamagedJournalName[];  // "updater.journal.damaged"
+// So is a backup holding a name this system cannot spell, which could not
+// be emptied.
+extern const char16_t kUpdateKeptBackupName[];  // "updater.old.kept"
+// The package the update page downloads beside the program, and the folder
+// an install of it unpacks into.
+extern const char16_t kUpdatePackageName[];  // "updater.zip"
+extern const char16_t kUpdateUnpackName[];   // "updater"
 
 // One top-level item of the program folder that the install puts in place.
 struct JournalItem {
@@ -73,6 +83,17 @@ std::u16string StagedNameFor(const std::u16string& name);
 // not empty, not "." or "..", without separators.
 bool IsPlainName(const std::u16string& name);
 
+// True for the names that record an update in the program folder: its
+// journal (and what it is written as first), its backup, and the journals
+// and backups set aside. No install puts an item there under these names.
+bool IsUpdateRecordName(const std::u16string& name);
+
+// True for the names of the program folder that hold the user's data and
+// the phone's (ASCII case ignored): the databases with the files SQLite
+// keeps beside them, "device" and "debug.log". No update replaces or
+// removes them.
+bool IsProgramDataName(const std::u16string& name);
+
 // Writes the journal into `program_dir`, replacing the one there in one
 // step. False, with nothing written, for a journal over
 // kMaxUpdateJournalBytes.
@@ -98,18 +119,21 @@ bool UndoUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal
 bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal,
                          UpdateFolderChanges* changes);
 
-// Undoes an unfinished install of `program_dir` or finishes a complete one,
-// as far as the folder bears its journal out; sets a damaged journal aside;
-// and removes a backup folder left without a journal once every item of it
-// that the folder lacks is back (each step logged). REQUIRES: the update
-// lock is held. True when no install is left half done (there was none, or
-// it was undone, finished or its journal set aside); false for a recovery
-// that failed, when no new install may begin.
-bool RecoverInterruptedUpdate(const FilePath& program_dir, UpdateFolderChanges* changes);
+// Undoes an unfinished install of the folder of `program` (the installed
+// program) or finishes a complete one, as far as the folder bears its
+// journal out; sets a damaged journal aside; and removes a backup folder
+// left without a journal once every item of it that the folder lacks is
+// back, or sets it aside when it holds a name that cannot be spelled (each
+// step logged). REQUIRES: the update lock is held. True when no install is
+// left half done (there was none, or it was undone, finished or its
+// journal or backup set aside); false for a recovery that failed (the
+// journal and backup stay for the next start), when no new install may
+// begin.
+bool RecoverInterruptedUpdate(const FilePath& program, UpdateFolderChanges* changes);
 
 // Takes the update lock (waiting at most a minute for an install in
 // another process) and recovers. A start goes on whatever this returns.
-bool RecoverInterruptedUpdate(const FilePath& program_dir);
+bool RecoverInterruptedUpdate(const FilePath& program);
 
 // The update lock, held for the object's life when `held()`.
 class ScopedUpdateLock {

@@ -21,6 +21,7 @@
 #include "shell/update_process_test_util.h"
 #include "testing/program_folder_test.h"
 #include "testing/test_time.h"
+#include "tools/database_install.h"
 #include "utils/zip_writer_test_util.h"
 
 namespace shell {
@@ -133,10 +134,9 @@ class UpdateKillFixture : public UpdateModeTest {
     if (HasFatalFailure())
       return;
     version2_ = program_ + std::string("\0wuzo version 2\0", 16);
-    fake_service::UpdatePackageContents contents;
-    contents.patched = {{"wuzo", program_, version2_}, {"other.bin", kOther1, kOther2}};
-    contents.whole = {{"locales/en.txt", "english 2"}, {"readme.txt", "new in version 2"}};
-    package_ = fake_service::MakeUpdatePackage(contents);
+    contents_.patched = {{"wuzo", program_, version2_}, {"other.bin", kOther1, kOther2}};
+    contents_.whole = {{"locales/en.txt", "english 2"}, {"readme.txt", "new in version 2"}};
+    package_ = fake_service::MakeUpdatePackage(contents_);
     ASSERT_FALSE(package_.empty());
     starts_ = std::make_unique<StartWatch>(Folder());
     ASSERT_TRUE(starts_->valid());
@@ -289,6 +289,7 @@ class UpdateKillFixture : public UpdateModeTest {
 
   std::unique_ptr<StartWatch> starts_;
   std::string version2_;
+  fake_service::UpdatePackageContents contents_;
   std::string package_;
 };
 
@@ -439,6 +440,11 @@ TEST_F(UpdateKillFixture, ADamagedJournalIsSetAsideAndTheNextUpdateInstalls) {
 // never goes for an item it names. The start removes the journal, and the
 // program starts.
 TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
+  // What lies beside the unpack folder as "updater.zip".
+  enum Package { kTheDownload, kNoPackage, kNotAZip, kAZipWithoutReadme };
+  const char* const kReadmeAsNew =
+      R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
+      R"( "unpack": "updater", "package": "updater.zip"})";
   const struct {
     const char* name;
     const char* journal;
@@ -446,6 +452,7 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
                            // folder alone, null for none
     const char* kept;      // an item moved into the backup first, or null
     const char* gone;      // what the start rightly removes, or null
+    Package package = kTheDownload;
   } cases[] = {
       {"the program as a new item",
        R"({"state": "installing", "items": [{"name": "wuzo", "had_old": false}],)"
@@ -468,10 +475,18 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
       {"a folder of the program as the unpack folder of a package not there",
        R"({"state": "complete", "items": [], "unpack": "locales", "package": "locales.zip"})",
        nullptr, nullptr, nullptr},
-      {"a new item taken from the unpack folder",
-       R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
-       R"( "unpack": "updater", "package": "updater.zip"})",
+      {"a new item taken from the unpack folder", kReadmeAsNew, "", nullptr, "readme.txt"},
+      {"a new item the package never held", kReadmeAsNew, "", nullptr, nullptr, kAZipWithoutReadme},
+      {"a new item whose package is gone", kReadmeAsNew, "", nullptr, nullptr, kNoPackage},
+      {"a new item whose package cannot be read", kReadmeAsNew, "", nullptr, nullptr, kNotAZip},
+      {"the user's data as new items of the package",
+       R"({"state": "installing", "items": [{"name": "contact.db", "had_old": false},)"
+       R"( {"name": "readme.txt", "had_old": false}], "unpack": "updater",)"
+       R"( "package": "updater.zip"})",
        "", nullptr, "readme.txt"},
+      {"the user's data as the package",
+       R"({"state": "complete", "items": [], "unpack": "contact", "package": "contact.db"})",
+       nullptr, nullptr, nullptr},
       {"a complete install whose backup holds the only locales",
        R"({"state": "complete", "items": [{"name": "locales", "had_old": true}]})", nullptr,
        "locales", nullptr},
@@ -490,19 +505,96 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
       std::filesystem::create_directory(Path("updater.old"));
       std::filesystem::rename(Path(c.kept), Path(std::string("updater.old/") + c.kept));
     }
+    if (c.package == kNoPackage)
+      std::filesystem::remove(Path("updater.zip"));
+    if (c.package == kNotAZip)
+      Write("updater.zip", "a download cut short");
+    if (c.package == kAZipWithoutReadme)
+      ASSERT_TRUE(utils::testing_zip::MakeZip(Path("updater.zip"), {{"notes.txt", "notes"}}));
+    const std::string contacts = Read("contact.db"), main = Read("wuzo.db");
+    ASSERT_FALSE(contacts.empty());
     Write("updater.journal", c.journal);
     StartTheProgram();
     EXPECT_TRUE(program_ == Read("wuzo"));
     EXPECT_EQ("whole", ItemsWhole());
     EXPECT_EQ(Read("other.bin"), kOther1);
     EXPECT_EQ(c.gone == nullptr, std::filesystem::exists(Path("readme.txt")));
+    EXPECT_TRUE(contacts == Read("contact.db"));
+    EXPECT_TRUE(main == Read("wuzo.db"));
     for (const char* name : {"updater.journal", "updater.old"})
       EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
-    // The install's working files go with the journal that names them.
+    // The install's working files go with the journal that names them, as
+    // far as the package shows them to be the install's.
+    const bool proven = c.package == kTheDownload || c.package == kAZipWithoutReadme;
     if (c.unpacked)
-      EXPECT_FALSE(std::filesystem::exists(Path("updater")));
+      EXPECT_EQ(!proven, std::filesystem::exists(Path("updater")));
+    if (c.package == kNoPackage || c.package == kNotAZip)
+      EXPECT_NE("", LogLine({"is missing or cannot be read: nothing shows which new items"}));
     std::filesystem::remove_all(Path("updater"));
     std::filesystem::remove(Path("wuzo.zip"));
+  }
+}
+
+// A good install killed at three moments, its unpack folder there and
+// lacking the name, and one item {"name": X, "had_old": false} then added
+// to its journal by hand, with a package listing X put beside it: the
+// program, the user's databases, the phone's folder and the log are never
+// the update's to remove, whatever the journal and the package say. The
+// start undoes the install and removes none of them.
+TEST_F(UpdateKillFixture, NoJournalMakesAStartRemoveTheProgramOrTheUsersData) {
+  PutVersion1();
+  ASSERT_EQ(0, RunUpdate(""));
+  ASSERT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+  // Once the package is unpacked and its items listed; just after the old
+  // locales went into the backup; before the journal says complete.
+  const int listed = ChangeNumber({"make folder ", "updater.old"});
+  const int locales_aside = ChangeNumber({"rename ", "locales to ", "updater.old"}) + 1;
+  const int complete = ChangeNumber({": write ", "updater.journal"}, true);
+  ASSERT_GT(listed, 1);
+  ASSERT_GT(locales_aside, listed);
+  ASSERT_GT(complete, locales_aside);
+  const struct {
+    const char* name;   // the journal's
+    const char* entry;  // the package's
+  } items[] = {{"wuzo", "wuzo"},
+               {"contact.db", "contact.db"},
+               {"wuzo.db", "wuzo.db"},
+               {"device", "device/contacts/pim.db"},
+               {"debug.log", "debug.log"}};
+  const std::string kSqlite("SQLite format 3", 16);
+  for (int kill_at : {listed, locales_aside, complete}) {
+    for (const auto& item : items) {
+      SCOPED_TRACE(std::string(item.name) + ", killed at change " + std::to_string(kill_at));
+      PutVersion1();
+      ASSERT_TRUE(tools::InstallDatabases(Folder(), nullptr));
+      std::filesystem::create_directories(Path("device/contacts"));
+      Write("device/contacts/pim.db", "the phone's address book");
+      Write("debug.log", "a line the user keeps\n");
+      ASSERT_EQ(kUpdateFaultExitCode, RunUpdate("exit " + std::to_string(kill_at)));
+      std::string journal = Read("updater.journal");
+      const std::string added =
+          std::string(R"({"name":")") + item.name + R"(","had_old":false})";
+      const size_t items_at = journal.find(R"("items":[)");
+      ASSERT_NE(std::string::npos, items_at);
+      const size_t at = items_at + 9;
+      journal.insert(at, journal[at] == ']' ? added : added + ",");
+      Write("updater.journal", journal);
+      fake_service::UpdatePackageContents listing = contents_;
+      listing.whole.push_back({item.entry, "from the package"});
+      const std::string package = fake_service::MakeUpdatePackage(listing);
+      ASSERT_FALSE(package.empty());
+      Write("updater.zip", package);
+      ASSERT_TRUE(std::filesystem::is_directory(Path("updater")));
+      ASSERT_FALSE(std::filesystem::exists(Path("updater/") + item.name));
+
+      StartTheProgram();
+      EXPECT_TRUE(program_ == Read("wuzo"));
+      for (const char* database : {"contact.db", "wuzo.db", "profile.db"})
+        EXPECT_EQ(kSqlite, Read(database).substr(0, 16)) << database;
+      EXPECT_EQ("the phone's address book", Read("device/contacts/pim.db"));
+      EXPECT_EQ(0u, Read("debug.log").find("a line the user keeps\n"));
+      EXPECT_EQ("old", FolderVersion());
+    }
   }
 }
 
@@ -540,6 +632,126 @@ TEST_F(UpdateKillFixture, AFileModeThatCannotBeSetFailsTheInstall) {
     EXPECT_EQ(std::filesystem::perms(0755),
               std::filesystem::status(Path("wuzo")).permissions() & std::filesystem::perms::mask);
   }
+}
+
+// An update backup left without a journal never gives back the update's
+// own names: a journal among them would be read as the folder's own at the
+// next start, and the package, its unpack folder and the journals and
+// backups set aside are no items of the program. What else only the backup
+// holds comes back; the update then installs.
+TEST_F(UpdateKillFixture, TheUpdatesOwnNamesNeverComeBackFromABackup) {
+  const char* const own[] = {"updater.journal",         "updater.journal.tmp",
+                             "updater.journal.damaged", "updater.journal.damaged-2",
+                             "updater.old.kept",        "updater.old",
+                             "updater",                 "updater.zip"};
+  for (bool by_program : {true, false}) {
+    SCOPED_TRACE(by_program ? "started by the program" : "started by the update");
+    PutVersion1();
+    if (by_program)
+      std::filesystem::remove(Path("updater.zip"));
+    std::filesystem::create_directory(Path("updater.old"));
+    std::filesystem::rename(Path("other.bin"), Path("updater.old/other.bin"));
+    for (const char* name : own) {
+      const std::string path = Path(std::string("updater.old/") + name);
+      if (std::string(name) == "updater.old" || std::string(name) == "updater")
+        std::filesystem::create_directory(path);
+      else
+        Write(std::string("updater.old/") + name,
+              R"({"state": "installing", "items": [{"name": "locales", "had_old": false}]})");
+    }
+    StartAgainThenInstall(by_program, [&] {
+      EXPECT_EQ("old", FolderVersion());
+      for (const char* name : own)
+        EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+    });
+    for (const char* name : own) {
+      if (std::string(name) != "updater.zip")
+        EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+    }
+    EXPECT_NE("", LogLine({"not putting back the update's own ", "updater.journal "}));
+  }
+}
+
+// A backup left without a journal that holds a name this system cannot
+// spell (a backslash, bytes that are not UTF-8): every other item it alone
+// holds comes back, and the backup is kept whole under a name of its own,
+// the log says so, and every later update installs. A second such backup
+// is kept beside the first, never over it.
+TEST_F(UpdateKillFixture, ABackupHoldingANameThatCannotBeSpelledIsSetAside) {
+  const struct {
+    const char* name;
+    std::string odd;
+    bool by_program;
+    const char* kept;
+  } cases[] = {
+      {"a backslash", "a\\b", true, "updater.old.kept"},
+      {"not UTF-8", "\xFF\xFE.bin", true, "updater.old.kept-2"},
+      {"a backslash", "a\\b", false, "updater.old.kept-3"},
+      {"not UTF-8", "\xFF\xFE.bin", false, "updater.old.kept-4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) +
+                 (c.by_program ? ", started by the program" : ", started by the update"));
+    PutVersion1();
+    std::filesystem::create_directory(Path("updater.old"));
+    std::filesystem::rename(Path("other.bin"), Path("updater.old/other.bin"));
+    Write("updater.old/" + c.odd, std::string("only here: ") + c.kept);
+    StartAgainThenInstall(c.by_program, [&] { EXPECT_EQ("old", FolderVersion()); });
+    EXPECT_EQ(std::string("only here: ") + c.kept, Read(std::string(c.kept) + "/" + c.odd));
+    EXPECT_FALSE(std::filesystem::exists(Path(c.kept) + "/other.bin"));
+    EXPECT_NE("", LogLine({"update backup holds items whose names cannot be spelled; it is"
+                           " kept as ",
+                           c.kept},
+                          true));
+  }
+  EXPECT_EQ("only here: updater.old.kept", Read("updater.old.kept/a\\b"));
+}
+
+// The first change of a start that finds a backup without a journal is
+// putting back an item only the backup holds. When that fails (a full
+// disk, a file in use), the backup stays with the item in it, and the next
+// start puts it back.
+TEST_F(UpdateKillFixture, AMoveBackThatFailsKeepsTheBackupForTheNextStart) {
+  for (bool by_program : {true, false}) {
+    SCOPED_TRACE(by_program ? "started by the program" : "started by the update");
+    PutVersion1();
+    std::filesystem::create_directory(Path("updater.old"));
+    std::filesystem::rename(Path("other.bin"), Path("updater.old/other.bin"));
+    if (by_program) {
+      setenv("WUZO_UPDATE_FAULT", "fail 1", 1);
+      StartTheProgram();
+      unsetenv("WUZO_UPDATE_FAULT");
+    } else {
+      EXPECT_EQ(1, RunUpdate("fail 1"));
+      EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    }
+    EXPECT_NE("", LogLine({"update change 1: rename ", "other.bin"}));
+    EXPECT_NE("", LogLine({"update change 1 fails as asked"}));
+    EXPECT_EQ(kOther1, Read("updater.old/other.bin"));
+    EXPECT_FALSE(std::filesystem::exists(Path("other.bin")));
+    // A fresh log, so that the start is seen to run.
+    std::filesystem::remove(Path("debug.log"));
+    StartTheProgram();
+    EXPECT_EQ("old", FolderVersion());
+  }
+}
+
+// A journal damaged from outside, again and again: each is kept beside the
+// ones set aside before it, never over one of them.
+TEST_F(UpdateKillFixture, ASecondDamagedJournalIsKeptBesideTheFirst) {
+  const char* const kept[] = {"updater.journal.damaged", "updater.journal.damaged-2",
+                              "updater.journal.damaged-3"};
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    PutVersion1();
+    ASSERT_EQ(kUpdateFaultExitCode, RunUpdate("exit 2"));
+    ASSERT_TRUE(std::filesystem::exists(Path("updater.journal")));
+    Write("updater.journal", std::string("damage ") + kept[round]);
+    StartTheProgram();
+    EXPECT_EQ("whole", ItemsWhole());
+  }
+  for (const char* name : kept)
+    EXPECT_EQ(std::string("damage ") + name, Read(name)) << name;
 }
 
 // Hostile packages and packages over the limits are refused from their zip
@@ -593,6 +805,17 @@ TEST_F(UpdateKillFixture, HostilePackagesAreRefusedBeforeAnyChange) {
       {"an extra field past the directory", claiming(utils::testing_zip::kExtraLength, 0xFFFF)},
       {"a comment past the directory", claiming(utils::testing_zip::kCommentLength, 0xFFFF)},
       {"a name past the directory", claiming(utils::testing_zip::kNameLength, 0xFFFF)},
+      {"a name that a NUL would make another's",
+       [&] {
+         return utils::testing_zip::MakeZipOfRawNames(
+             Path("updater.zip"),
+             {{"readme.txt", "new"}, {std::string("readme.txt\0X", 12), "aliased"}});
+       }},
+      {"a name holding a control byte",
+       [&] {
+         return utils::testing_zip::MakeZipOfRawNames(Path("updater.zip"),
+                                                      {{"readme.txt\x1B", "new"}});
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -72,7 +72,7 @@ bool ReadManifest(const FilePath& unpack_dir, bool* present, UpdateManifest* man
 // Lists the unpacked items and their targets. False when an item cannot be
 // placed: a patch that is a folder or that the manifest does not vouch for,
 // two items for one target, or an item that would land on the update's own
-// working files.
+// files or on the user's data.
 bool PlanItems(const FilePath& program_dir, const FilePath& unpack_dir,
                const std::set<std::u16string>& reserved, const UpdateManifest* manifest,
                std::vector<Item>* items) {
@@ -110,6 +110,11 @@ bool PlanItems(const FilePath& program_dir, const FilePath& unpack_dir,
             [](const Item& a, const Item& b) { return a.source.ToWString() < b.source.ToWString(); });
   std::set<std::u16string> seen = reserved;
   for (const Item& item : *items) {
+    if (IsProgramDataName(item.name) || IsUpdateRecordName(item.name)) {
+      LOG(ERROR) << "update item would replace the user's data or the update's records: "
+                 << PathText(FilePath(item.name));
+      return false;
+    }
     if (!IsPlainName(item.name) || (item.is_patch && !IsPlainName(item.staged)) ||
         !seen.insert(item.name).second ||
         (item.is_patch && !seen.insert(item.staged).second)) {
@@ -217,7 +222,7 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
   const FilePath program_dir = program.DirName();
   const FilePath unpack_dir = package.RemoveExtension();
   UpdateFolderChanges changes;
-  if (!RecoverInterruptedUpdate(program_dir, &changes)) {
+  if (!RecoverInterruptedUpdate(program, &changes)) {
     LOG(ERROR) << "an earlier update is left half done; this one waits";
     return 1;
   }
@@ -247,9 +252,8 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(INFO) << "unzip updater.zip failed!";
     ok = false;
   }
-  const std::set<std::u16string> reserved = {
-      kUpdateJournalName, kUpdateJournalTempName, kUpdateBackupName,
-      unpack_dir.BaseName().ToWString(), package.BaseName().ToWString()};
+  const std::set<std::u16string> reserved = {unpack_dir.BaseName().ToWString(),
+                                             package.BaseName().ToWString()};
   ok = ok && InstallItems(program_dir, unpack_dir, reserved, &journal, &changes);
   journal.complete = ok;
   if (ok && WriteUpdateJournal(program_dir, journal, &changes)) {

@@ -65,7 +65,8 @@ int UpdateProcessMain(int argc, const char16_t* const* argv);
 // above, two entries for one path, an entry that could not be extracted, a
 // record running past the directory) is deleted, and nothing else is
 // changed: no journal or unpack folder is made. One with a "manifest.json"
-// that is no regular file is refused after unpacking, and undone.
+// that is no regular file, or with an item that would replace the user's
+// data (IsProgramDataName), is refused after unpacking, and undone.
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,
                        const ProgramLauncher& launch);
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package);

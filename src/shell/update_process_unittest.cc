@@ -144,6 +144,14 @@ TEST_F(ApplyUpdateTest, AnyFailureLeavesTheInstalledProgramAsItWas) {
        {{"notes.txt.patch", MakePatch("notes 1", "notes 2")}, {"notes.txt", "whole notes"}}},
       {"an item named like the journal", {{"readme.txt", "x"}, {"updater.journal", "{}"}}},
       {"an item named like the unpack folder", {{"wuzo.exe.patch", good}, {"updater", "x"}}},
+      {"an item named like a damaged journal set aside",
+       {{"readme.txt", "x"}, {"updater.journal.damaged-2", "{}"}}},
+      {"an item named like a backup set aside", {{"readme.txt", "x"}, {"updater.old.kept/", ""}}},
+      // The user's data and the phone's are no update's to replace.
+      {"the contacts database", {{"readme.txt", "x"}, {"contact.db", "no contacts"}}},
+      {"a database's journal beside it", {{"readme.txt", "x"}, {"wuzo.db-journal", "x"}}},
+      {"the phone's folder", {{"readme.txt", "x"}, {"device/contacts/pim.db", "x"}}},
+      {"the log, in capitals", {{"readme.txt", "x"}, {"DEBUG.LOG", "x"}}},
       {"an entry outside the folder", {{"readme.txt", "x"}, {"../escaped.txt", "x"}}},
       // No manifest file: the patches must not go unchecked, nor the folder
       // into the program folder.
@@ -220,7 +228,7 @@ TEST_F(ApplyUpdateTest, AFailureAtAnyChangeLeavesTheInstalledProgramAsItWas) {
       ExpectVersion2();
       done = !folder_.Exists("updater.journal");
       if (!done)
-        EXPECT_TRUE(RecoverInterruptedUpdate(FilePath(folder_.Wide())));
+        EXPECT_TRUE(RecoverInterruptedUpdate(FilePath(folder_.Wide("wuzo.exe"))));
       ExpectVersion2();
     } else {
       ++failed_runs;
@@ -252,7 +260,7 @@ TEST_F(ApplyUpdateTest, AFailureWhileUndoingIsFinishedByTheNextStart) {
       }
       if (undoing == change + 1)
         done = installed && !folder_.Exists("updater.journal");
-      EXPECT_TRUE(RecoverInterruptedUpdate(FilePath(folder_.Wide())));
+      EXPECT_TRUE(RecoverInterruptedUpdate(FilePath(folder_.Wide("wuzo.exe"))));
       if (installed) {
         ExpectVersion2();
       } else {

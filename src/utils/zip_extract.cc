@@ -19,6 +19,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/storage/file_name_mapping.h"
 #include "platform/storage/file_system.h"
+#include "utils/name_for_log.h"
 
 namespace utils {
 
@@ -395,8 +396,9 @@ struct EntryHeader {
   bool file_or_folder = true;
 };
 
-// The current entry's header; false when the name cannot be read, is empty
-// or does not fit the name buffer (a cut name would land somewhere else).
+// The current entry's header; false when the name cannot be read, is empty,
+// does not fit the name buffer (a cut name would land somewhere else) or
+// holds a control byte.
 bool ReadEntryHeader(unzFile zip, EntryHeader* header) {
   unz_file_info info;
   char buffer[kNameBufferSize];
@@ -407,6 +409,15 @@ bool ReadEntryHeader(unzFile zip, EntryHeader* header) {
   if (info.size_filename == 0 || info.size_filename >= kNameBufferSize) return false;
   buffer[info.size_filename] = '\0';
   header->name.assign(buffer, info.size_filename);
+  // A NUL ends the name wherever the file system reads it ("a.txt\0X" lands
+  // on "a.txt", beside the entry it aliases), and no other control byte
+  // belongs in a file name either.
+  for (unsigned char byte : header->name) {
+    if (byte < 0x20 || byte == 0x7F) {
+      LOG(WARNING) << "refusing zip entry " << NameForLog(header->name);
+      return false;
+    }
+  }
   header->declared_size = info.uncompressed_size;
   const uLong type = (info.external_fa >> 16) & kUnixTypeMask;
   header->file_or_folder = type == 0 || type == kUnixRegularFile || type == kUnixFolder;
@@ -589,6 +600,18 @@ bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir, ExpansionBudget*
   return budget->StartEntry(header.declared_size) && WriteEntryFile(zip, path, budget);
 }
 
+// True when every entry's name reads (none holds a control byte), so that
+// an archive with a name that could alias another is refused before
+// anything of it is written. Leaves the first entry current.
+bool NamesReadable(unzFile zip, uLong count) {
+  bool ok = true;
+  for (uLong i = 0; ok && i < count; ++i) {
+    EntryHeader header;
+    ok = ReadEntryHeader(zip, &header) && NextEntry(zip, i, count);
+  }
+  return unzGoToFirstFile(zip) == UNZ_OK && ok;
+}
+
 }  // namespace
 
 bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out,
@@ -625,7 +648,8 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
   return ok;
 }
 
-bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits) {
+bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits,
+                       std::vector<std::u16string>* paths_out) {
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
@@ -654,6 +678,7 @@ bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits) {
     if (ok) total += header.declared_size;
   }
   unzClose(zip);
+  if (ok && paths_out) paths_out->assign(paths.begin(), paths.end());
   return ok;
 }
 
@@ -663,7 +688,7 @@ bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
-  bool ok = EntryCountWithin(info, limits);
+  bool ok = EntryCountWithin(info, limits) && NamesReadable(zip, info.number_entry);
   for (uLong i = 0; ok && i < info.number_entry; ++i) {
     ok = ExtractCurrentEntry(zip, dest_dir, &budget) && NextEntry(zip, i, info.number_entry);
   }

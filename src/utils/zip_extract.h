@@ -10,7 +10,9 @@
 // name, a drive letter, a backslash, an empty or "." piece, or a name longer
 // than 255 bytes fails the extraction, and so does an entry whose recorded
 // mode makes it neither a regular file nor a folder (a symbolic link, a
-// device, a pipe). Each file is written under a
+// device, a pipe). A name holding a NUL or another control byte could land
+// on another entry's path: every operation refuses an archive of such a
+// name, before it writes anything. Each file is written under a
 // temporary name beside its target and renamed over it only once its
 // checksum passed, so a damaged entry never replaces a good file. Sizes are
 // bounded (ZipLimits): an entry or an archive that would expand beyond them
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/file_path.h"
 
@@ -43,14 +46,17 @@ struct ZipLimits {
 // file and a folder alike). Reads the directory only, so that an archive
 // can be refused before anything of it is written (extracting still counts
 // the bytes it makes, since declared sizes may lie). False, logged, for an
-// archive that cannot be read.
-bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits);
+// archive that cannot be read. When it is true and `paths` is given,
+// `paths` is set to the paths the entries make below the destination (the
+// trimmed pieces joined with "/"), sorted.
+bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits,
+                       std::vector<std::u16string>* paths = nullptr);
 
 // Appends to `out` the bytes of the entry named `entry_name` (ASCII case is
-// ignored). Returns false when the archive or an entry cannot be read; an
-// archive without such an entry gives true and appends nothing. An entry
-// larger than the limits, or a symbolic link, a device or a pipe, gives
-// false and appends nothing.
+// ignored). Returns false when the archive or an entry cannot be read, the
+// name of each entry met before it included; an archive without such an
+// entry gives true and appends nothing. An entry larger than the limits, or
+// a symbolic link, a device or a pipe, gives false and appends nothing.
 bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, std::string* out,
                   const ZipLimits& limits = ZipLimits());
 
@@ -58,9 +64,10 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
 // missing); names ending with "/" are directories, and whitespace around
 // each piece of a name is trimmed. Stops at the first entry that fails
 // (a bad name or kind, a failed checksum, a write error, or the limits
-// exceeded; an archive of more entries than allowed writes nothing) and
-// returns false, leaving what was extracted before it in place and the
-// failed entry's target as it was.
+// exceeded) and returns false, leaving what was extracted before it in
+// place and the failed entry's target as it was. An archive of more
+// entries than allowed, or with a name that cannot be read or holds a
+// control byte, writes nothing.
 bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
                       const ZipLimits& limits = ZipLimits());
 

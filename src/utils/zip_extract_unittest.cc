@@ -430,6 +430,47 @@ TEST_F(ZipExtractTest, TheDirectoryCheckRefusesTwoEntriesForOnePath) {
   }
 }
 
+// A NUL ends a name where the file system reads it, so "readme.txt\0X"
+// would land on "readme.txt" and pass the check for two entries of one
+// path; no other control byte belongs in a name either. Every operation
+// refuses such an archive, and extracting one writes nothing at all, not
+// even the entries before the bad name.
+TEST_F(ZipExtractTest, NamesHoldingControlBytesAreRefusedBeforeAnythingIsWritten) {
+  const struct {
+    std::string name;
+    bool accepted;
+  } cases[] = {
+      {std::string("readme.txt\0X", 12), false},
+      {std::string("readme.txt\0", 11), false},
+      {"readme\x01.txt", false},
+      {"readme.txt\x1F", false},
+      {"read\tme.txt", false},
+      {"read\nme.txt", false},
+      {"readme\x7F.txt", false},
+      {"d/readme.txt\x02/x.txt", false},
+      {"readme .txt", true},
+      {"readme\xC2\x80.txt", true},  // U+0080 is a character, not a byte below 0x20
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    std::filesystem::remove_all(DestNative());
+    ASSERT_TRUE(testing_zip::MakeZipOfRawNames(
+        folder_.Native("zips/names.zip"),
+        {{"first.txt", "first"}, {"readme.txt", "the readme"}, {c.name, "another"}}));
+    EXPECT_EQ(c.accepted, CheckZipDirectory(Zip("names.zip"), ZipLimits()));
+    EXPECT_EQ(c.accepted, UnzipToDirectory(Zip("names.zip"), Dest()));
+    EXPECT_EQ(c.accepted, folder_.Exists("in/deep/dest/first.txt"));
+    if (c.accepted) {
+      EXPECT_EQ("the readme", folder_.Read("in/deep/dest/readme.txt"));
+    } else {
+      EXPECT_FALSE(folder_.Exists("in/deep/dest"));
+    }
+    std::string out = ">";
+    EXPECT_EQ(c.accepted, ReadZipEntry(Zip("names.zip"), u"nothing.txt", &out));
+    EXPECT_EQ(">", out);
+  }
+}
+
 // With the built-in limits a small archive cannot expand to fill the
 // memory or the disk.
 TEST_F(ZipExtractTest, ASmallArchiveThatExpandsHugelyIsRefused) {

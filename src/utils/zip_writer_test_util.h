@@ -1,13 +1,16 @@
 // Writes zip archives for tests with minizip's own writer, the entry names
 // exactly as given (so tests can also make hostile ones); archives of
-// entries that declare huge sizes without holding them; zip64 archives; and
-// changes a field of an archive's directory record.
+// entries that declare huge sizes without holding them; zip64 archives;
+// archives of names minizip's writer cannot write; and changes a field of
+// an archive's directory record.
 #ifndef WUZO_UTILS_ZIP_WRITER_TEST_UTIL_H_
 #define WUZO_UTILS_ZIP_WRITER_TEST_UTIL_H_
 
 #include <zlib.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +145,35 @@ inline bool SetRecordLength(std::string* bytes, const std::string& name, RecordL
     }
   }
   return false;
+}
+
+// Writes a zip of `entries` whose names may hold bytes minizip's writer
+// cannot take (a NUL ends its name): each entry is written under a stand-in
+// of its name's length, every control byte made '#', and the stand-in's
+// bytes in the archive (its local header and its directory record) are then
+// made the name. A stand-in must appear nowhere else in the archive.
+inline bool MakeZipOfRawNames(const std::string& native_path, const Entries& entries) {
+  Entries stand_ins = entries;
+  for (auto& entry : stand_ins) {
+    for (char& byte : entry.first) {
+      if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = '#';
+    }
+  }
+  if (!MakeZip(native_path, stand_ins, 0)) return false;
+  std::ifstream in(native_path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (stand_ins[i].first == entries[i].first) continue;
+    int replaced = 0;
+    for (size_t at = bytes.find(stand_ins[i].first); at != std::string::npos;
+         at = bytes.find(stand_ins[i].first, at + 1), ++replaced) {
+      bytes.replace(at, entries[i].first.size(), entries[i].first);
+    }
+    if (replaced != 2) return false;
+  }
+  std::ofstream out(native_path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
 }
 
 }  // namespace testing_zip
