@@ -1,15 +1,16 @@
-// Reading and writing four documents: JSONReader and JSONWriter against
+// Reading and writing six documents: JSONReader and JSONWriter against
 // nlohmann::json on equal work. The documents are a contact-list reply of
 // about 1 MB (keys in order, Chinese text), wide objects of 300 distinct keys
-// in no order, a list of 100,000 integers and reals, and objects of 100 and
-// of 1,000 numbered keys (names that differ only in their last digits). Both
-// readers build a
-// full tree from the same UTF-8 text; both writers produce escaped ASCII text
-// (nlohmann with ensure_ascii, which escapes every non-ASCII unit as we do).
-// Before anything is timed, each tree read is checked against nlohmann's
-// value by value, and each text written against nlohmann's.
+// in no order, a list of 100,000 integers and reals, objects of 100 and of
+// 1,000 numbered keys (names that differ only in their last digits), and one
+// object of 3,000 and one of 10,000 such keys, each the whole document. Both
+// readers build a full tree from the same UTF-8 text; both writers produce
+// escaped ASCII text (nlohmann with ensure_ascii, which escapes every
+// non-ASCII unit as we do). Before anything is timed, each tree read is
+// checked against nlohmann's value by value, and each text written against
+// nlohmann's.
 //
-// The repetitions of all sixteen run interleaved at random, and each of ours
+// The repetitions of all twenty-four run interleaved at random, and each of ours
 // is paired with nlohmann's of the same round: the ratios printed at the end
 // are nlohmann's CPU time / ours per pair (min / median / max), so above 1.0
 // means faster than the peer.
@@ -145,15 +146,19 @@ std::string MakeNumbers() {
   return numbers.dump();
 }
 
+// A member's value in the documents of numbered keys: an integer or a short
+// string.
+std::string NumberedKeyValue(std::mt19937& random) {
+  if (random() % 2) return std::to_string(random() % 100000);
+  return "\"v" + std::to_string(random() % 1000) + "\"";
+}
+
 // Objects whose keys are numbered, as generated forms and tables name their
 // fields: ten objects of 100 keys "key0000001" on, then two of 1,000 keys
 // "field_<object>_<n>"; every object has keys of its own.
 std::string MakeNumberedKeys() {
   std::mt19937 random(13);
-  auto value = [&random]() -> std::string {
-    if (random() % 2) return std::to_string(random() % 100000);
-    return "\"v" + std::to_string(random() % 1000) + "\"";
-  };
+  auto value = [&random]() { return NumberedKeyValue(random); };
   std::string text = "[";
   int number = 0;
   for (int o = 0; o < 10; ++o) {
@@ -176,14 +181,40 @@ std::string MakeNumberedKeys() {
   return text + "]";
 }
 
+// One object of `keys` keys "key0000001" on, as the whole document: all its
+// members go into one large array, read after read.
+std::string MakeNumberedObject(int keys) {
+  std::mt19937 random(17);
+  std::string text = "{";
+  for (int k = 1; k <= keys; ++k) {
+    char key[16];
+    snprintf(key, sizeof(key), "key%07d", k);
+    text += std::string(k > 1 ? "," : "") + "\"" + key + "\":" + NumberedKeyValue(random);
+  }
+  return text + "}";
+}
+
 // The documents measured, by the benchmarks' argument.
-enum Document { kContactList, kWideObjects, kNumbers, kNumberedKeys, kDocumentCount };
-const char* const kDocumentNames[] = {"contact list", "wide objects", "numbers",
-                                      "numbered keys"};
+enum Document {
+  kContactList,
+  kWideObjects,
+  kNumbers,
+  kNumberedKeys,
+  kNumberedObject3000,
+  kNumberedObject10000,
+  kDocumentCount
+};
+const char* const kDocumentNames[] = {"contact list",
+                                      "wide objects",
+                                      "numbers",
+                                      "numbered keys",
+                                      "one object of 3,000 numbered keys",
+                                      "one object of 10,000 numbered keys"};
 
 const std::string& DocumentText(int document) {
-  static const std::string texts[] = {MakeContactList(), MakeWideObjects(), MakeNumbers(),
-                                      MakeNumberedKeys()};
+  static const std::string texts[] = {MakeContactList(),        MakeWideObjects(),
+                                      MakeNumbers(),            MakeNumberedKeys(),
+                                      MakeNumberedObject(3000), MakeNumberedObject(10000)};
   return texts[document];
 }
 

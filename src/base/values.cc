@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 #include "base/logging.h"
 #include "base/sys_string_conversions.h"
 #include "base/utf_string_conversions.h"
@@ -221,6 +223,13 @@ bool StringValue::Equals(const Value* other) const {
 
 struct ValueArena::Block {
   Block* next;
+  // In bytes, this header included.
+  size_t size;
+};
+
+struct ValueArena::KeptKey {
+  KeptKey* next;
+  std::u16string key;
 };
 
 namespace {
@@ -230,7 +239,83 @@ namespace {
 const size_t kMaxBlockSize = 32 * 1024;
 const size_t kMinBlockSize = 512;
 
+// Set as the thread's kept blocks are freed, when it ends: an arena that
+// goes after that gives its blocks straight back to the heap.
+thread_local bool kept_blocks_gone = false;
+thread_local size_t bytes_taken_from_heap = 0;
+
 }  // namespace
+
+// The blocks kept on one thread, smallest first, their room poisoned.
+class ValueArena::KeptBlocks {
+ public:
+  KeptBlocks() = default;
+  ~KeptBlocks() {
+    kept_blocks_gone = true;
+    TrimTo(0);
+  }
+  KeptBlocks(const KeptBlocks&) = delete;
+  KeptBlocks& operator=(const KeptBlocks&) = delete;
+
+  // This thread's, or null once they are freed.
+  static KeptBlocks* OfThisThread() {
+    if (kept_blocks_gone)
+      return nullptr;
+    thread_local KeptBlocks blocks;
+    return &blocks;
+  }
+
+  // The smallest kept block of at least `bytes`, no longer kept; null when
+  // none is that large.
+  Block* Take(size_t bytes) {
+    for (Block** link = &first_; *link; link = &(*link)->next) {
+      Block* block = *link;
+      if (block->size < bytes)
+        continue;
+      *link = block->next;
+      bytes_ -= block->size;
+      ASAN_UNPOISON_MEMORY_REGION(block + 1, block->size - sizeof(Block));
+      return block;
+    }
+    return nullptr;
+  }
+
+  // Gives the largest kept blocks back to the heap until at most `bytes`
+  // are kept.
+  void TrimTo(size_t bytes) {
+    size_t total = 0;
+    Block** link = &first_;
+    while (*link && total + (*link)->size <= bytes) {
+      total += (*link)->size;
+      link = &(*link)->next;
+    }
+    Block* rest = *link;
+    *link = nullptr;
+    bytes_ = total;
+    while (rest) {
+      Block* next = rest->next;
+      ASAN_UNPOISON_MEMORY_REGION(rest + 1, rest->size - sizeof(Block));
+      ::operator delete(rest);
+      rest = next;
+    }
+  }
+
+  void Keep(Block* block) {
+    ASAN_POISON_MEMORY_REGION(block + 1, block->size - sizeof(Block));
+    Block** link = &first_;
+    while (*link && (*link)->size < block->size)
+      link = &(*link)->next;
+    block->next = *link;
+    *link = block;
+    bytes_ += block->size;
+  }
+
+  size_t bytes() const { return bytes_; }
+
+ private:
+  Block* first_ = nullptr;
+  size_t bytes_ = 0;
+};
 
 ValueArena::ValueArena(size_t expected_bytes)
     : next_block_size_(std::min(std::max(expected_bytes, kMinBlockSize), kMaxBlockSize)) {}
@@ -239,18 +324,49 @@ ValueArena::~ValueArena() {
   if (kTagChecks && live_values_ != 0)
     LOG(FATAL) << "Value tag: " << live_values_ << " values of a read tree outlive its root";
   check_word_ = 0;
+  while (keys_) {
+    KeptKey* next = keys_->next;
+    keys_->~KeptKey();
+    keys_ = next;
+  }
+  KeptBlocks* kept = KeptBlocks::OfThisThread();
+  if (kept)
+    kept->TrimTo(std::max(kMinKeptBytes, bytes_) - bytes_);
   while (blocks_) {
     Block* next = blocks_->next;
-    ::operator delete(blocks_);
+    if (kept)
+      kept->Keep(blocks_);
+    else
+      ::operator delete(blocks_);
     blocks_ = next;
   }
+}
+
+ValueArena::ThreadBlockStats ValueArena::BlockStatsForTesting() {
+  ThreadBlockStats stats;
+  stats.taken_from_heap = bytes_taken_from_heap;
+  KeptBlocks* kept = KeptBlocks::OfThisThread();
+  stats.kept = kept ? kept->bytes() : 0;
+  return stats;
+}
+
+ValueArena::Block* ValueArena::NewBlock(size_t bytes) {
+  KeptBlocks* kept = KeptBlocks::OfThisThread();
+  Block* block = kept ? kept->Take(bytes) : nullptr;
+  if (!block) {
+    block = static_cast<Block*>(::operator new(bytes));
+    block->size = bytes;
+    bytes_taken_from_heap += bytes;
+  }
+  bytes_ += block->size;
+  return block;
 }
 
 void* ValueArena::AllocateSlow(size_t size) {
   // A large array gets a block of its own, behind the current one, whose
   // room stays in use.
   if (size > kMaxBlockSize / 4) {
-    Block* block = static_cast<Block*>(::operator new(sizeof(Block) + size));
+    Block* block = NewBlock(sizeof(Block) + size);
     if (blocks_) {
       block->next = blocks_->next;
       blocks_->next = block;
@@ -258,13 +374,22 @@ void* ValueArena::AllocateSlow(size_t size) {
       block->next = nullptr;
       blocks_ = block;
     }
-    return block + 1;
+    // A kept block may be larger than asked: what it has past the array
+    // serves the values after it when that is more than the current block
+    // has left.
+    char* room = reinterpret_cast<char*>(block + 1);
+    char* block_end = reinterpret_cast<char*>(block) + block->size;
+    if (block_end - (room + size) > end_ - next_) {
+      next_ = room + size;
+      end_ = block_end;
+    }
+    return room;
   }
-  Block* block = static_cast<Block*>(::operator new(next_block_size_));
+  Block* block = NewBlock(next_block_size_);
   block->next = blocks_;
   blocks_ = block;
   next_ = reinterpret_cast<char*>(block + 1);
-  end_ = reinterpret_cast<char*>(block) + next_block_size_;
+  end_ = reinterpret_cast<char*>(block) + block->size;
   next_block_size_ = std::min(next_block_size_ * 2, kMaxBlockSize);
   return Allocate(size);
 }
@@ -274,8 +399,8 @@ Value* ValueArena::NewNullValue() {
 }
 
 const std::u16string* ValueArena::AddKey(std::u16string&& key) {
-  keys_.push_back(std::move(key));
-  return &keys_.back();
+  keys_ = new (Allocate(sizeof(KeptKey))) KeptKey{keys_, std::move(key)};
+  return &keys_->key;
 }
 
 void ValueArena::HandTo(Value* root, std::unique_ptr<ValueArena> arena) {
@@ -484,7 +609,9 @@ struct EntryBefore {
   size_t common;
 };
 
-// The thread's room for sorting, kept between dictionaries unless huge.
+// The thread's room for sorting, kept between dictionaries unless large and
+// more than twice what the last one needed (none when its keys came in
+// order).
 thread_local std::vector<SortItem> sort_items;
 const size_t kMaxKeptSortItems = 1 << 14;
 
@@ -535,6 +662,7 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
     // than partitioning with the runs in order that numbered keys make.
     const size_t common = CommonKeyLength(first, last);
     order.clear();
+    order.reserve(total);
     for (Entry* entry = first; entry < last; ++entry)
       order.push_back(SortItem{KeyPrefix(entry->key(), common), entry});
     std::stable_sort(order.begin(), order.end(), EntryBefore{count, common});
@@ -563,7 +691,7 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
       entries.push_back(std::move(*at(index)));
   }
   dictionary_.swap(entries);
-  if (order.capacity() > kMaxKeptSortItems)
+  if (order.capacity() > std::max(kMaxKeptSortItems, sorted ? 0 : 2 * total))
     std::vector<SortItem>().swap(order);
 }
 

@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -46,6 +45,16 @@ class Value;
 //    (its room goes with the arena). Take a DeepCopy to keep a part.
 // Builds for testing and debugging check this at every delete and stop the
 // program with "Value tag:" and what was wrong.
+//
+// The blocks of an arena that goes are kept by the thread it goes on, and
+// the next arenas made there take their room from them first: a document
+// read again and again (a reply polled, a body per message) then lands in
+// the room of the one before, instead of the heap growing for each read and
+// giving its top back after it, touching fresh pages every time. A thread
+// keeps what the arena that went last had, or kMinKeptBytes if more: blocks
+// kept from larger arenas before it go back to the heap then. Kept blocks
+// are poisoned for AddressSanitizer, so a value used after its tree went is
+// still reported.
 class ValueArena {
  public:
   // `expected_bytes` sizes the first block.
@@ -100,19 +109,39 @@ class ValueArena {
   // Stops the program when `tag` is no tag word a live value can carry.
   static void CheckTag(uintptr_t tag);
 
+  // What a thread keeps for its next arenas however small the last one.
+  static constexpr size_t kMinKeptBytes = 1024 * 1024;
+
+  // What arenas did with blocks on this thread so far, for tests: the
+  // bytes they took from the heap, and the bytes kept now.
+  struct ThreadBlockStats {
+    size_t taken_from_heap = 0;
+    size_t kept = 0;
+  };
+  static ThreadBlockStats BlockStatsForTesting();
+
  private:
   struct Block;
+  class KeptBlocks;
 
   // Allocate when the current block has no room for `size` (a multiple of
   // 8) bytes.
   void* AllocateSlow(size_t size);
+  // A block of at least `bytes` bytes, its header included, counted in
+  // bytes_: a kept one of this thread when one is large enough, else one
+  // from the heap.
+  Block* NewBlock(size_t bytes);
 
   char* next_ = nullptr;
   char* end_ = nullptr;
   Block* blocks_ = nullptr;
+  // The bytes of all the blocks.
+  size_t bytes_ = 0;
   size_t next_block_size_;
-  // A deque: the keys stay where they are as more come.
-  std::deque<std::u16string> keys_;
+  // The keys kept, placed in the blocks, last first: each is destroyed
+  // before its room goes.
+  struct KeptKey;
+  KeptKey* keys_ = nullptr;
   // Values placed here and not deleted yet (counted down where the tag
   // checks are built).
   size_t live_values_ = 0;

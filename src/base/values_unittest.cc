@@ -1,6 +1,8 @@
 #include "base/values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -14,6 +16,18 @@
 #include "base/json/json_reader.h"
 #include "base/utf_string_conversions.h"
 #include "gtest/gtest.h"
+
+// gcc names an AddressSanitizer build by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define WUZO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WUZO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(WUZO_ADDRESS_SANITIZER)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace {
 
@@ -389,6 +403,138 @@ TEST(ValueTagTest, TreesThatKeepTheRuleGoQuietly) {
   root.reset();
   EXPECT_EQ(nullptr, JSONReader::Read("{\"a\": [1, {\"b\": 2}, ]}", false));
   EXPECT_TRUE(copy->IsType(Value::TYPE_DICTIONARY));
+}
+
+// One object of `keys` members "key0000001" on, in order or shuffled, with
+// integer and string values.
+std::string NumberedObject(int keys, bool shuffled) {
+  std::vector<int> numbers;
+  for (int number = 1; number <= keys; ++number)
+    numbers.push_back(number);
+  if (shuffled)
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(keys));
+  std::string json = "{";
+  for (int number : numbers) {
+    char key[16];
+    snprintf(key, sizeof(key), "key%07d", number);
+    json += std::string(json.size() > 1 ? "," : "") + "\"" + key + "\":" +
+            (number % 2 ? std::to_string(number) : "\"v" + std::to_string(number) + "\"");
+  }
+  return json + "}";
+}
+
+// A document read again, whatever its size, takes the room of its tree
+// from the blocks the tree before it left on the thread: the heap is asked
+// for nothing more, so it neither grows for each read nor gives its top
+// back after it.
+TEST(ValueArenaTest, ADocumentReadAgainTakesNoRoomFromTheHeap) {
+  const struct {
+    const char* name;
+    std::string json;
+    size_t members;
+  } cases[] = {
+      {"100 keys", NumberedObject(100, false), 100},
+      {"3,000 keys in order", NumberedObject(3000, false), 3000},
+      {"3,000 keys shuffled", NumberedObject(3000, true), 3000},
+      {"20,000 keys, more room than kMinKeptBytes", NumberedObject(20000, false), 20000},
+      {"a list of objects", "[" + NumberedObject(500, false) + "," + NumberedObject(700, true) +
+                                ",[1,2,{\"a\":[]}]]", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = [&c]() {
+      std::unique_ptr<Value> root(JSONReader::Read(c.json, false));
+      ASSERT_NE(nullptr, root);
+      const size_t members = root->IsType(Value::TYPE_LIST)
+                                 ? static_cast<ListValue*>(root.get())->GetSize()
+                                 : static_cast<DictionaryValue*>(root.get())->size();
+      EXPECT_EQ(c.members, members);
+    };
+    read();
+    const size_t taken = ValueArena::BlockStatsForTesting().taken_from_heap;
+    for (int again = 0; again < 3; ++again)
+      read();
+    EXPECT_EQ(taken, ValueArena::BlockStatsForTesting().taken_from_heap);
+  }
+}
+
+// A thread keeps the room of the last tree that went on it, and no more
+// than kMinKeptBytes once a small one went after a large one.
+TEST(ValueArenaTest, AThreadKeepsWhatItsLastTreeHad) {
+  std::unique_ptr<Value> large(JSONReader::Read(NumberedObject(20000, false), false));
+  ASSERT_NE(nullptr, large);
+  large.reset();
+  EXPECT_GT(ValueArena::BlockStatsForTesting().kept, ValueArena::kMinKeptBytes);
+  std::unique_ptr<Value> small(JSONReader::Read("{\"a\": [1, 2]}", false));
+  ASSERT_NE(nullptr, small);
+  small.reset();
+  EXPECT_LE(ValueArena::BlockStatsForTesting().kept, ValueArena::kMinKeptBytes);
+}
+
+// Trees read into kept room, their lives overlapping, on one thread and
+// handed to another to go there, each hold what was read until they go.
+TEST(ValueArenaTest, TreesInKeptRoomStayWhole) {
+  const std::string texts[] = {
+      NumberedObject(3000, true), NumberedObject(40, false),
+      "[" + NumberedObject(900, false) + ",\"text\",[true,null,2.5]]",
+      NumberedObject(20000, true), "{\"a\":{\"b\":{\"c\":[1,2,3]}}}",
+  };
+  struct Read {
+    std::unique_ptr<Value> tree;
+    std::unique_ptr<Value> copy;  // from the heap, taken at once
+  };
+  auto read = [](const std::string& text) {
+    Read result;
+    result.tree.reset(JSONReader::Read(text, false));
+    if (result.tree)
+      result.copy.reset(result.tree->DeepCopy());
+    return result;
+  };
+  auto whole = [](const Read& read) { return read.tree && read.tree->Equals(read.copy.get()); };
+  std::vector<Read> alive;
+  std::mt19937 random(5);
+  for (int round = 0; round < 40; ++round) {
+    alive.push_back(read(texts[random() % std::size(texts)]));
+    if (alive.size() > 3) {
+      const size_t gone = random() % alive.size();
+      ASSERT_TRUE(whole(alive[gone])) << "round " << round;
+      alive.erase(alive.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
+  }
+  // Trees that go on another thread leave their room to it, which it reads
+  // into before it ends.
+  std::thread other([&alive, &read, &whole, &texts] {
+    for (Read& each : alive) {
+      EXPECT_TRUE(whole(each));
+      each.tree.reset();
+    }
+    EXPECT_GT(ValueArena::BlockStatsForTesting().kept, 0u);
+    Read again = read(texts[0]);
+    EXPECT_TRUE(whole(again));
+  });
+  other.join();
+}
+
+// Where AddressSanitizer is built, the room of a tree that went is poisoned
+// while its thread keeps it, so a value used after its tree went is reported.
+TEST(ValueArenaDeathTest, KeptRoomIsPoisoned) {
+#if defined(WUZO_ADDRESS_SANITIZER)
+  std::unique_ptr<Value> root(JSONReader::Read(NumberedObject(50, false), false));
+  ASSERT_NE(nullptr, root);
+  Value* member = nullptr;
+  ASSERT_TRUE(static_cast<DictionaryValue*>(root.get())->GetByKey(u"key0000007", &member));
+  EXPECT_FALSE(__asan_address_is_poisoned(member));
+  root.reset();
+  EXPECT_TRUE(__asan_address_is_poisoned(member));
+  EXPECT_DEATH(
+      {
+        int64_t value = 0;
+        member->GetAsInteger64(&value);
+      },
+      "use-after-poison");
+#else
+  GTEST_SKIP() << "AddressSanitizer is not built";
+#endif
 }
 
 }  // namespace

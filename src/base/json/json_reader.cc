@@ -1,11 +1,13 @@
 #include "base/json/json_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "base/dtoa.h"
+#include "base/logging.h"
 #include "base/string_number_conversions.h"
 #include "base/string_printf.h"
 #include "base/sys_string_conversions.h"
@@ -62,25 +64,30 @@ bool ReadInt(const char** c, bool allow_leading_zeros) {
 
 namespace {
 
-// The pending members and elements, kept on the thread from one parse to
-// the next: growing them anew each time would ask for ever larger blocks in
-// the middle of a parse, and each such request makes the allocator sort out
-// all the small blocks the last tree freed. A rare huge document's are not
-// kept.
-struct PendingStacks {
-  std::vector<DictionaryValue::Entry> entries;
-  std::vector<std::unique_ptr<Value>> elements;
-};
-
 const size_t kMaxKeptPending = 1 << 14;
 
+// Gives back the room of `stack` when it is large and the last parse, whose
+// stack held at most `peak` items, needed less than half of it.
 template <typename Stack>
-void TrimPending(Stack* stack) {
-  if (stack->capacity() > kMaxKeptPending)
+void TrimPending(Stack* stack, size_t peak) {
+  if (stack->capacity() > std::max(kMaxKeptPending, 2 * peak))
     Stack().swap(*stack);
 }
 
 }  // namespace
+
+// The pending members and elements and the grown key table: taking them
+// anew for each parse would ask for large blocks in the middle of it, and
+// each large block asked for and given back makes the allocator sort out
+// all the small blocks the last tree freed, and may make the heap grow and
+// shrink. Pending stacks larger than the last parse needed are not kept.
+struct JSONReader::ThreadBuffers {
+  std::vector<DictionaryValue::Entry> entries;
+  std::vector<std::unique_ptr<Value>> elements;
+  // Made for the first document that needs it.
+  std::unique_ptr<KeySlot[]> key_slots;
+  std::unique_ptr<uint32_t[]> key_tags;
+};
 
 Value* JSONReader::Read(const std::string& json, bool allow_trailing_comma) {
   return ReadAndReturnError(json, allow_trailing_comma, nullptr, nullptr);
@@ -88,13 +95,14 @@ Value* JSONReader::Read(const std::string& json, bool allow_trailing_comma) {
 
 Value* JSONReader::ReadAndReturnError(const std::string& json, bool allow_trailing_comma,
                                       int* error_code_out, std::string* error_msg_out) {
-  thread_local PendingStacks pending;
+  thread_local ThreadBuffers buffers;
   JSONReader reader;
-  reader.pending_entries_ = &pending.entries;
-  reader.pending_elements_ = &pending.elements;
+  reader.buffers_ = &buffers;
+  reader.pending_entries_ = &buffers.entries;
+  reader.pending_elements_ = &buffers.elements;
   Value* root = reader.JsonToValue(json, allow_trailing_comma);
-  TrimPending(&pending.entries);
-  TrimPending(&pending.elements);
+  TrimPending(&buffers.entries, reader.peak_entries_);
+  TrimPending(&buffers.elements, reader.peak_elements_);
   if (root)
     return root;
   if (error_code_out)
@@ -259,6 +267,7 @@ class PendingMark {
 Value* JSONReader::BuildList() {
   PendingMark<std::vector<std::unique_ptr<Value>>> pending(pending_elements_);
   auto finish = [this, &pending]() {
+    peak_elements_ = std::max(peak_elements_, pending_elements_->size());
     ListValue* list = new (arena_) ListValue;
     list->AssignElements(pending.begin(), pending.end(), arena_);
     return list;
@@ -291,6 +300,7 @@ Value* JSONReader::BuildDictionary() {
   PendingMark<std::vector<DictionaryValue::Entry>> pending(pending_entries_);
   // A repeated key keeps its last value, as storing each in turn would.
   auto finish = [this, &pending]() {
+    peak_entries_ = std::max(peak_entries_, pending_entries_->size());
     DictionaryValue* dictionary = new (arena_) DictionaryValue;
     dictionary->AssignEntries(pending.begin(), pending.end(), arena_);
     return dictionary;
@@ -404,11 +414,15 @@ uint32_t KeySlotHash(const char* bytes, size_t length, uint64_t head, uint64_t t
 }  // namespace
 
 void JSONReader::GrowKeySlots() {
-  size_t size = key_slot_count_ * 4;
-  while (size / 2 * 3 >= static_cast<size_t>(kMaxSharedKeys) * 4)
-    size /= 2;
-  std::vector<KeySlot> grown(size);
-  std::vector<uint32_t> grown_tags(size, 0);
+  DCHECK_EQ(kKeySlots, key_slot_count_);
+  if (!buffers_->key_slots) {
+    buffers_->key_slots.reset(new KeySlot[kGrownKeySlots]);
+    buffers_->key_tags.reset(new uint32_t[kGrownKeySlots]);
+  }
+  const size_t size = kGrownKeySlots;
+  KeySlot* grown = buffers_->key_slots.get();
+  uint32_t* grown_tags = buffers_->key_tags.get();
+  std::fill(grown_tags, grown_tags + size, 0);
   const size_t mask = size - 1;
   for (size_t i = 0; i < key_slot_count_; ++i) {
     const uint32_t tag = key_tags_[i];
@@ -427,10 +441,8 @@ void JSONReader::GrowKeySlots() {
     grown_tags[slot] = tag;
     grown[slot] = key_slots_[i];
   }
-  grown_key_slots_.swap(grown);
-  grown_key_tags_.swap(grown_tags);
-  key_slots_ = grown_key_slots_.data();
-  key_tags_ = grown_key_tags_.data();
+  key_slots_ = grown;
+  key_tags_ = grown_tags;
   key_slot_count_ = size;
 }
 
@@ -458,7 +470,7 @@ const std::u16string* JSONReader::SharedKey(const Token& token, uint16_t* guess)
     if (key_comparisons_)
       key_comparisons_->CountLookup();
     const KeySlot& guessed = key_slots_[*guess - 1];
-    if (guessed.key && holds(guessed)) {
+    if (key_tags_[*guess - 1] && holds(guessed)) {
       new_key_run_ = 0;
       return guessed.key;
     }

@@ -134,11 +134,12 @@ class JSONReader {
   // addressing, at most three quarters full, a key within kMaxKeyProbes
   // slots of the one its hash names. Beside each slot its tag: 0 while it
   // is free, else its key's hash with the top bit set, so that a walk
-  // mostly reads tags alone. The first kKeySlots are inline; a document
-  // with more distinct keys moves them to a larger table, up to
-  // kMaxSharedKeys keys. `head` and `tail` are the first and last eight
-  // bytes (or all of a shorter key), enough to compare keys of up to 16
-  // bytes.
+  // mostly reads tags alone; a slot is read only once its tag is set. The
+  // first kKeySlots are inline; a document with more distinct keys moves
+  // them to the thread's table of kGrownKeySlots, kept from one parse to
+  // the next, up to kMaxSharedKeys keys. `head` and `tail` are the first
+  // and last eight bytes (or all of a shorter key), enough to compare keys
+  // of up to 16 bytes.
   struct KeySlot {
     uint64_t head;
     uint64_t tail;
@@ -146,16 +147,15 @@ class JSONReader {
     size_t length;
     const std::u16string* key;
   };
-  static const size_t kKeySlots = 128;  // a power of two, as every size after
+  static const size_t kKeySlots = 128;  // a power of two, as the grown size
   static const int kMaxSharedKeys = 3072;
+  static const size_t kGrownKeySlots = 4096;
+  static_assert(kMaxSharedKeys * 4 <= kGrownKeySlots * 3, "kMaxSharedKeys fit the grown table");
   static const uint32_t kTagUsed = 0x80000000u;
-  // Makes the table four times as large, or as large as kMaxSharedKeys
-  // keys need: each key moves a few times at most.
+  // Moves the keys from the inline slots to the thread's grown table.
   void GrowKeySlots();
-  KeySlot inline_key_slots_[kKeySlots] = {};
+  KeySlot inline_key_slots_[kKeySlots];
   uint32_t inline_key_tags_[kKeySlots] = {};
-  std::vector<KeySlot> grown_key_slots_;
-  std::vector<uint32_t> grown_key_tags_;
   KeySlot* key_slots_ = inline_key_slots_;
   uint32_t* key_tags_ = inline_key_tags_;
   size_t key_slot_count_ = kKeySlots;
@@ -171,11 +171,18 @@ class JSONReader {
   static const int kNewKeyStride = 8;
   int new_key_run_ = 0;
   unsigned keys_past_run_ = 0;
+  // What a parse needs room for beyond its own state, kept on the thread
+  // from one parse to the next.
+  struct ThreadBuffers;
+  ThreadBuffers* buffers_ = nullptr;
   // Members and elements of the containers being built, innermost last:
   // each container takes its own in one allocation when it closes. The
   // thread's own, kept from one parse to the next.
   std::vector<DictionaryValue::Entry>* pending_entries_ = nullptr;
   std::vector<std::unique_ptr<Value>>* pending_elements_ = nullptr;
+  // The most items the pending stacks held when a container closed.
+  size_t peak_entries_ = 0;
+  size_t peak_elements_ = 0;
   int stack_depth_ = 0;
   bool allow_trailing_comma_ = false;
   JsonParseError error_code_ = JSON_ERROR_NONE;

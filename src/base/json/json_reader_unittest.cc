@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -749,6 +750,45 @@ TEST(JSONReaderTest, KeysAfterFreedTrees) {
               keys_of("{\"\xE5\xBC\xA0\xE4\xB8\x89" "abcdefgh\": 1, \"first_name\": 2}"));
   });
   other.join();
+}
+
+// A document of many keys read after another one, on a thread that keeps
+// its room for keys from one to the next, finds none of the keys of the
+// one before: each member holds its own key and value, whether the keys
+// are the same, fewer or others, and whatever room the values before took.
+TEST(JSONReaderTest, ManyKeysAfterAnotherDocumentOfMany) {
+  auto object = [](int first, int last, int values_from) {
+    std::string json = "{";
+    for (int number = first; number < last; ++number) {
+      json += (number > first ? ",\"" : "\"") + std::string("member_") + std::to_string(number) +
+              "\":[" + std::to_string(values_from + number) + ",\"" +
+              std::string(static_cast<size_t>(values_from / 10000 + number % 7), 'x') + "\"]";
+    }
+    return json + "}";
+  };
+  const struct {
+    int first;
+    int last;
+  } documents[] = {{0, 600}, {300, 900}, {0, 600}, {250, 400}, {5000, 8500}, {0, 3000}};
+  for (size_t d = 0; d < std::size(documents); ++d) {
+    const int values_from = static_cast<int>(d) * 100000;
+    SCOPED_TRACE("document " + std::to_string(d));
+    std::unique_ptr<Value> root(
+        JSONReader::Read(object(documents[d].first, documents[d].last, values_from), false));
+    ASSERT_NE(nullptr, root);
+    const DictionaryValue* dictionary = static_cast<DictionaryValue*>(root.get());
+    ASSERT_EQ(static_cast<size_t>(documents[d].last - documents[d].first), dictionary->size());
+    for (int number = documents[d].first; number < documents[d].last; ++number) {
+      ListValue* pair = nullptr;
+      const std::string key = "member_" + std::to_string(number);
+      ASSERT_TRUE(dictionary->GetList(UTF8ToUTF16(key), &pair)) << key;
+      Value* value = nullptr;
+      int64_t read = 0;
+      ASSERT_TRUE(pair->Get(0, &value));
+      EXPECT_TRUE(value->GetAsInteger64(&read));
+      EXPECT_EQ(values_from + number, read) << key;
+    }
+  }
 }
 
 }  // namespace
