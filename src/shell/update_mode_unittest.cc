@@ -802,6 +802,11 @@ TEST_F(UpdateKillFixture, HostilePackagesAreRefusedBeforeAnyChange) {
          return MakeZip(Path("updater.zip"),
                         {{"locales/en.txt", "english 2"}, {" locales / en.txt ", "english 3"}});
        }},
+      {"a file where another entry needs a folder",
+       [&] {
+         return MakeZip(Path("updater.zip"),
+                        {{"locales", "a file"}, {"locales/en.txt", "english 2"}});
+       }},
       {"an extra field past the directory", claiming(utils::testing_zip::kExtraLength, 0xFFFF)},
       {"a comment past the directory", claiming(utils::testing_zip::kCommentLength, 0xFFFF)},
       {"a name past the directory", claiming(utils::testing_zip::kNameLength, 0xFFFF)},
