@@ -437,8 +437,11 @@ TEST_F(UpdateKillFixture, ADamagedJournalIsSetAsideAndTheNextUpdateInstalls) {
 // A journal that reads but names what no install made (written by a hand,
 // or by another release) is followed only as far as the backup, the
 // install's unpack folder and its staged names bear it out: the program
-// never goes for an item it names. The start removes the journal, and the
-// program starts.
+// never goes for an item it names; an unpack folder and package other
+// than the update's own "updater" and "updater.zip" (the theme pack's,
+// a zip beside a folder of the program) stay, and so does every item the
+// zip lists; an item named twice keeps the old version one of them names.
+// The start removes the journal, and the program starts.
 TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
   // What lies beside the unpack folder as "updater.zip".
   enum Package { kTheDownload, kNoPackage, kNotAZip, kAZipWithoutReadme };
@@ -453,6 +456,7 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     const char* kept;      // an item moved into the backup first, or null
     const char* gone;      // what the start rightly removes, or null
     Package package = kTheDownload;
+    bool locales_zip = false;  // a zip listing "readme.txt" as "locales.zip"
   } cases[] = {
       {"the program as a new item",
        R"({"state": "installing", "items": [{"name": "wuzo", "had_old": false}],)"
@@ -490,12 +494,32 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
       {"a complete install whose backup holds the only locales",
        R"({"state": "complete", "items": [{"name": "locales", "had_old": true}]})", nullptr,
        "locales", nullptr},
+      {"the theme pack as the unpack folder and the package",
+       R"({"state": "complete", "items": [], "unpack": "theme", "package": "theme.zip"})", nullptr,
+       nullptr, nullptr},
+      {"a folder of the program as the unpack folder of a zip beside it listing a new item",
+       R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
+       R"( "unpack": "locales", "package": "locales.zip"})",
+       nullptr, nullptr, nullptr, kTheDownload, true},
+      {"an item kept in the backup named again as new",
+       R"({"state": "installing", "items": [{"name": "locales", "had_old": false},)"
+       R"( {"name": "locales", "had_old": true}], "unpack": "updater", "package": "updater.zip"})",
+       "", "locales", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PutVersion1();
     Write("readme.txt", "new in version 2");
     Write("wuzo.zip", "a package named after the program");
+    // The theme pack with its unpacked folder, as an install leaves its
+    // package and unpack folder.
+    std::filesystem::remove_all(Path("theme"));
+    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Path("theme.zip"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory(Path("theme"));
+    Write("theme/kept.txt", "unpacked from the theme pack");
+    if (c.locales_zip)
+      ASSERT_TRUE(utils::testing_zip::MakeZip(Path("locales.zip"), {{"readme.txt", "new"}}));
     if (c.unpacked) {
       std::filesystem::create_directory(Path("updater"));
       if (*c.unpacked)
@@ -521,6 +545,9 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     EXPECT_EQ(c.gone == nullptr, std::filesystem::exists(Path("readme.txt")));
     EXPECT_TRUE(contacts == Read("contact.db"));
     EXPECT_TRUE(main == Read("wuzo.db"));
+    EXPECT_EQ("unpacked from the theme pack", Read("theme/kept.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("theme.zip")));
+    EXPECT_EQ(c.locales_zip, std::filesystem::is_regular_file(Path("locales.zip")));
     for (const char* name : {"updater.journal", "updater.old"})
       EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
     // The install's working files go with the journal that names them, as
@@ -531,7 +558,8 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     if (c.package == kNoPackage || c.package == kNotAZip)
       EXPECT_NE("", LogLine({"is missing or cannot be read: nothing shows which new items"}));
     std::filesystem::remove_all(Path("updater"));
-    std::filesystem::remove(Path("wuzo.zip"));
+    for (const char* name : {"wuzo.zip", "theme.zip", "locales.zip"})
+      std::filesystem::remove(Path(name));
   }
 }
 
@@ -705,6 +733,55 @@ TEST_F(UpdateKillFixture, ABackupHoldingANameThatCannotBeSpelledIsSetAside) {
                           true));
   }
   EXPECT_EQ("only here: updater.old.kept", Read("updater.old.kept/a\\b"));
+}
+
+// An update backup that is no folder (a link to a folder outside the
+// program folder, a file of that name) holds nothing an install kept there:
+// neither a journal nor a start ever takes an item out of it, and the
+// start keeps it aside whole, as it is, rather than removing it; the log
+// says so, and the update then installs.
+TEST_F(UpdateKillFixture, ABackupThatIsNoFolderIsNeitherEnteredNorRemoved) {
+  const std::string outside = Folder() + ".outside";
+  const char* const kJournal =
+      R"({"state": "installing", "items": [{"name": "other.bin", "had_old": true},)"
+      R"( {"name": "locales", "had_old": true}]})";
+  const struct {
+    const char* name;
+    bool link;  // else a file
+    const char* journal;
+    bool by_program;
+  } cases[] = {
+      {"a link to a folder outside, described by a journal", true, kJournal, true},
+      {"a link to a folder outside, without a journal", true, nullptr, false},
+      {"a file, described by a journal", false, kJournal, false},
+      {"a file, without a journal", false, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(outside + "/locales");
+    std::ofstream(outside + "/other.bin") << "from outside";
+    std::ofstream(outside + "/locales/en.txt") << "english from outside";
+    if (c.link)
+      std::filesystem::create_directory_symlink(outside, Path("updater.old"));
+    else
+      Write("updater.old", "a file of that name");
+    if (c.journal)
+      Write("updater.journal", c.journal);
+    StartAgainThenInstall(c.by_program, [&] { EXPECT_EQ("old", FolderVersion()); });
+    std::ifstream other(outside + "/other.bin");
+    EXPECT_EQ("from outside", std::string(std::istreambuf_iterator<char>(other), {}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(outside + "/locales/en.txt"));
+    std::error_code error;
+    if (c.link)
+      EXPECT_EQ(outside, std::filesystem::read_symlink(Path("updater.old.kept"), error).string());
+    else
+      EXPECT_EQ("a file of that name", Read("updater.old.kept"));
+    EXPECT_NE("", LogLine({"update backup is no folder; it is kept as ", "updater.old.kept"}));
+    std::filesystem::remove(Path("updater.old.kept"));
+  }
+  std::filesystem::remove_all(outside);
 }
 
 // The first change of a start that finds a backup without a journal is
