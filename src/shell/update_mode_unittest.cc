@@ -54,11 +54,14 @@ class UpdateModeTest : public wuzo_testing::ProgramFolderTest {
     return bytes;
   }
 
-  // Starts the clone in the update mode for "wuzo" and "updater.zip".
-  HANDLE StartClone() {
-    return StartProgram(Path("clonewuzo"),
-                        QuoteProgramArguments({u"update", platform::PlatformPath(Path("wuzo")),
-                                               platform::PlatformPath(Path("updater.zip"))}));
+  // Starts the clone in the update mode for "wuzo" and `package` (the
+  // Linux path; the folder's "updater.zip" when empty).
+  HANDLE StartClone(const std::string& package = std::string()) {
+    return StartProgram(
+        Path("clonewuzo"),
+        QuoteProgramArguments({u"update", platform::PlatformPath(Path("wuzo")),
+                               platform::PlatformPath(package.empty() ? Path("updater.zip")
+                                                                      : package)}));
   }
 
   std::string program_;
@@ -196,11 +199,12 @@ class UpdateKillFixture : public UpdateModeTest {
   }
 
   // Runs the update mode to its end with WUZO_UPDATE_FAULT set to `fault`
-  // (none when empty); its exit code.
-  long RunUpdate(const std::string& fault) {
+  // (none when empty) for `package` (as StartClone takes it); its exit
+  // code.
+  long RunUpdate(const std::string& fault, const std::string& package = std::string()) {
     if (!fault.empty())
       setenv("WUZO_UPDATE_FAULT", fault.c_str(), 1);
-    HANDLE clone = StartClone();
+    HANDLE clone = StartClone(package);
     unsetenv("WUZO_UPDATE_FAULT");
     if (!clone)
       return -2;
@@ -782,6 +786,69 @@ TEST_F(UpdateKillFixture, ABackupThatIsNoFolderIsNeitherEnteredNorRemoved) {
     std::filesystem::remove(Path("updater.old.kept"));
   }
   std::filesystem::remove_all(outside);
+}
+
+// The update mode given a package whose unpack folder (the package's path
+// without its extension, emptied first and removed last) would be an item
+// of the program folder, the folder itself or a folder above it refuses it
+// before any change: the program, the user's databases, the phone's folder
+// and the theme pack stay, the package stays where it is, and the program
+// as it was starts. Only the folder's own "updater.zip", however its path
+// is spelled, and a package outside the folder install.
+TEST_F(UpdateKillFixture, APackageWhoseUnpackFolderWouldTakeTheProgramsItemsIsRefused) {
+  const std::string folder_name = std::filesystem::path(Folder()).filename().string();
+  const std::string outside = Folder() + ".d";
+  const struct {
+    const char* name;
+    std::string package;
+    bool installs;
+  } cases[] = {
+      {"a database", Path("contact.db"), false},
+      {"a zip named after the phone's folder", Path("device.zip"), false},
+      {"a zip named after a folder in the phone's folder", Path("device/contacts.zip"), false},
+      {"a zip named after the theme pack's folder", Path("theme.zip"), false},
+      {"a zip named after the program", Path("wuzo.zip"), false},
+      {"a zip named after the program folder, beside it", Folder() + ".zip", false},
+      {"the folder's own package, spelled through its parent",
+       Folder() + "/../" + folder_name + "/./updater.zip", true},
+      {"a package outside the folder", outside + "/package.zip", true},
+  };
+  const std::string kSqlite("SQLite format 3", 16);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    std::filesystem::create_directories(Path("device/contacts"));
+    Write("device/contacts/pim.db", "the phone's address book");
+    std::filesystem::remove_all(Path("theme"));
+    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Path("theme.zip"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory(Path("theme"));
+    Write("theme/kept.txt", "unpacked from the theme pack");
+    std::filesystem::create_directories(outside);
+    if (c.package != Path("contact.db") && c.package != Path("theme.zip"))
+      std::ofstream(c.package, std::ios::binary) << package_;
+    std::ifstream before_in(c.package, std::ios::binary);
+    const std::string before(std::istreambuf_iterator<char>(before_in), {});
+
+    EXPECT_EQ(c.installs ? 0 : 1, RunUpdate("", c.package));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ(c.installs ? "new" : "old", FolderVersion());
+    EXPECT_EQ(kSqlite, Read("contact.db").substr(0, 16));
+    EXPECT_EQ("the phone's address book", Read("device/contacts/pim.db"));
+    EXPECT_EQ("unpacked from the theme pack", Read("theme/kept.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("theme.zip")));
+    if (!c.installs) {
+      std::ifstream after_in(c.package, std::ios::binary);
+      EXPECT_TRUE(before == std::string(std::istreambuf_iterator<char>(after_in), {}));
+      EXPECT_NE("", LogLine({"update package ", " is refused: "}));
+      for (const char* made : {"updater.journal", "updater.old"})
+        EXPECT_FALSE(std::filesystem::exists(Path(made))) << made;
+    }
+    for (const std::string& name : {Path("device.zip"), Path("device/contacts.zip"),
+                                    Path("wuzo.zip"), Folder() + ".zip"})
+      std::filesystem::remove(name);
+    std::filesystem::remove_all(outside);
+  }
 }
 
 // The first change of a start that finds a backup without a journal is
