@@ -63,7 +63,9 @@ class UpdateFolderChanges {
   // has them already.
   bool SetMode(const FilePath& path, unsigned mode);
 
-  // Deletes a file, or a folder with everything in it.
+  // Deletes a file, or a folder with everything in it. No change when
+  // nothing is there, nor when the name is longer than any its folder
+  // holds.
   bool Delete(const FilePath& path);
 
  private:

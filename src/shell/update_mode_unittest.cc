@@ -452,6 +452,12 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
   const char* const kReadmeAsNew =
       R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
       R"( "unpack": "updater", "package": "updater.zip"})";
+  // Names longer than any the file system holds.
+  const std::string too_long_new = R"({"state": "installing", "items": [{"name": ")" +
+                                   std::string(300, 'n') + R"(", "had_old": false}]})";
+  const std::string too_long_staged =
+      R"({"state": "installing", "items": [{"name": ")" + std::string(254, 'n') +
+      R"(", "had_old": true, "staged": ")" + std::string(254, 'n') + R"(.BAK"}]})";
   const struct {
     const char* name;
     const char* journal;
@@ -505,6 +511,9 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
        R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
        R"( "unpack": "locales", "package": "locales.zip"})",
        nullptr, nullptr, nullptr, kTheDownload, true},
+      {"a new item of a name no folder holds", too_long_new.c_str(), nullptr, nullptr, nullptr},
+      {"a patch output of a name no folder holds", too_long_staged.c_str(), nullptr, nullptr,
+       nullptr},
       {"an item kept in the backup named again as new",
        R"({"state": "installing", "items": [{"name": "locales", "had_old": false},)"
        R"( {"name": "locales", "had_old": true}], "unpack": "updater", "package": "updater.zip"})",
