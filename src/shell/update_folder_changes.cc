@@ -75,6 +75,11 @@ bool IsFolderAt(const FilePath& path) {
   return StatAt(path, &info) && S_ISDIR(info.st_mode);
 }
 
+bool IsLinkAt(const FilePath& path) {
+  struct stat info;
+  return StatAt(path, &info) && S_ISLNK(info.st_mode);
+}
+
 std::string PathText(const FilePath& path) {
   return WideToUTF8(path.ToWString());
 }

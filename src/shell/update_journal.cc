@@ -245,8 +245,8 @@ bool ReadPackageNames(const FilePath& package, std::set<std::u16string>* names) 
 // and the folder no longer holds it. A staged file goes only under the
 // name an install gives the item's patch output. Items naming the user's
 // data or the update's own names, which no install puts in place, are
-// left out, the program is never removed as a new item, and an item named
-// twice is one item. Whatever else the journal names stays as it is,
+// left out, the program is never removed as a new item nor replaced by
+// what is no file, and an item named twice is one item. Whatever else the journal names stays as it is,
 // logged.
 void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
   const FilePath program_dir = program.DirName();
@@ -289,6 +289,15 @@ void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
         item.name == unpack_name || item.name == package_name) {
       LOG(WARNING) << "update journal names " << PathText(target)
                    << ", which no install puts in place; it stays";
+      continue;
+    }
+    // The program's file is kept as a file (or as the link it was): what
+    // else the backup holds under its name is no old version of it.
+    const FilePath kept = program_dir.Append(kUpdateBackupName).Append(item.name);
+    if (program_names.count(item.name) > 0 && BackupHolds(program_dir, item.name) &&
+        !IsRegularFileAt(kept) && !IsLinkAt(kept)) {
+      LOG(WARNING) << "the update backup's " << PathText(kept)
+                   << " is no file: the program stays as it is";
       continue;
     }
     // An install takes a new item from the unpack folder in one rename.

@@ -467,6 +467,7 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     const char* gone;      // what the start rightly removes, or null
     Package package = kTheDownload;
     bool locales_zip = false;  // a zip listing "readme.txt" as "locales.zip"
+    const char* backup_folder = nullptr;  // a folder made in the backup first
   } cases[] = {
       {"the program as a new item",
        R"({"state": "installing", "items": [{"name": "wuzo", "had_old": false}],)"
@@ -511,6 +512,9 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
        R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
        R"( "unpack": "locales", "package": "locales.zip"})",
        nullptr, nullptr, nullptr, kTheDownload, true},
+      {"the program as an old item whose backup is a folder",
+       R"({"state": "installing", "items": [{"name": "wuzo", "had_old": true}]})", nullptr,
+       nullptr, nullptr, kTheDownload, false, "wuzo"},
       {"a new item of a name no folder holds", too_long_new.c_str(), nullptr, nullptr, nullptr},
       {"a patch output of a name no folder holds", too_long_staged.c_str(), nullptr, nullptr,
        nullptr},
@@ -541,6 +545,10 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     if (c.kept) {
       std::filesystem::create_directory(Path("updater.old"));
       std::filesystem::rename(Path(c.kept), Path(std::string("updater.old/") + c.kept));
+    }
+    if (c.backup_folder) {
+      std::filesystem::create_directories(Path("updater.old/") + c.backup_folder);
+      Write(std::string("updater.old/") + c.backup_folder + "/notes.txt", "in the backup");
     }
     if (c.package == kNoPackage)
       std::filesystem::remove(Path("updater.zip"));
