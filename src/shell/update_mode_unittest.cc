@@ -170,6 +170,16 @@ class UpdateKillFixture : public UpdateModeTest {
     PutClone();
   }
 
+  // The theme pack with its unpacked folder, holding a file that no
+  // unpacking of the pack makes or removes.
+  static void PutThemePack() {
+    std::filesystem::remove_all(Path("theme"));
+    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Path("theme.zip"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory(Path("theme"));
+    Write("theme/kept.txt", "unpacked from the theme pack");
+  }
+
   // The update page's copy of the program, which a start of the program
   // removes.
   void PutClone() {
@@ -530,11 +540,7 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     Write("wuzo.zip", "a package named after the program");
     // The theme pack with its unpacked folder, as an install leaves its
     // package and unpack folder.
-    std::filesystem::remove_all(Path("theme"));
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Path("theme.zip"),
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::create_directory(Path("theme"));
-    Write("theme/kept.txt", "unpacked from the theme pack");
+    PutThemePack();
     if (c.locales_zip)
       ASSERT_TRUE(utils::testing_zip::MakeZip(Path("locales.zip"), {{"readme.txt", "new"}}));
     if (c.unpacked) {
@@ -836,11 +842,7 @@ TEST_F(UpdateKillFixture, APackageWhoseUnpackFolderWouldTakeTheProgramsItemsIsRe
     PutVersion1();
     std::filesystem::create_directories(Path("device/contacts"));
     Write("device/contacts/pim.db", "the phone's address book");
-    std::filesystem::remove_all(Path("theme"));
-    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Path("theme.zip"),
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::create_directory(Path("theme"));
-    Write("theme/kept.txt", "unpacked from the theme pack");
+    PutThemePack();
     std::filesystem::create_directories(outside);
     if (c.package != Path("contact.db") && c.package != Path("theme.zip"))
       std::ofstream(c.package, std::ios::binary) << package_;
