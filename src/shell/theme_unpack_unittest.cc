@@ -79,17 +79,19 @@ TEST_F(ThemeUnpackTest, AFailedUnzipStillRecordsThePackAsTried) {
   EXPECT_GT(PackTime(), 0);
 }
 
-// A pack with an entry name that holds a control byte ("logo.png\0X"
-// would land on "logo.png") is refused whole: nothing of it replaces what
-// the last pack unpacked, and it counts as tried.
-TEST_F(ThemeUnpackTest, APackWithAControlByteInANameUnpacksNothing) {
+// A pack with an entry name that lands on another entry's path (through a
+// control byte, "logo.png\0X" landing on "logo.png", through spaces
+// trimmed, or as a folder of the file's name) is refused whole: nothing of
+// it replaces what the last pack unpacked, and it counts as tried.
+TEST_F(ThemeUnpackTest, APackWithANameLandingOnAnothersUnpacksNothing) {
   WritePack("first");
   SetPackTime(100);
   UnpackThemeIfNewer(profile_.get(), Pack());
   ASSERT_EQ("first", Unpacked());
   using namespace std::string_literals;
   for (const std::string& name :
-       {"res-small/logo.png\0X"s, "res-small/logo.png\n"s, "res-small/\x7F.png"s}) {
+       {"res-small/logo.png\0X"s, "res-small/logo.png\n"s, "res-small/\x7F.png"s,
+        " res-small / logo.png "s, "res-small/logo.png/"s, "res-small/logo.png/x.png"s}) {
     SCOPED_TRACE(testing::PrintToString(name));
     ASSERT_TRUE(utils::testing_zip::MakeZipOfRawNames(
         Path("theme.zip"), {{"res-small/manifest.json", theme_testing::Manifest("")},

@@ -27,17 +27,31 @@ bool StatAt(const FilePath& path, struct stat* info) {
   return NativeFilePath(path, &native) && lstat(native.c_str(), info) == 0;
 }
 
+// The folder that holds `native`.
+std::string ParentOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+}
+
 // Flushes the entries of the folder that holds `native`, so that a rename
 // or a deletion in it survives a power cut.
 bool FlushParent(const std::string& native) {
-  size_t slash = native.rfind('/');
-  std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)
     return false;
   bool ok = fsync(fd) == 0;
   close(fd);
   return ok;
+}
+
+// True when the last piece of `native` is longer than any name its folder
+// holds: nothing can be there (a journal written by hand may name such an
+// item).
+bool NameTooLongForItsFolder(const std::string& native) {
+  const long most = pathconf(ParentOf(native).c_str(), _PC_NAME_MAX);
+  const size_t slash = native.rfind('/');
+  const size_t length = slash == std::string::npos ? native.size() : native.size() - slash - 1;
+  return most > 0 && length > static_cast<size_t>(most);
 }
 
 }  // namespace
@@ -59,6 +73,11 @@ bool IsRegularFileAt(const FilePath& path, unsigned* mode) {
 bool IsFolderAt(const FilePath& path) {
   struct stat info;
   return StatAt(path, &info) && S_ISDIR(info.st_mode);
+}
+
+bool IsLinkAt(const FilePath& path) {
+  struct stat info;
+  return StatAt(path, &info) && S_ISLNK(info.st_mode);
 }
 
 std::string PathText(const FilePath& path) {
@@ -176,7 +195,7 @@ bool UpdateFolderChanges::Delete(const FilePath& path) {
     return false;
   struct stat info;
   if (lstat(native.c_str(), &info) != 0)
-    return errno == ENOENT;
+    return errno == ENOENT || (errno == ENAMETOOLONG && NameTooLongForItsFolder(native));
   if (!Next("delete", path))
     return false;
   // Removed here rather than through the file layer, which refuses paths

@@ -26,10 +26,12 @@ namespace shell {
 inline constexpr int kUpdateFaultExitCode = 86;
 
 // What a path names, seen without following a symbolic link: anything, a
-// regular file (whose permission bits go to `mode` when given), or a folder.
+// regular file (whose permission bits go to `mode` when given), a folder,
+// or a symbolic link.
 bool IsPresentAt(const FilePath& path);
 bool IsRegularFileAt(const FilePath& path, unsigned* mode = nullptr);
 bool IsFolderAt(const FilePath& path);
+bool IsLinkAt(const FilePath& path);
 
 // A path as the update's log lines show it.
 std::string PathText(const FilePath& path);
@@ -63,7 +65,9 @@ class UpdateFolderChanges {
   // has them already.
   bool SetMode(const FilePath& path, unsigned mode);
 
-  // Deletes a file, or a folder with everything in it.
+  // Deletes a file, or a folder with everything in it. No change when
+  // nothing is there, nor when the name is longer than any its folder
+  // holds.
   bool Delete(const FilePath& path);
 
  private:

@@ -1,6 +1,7 @@
 #include "shell/update_journal.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -70,6 +71,14 @@ FilePath JournalPath(const FilePath& program_dir) {
   return program_dir.Append(kUpdateJournalName);
 }
 
+// True when the backup folder of `program_dir` holds an item `name`. A
+// backup that is no folder holds nothing an install kept: one that is a
+// link is never followed out of the program folder.
+bool BackupHolds(const FilePath& program_dir, const std::u16string& name) {
+  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
+  return IsFolderAt(backup_dir) && IsPresentAt(backup_dir.Append(name));
+}
+
 // Reads the optional plain name `key` of `record` into `out`; false when it
 // is there but no plain name.
 bool ReadOptionalName(const DictionaryValue& record, const std::u16string& key,
@@ -134,27 +143,31 @@ bool SetAside(const FilePath& program_dir, const std::u16string& name, const std
 // them there, and a journal among them would be read as the folder's own.
 // A name this system cannot spell cannot be moved back nor removed with
 // certainty: once every other item is back, the backup is set aside whole
-// with it. False (the backup stays) when an item cannot be moved back or
+// with it, as is a backup that is no folder. False (the backup stays) when an item cannot be moved back or
 // the backup cannot be removed or set aside.
 bool ClearBackup(const FilePath& program_dir, UpdateFolderChanges* changes) {
   const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
   if (!IsPresentAt(backup_dir))
     return true;
+  // No install makes anything but a folder there: what a hand or another
+  // program put under the name (a link is never followed) is kept as it is.
+  if (!IsFolderAt(backup_dir)) {
+    return SetAside(program_dir, kUpdateBackupName, kUpdateKeptBackupName,
+                    "update backup is no folder", "; later updates install", changes);
+  }
   // Listed natively: a package's long names make paths the file layer
   // refuses, and an item missed here would be lost with the folder.
   std::vector<std::string> names;
   std::string native;
-  if (IsFolderAt(backup_dir)) {
-    std::error_code error;
-    if (!NativeFilePath(backup_dir, &native))
-      return false;
-    std::filesystem::directory_iterator entry(native, error), end;
-    for (; !error && entry != end; entry.increment(error))
-      names.push_back(entry->path().filename().string());
-    if (error) {
-      LOG(ERROR) << "update backup cannot be listed: " << error.message();
-      return false;
-    }
+  std::error_code error;
+  if (!NativeFilePath(backup_dir, &native))
+    return false;
+  std::filesystem::directory_iterator entry(native, error), end;
+  for (; !error && entry != end; entry.increment(error))
+    names.push_back(entry->path().filename().string());
+  if (error) {
+    LOG(ERROR) << "update backup cannot be listed: " << error.message();
+    return false;
   }
   bool ok = true;
   bool unnamed = false;
@@ -224,16 +237,17 @@ bool ReadPackageNames(const FilePath& package, std::set<std::u16string>* names) 
 
 // Holds a journal read from the disk to what the folder bears out, since a
 // hand or another release may have written it. The unpack folder and the
-// package are removed only as an install leaves them: a folder named as
-// the package without its extension, beside the package, a zip that reads
-// (the package goes last), neither of them the program's nor the user's.
-// A new item is removed only when that unpack folder and that package show
-// that the install took it from there: the package lists it and the
-// folder no longer holds it. A staged file goes only under the name an
-// install gives the item's patch output. Items naming the user's data or
-// the update's own names, which no install puts in place, are left out,
-// and the program is never removed as a new item. Whatever else the
-// journal names stays as it is, logged.
+// package are removed only as an install leaves them: the update's own
+// "updater" folder beside "updater.zip", a zip that reads (the package
+// goes last); any other pair (the theme pack's, or a zip beside any folder)
+// stays. A new item is removed only when that unpack folder and that
+// package show that the install took it from there: the package lists it
+// and the folder no longer holds it. A staged file goes only under the
+// name an install gives the item's patch output. Items naming the user's
+// data or the update's own names, which no install puts in place, are
+// left out, the program is never removed as a new item nor replaced by
+// what is no file, and an item named twice is one item. Whatever else the journal names stays as it is,
+// logged.
 void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
   const FilePath program_dir = program.DirName();
   const std::set<std::u16string> program_names = ProgramNames(program);
@@ -243,8 +257,7 @@ void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
   const FilePath unpack_dir = program_dir.Append(journal->unpack);
   const FilePath package = program_dir.Append(journal->package);
   const bool as_left =
-      !journal->unpack.empty() && journal->package != journal->unpack &&
-      FilePath(journal->package).RemoveExtension().ToWString() == journal->unpack &&
+      journal->unpack == kUpdateUnpackName && journal->package == kUpdatePackageName &&
       !programs_or_data(journal->unpack) && !programs_or_data(journal->package) &&
       (IsFolderAt(unpack_dir) || !IsPresentAt(unpack_dir));
   std::set<std::u16string> listed;
@@ -268,8 +281,8 @@ void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
     journal->unpack.clear();
     journal->package.clear();
   }
-  const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
   std::vector<JournalItem> held;
+  std::map<std::u16string, size_t> held_at;
   for (JournalItem item : journal->items) {
     const FilePath target = program_dir.Append(item.name);
     if (IsProgramDataName(item.name) || IsUpdateOwnName(item.name) ||
@@ -278,12 +291,21 @@ void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
                    << ", which no install puts in place; it stays";
       continue;
     }
+    // The program's file is kept as a file (or as the link it was): what
+    // else the backup holds under its name is no old version of it.
+    const FilePath kept = program_dir.Append(kUpdateBackupName).Append(item.name);
+    if (program_names.count(item.name) > 0 && BackupHolds(program_dir, item.name) &&
+        !IsRegularFileAt(kept) && !IsLinkAt(kept)) {
+      LOG(WARNING) << "the update backup's " << PathText(kept)
+                   << " is no file: the program stays as it is";
+      continue;
+    }
     // An install takes a new item from the unpack folder in one rename.
     const bool taken = item.staged.empty() && unpacked && listed.count(item.name) > 0 &&
                        !IsPresentAt(unpack_dir.Append(item.name));
     if (!item.had_old && IsPresentAt(target) &&
         (program_names.count(item.name) > 0 ||
-         (!IsPresentAt(backup_dir.Append(item.name)) && !taken))) {
+         (!BackupHolds(program_dir, item.name) && !taken))) {
       LOG(WARNING) << "nothing shows that the update put " << PathText(target)
                    << " there; it stays";
       // As an item that was there before the install, it is left alone.
@@ -295,6 +317,19 @@ void HoldToTheFolder(const FilePath& program, UpdateJournal* journal) {
                    << " as the patch output for " << PathText(target) << "; it stays";
       item.staged.clear();
     }
+    // An install lists an item once. Followed twice, a name's old version
+    // put back for one would go as the new one of the other: it is one
+    // item, with an old version when either says so.
+    auto earlier = held_at.find(item.name);
+    if (earlier != held_at.end()) {
+      LOG(WARNING) << "update journal names " << PathText(target) << " twice";
+      JournalItem& first = held[earlier->second];
+      first.had_old = first.had_old || item.had_old;
+      if (first.staged.empty())
+        first.staged = item.staged;
+      continue;
+    }
+    held_at[item.name] = held.size();
     held.push_back(item);
   }
   journal->items.swap(held);
@@ -389,7 +424,7 @@ bool UndoUpdateInstall(const FilePath& program_dir, const UpdateJournal& journal
     const FilePath target = program_dir.Append(it->name);
     const FilePath kept = backup_dir.Append(it->name);
     bool ok = true;
-    if (IsPresentAt(kept)) {
+    if (BackupHolds(program_dir, it->name)) {
       // A kept file goes back over the new one in one step (when the new
       // one is not in place yet, both are names of the old file and nothing
       // changes); anything else first makes room.
@@ -432,7 +467,7 @@ bool RecoverInterruptedUpdate(const FilePath& program, UpdateFolderChanges* chan
       // killed half-way, or from a journal removed or damaged: it may hold
       // the only copy of an item, which goes back before the backup goes.
       const FilePath backup_dir = program_dir.Append(kUpdateBackupName);
-      if (IsPresentAt(backup_dir))
+      if (IsFolderAt(backup_dir))
         LOG(WARNING) << "removing an update backup that no journal describes: "
                      << PathText(backup_dir);
       return changes->Delete(program_dir.Append(kUpdateJournalTempName)) &&

@@ -17,9 +17,11 @@
 // first moving back every item of it whose name the folder lacks (but the
 // update's own names, which no install keeps there); it sets a journal it
 // cannot read, and a backup holding a name it cannot spell, aside (kept,
-// renamed) so that later updates can install over the folder; and it
-// follows a journal it can read only as far as the backup, the install's
-// unpack folder, the package beside it and its staged names bear it out.
+// renamed) so that later updates can install over the folder, as it does
+// a backup that is no folder (a link is never followed); and it follows a
+// journal it can read only as far as the backup, the install's unpack
+// folder ("updater"), the package beside it ("updater.zip") and its staged
+// names bear it out.
 // Whatever a journal says, a start never removes the program, the user's
 // data (IsProgramDataName) nor the update's own files as an item of it.
 //
@@ -64,8 +66,9 @@ struct JournalItem {
 struct UpdateJournal {
   bool complete = false;
   std::vector<JournalItem> items;
-  // The unpack folder and the package, when they lie in the program folder
-  // (empty otherwise): removed with the rest of the install's files.
+  // The unpack folder and the package, kUpdateUnpackName and
+  // kUpdatePackageName when the package is the program folder's own (empty
+  // otherwise): removed with the rest of the install's files.
   std::u16string unpack;
   std::u16string package;
 };
@@ -123,8 +126,8 @@ bool FinishUpdateInstall(const FilePath& program_dir, const UpdateJournal& journ
 // program) or finishes a complete one, as far as the folder bears its
 // journal out; sets a damaged journal aside; and removes a backup folder
 // left without a journal once every item of it that the folder lacks is
-// back, or sets it aside when it holds a name that cannot be spelled (each
-// step logged). REQUIRES: the update lock is held. True when no install is
+// back, or sets it aside when it holds a name that cannot be spelled or is
+// no folder (each step logged). REQUIRES: the update lock is held. True when no install is
 // left half done (there was none, or it was undone, finished or its
 // journal or backup set aside); false for a recovery that failed (the
 // journal and backup stay for the next start), when no new install may

@@ -54,11 +54,14 @@ class UpdateModeTest : public wuzo_testing::ProgramFolderTest {
     return bytes;
   }
 
-  // Starts the clone in the update mode for "wuzo" and "updater.zip".
-  HANDLE StartClone() {
-    return StartProgram(Path("clonewuzo"),
-                        QuoteProgramArguments({u"update", platform::PlatformPath(Path("wuzo")),
-                                               platform::PlatformPath(Path("updater.zip"))}));
+  // Starts the clone in the update mode for "wuzo" and `package` (the
+  // Linux path; the folder's "updater.zip" when empty).
+  HANDLE StartClone(const std::string& package = std::string()) {
+    return StartProgram(
+        Path("clonewuzo"),
+        QuoteProgramArguments({u"update", platform::PlatformPath(Path("wuzo")),
+                               platform::PlatformPath(package.empty() ? Path("updater.zip")
+                                                                      : package)}));
   }
 
   std::string program_;
@@ -167,6 +170,16 @@ class UpdateKillFixture : public UpdateModeTest {
     PutClone();
   }
 
+  // The theme pack with its unpacked folder, holding a file that no
+  // unpacking of the pack makes or removes.
+  static void PutThemePack() {
+    std::filesystem::remove_all(Path("theme"));
+    std::filesystem::copy_file(WUZO_THEME_PACK_PATH, Path("theme.zip"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::create_directory(Path("theme"));
+    Write("theme/kept.txt", "unpacked from the theme pack");
+  }
+
   // The update page's copy of the program, which a start of the program
   // removes.
   void PutClone() {
@@ -196,11 +209,12 @@ class UpdateKillFixture : public UpdateModeTest {
   }
 
   // Runs the update mode to its end with WUZO_UPDATE_FAULT set to `fault`
-  // (none when empty); its exit code.
-  long RunUpdate(const std::string& fault) {
+  // (none when empty) for `package` (as StartClone takes it); its exit
+  // code.
+  long RunUpdate(const std::string& fault, const std::string& package = std::string()) {
     if (!fault.empty())
       setenv("WUZO_UPDATE_FAULT", fault.c_str(), 1);
-    HANDLE clone = StartClone();
+    HANDLE clone = StartClone(package);
     unsetenv("WUZO_UPDATE_FAULT");
     if (!clone)
       return -2;
@@ -437,14 +451,23 @@ TEST_F(UpdateKillFixture, ADamagedJournalIsSetAsideAndTheNextUpdateInstalls) {
 // A journal that reads but names what no install made (written by a hand,
 // or by another release) is followed only as far as the backup, the
 // install's unpack folder and its staged names bear it out: the program
-// never goes for an item it names. The start removes the journal, and the
-// program starts.
+// never goes for an item it names; an unpack folder and package other
+// than the update's own "updater" and "updater.zip" (the theme pack's,
+// a zip beside a folder of the program) stay, and so does every item the
+// zip lists; an item named twice keeps the old version one of them names.
+// The start removes the journal, and the program starts.
 TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
   // What lies beside the unpack folder as "updater.zip".
   enum Package { kTheDownload, kNoPackage, kNotAZip, kAZipWithoutReadme };
   const char* const kReadmeAsNew =
       R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
       R"( "unpack": "updater", "package": "updater.zip"})";
+  // Names longer than any the file system holds.
+  const std::string too_long_new = R"({"state": "installing", "items": [{"name": ")" +
+                                   std::string(300, 'n') + R"(", "had_old": false}]})";
+  const std::string too_long_staged =
+      R"({"state": "installing", "items": [{"name": ")" + std::string(254, 'n') +
+      R"(", "had_old": true, "staged": ")" + std::string(254, 'n') + R"(.BAK"}]})";
   const struct {
     const char* name;
     const char* journal;
@@ -453,6 +476,8 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     const char* kept;      // an item moved into the backup first, or null
     const char* gone;      // what the start rightly removes, or null
     Package package = kTheDownload;
+    bool locales_zip = false;  // a zip listing "readme.txt" as "locales.zip"
+    const char* backup_folder = nullptr;  // a folder made in the backup first
   } cases[] = {
       {"the program as a new item",
        R"({"state": "installing", "items": [{"name": "wuzo", "had_old": false}],)"
@@ -490,12 +515,34 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
       {"a complete install whose backup holds the only locales",
        R"({"state": "complete", "items": [{"name": "locales", "had_old": true}]})", nullptr,
        "locales", nullptr},
+      {"the theme pack as the unpack folder and the package",
+       R"({"state": "complete", "items": [], "unpack": "theme", "package": "theme.zip"})", nullptr,
+       nullptr, nullptr},
+      {"a folder of the program as the unpack folder of a zip beside it listing a new item",
+       R"({"state": "installing", "items": [{"name": "readme.txt", "had_old": false}],)"
+       R"( "unpack": "locales", "package": "locales.zip"})",
+       nullptr, nullptr, nullptr, kTheDownload, true},
+      {"the program as an old item whose backup is a folder",
+       R"({"state": "installing", "items": [{"name": "wuzo", "had_old": true}]})", nullptr,
+       nullptr, nullptr, kTheDownload, false, "wuzo"},
+      {"a new item of a name no folder holds", too_long_new.c_str(), nullptr, nullptr, nullptr},
+      {"a patch output of a name no folder holds", too_long_staged.c_str(), nullptr, nullptr,
+       nullptr},
+      {"an item kept in the backup named again as new",
+       R"({"state": "installing", "items": [{"name": "locales", "had_old": false},)"
+       R"( {"name": "locales", "had_old": true}], "unpack": "updater", "package": "updater.zip"})",
+       "", "locales", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PutVersion1();
     Write("readme.txt", "new in version 2");
     Write("wuzo.zip", "a package named after the program");
+    // The theme pack with its unpacked folder, as an install leaves its
+    // package and unpack folder.
+    PutThemePack();
+    if (c.locales_zip)
+      ASSERT_TRUE(utils::testing_zip::MakeZip(Path("locales.zip"), {{"readme.txt", "new"}}));
     if (c.unpacked) {
       std::filesystem::create_directory(Path("updater"));
       if (*c.unpacked)
@@ -504,6 +551,10 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     if (c.kept) {
       std::filesystem::create_directory(Path("updater.old"));
       std::filesystem::rename(Path(c.kept), Path(std::string("updater.old/") + c.kept));
+    }
+    if (c.backup_folder) {
+      std::filesystem::create_directories(Path("updater.old/") + c.backup_folder);
+      Write(std::string("updater.old/") + c.backup_folder + "/notes.txt", "in the backup");
     }
     if (c.package == kNoPackage)
       std::filesystem::remove(Path("updater.zip"));
@@ -521,6 +572,9 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     EXPECT_EQ(c.gone == nullptr, std::filesystem::exists(Path("readme.txt")));
     EXPECT_TRUE(contacts == Read("contact.db"));
     EXPECT_TRUE(main == Read("wuzo.db"));
+    EXPECT_EQ("unpacked from the theme pack", Read("theme/kept.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("theme.zip")));
+    EXPECT_EQ(c.locales_zip, std::filesystem::is_regular_file(Path("locales.zip")));
     for (const char* name : {"updater.journal", "updater.old"})
       EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
     // The install's working files go with the journal that names them, as
@@ -531,7 +585,8 @@ TEST_F(UpdateKillFixture, AJournalIsFollowedOnlyAsFarAsTheFolderBearsItOut) {
     if (c.package == kNoPackage || c.package == kNotAZip)
       EXPECT_NE("", LogLine({"is missing or cannot be read: nothing shows which new items"}));
     std::filesystem::remove_all(Path("updater"));
-    std::filesystem::remove(Path("wuzo.zip"));
+    for (const char* name : {"wuzo.zip", "theme.zip", "locales.zip"})
+      std::filesystem::remove(Path(name));
   }
 }
 
@@ -707,6 +762,114 @@ TEST_F(UpdateKillFixture, ABackupHoldingANameThatCannotBeSpelledIsSetAside) {
   EXPECT_EQ("only here: updater.old.kept", Read("updater.old.kept/a\\b"));
 }
 
+// An update backup that is no folder (a link to a folder outside the
+// program folder, a file of that name) holds nothing an install kept there:
+// neither a journal nor a start ever takes an item out of it, and the
+// start keeps it aside whole, as it is, rather than removing it; the log
+// says so, and the update then installs.
+TEST_F(UpdateKillFixture, ABackupThatIsNoFolderIsNeitherEnteredNorRemoved) {
+  const std::string outside = Folder() + ".outside";
+  const char* const kJournal =
+      R"({"state": "installing", "items": [{"name": "other.bin", "had_old": true},)"
+      R"( {"name": "locales", "had_old": true}]})";
+  const struct {
+    const char* name;
+    bool link;  // else a file
+    const char* journal;
+    bool by_program;
+  } cases[] = {
+      {"a link to a folder outside, described by a journal", true, kJournal, true},
+      {"a link to a folder outside, without a journal", true, nullptr, false},
+      {"a file, described by a journal", false, kJournal, false},
+      {"a file, without a journal", false, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    std::filesystem::remove_all(outside);
+    std::filesystem::create_directories(outside + "/locales");
+    std::ofstream(outside + "/other.bin") << "from outside";
+    std::ofstream(outside + "/locales/en.txt") << "english from outside";
+    if (c.link)
+      std::filesystem::create_directory_symlink(outside, Path("updater.old"));
+    else
+      Write("updater.old", "a file of that name");
+    if (c.journal)
+      Write("updater.journal", c.journal);
+    StartAgainThenInstall(c.by_program, [&] { EXPECT_EQ("old", FolderVersion()); });
+    std::ifstream other(outside + "/other.bin");
+    EXPECT_EQ("from outside", std::string(std::istreambuf_iterator<char>(other), {}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(outside + "/locales/en.txt"));
+    std::error_code error;
+    if (c.link)
+      EXPECT_EQ(outside, std::filesystem::read_symlink(Path("updater.old.kept"), error).string());
+    else
+      EXPECT_EQ("a file of that name", Read("updater.old.kept"));
+    EXPECT_NE("", LogLine({"update backup is no folder; it is kept as ", "updater.old.kept"}));
+    std::filesystem::remove(Path("updater.old.kept"));
+  }
+  std::filesystem::remove_all(outside);
+}
+
+// The update mode given a package whose unpack folder (the package's path
+// without its extension, emptied first and removed last) would be an item
+// of the program folder, the folder itself or a folder above it refuses it
+// before any change: the program, the user's databases, the phone's folder
+// and the theme pack stay, the package stays where it is, and the program
+// as it was starts. Only the folder's own "updater.zip", however its path
+// is spelled, and a package outside the folder install.
+TEST_F(UpdateKillFixture, APackageWhoseUnpackFolderWouldTakeTheProgramsItemsIsRefused) {
+  const std::string folder_name = std::filesystem::path(Folder()).filename().string();
+  const std::string outside = Folder() + ".d";
+  const struct {
+    const char* name;
+    std::string package;
+    bool installs;
+  } cases[] = {
+      {"a database", Path("contact.db"), false},
+      {"a zip named after the phone's folder", Path("device.zip"), false},
+      {"a zip named after a folder in the phone's folder", Path("device/contacts.zip"), false},
+      {"a zip named after the theme pack's folder", Path("theme.zip"), false},
+      {"a zip named after the program", Path("wuzo.zip"), false},
+      {"a zip named after the program folder, beside it", Folder() + ".zip", false},
+      {"the folder's own package, spelled through its parent",
+       Folder() + "/../" + folder_name + "/./updater.zip", true},
+      {"a package outside the folder", outside + "/package.zip", true},
+  };
+  const std::string kSqlite("SQLite format 3", 16);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutVersion1();
+    std::filesystem::create_directories(Path("device/contacts"));
+    Write("device/contacts/pim.db", "the phone's address book");
+    PutThemePack();
+    std::filesystem::create_directories(outside);
+    if (c.package != Path("contact.db") && c.package != Path("theme.zip"))
+      std::ofstream(c.package, std::ios::binary) << package_;
+    std::ifstream before_in(c.package, std::ios::binary);
+    const std::string before(std::istreambuf_iterator<char>(before_in), {});
+
+    EXPECT_EQ(c.installs ? 0 : 1, RunUpdate("", c.package));
+    EXPECT_EQ("started ", starts_->NextLine(kProcessLimitMs));
+    EXPECT_EQ(c.installs ? "new" : "old", FolderVersion());
+    EXPECT_EQ(kSqlite, Read("contact.db").substr(0, 16));
+    EXPECT_EQ("the phone's address book", Read("device/contacts/pim.db"));
+    EXPECT_EQ("unpacked from the theme pack", Read("theme/kept.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Path("theme.zip")));
+    if (!c.installs) {
+      std::ifstream after_in(c.package, std::ios::binary);
+      EXPECT_TRUE(before == std::string(std::istreambuf_iterator<char>(after_in), {}));
+      EXPECT_NE("", LogLine({"update package ", " is refused: "}));
+      for (const char* made : {"updater.journal", "updater.old"})
+        EXPECT_FALSE(std::filesystem::exists(Path(made))) << made;
+    }
+    for (const std::string& name : {Path("device.zip"), Path("device/contacts.zip"),
+                                    Path("wuzo.zip"), Folder() + ".zip"})
+      std::filesystem::remove(name);
+    std::filesystem::remove_all(outside);
+  }
+}
+
 // The first change of a start that finds a backup without a journal is
 // putting back an item only the backup holds. When that fails (a full
 // disk, a file in use), the backup stays with the item in it, and the next
@@ -801,6 +964,11 @@ TEST_F(UpdateKillFixture, HostilePackagesAreRefusedBeforeAnyChange) {
        [&] {
          return MakeZip(Path("updater.zip"),
                         {{"locales/en.txt", "english 2"}, {" locales / en.txt ", "english 3"}});
+       }},
+      {"a file where another entry needs a folder",
+       [&] {
+         return MakeZip(Path("updater.zip"),
+                        {{"locales", "a file"}, {"locales/en.txt", "english 2"}});
        }},
       {"an extra field past the directory", claiming(utils::testing_zip::kExtraLength, 0xFFFF)},
       {"a comment past the directory", claiming(utils::testing_zip::kCommentLength, 0xFFFF)},

@@ -1,5 +1,7 @@
 #include "shell/update_process.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -216,6 +218,60 @@ bool InstallItems(const FilePath& program_dir, const FilePath& unpack_dir,
   return ok;
 }
 
+// The real path of the folder `path` (its spelling, "..", "." and links
+// resolved); false when there is none.
+bool RealFolderPath(const FilePath& path, std::string* real) {
+  std::string native;
+  if (!NativeFilePath(path, &native))
+    return false;
+  char* resolved = realpath(native.c_str(), nullptr);
+  if (!resolved)
+    return false;
+  real->assign(resolved);
+  free(resolved);
+  return true;
+}
+
+// True when the real path `path` lies below the real folder `folder`.
+bool IsBelow(const std::string& path, const std::string& folder) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         (folder.back() == '/' || path[folder.size()] == '/');
+}
+
+// Whether `package` may be installed into `program_dir`. The install
+// empties its unpack folder `unpack_dir` first and removes it last, so
+// that folder may not be the program folder, a folder above it, or one in
+// it, but for the update's own: "updater", beside the update page's
+// "updater.zip". Judged on the real paths, so that no spelling of them
+// changes it. Sets `in_folder` for the program folder's own package.
+// False (logged) for a package refused.
+bool PackagePlaceAllowed(const FilePath& program_dir, const FilePath& package,
+                         const FilePath& unpack_dir, bool* in_folder) {
+  *in_folder = false;
+  std::string program_real, package_dir_real, unpack_name;
+  if (!RealFolderPath(package.DirName(), &package_dir_real))
+    return true;  // No package there: the install finds none to read.
+  const std::u16string unpack_base = unpack_dir.BaseName().ToWString();
+  bool allowed = RealFolderPath(program_dir, &program_real) && IsPlainName(unpack_base) &&
+                 NativeFilePath(FilePath(unpack_base), &unpack_name);
+  if (allowed && package_dir_real == program_real) {
+    *in_folder = true;
+    allowed = package.BaseName().ToWString() == kUpdatePackageName;
+  } else if (allowed) {
+    const std::string unpack_real = package_dir_real + "/" + unpack_name;
+    allowed = unpack_real != program_real && !IsBelow(program_real, unpack_real) &&
+              !IsBelow(unpack_real, program_real);
+  }
+  if (!allowed) {
+    LOG(ERROR) << "update package " << PathText(package) << " is refused: its unpack folder "
+               << PathText(unpack_dir)
+               << " would be the program folder, a folder above it or one in it; in the"
+                  " program folder only "
+               << PathText(FilePath(kUpdatePackageName)) << " is installed";
+  }
+  return allowed;
+}
+
 // Recovers what an earlier install left, then unpacks and installs
 // `package` under a journal. REQUIRES: the update lock is held.
 int InstallPackage(const FilePath& program, const FilePath& package) {
@@ -230,6 +286,9 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
     LOG(ERROR) << "update package without extension: " << PathText(package);
     return 1;
   }
+  bool in_folder = false;
+  if (!PackagePlaceAllowed(program_dir, package, unpack_dir, &in_folder))
+    return 1;
   if (!utils::CheckZipDirectory(package, PackageLimits())) {
     LOG(INFO) << "unzip updater.zip failed!";
     changes.Delete(package);
@@ -238,10 +297,10 @@ int InstallPackage(const FilePath& program, const FilePath& package) {
   // The journal is there from the first change on, so that whatever this
   // run leaves, the next start removes.
   UpdateJournal journal;
-  if (unpack_dir.DirName() == program_dir)
-    journal.unpack = unpack_dir.BaseName().ToWString();
-  if (package.DirName() == program_dir)
-    journal.package = package.BaseName().ToWString();
+  if (in_folder) {
+    journal.unpack = kUpdateUnpackName;
+    journal.package = kUpdatePackageName;
+  }
   if (!WriteUpdateJournal(program_dir, journal, &changes)) {
     changes.Delete(package);
     return 1;

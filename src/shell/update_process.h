@@ -61,10 +61,14 @@ int UpdateProcessMain(int argc, const char16_t* const* argv);
 // patch failed, or an item could not be moved or keep the permission bits
 // of the file it replaces, in which case the installed program is as it
 // was before; also 1, with nothing done, while an earlier install cannot
-// be put right. A package whose zip directory is refused (over the limits
-// above, two entries for one path, an entry that could not be extracted, a
-// record running past the directory) is deleted, and nothing else is
-// changed: no journal or unpack folder is made. One with a "manifest.json"
+// be put right. A package whose unpack folder would be the program
+// folder, a folder above it or one in it (any but "updater", beside the
+// folder's own "updater.zip"), judged on the real paths, is refused before
+// any change and stays where it is. A package whose zip directory is
+// refused (over the limits above, two entries for one path, an entry that
+// could not be extracted, a record running past the directory) is deleted,
+// and nothing else is changed: no journal or unpack folder is made. One
+// with a "manifest.json"
 // that is no regular file, or with an item that would replace the user's
 // data (IsProgramDataName), is refused after unpacking, and undone.
 int ApplyUpdatePackage(const FilePath& program, const FilePath& package,

@@ -600,14 +600,55 @@ bool ExtractCurrentEntry(unzFile zip, const FilePath& dest_dir, ExpansionBudget*
   return budget->StartEntry(header.declared_size) && WriteEntryFile(zip, path, budget);
 }
 
-// True when every entry's name reads (none holds a control byte), so that
-// an archive with a name that could alias another is refused before
-// anything of it is written. Leaves the first entry current.
-bool NamesReadable(unzFile zip, uLong count) {
+// The paths an archive's entries make below the destination, to tell when
+// two of them land on one: the same path (a file and a folder alike), or a
+// file where another entry needs a folder.
+class EntryPaths {
+ public:
+  // Adds the path an entry's name (`name`, for the log) makes; false,
+  // logged, when an earlier entry lands on it.
+  bool Add(const std::string& name, const std::vector<std::u16string>& pieces,
+           bool is_directory) {
+    const std::u16string path = JoinString(pieces, u'/');
+    bool ok = paths_.insert(path).second && (is_directory || folders_.count(path) == 0);
+    std::u16string above;
+    for (size_t i = 0; ok && i + 1 < pieces.size(); ++i) {
+      above += (i > 0 ? u"/" : u"") + pieces[i];
+      ok = files_.count(above) == 0;
+      folders_.insert(above);
+    }
+    if (!ok) {
+      LOG(WARNING) << "zip entry " << NameForLog(name) << " lands where an earlier entry does";
+      return false;
+    }
+    if (!is_directory) files_.insert(path);
+    return true;
+  }
+
+  // Every path added, sorted.
+  const std::set<std::u16string>& paths() const { return paths_; }
+
+ private:
+  std::set<std::u16string> paths_;
+  std::set<std::u16string> files_;
+  // The folders above the paths.
+  std::set<std::u16string> folders_;
+};
+
+// True when every entry's name reads (none holds a control byte) and no two
+// entries land on one path, so that an archive whose names could alias is
+// refused before anything of it is written. A name that could leave the
+// destination is left to fail at its turn. Leaves the first entry current.
+bool NamesDistinct(unzFile zip, uLong count) {
   bool ok = true;
+  EntryPaths paths;
   for (uLong i = 0; ok && i < count; ++i) {
     EntryHeader header;
-    ok = ReadEntryHeader(zip, &header) && NextEntry(zip, i, count);
+    std::vector<std::u16string> pieces;
+    bool is_directory = false;
+    ok = ReadEntryHeader(zip, &header) && NextEntry(zip, i, count) &&
+         (!EntryPieces(UTF8ToWide(header.name), &pieces, &is_directory) ||
+          paths.Add(header.name, pieces, is_directory));
   }
   return unzGoToFirstFile(zip) == UNZ_OK && ok;
 }
@@ -655,9 +696,9 @@ bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits,
   if (!zip) return false;
   bool ok = EntryCountWithin(info, limits);
   uint64_t total = 0;
-  // Each entry's path, folders and files alike: a second entry for one
-  // path would silently replace the first, or fail half-way through.
-  std::set<std::u16string> paths;
+  // A second entry for one path would silently replace the first, or fail
+  // half-way through.
+  EntryPaths paths;
   for (uLong i = 0; ok && i < info.number_entry; ++i) {
     EntryHeader header;
     std::vector<std::u16string> pieces;
@@ -667,8 +708,7 @@ bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits,
                !EntryPieces(UTF8ToWide(header.name), &pieces, &is_directory))) {
       LOG(WARNING) << "refusing zip entry " << header.name;
       ok = false;
-    } else if (ok && !paths.insert(JoinString(pieces, u'/')).second) {
-      LOG(WARNING) << "zip entry " << header.name << " lands where an earlier entry does";
+    } else if (ok && !paths.Add(header.name, pieces, is_directory)) {
       ok = false;
     } else if (ok && (header.declared_size > limits.max_entry_bytes ||
                       header.declared_size > limits.max_total_bytes - total)) {
@@ -678,7 +718,7 @@ bool CheckZipDirectory(const FilePath& zip_path, const ZipLimits& limits,
     if (ok) total += header.declared_size;
   }
   unzClose(zip);
-  if (ok && paths_out) paths_out->assign(paths.begin(), paths.end());
+  if (ok && paths_out) paths_out->assign(paths.paths().begin(), paths.paths().end());
   return ok;
 }
 
@@ -688,7 +728,7 @@ bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
   unz_global_info info;
   unzFile zip = OpenArchive(zip_path, &info);
   if (!zip) return false;
-  bool ok = EntryCountWithin(info, limits) && NamesReadable(zip, info.number_entry);
+  bool ok = EntryCountWithin(info, limits) && NamesDistinct(zip, info.number_entry);
   for (uLong i = 0; ok && i < info.number_entry; ++i) {
     ok = ExtractCurrentEntry(zip, dest_dir, &budget) && NextEntry(zip, i, info.number_entry);
   }

@@ -12,7 +12,8 @@
 // mode makes it neither a regular file nor a folder (a symbolic link, a
 // device, a pipe). A name holding a NUL or another control byte could land
 // on another entry's path: every operation refuses an archive of such a
-// name, before it writes anything. Each file is written under a
+// name, before it writes anything, and extracting refuses one of two
+// entries for one path the same way. Each file is written under a
 // temporary name beside its target and renamed over it only once its
 // checksum passed, so a damaged entry never replaces a good file. Sizes are
 // bounded (ZipLimits): an entry or an archive that would expand beyond them
@@ -43,7 +44,8 @@ struct ZipLimits {
 // entries than `limits` allow, no entry nor all of them together declaring
 // more bytes, every entry a file or folder whose name makes a path below
 // the destination, and no two entries making one path (after trimming, a
-// file and a folder alike). Reads the directory only, so that an archive
+// file and a folder alike, or a file where another entry needs a folder;
+// names differing in case make distinct paths). Reads the directory only, so that an archive
 // can be refused before anything of it is written (extracting still counts
 // the bytes it makes, since declared sizes may lie). False, logged, for an
 // archive that cannot be read. When it is true and `paths` is given,
@@ -66,8 +68,9 @@ bool ReadZipEntry(const FilePath& zip_path, const std::u16string& entry_name, st
 // (a bad name or kind, a failed checksum, a write error, or the limits
 // exceeded) and returns false, leaving what was extracted before it in
 // place and the failed entry's target as it was. An archive of more
-// entries than allowed, or with a name that cannot be read or holds a
-// control byte, writes nothing.
+// entries than allowed, with a name that cannot be read or holds a
+// control byte, or with two entries making one path (as CheckZipDirectory
+// tells), writes nothing.
 bool UnzipToDirectory(const FilePath& zip_path, const FilePath& dest_dir,
                       const ZipLimits& limits = ZipLimits());
 

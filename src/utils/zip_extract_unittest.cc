@@ -405,28 +405,44 @@ TEST_F(ZipExtractTest, TheDirectoryCheckedIsTheOneMinizipReads) {
 
 // Two entries for one path would have the second replace the first, or
 // fail half-way: the directory check refuses the archive, as it refuses
-// one of an entry that could not be extracted.
+// one of an entry that could not be extracted. Extracting one of two
+// entries for a path (a theme pack is extracted without the check) writes
+// nothing at all.
 TEST_F(ZipExtractTest, TheDirectoryCheckRefusesTwoEntriesForOnePath) {
+  enum Verdict { kAccepted, kOnePathTwice, kBadEntry };
   const struct {
     const char* name;
     Entries entries;
     std::vector<unsigned> modes;
-    bool accepted;
+    Verdict verdict;
   } cases[] = {
-      {"distinct paths", {{"a.txt", "1"}, {"d/", ""}, {"d/a.txt", "2"}}, {}, true},
-      {"names that differ in case", {{"a.txt", "1"}, {"A.txt", "2"}}, {}, true},
-      {"one name twice", {{"a.txt", "1"}, {"b.txt", "x"}, {"a.txt", "2"}}, {}, false},
-      {"one path after trimming", {{"d/a.txt", "1"}, {" d / a.txt ", "2"}}, {}, false},
-      {"a file and a folder of one name", {{"a", "1"}, {"a/", ""}}, {}, false},
-      {"one folder twice", {{"d/", ""}, {"d/", ""}}, {}, false},
-      {"a name that leaves the destination", {{"a.txt", "1"}, {"../b.txt", "2"}}, {}, false},
-      {"a symbolic link", {{"a.txt", "1"}, {"b.txt", "a.txt"}}, {0100644, 0120777}, false},
+      {"distinct paths", {{"a.txt", "1"}, {"d/", ""}, {"d/a.txt", "2"}}, {}, kAccepted},
+      {"names that differ in case", {{"a.txt", "1"}, {"A.txt", "2"}}, {}, kAccepted},
+      {"one name twice", {{"a.txt", "1"}, {"b.txt", "x"}, {"a.txt", "2"}}, {}, kOnePathTwice},
+      {"one path after trimming", {{"d/a.txt", "1"}, {" d / a.txt ", "2"}}, {}, kOnePathTwice},
+      {"a file and a folder of one name", {{"a", "1"}, {"a/", ""}}, {}, kOnePathTwice},
+      {"one folder twice", {{"d/", ""}, {"d/", ""}}, {}, kOnePathTwice},
+      {"a file where a later entry needs a folder", {{"a", "1"}, {"a/b.txt", "2"}}, {},
+       kOnePathTwice},
+      {"a file where an earlier entry made a folder", {{"d/a/b.txt", "1"}, {"d/a", "2"}}, {},
+       kOnePathTwice},
+      {"a file beside a folder of a longer name", {{"a", "1"}, {"ab/c.txt", "2"}}, {}, kAccepted},
+      {"a folder entry inside a folder entry", {{"d/", ""}, {"d/e/", ""}, {"d/e/f", "3"}}, {},
+       kAccepted},
+      {"a name that leaves the destination", {{"a.txt", "1"}, {"../b.txt", "2"}}, {}, kBadEntry},
+      {"a symbolic link", {{"a.txt", "1"}, {"b.txt", "a.txt"}}, {0100644, 0120777}, kBadEntry},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DestNative());
     ASSERT_TRUE(MakeZip(folder_.Native("zips/paths.zip"), c.entries, Z_DEFAULT_COMPRESSION,
                         c.modes));
-    EXPECT_EQ(c.accepted, CheckZipDirectory(Zip("paths.zip"), ZipLimits()));
+    EXPECT_EQ(c.verdict == kAccepted, CheckZipDirectory(Zip("paths.zip"), ZipLimits()));
+    EXPECT_EQ(c.verdict == kAccepted, UnzipToDirectory(Zip("paths.zip"), Dest()));
+    if (c.verdict == kOnePathTwice)
+      EXPECT_FALSE(folder_.Exists("in/deep/dest"));
+    else
+      EXPECT_EQ(c.verdict == kAccepted, folder_.Exists("in/deep/dest/" + c.entries.back().first));
   }
 }
 
