@@ -6,6 +6,7 @@
 // none of the burst can be made sent by its echo, which the owner's own
 // queue took, at the next start.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,16 +46,21 @@ class AboutMeSeen : public MsgPumpObserver {
   void OnSendTimeout(const std::u16string&) override {}
 };
 
-// argv: out, server URL, "logout" or "quit", the refusing receiver's uid.
-// The saved login is the owner's on the test broker, and an "aboutme" waits
-// in the owner's queue. The broker's answers to the burst are held back
-// until the pump's stop waits for them, so that they come as the user
-// leaves. Exit codes: the script's, or 50 when a message of the burst is
-// not refused.
+// argv: out, server URL, "logout" or "quit", the refusing receiver's uid,
+// then a peer's uid, token and secret. The saved login is the owner's on
+// the test broker, and an "aboutme" waits in the owner's queue. The
+// broker's answers to the burst are held back until the pump's stop waits
+// for them and the peer's message, published then, has come ahead of them:
+// the answers come as the user leaves, behind a delivery the pages still
+// hear of. Exit codes: the script's, 4 when the stop did not go so, 50 when
+// a message of the burst is not refused.
 WUZO_CHILD_MAIN(leave_with_refused_sends) {
-  if (argc != 5) return 2;
+  if (argc != 8) return 2;
   const std::string mode = argv[3];
   const std::u16string receiver = UTF8ToWide(argv[4]);
+  const int64_t peer = atoll(argv[5]);
+  BrokerPeer peer_phone;
+  if (!peer_phone.Connect(argv[6], argv[7])) return 3;
   alarm(120);
   MainPageChild child(argv[2]);
   Profile::GetInstance()->InitThemeProvider();
@@ -63,15 +69,23 @@ WUZO_CHILD_MAIN(leave_with_refused_sends) {
   AboutMeSeen about_me;
   pump->AddObserver(&about_me);
   std::atomic<int> published{0};
-  std::atomic<bool> stopping{false};
+  std::atomic<bool> stopping{false}, delivered_while_stopping{false};
   pump->SetStepHookForTesting([&, ui = GetCurrentThreadId()](MsgPump::Step step) {
     // The script looks again once the loop wakes.
     if (step == MsgPump::STEP_MESSAGE_PUBLISHING && ++published == kBurst)
       PostThreadMessageW(ui, WM_NULL, 0, 0);
-    if (step == MsgPump::STEP_STOP_AWAITS_ANSWERS) stopping = true;
+    if (step == MsgPump::STEP_STOP_AWAITS_ANSWERS) {
+      stopping = true;
+      peer_phone.Publish(std::to_string(peer) + "." + std::to_string(owner),
+                         R"({"kind":"sms","data":{"id":"while-leaving","sender":{"id":)" +
+                             std::to_string(peer) + R"(,"name":"乙"},"receiver":[{"id":)" +
+                             std::to_string(owner) + R"(}],"content":{"text":"等等"}}})");
+    }
+    if (step == MsgPump::STEP_DELIVERY_ARRIVED && stopping) delivered_while_stopping = true;
   });
-  pump->SetHoldHookForTesting(
-      [&](MsgPump::Held held) { return held == MsgPump::HELD_ANSWER && !stopping; });
+  pump->SetHoldHookForTesting([&](MsgPump::Held held) {
+    return held == MsgPump::HELD_ANSWER && !delivered_while_stopping;
+  });
   PageScript script(&child, argv[1]);
   std::vector<std::u16string> messages;
   script.AnswerMessages(&messages);
@@ -89,7 +103,7 @@ WUZO_CHILD_MAIN(leave_with_refused_sends) {
   });
   script.Tap(UTF8ToWide(mode));
   if (mode == "logout") {
-    script.Check(3, [&] {
+    script.Check(4, [&] {
       return LoginService::GetInstance()->login_state() == LoginService::LOGOUT &&
              !pump->IsRunning();
     });
@@ -98,12 +112,14 @@ WUZO_CHILD_MAIN(leave_with_refused_sends) {
   if (result) return result;
   // A quit closed the main window with its message page, which stopped the
   // pump; the loop the script ran in ended with it.
-  if (pump->IsRunning() || !stopping) return 4;
+  if (pump->IsRunning() || !delivered_while_stopping ||
+      msg_testing::LoggedInPhoneTest::StoredState(peer, "while-leaving") != CHAT_STATE_RECEIVED)
+    return 4;
   pump->RemoveObserver(&about_me);
   for (int i = 0; i < kBurst; ++i) {
-    if (msg_testing::LoggedInPhoneTest::StoredState(owner, BurstId(i)) != CHAT_STATE_REFUSED) {
-      fprintf(stderr, "%s is in state %d\n", BurstId(i).c_str(),
-              msg_testing::LoggedInPhoneTest::StoredState(owner, BurstId(i)));
+    const int state = msg_testing::LoggedInPhoneTest::StoredState(owner, BurstId(i));
+    if (state != CHAT_STATE_REFUSED) {
+      fprintf(stderr, "%s is in state %d\n", BurstId(i).c_str(), state);
       return 50;
     }
   }
@@ -149,7 +165,8 @@ class SettingLeaveTest : public PageProcessTest {
       return -2;
     platform::ScopedTestFolder out;
     return RunPage("leave_with_refused_sends", out.Native(), "240x320",
-                   {mode, std::to_string(refusing_.uid)});
+                   {mode, std::to_string(refusing_.uid), std::to_string(peer_.uid), peer_.token,
+                    peer_.secret});
   }
 
   BrokerIdentity owner_, peer_, refusing_;
