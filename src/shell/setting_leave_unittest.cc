@@ -62,15 +62,16 @@ WUZO_CHILD_MAIN(leave_with_refused_sends) {
   BrokerPeer peer_phone;
   if (!peer_phone.Connect(argv[6], argv[7])) return 3;
   alarm(120);
+  // Before the child, whose end ends a pump that a failed step left running.
+  AboutMeSeen about_me;
+  std::atomic<int> published{0};
+  std::atomic<bool> stopping{false}, delivered_while_stopping{false};
   MainPageChild child(argv[2]);
   Profile::GetInstance()->InitThemeProvider();
   const int64_t owner = LoginService::GetInstance()->user_id();
   MsgPump* pump = MsgPump::GetInstance();
-  AboutMeSeen about_me;
   pump->AddObserver(&about_me);
-  std::atomic<int> published{0};
-  std::atomic<bool> stopping{false}, delivered_while_stopping{false};
-  pump->SetStepHookForTesting([&, ui = GetCurrentThreadId()](MsgPump::Step step) {
+  pump->SetStepHookForTesting([&, ui = GetCurrentThreadId(), owner](MsgPump::Step step) {
     // The script looks again once the loop wakes.
     if (step == MsgPump::STEP_MESSAGE_PUBLISHING && ++published == kBurst)
       PostThreadMessageW(ui, WM_NULL, 0, 0);
@@ -115,7 +116,6 @@ WUZO_CHILD_MAIN(leave_with_refused_sends) {
   if (pump->IsRunning() || !delivered_while_stopping ||
       msg_testing::LoggedInPhoneTest::StoredState(peer, "while-leaving") != CHAT_STATE_RECEIVED)
     return 4;
-  pump->RemoveObserver(&about_me);
   for (int i = 0; i < kBurst; ++i) {
     const int state = msg_testing::LoggedInPhoneTest::StoredState(owner, BurstId(i));
     if (state != CHAT_STATE_REFUSED) {
