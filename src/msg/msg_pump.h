@@ -169,7 +169,9 @@ class MsgPump {
   // Stops the pump thread, serving its hand-overs meanwhile: the thread
   // first stores the broker's answers to what it published, waiting for
   // those still owed at most kStopWaitMs (not at all when none is owed).
-  // Then marks every message still waiting as failed. Always true.
+  // Then marks every message still waiting as failed. Always true. The
+  // answers are stored as the logged-in owner's: a stop after a logout
+  // keeps none of them.
   // REQUIRES: not inside a notification of this pump (the pump thread is
   // waiting for that very notification to end).
   bool Stop();

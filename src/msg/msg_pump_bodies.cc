@@ -354,15 +354,23 @@ struct BatchUsers {
   std::vector<WuzoUser> named_by_owner;
 };
 
-// Adds the users a message introduces to the batch's.
-void CollectUsers(std::vector<WuzoUser>* users, std::vector<WuzoUser>* batch_users) {
+// Adds the users a message introduces to the batch's. A peer's later word
+// on itself replaces its earlier one, as the batch ends saying it (a name
+// changed and changed back is the first one again). The owner's messages
+// only fill in, so each different word of theirs is kept, in order.
+void CollectUsers(std::vector<WuzoUser>* users, bool named_by_owner,
+                  std::vector<WuzoUser>* batch_users) {
   for (WuzoUser& user : *users) {
-    const bool seen = std::any_of(
-        batch_users->begin(), batch_users->end(), [&user](const WuzoUser& other) {
-          return other.uid == user.uid && other.realname == user.realname &&
-                 other.avatar_url == user.avatar_url;
+    auto earlier = std::find_if(
+        batch_users->begin(), batch_users->end(), [&](const WuzoUser& other) {
+          return other.uid == user.uid &&
+                 (!named_by_owner ||
+                  (other.realname == user.realname && other.avatar_url == user.avatar_url));
         });
-    if (!seen) batch_users->push_back(std::move(user));
+    if (earlier == batch_users->end())
+      batch_users->push_back(std::move(user));
+    else if (!named_by_owner)
+      *earlier = std::move(user);
   }
 }
 
@@ -394,8 +402,9 @@ void ReadDelivery(MsgPumpDelivery* delivery, int64_t owner, Notice* notice,
       LOG(WARNING) << "dropped a message without a conversation from " << key_sender;
       return;
     }
-    CollectUsers(&users, notice->message.sender_id == owner ? &batch_users->named_by_owner
-                                                           : &batch_users->named_by_peers);
+    const bool by_owner = notice->message.sender_id == owner;
+    CollectUsers(&users, by_owner,
+                 by_owner ? &batch_users->named_by_owner : &batch_users->named_by_peers);
     MsgPump::QueueMediaDownload(notice->message);
     notice->kind = Notice::kMessage;
   } else if (kind == "roger") {

@@ -366,6 +366,59 @@ TEST_F(MsgUsersDeliveryTest, DeliveriesTeachWhatAPeerSaysOfItselfNotWhatTheOwner
   EXPECT_TRUE(pump->Stop());
 }
 
+// Bob's words that reach the owner together (the queue held them while the
+// owner's phone was away) come to the pump's hand-over as one batch: the
+// cache ends with the last of them, whatever came between.
+TEST_F(MsgUsersTest, ABatchOfDeliveriesTeachesThePeersLastWordOnItself) {
+  base::MessageLoopForUI loop;
+  const int64_t owner = LoginService::GetInstance()->user_id();
+  const int64_t bob = 34;
+  const std::u16string avatars[] = {ServeAvatar("media/old.jpg"), ServeAvatar("media/new.jpg")};
+  const struct {
+    const char* what;
+    std::vector<Word> words;
+    const char* name_after;
+    bool new_avatar_after;
+  } cases[] = {
+      {"his name changed and back again",
+       {{false, "旧名", false}, {false, "新名", false}, {false, "旧名", false}}, "旧名", false},
+      {"his picture changed and back again",
+       {{false, "旧名", true}, {false, "旧名", false}, {false, "旧名", true}}, "旧名", true},
+      {"both changed and back again",
+       {{false, "新名", true}, {false, "旧名", false}, {false, "新名", true}}, "新名", true},
+      {"the owner's message between his",
+       {{false, "新名", true}, {true, "旧名", false}, {false, "新名", true}}, "新名", true},
+  };
+  MsgPump* pump = MsgPump::GetInstance();
+  int sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Seed(bob, u"旧名", avatars[0], true);
+    std::vector<MsgPumpDelivery> batch;
+    for (const Word& word : c.words) {
+      const std::string id = "b" + std::to_string(sent++);
+      const std::u16string& avatar = avatars[word.new_avatar];
+      MsgPumpDelivery delivery;
+      delivery.routing_key = std::to_string(word.by_owner ? owner : bob) + "." +
+                             std::to_string(word.by_owner ? bob : owner);
+      delivery.body =
+          nlohmann::json{{"kind", "sms"},
+                         {"data", word.by_owner
+                                      ? Said(id, owner, "Owner", u"", bob, word.name, avatar)
+                                      : Said(id, bob, word.name, avatar, owner, "Owner", u"")}}
+              .dump();
+      batch.push_back(delivery);
+    }
+    pump->DispatchDeliveries(&batch);
+    for (const MsgPumpDelivery& delivery : batch) EXPECT_TRUE(delivery.done && !delivery.dropped);
+    ASSERT_NO_FATAL_FAILURE(RunQueue(&loop));
+    const WuzoUser stored = Stored(bob);
+    EXPECT_EQ(UTF8ToWide(c.name_after), stored.realname);
+    EXPECT_EQ(avatars[c.new_avatar_after], stored.avatar_url);
+    EXPECT_FALSE(stored.avatar.empty());
+  }
+}
+
 TEST_F(MsgUsersTest, AnOlderPageFetchesItsSendersAvatarAtOnce) {
   const std::u16string url = ServeAvatar("media/now.jpg");
   const std::string body = R"({"id":"m","sender":{"id":12,"name":"甲","avatar":")" +

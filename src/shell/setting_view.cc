@@ -331,6 +331,10 @@ void SettingView::LogOut() {
   }
   wuzo::RecordPublishDeque::GetInstance()->Stop();
   wuzo::CommentPublishDeque::GetInstance()->Stop();
+  // While the owner is still logged in: the broker's answers to what the
+  // pump published are stored as the owner's, so a refusal on its way is
+  // kept and no echo makes it sent at the next login.
+  MsgPump::GetInstance()->Stop();
   service->Logout();
   page_kit::PopPage(this);
 }

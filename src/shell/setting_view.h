@@ -66,6 +66,8 @@ class SettingView : public views::View,
   void RunContactSync();
   // The assistant account's portal, for the user's feedback.
   void OpenFeedback();
+  // Unless something is still being sent or fetched: stops what sends for
+  // the owner (shares, comments, the messaging pump), then logs out.
   void LogOut();
   void DownloadOriginalImages();
   // Pushes `page` on this page's stack; a refused slide pushes it at once.
