@@ -183,6 +183,8 @@ UserRefresh PlanRefresh(const WuzoUser& named, bool named_by_owner,
     return plan;
   }
   plan.kept = named;
+  // A body that names nobody says nothing of the name: the known one stays.
+  if (plan.kept.realname.empty()) plan.kept.realname = cached.realname;
   // A save that would write the row as it is costs a commit per message.
   plan.save = cached.realname != named.realname || cached.avatar_url != named.avatar_url;
   plan.fetch = !named.avatar_url.empty();
@@ -369,8 +371,11 @@ void CollectUsers(std::vector<WuzoUser>* users, bool named_by_owner,
         });
     if (earlier == batch_users->end())
       batch_users->push_back(std::move(user));
-    else if (!named_by_owner)
+    else if (!named_by_owner) {
+      // A later word that names nobody keeps the name an earlier one gave.
+      if (user.realname.empty()) user.realname = std::move(earlier->realname);
       *earlier = std::move(user);
+    }
   }
 }
 

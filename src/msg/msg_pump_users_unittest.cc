@@ -248,6 +248,7 @@ const Meeting kMeetings[] = {
     {"his new name and picture", "旧名", false, {{false, "新名", true}}, "新名", true},
     {"his new name alone", "旧名", false, {{false, "新名", false}}, "新名", false},
     {"a message of his that names nobody", "旧名", false, {{false, "", false}}, "旧名", false},
+    {"a new picture of his that names nobody", "旧名", false, {{false, "", true}}, "旧名", true},
     {"the owner's message after his answer", "旧名", false,
      {{false, "新名", true}, {true, "旧名", false}}, "新名", true},
     {"the owner's message after he was learned", "新名", true, {{true, "旧名", false}}, "新名",
@@ -386,6 +387,8 @@ TEST_F(MsgUsersTest, ABatchOfDeliveriesTeachesThePeersLastWordOnItself) {
        {{false, "旧名", true}, {false, "旧名", false}, {false, "旧名", true}}, "旧名", true},
       {"both changed and back again",
        {{false, "新名", true}, {false, "旧名", false}, {false, "新名", true}}, "新名", true},
+      {"a new name, then a new picture that names nobody",
+       {{false, "新名", false}, {false, "", true}}, "新名", true},
       {"the owner's message between his",
        {{false, "新名", true}, {true, "旧名", false}, {false, "新名", true}}, "新名", true},
   };
