@@ -175,6 +175,21 @@ class ContactManagerSqlite : public ContactStore {
   // The service no longer has the contact: server id and stamp 0, to be
   // created there anew.
   bool ForgetServerCopy(int64_t contact_id);
+  // Whether the contact's row is live and holds no change of its own
+  // waiting to go up: what a download may overwrite or remove. The screens
+  // and a local synchronisation may change a row while a request is on its
+  // way, so this is read again right before a download stores or removes.
+  bool IsInStep(int64_t contact_id);
+  // What became of a contact's row since `sent` was read from it and went
+  // up to the service: it still holds it (the fields that go up and the
+  // phone item's checksum), it moved on (changed or deleted here since), or
+  // it is gone.
+  enum SentCopyState { SENT_COPY_HELD, SENT_COPY_MOVED_ON, SENT_COPY_GONE };
+  SentCopyState CheckSentCopy(const ContactWithData& sent);
+  // For a row that moved on while `sent` went up: the row takes the
+  // service's id and stamp of `sent` and keeps its own change to go up
+  // next, an edit as an update and a deletion as a deletion.
+  bool KeepChangeOverSentCopy(const ContactWithData& sent);
   // Leaves the items in place.
   bool DeleteByServerCid(int64_t server_cid);
   // Makes every row, soft-deleted ones included, new on the phone: never
@@ -220,7 +235,10 @@ class ContactManagerSqlite : public ContactStore {
   // last took it is neither rewritten nor removed: its row stays for the
   // local synchronisation to take the edit up, and a rewrite so left is
   // finished by a later pass should the user undo the edit (each run
-  // begins with FinishSkippedRewrites).
+  // begins with FinishSkippedRewrites). A row changed or deleted here while
+  // a request about it is on its way (by the screens, or by a local
+  // synchronisation beside a run on a thread) keeps its change, which goes
+  // up next: no answer or download writes over it or brings it back.
   // The steps commit batch by batch (the download a unit of request pages
   // at a time), each batch's rows together with the phone items they
   // claim, so a process that dies anywhere loses at most the batch in
@@ -286,6 +304,11 @@ class ContactManagerSqlite : public ContactStore {
   // Counts `count` uploaded contacts and tells `window` the percent done
   // after each.
   void ReportProgress(HWND window, size_t count = 1);
+  // Stores the service's answer to `sent` (an update or a create that
+  // went up, its server id and stamp set): the row in step with its copy
+  // when it still holds it; else the row keeps its own change
+  // (KeepChangeOverSentCopy), and a row gone stays gone.
+  bool TakeAnsweredCopy(ContactWithData* sent);
   // Signed POST "contact/update/<server id>.json"; false when the transfer
   // failed or the reply is not a JSON object.
   bool SendModifiedContact(ContactWithData* contact, int* status);

@@ -283,6 +283,18 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
   return true;
 }
 
+bool ContactManagerSqlite::TakeAnsweredCopy(ContactWithData* sent) {
+  switch (CheckSentCopy(*sent)) {
+    case SENT_COPY_HELD:
+      return SaveServerContact(sent) && MarkSynced(sent->contact_id_);
+    case SENT_COPY_MOVED_ON:
+      return KeepChangeOverSentCopy(*sent);
+    case SENT_COPY_GONE:
+      break;
+  }
+  return true;
+}
+
 bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> records;
   if (!GetSyncList(SYNC_LIST_TO_UPDATE, &records)) return false;
@@ -305,8 +317,7 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
     SyncFaultPoint(kPointUpdateAnswered);
     if (status == 200 || status == 303) {
       StepUnit unit;
-      unit.Check(SaveServerContact(&contact));
-      unit.Check(MarkSynced(record.contact_id));
+      unit.Check(TakeAnsweredCopy(&contact));
       if (!unit.Commit()) return false;
       ++result->updated;
       ReportProgress(window);
@@ -398,8 +409,7 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
       StepUnit unit;
       for (size_t i = 0; i < batch.size(); ++i) {
         if (answers[i] == 1) {
-          unit.Check(SaveServerContact(&batch[i]));
-          unit.Check(MarkSynced(batch[i].contact_id_));
+          unit.Check(TakeAnsweredCopy(&batch[i]));
           ++result->created;
         } else {
           // Refused: certainly not on the service, so it goes again with
@@ -696,10 +706,11 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
     int removed = 0;
     StepUnit unit;
     for (const SyncRecord& record : plan.removals) {
-      // The user changed its phone item since the local run last took it:
-      // the item and the row stay, and once the local run has taken the
-      // edit the update step finds the contact gone and sends it anew.
-      if (CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
+      // The user changed its phone item since the local run last took it,
+      // or the row took a change since the plan: the item and the row stay,
+      // and once the edit is in the row the update step finds the contact
+      // gone and sends it anew.
+      if (!IsInStep(record.contact_id) || CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
         LOG(INFO) << "DownloadChanges: contact " << record.contact_id
                   << " is gone from the service, but its phone item was edited since it was "
                      "last taken; it stays";
@@ -831,7 +842,12 @@ bool ContactManagerSqlite::StoreDownloadUnit(std::vector<ContactWithData>* unit,
       if (!filled[j]) continue;
       ContactWithData& downloaded = (*unit)[j];
       bool adopted = false;
-      if (downloaded.contact_id_ != 0)
+      // A row changed or deleted here since the plan keeps its change,
+      // which goes up next (the service's copy then gives way).
+      if (downloaded.contact_id_ != 0 && !IsInStep(downloaded.contact_id_))
+        LOG(INFO) << "DownloadChanges: contact " << downloaded.contact_id_
+                  << " changed here while its copy came down; its change goes up next";
+      else if (downloaded.contact_id_ != 0)
         step.Check(SaveServerContact(&downloaded));
       else if (step.Check(AdoptPhoneItem(&downloaded, &adopted)) && !adopted)
         step.Check(InsertContact(&downloaded, true, false) != 0);
