@@ -223,8 +223,9 @@ class ContactManagerSqlite : public ContactStore {
   // read.
   bool GetContactsWithChangesToSend(std::vector<Contact>* contacts);
 
-  // One two-way run with the service: updates, creates, deletes, then the
-  // download of what changed there, stopping at the first step that fails.
+  // One two-way run with the service: the creates whose answers were lost
+  // looked for there, updates, creates, deletes, then the download of what
+  // changed there, stopping at the first step that fails.
   // `window` (may be null) is sent kMsgSyncProgress with stage 2 while
   // uploading and stage 3 while downloading; `result` is counted up.
   // A contact the service refuses or leaves unanswered stays to be sent
@@ -341,13 +342,24 @@ class ContactManagerSqlite : public ContactStore {
   // DownloadContact for the contacts of `batch` the create step has not
   // fetched already.
   bool DownloadMissing(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
-  // Before the creates of `records` go up: each that the service already
-  // holds (a contact of the service no row holds, with what the phone
-  // would hold of it equal) takes the service's copy and id instead; the
-  // others are certainly missing there. False when the service could not
-  // be asked.
-  bool MatchCreatesOnService(const std::vector<SyncRecord>& records, HWND window,
-                             SyncResultRecord* result);
+  // Before the creates go up (and the updates): each contact to create
+  // that the service already holds (a contact of the service no row holds,
+  // with what the phone would hold of it equal, or for a create whose
+  // answer was lost, with what it sent equal blanks aside) takes the
+  // service's copy and id instead, or only the id when it changed here
+  // since it went up; the others are certainly missing there. A deleted
+  // contact whose create was unanswered takes the id of its copy there, if
+  // any, to be deleted there. False when the service could not be asked.
+  bool MatchCreatesOnService(HWND window, SyncResultRecord* result);
+  // Keeps LooseCrcOf of each contact of `batch`, a create batch about to go
+  // up, with its row until its answer is stored. False, and nothing is to
+  // be sent, when it could not be kept.
+  bool KeepCreatesSent(const std::vector<ContactWithData>& batch);
+  // The checksum of what the phone would hold of `contact` with every blank
+  // left out of its texts, and in numbers the marks that group digits too:
+  // equal for a contact and a service's copy of it in the service's own
+  // form.
+  static int64_t LooseCrcOf(ContactWithData contact);
   // Takes out of `removals` (a download's contacts that the service's list
   // lacks) into `held` those to keep for now: when the list is empty or
   // lacks more than half of the `local_count` contacts the service had,

@@ -466,6 +466,76 @@ TEST_F(SyncKillTest, AnUploadKilledAnywhereIsFinishedByTheNextRun) {
   }
 }
 
+// A contact made on the phone whose create the service took, its answer
+// lost (cut, or the run killed with it in hand): the next run finds the
+// service's copy rather than making another, also when the service keeps
+// its own form of the number (without blanks), and when the user has
+// since edited the contact (the edit goes up with that run) or deleted it
+// (it goes there too).
+TEST_F(SyncKillTest, ACreateWhoseAnswerWasLostIsFoundThereWhateverBecameOfIt) {
+  struct Case {
+    const char* what;
+    bool killed;    // else the answer is cut
+    bool own_form;  // the service keeps numbers without blanks
+    bool edited;    // then, each taken up by a local run
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"cut, then edited", false, false, true, false},
+      {"cut, then edited and deleted", false, false, true, true},
+      {"killed, kept in the service's own form", true, true, false, false},
+      {"cut, kept in the service's own form, then deleted", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    endpoints_.ClearFaults();
+    std::vector<Person> people = People("S", 2, 1300, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    Person made = People("N", 1, 1400, "Mine", "")[0];
+    made.mobile = "139 1000 1400";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(0, made));
+    RunAll({u"local_sync"});
+    if (c.own_form) {
+      endpoints_.NormaliseStored([](nlohmann::json* contact) {
+        for (auto& tel : (*contact)["tels"]) {
+          std::string number = tel["value"];
+          number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
+          tel["value"] = number;
+        }
+      });
+      made.mobile = "13910001400";
+    }
+    if (c.killed) {
+      ASSERT_EQ(contact::kSyncFaultExitCode,
+                RunQuietly(u"sync", At(contact::kPointCreatesAnswered, 1)));
+    } else {
+      service_->SetReplies("contact/create_batch.json",
+                           {fake_service::Reply::FromHandler().CutMidBody(),
+                            fake_service::Reply::FromHandler()});
+      RunAll({u"sync"});
+    }
+    ASSERT_EQ(3u, endpoints_.Contacts(kOwnerUid).size());
+    if (c.edited) {
+      made.company = "Mine again";
+      ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf(made.name), made));
+      RunAll({u"local_sync"});
+    }
+    if (c.deleted) {
+      ASSERT_TRUE(platform::PhoneContactDelete(PhoneRecordOf(made.name)));
+      RunAll({u"local_sync"});
+    } else {
+      people.push_back(made);
+    }
+    RunAll({u"sync"});
+    ExpectOnceEverywhere(people);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(people);
+  }
+}
+
 TEST_F(SyncKillTest, ADownloadOfNewContactsKilledAnywhereIsFinishedByTheNextRun) {
   const std::string phone_done = At(contact::kPointDownloadPhoneDone, 3);
   ExpectDownloadsFinished(
