@@ -11,7 +11,9 @@
 #include "base/time.h"
 #include "base/time_ticker.h"
 #include "base/utf_string_conversions.h"
+#include "base/values.h"
 #include "client/profile.h"
+#include "contact/contact_json.h"
 #include "contact/image_manager.h"
 #include "contact/poom_manager.h"
 #include "contact/sync_fault_point.h"
@@ -572,7 +574,10 @@ bool ContactManagerSqlite::MarkPhoneRewrites(const std::map<int64_t, int64_t>& c
   if (!marks.Begin()) return false;
   for (const auto& entry : crcs) {
     const int64_t contact_id = entry.first;
-    if (!RunStatement("UPDATE contact SET update_state=2 WHERE contact_id=?",
+    // A row that took a change of its own since the download was planned
+    // is not marked: the download leaves it (IsInStep).
+    if (!RunStatement("UPDATE contact SET update_state=2 WHERE contact_id=? AND create_state=0 "
+                      "AND delete_state=0 AND update_state<>1",
                       [&](sql::Statement* s) { return s->BindInt64(0, contact_id); }))
       return false;
   }
@@ -605,6 +610,49 @@ bool ContactManagerSqlite::WriteIdPairs(const char16_t* key,
   // The store does not say whether a write took: read back.
   profile->SetString(key, text);
   return profile->GetString(key) == text;
+}
+
+bool ContactManagerSqlite::IsInStep(int64_t contact_id) {
+  std::unique_ptr<sql::Statement> row = Prepare(
+      "SELECT 1 FROM contact WHERE contact_id=? AND delete_state=0 AND create_state=0 AND "
+      "update_state<>1");
+  row->BindInt64(0, contact_id);
+  return row->Step();
+}
+
+ContactManagerSqlite::SentCopyState ContactManagerSqlite::CheckSentCopy(
+    const ContactWithData& sent) {
+  int64_t deleted = 0;
+  {
+    std::unique_ptr<sql::Statement> row =
+        Prepare("SELECT delete_state FROM contact WHERE contact_id=?");
+    row->BindInt64(0, sent.contact_id_);
+    if (!row->Step()) return SENT_COPY_GONE;
+    deleted = row->ColumnInt64(0);
+  }
+  ContactWithData held;
+  if (deleted != 0 || !GetContactById(sent.contact_id_, &held)) return SENT_COPY_MOVED_ON;
+  // What went up, and what the phone item held when it did: an edit taken
+  // from the phone since changes the checksum even where nothing of it
+  // goes up (a ring tone).
+  ContactWithData copy = sent;
+  DictionaryValue sent_json, held_json;
+  BuildContactJson(&copy, &sent_json);
+  BuildContactJson(&held, &held_json);
+  return held.phone_crc_ == sent.phone_crc_ && held_json.Equals(&sent_json) ? SENT_COPY_HELD
+                                                                           : SENT_COPY_MOVED_ON;
+}
+
+bool ContactManagerSqlite::KeepChangeOverSentCopy(const ContactWithData& sent) {
+  LOG(INFO) << "contact " << sent.contact_id_
+            << " changed here while its copy went up; its change goes up next";
+  return RunStatement(
+      "UPDATE contact SET server_cid=?, server_mdate=?, create_state=0, update_state=1 WHERE "
+      "contact_id=?",
+      [&](sql::Statement* s) {
+        return s->BindInt64(0, sent.server_cid_) && s->BindInt64(1, sent.server_mdate_) &&
+               s->BindInt64(2, sent.contact_id_);
+      });
 }
 
 bool ContactManagerSqlite::ForgetServerCopy(int64_t contact_id) {

@@ -175,6 +175,21 @@ class ContactManagerSqlite : public ContactStore {
   // The service no longer has the contact: server id and stamp 0, to be
   // created there anew.
   bool ForgetServerCopy(int64_t contact_id);
+  // Whether the contact's row is live and holds no change of its own
+  // waiting to go up: what a download may overwrite or remove. The screens
+  // and a local synchronisation may change a row while a request is on its
+  // way, so this is read again right before a download stores or removes.
+  bool IsInStep(int64_t contact_id);
+  // What became of a contact's row since `sent` was read from it and went
+  // up to the service: it still holds it (the fields that go up and the
+  // phone item's checksum), it moved on (changed or deleted here since), or
+  // it is gone.
+  enum SentCopyState { SENT_COPY_HELD, SENT_COPY_MOVED_ON, SENT_COPY_GONE };
+  SentCopyState CheckSentCopy(const ContactWithData& sent);
+  // For a row that moved on while `sent` went up: the row takes the
+  // service's id and stamp of `sent` and keeps its own change to go up
+  // next, an edit as an update and a deletion as a deletion.
+  bool KeepChangeOverSentCopy(const ContactWithData& sent);
   // Leaves the items in place.
   bool DeleteByServerCid(int64_t server_cid);
   // Makes every row, soft-deleted ones included, new on the phone: never
@@ -208,8 +223,9 @@ class ContactManagerSqlite : public ContactStore {
   // read.
   bool GetContactsWithChangesToSend(std::vector<Contact>* contacts);
 
-  // One two-way run with the service: updates, creates, deletes, then the
-  // download of what changed there, stopping at the first step that fails.
+  // One two-way run with the service: the creates whose answers were lost
+  // looked for there, updates, creates, deletes, then the download of what
+  // changed there, stopping at the first step that fails.
   // `window` (may be null) is sent kMsgSyncProgress with stage 2 while
   // uploading and stage 3 while downloading; `result` is counted up.
   // A contact the service refuses or leaves unanswered stays to be sent
@@ -220,7 +236,10 @@ class ContactManagerSqlite : public ContactStore {
   // last took it is neither rewritten nor removed: its row stays for the
   // local synchronisation to take the edit up, and a rewrite so left is
   // finished by a later pass should the user undo the edit (each run
-  // begins with FinishSkippedRewrites).
+  // begins with FinishSkippedRewrites). A row changed or deleted here while
+  // a request about it is on its way (by the screens, or by a local
+  // synchronisation beside a run on a thread) keeps its change, which goes
+  // up next: no answer or download writes over it or brings it back.
   // The steps commit batch by batch (the download a unit of request pages
   // at a time), each batch's rows together with the phone items they
   // claim, so a process that dies anywhere loses at most the batch in
@@ -286,6 +305,11 @@ class ContactManagerSqlite : public ContactStore {
   // Counts `count` uploaded contacts and tells `window` the percent done
   // after each.
   void ReportProgress(HWND window, size_t count = 1);
+  // Stores the service's answer to `sent` (an update or a create that
+  // went up, its server id and stamp set): the row in step with its copy
+  // when it still holds it; else the row keeps its own change
+  // (KeepChangeOverSentCopy), and a row gone stays gone.
+  bool TakeAnsweredCopy(ContactWithData* sent);
   // Signed POST "contact/update/<server id>.json"; false when the transfer
   // failed or the reply is not a JSON object.
   bool SendModifiedContact(ContactWithData* contact, int* status);
@@ -318,13 +342,24 @@ class ContactManagerSqlite : public ContactStore {
   // DownloadContact for the contacts of `batch` the create step has not
   // fetched already.
   bool DownloadMissing(std::vector<ContactWithData>* batch, std::vector<bool>* filled);
-  // Before the creates of `records` go up: each that the service already
-  // holds (a contact of the service no row holds, with what the phone
-  // would hold of it equal) takes the service's copy and id instead; the
-  // others are certainly missing there. False when the service could not
-  // be asked.
-  bool MatchCreatesOnService(const std::vector<SyncRecord>& records, HWND window,
-                             SyncResultRecord* result);
+  // Before the creates go up (and the updates): each contact to create
+  // that the service already holds (a contact of the service no row holds,
+  // with what the phone would hold of it equal, or for a create whose
+  // answer was lost, with what it sent equal blanks aside) takes the
+  // service's copy and id instead, or only the id when it changed here
+  // since it went up; the others are certainly missing there. A deleted
+  // contact whose create was unanswered takes the id of its copy there, if
+  // any, to be deleted there. False when the service could not be asked.
+  bool MatchCreatesOnService(HWND window, SyncResultRecord* result);
+  // Keeps LooseCrcOf of each contact of `batch`, a create batch about to go
+  // up, with its row until its answer is stored. False, and nothing is to
+  // be sent, when it could not be kept.
+  bool KeepCreatesSent(const std::vector<ContactWithData>& batch);
+  // The checksum of what the phone would hold of `contact` with every blank
+  // left out of its texts, and in numbers the marks that group digits too:
+  // equal for a contact and a service's copy of it in the service's own
+  // form.
+  static int64_t LooseCrcOf(ContactWithData contact);
   // Takes out of `removals` (a download's contacts that the service's list
   // lacks) into `held` those to keep for now: when the list is empty or
   // lacks more than half of the `local_count` contacts the service had,

@@ -12,6 +12,7 @@
 #include "app/sql/statement.h"
 #include "app/sql/transaction.h"
 #include "base/logging.h"
+#include "base/string_util.h"
 #include "base/utf_string_conversions.h"
 #include "base/values.h"
 #include "client/profile.h"
@@ -90,6 +91,21 @@ const char16_t kHeldRemovalsKey[] = u"CONTACT_HELD_REMOVALS";
 // checksum of the phone item they had.
 const char kDeletedUnansweredQuery[] =
     "SELECT contact_id, phone_crc FROM contact WHERE create_state=2 AND delete_state<>0";
+
+// The rows whose create went up and whose answer has not been stored.
+const char kUncertainCreatesQuery[] = "SELECT contact_id FROM contact WHERE create_state=2";
+
+// What each create whose answer is not stored yet sent up, by contact_id,
+// as LooseCrcOf gives it: the row may change or go before the next run
+// looks for the service's copy.
+const char16_t kCreatesSentKey[] = u"CONTACT_CREATES_SENT";
+
+// `text` without a unit of `marks`.
+void Squeeze(std::u16string* text, const std::u16string& marks) {
+  text->erase(std::remove_if(text->begin(), text->end(),
+                             [&marks](char16_t c) { return marks.find(c) != std::u16string::npos; }),
+              text->end());
+}
 
 // A request of the step `what` whose transfer failed, with why.
 void LogFailure(const char* what, int status, const std::string& failure) {
@@ -226,7 +242,12 @@ bool ContactManagerSqlite::SyncWithServer(HWND window, SyncResultRecord* result)
   // First, so that it is done whatever the steps meet.
   FinishSkippedRewrites();
   const char* failed_step = nullptr;
-  if (!SendUpdates(window, result))
+  // What a killed or unanswered run may already have created is taken
+  // from the service rather than sent again; before the updates, which
+  // send what the user changed in such a contact since.
+  if (!MatchCreatesOnService(window, result))
+    failed_step = "matching creates";
+  else if (!SendUpdates(window, result))
     failed_step = "sending updates";
   else if (!SendCreates(window, result))
     failed_step = "sending creates";
@@ -283,6 +304,18 @@ bool ContactManagerSqlite::SendModifiedContact(ContactWithData* contact, int* st
   return true;
 }
 
+bool ContactManagerSqlite::TakeAnsweredCopy(ContactWithData* sent) {
+  switch (CheckSentCopy(*sent)) {
+    case SENT_COPY_HELD:
+      return SaveServerContact(sent) && MarkSynced(sent->contact_id_);
+    case SENT_COPY_MOVED_ON:
+      return KeepChangeOverSentCopy(*sent);
+    case SENT_COPY_GONE:
+      break;
+  }
+  return true;
+}
+
 bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> records;
   if (!GetSyncList(SYNC_LIST_TO_UPDATE, &records)) return false;
@@ -305,8 +338,7 @@ bool ContactManagerSqlite::SendUpdates(HWND window, SyncResultRecord* result) {
     SyncFaultPoint(kPointUpdateAnswered);
     if (status == 200 || status == 303) {
       StepUnit unit;
-      unit.Check(SaveServerContact(&contact));
-      unit.Check(MarkSynced(record.contact_id));
+      unit.Check(TakeAnsweredCopy(&contact));
       if (!unit.Commit()) return false;
       ++result->updated;
       ReportProgress(window);
@@ -366,16 +398,7 @@ bool ContactManagerSqlite::CreateBatch(std::vector<ContactWithData>* batch,
 
 bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   std::vector<SyncRecord> records;
-  std::vector<int64_t> deleted_unanswered;
-  if (!GetSyncList(SYNC_LIST_TO_CREATE, &records) ||
-      !ReadIds(kDeletedUnansweredQuery, &deleted_unanswered))
-    return false;
-  if (records.empty() && deleted_unanswered.empty()) return true;
-  // What a killed or unanswered run may already have created is taken
-  // from the service rather than sent again.
-  if (!MatchCreatesOnService(records, window, result) ||
-      !GetSyncList(SYNC_LIST_TO_CREATE, &records))
-    return false;
+  if (!GetSyncList(SYNC_LIST_TO_CREATE, &records)) return false;
   std::vector<ContactWithData> batch;
   auto take = [&](size_t i) {
     ContactWithData contact;
@@ -384,6 +407,7 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   auto send = [&]() {
     // Marked before it goes, so that a batch whose answer is lost with the
     // process is matched against the service before it is sent again.
+    if (!KeepCreatesSent(batch)) return false;
     {
       StepUnit mark;
       for (const ContactWithData& contact : batch)
@@ -398,8 +422,7 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
       StepUnit unit;
       for (size_t i = 0; i < batch.size(); ++i) {
         if (answers[i] == 1) {
-          unit.Check(SaveServerContact(&batch[i]));
-          unit.Check(MarkSynced(batch[i].contact_id_));
+          unit.Check(TakeAnsweredCopy(&batch[i]));
           ++result->created;
         } else {
           // Refused: certainly not on the service, so it goes again with
@@ -418,8 +441,45 @@ bool ContactManagerSqlite::SendCreates(HWND window, SyncResultRecord* result) {
   return InBatches(records.size(), kCreateBatchSize, &batch, take, send);
 }
 
-bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& records,
-                                                 HWND window, SyncResultRecord* result) {
+int64_t ContactManagerSqlite::LooseCrcOf(ContactWithData contact) {
+  // A service may keep its own form of what it takes, and say nothing of
+  // it in its answer: its blanks, and the marks that group a number's
+  // digits, are left out.
+  const std::u16string blanks = kWhitespaceWide;
+  for (std::u16string* text :
+       {&contact.first_name_, &contact.middle_name_, &contact.last_name_, &contact.organization_,
+        &contact.department_, &contact.job_title_, &contact.note_, &contact.nick_name_})
+    Squeeze(text, blanks);
+  for (ContactData& item : contact.data_)
+    Squeeze(&item.value, item.property == ContactData::TEL ? blanks + u"-()." : blanks);
+  PoomManager::OrderItems(&contact);
+  return PoomManager::PhoneCrcOf(contact);
+}
+
+bool ContactManagerSqlite::KeepCreatesSent(const std::vector<ContactWithData>& batch) {
+  // Only the rows still waiting for an answer need theirs.
+  std::vector<int64_t> uncertain;
+  if (!ReadIds(kUncertainCreatesQuery, &uncertain)) return false;
+  const std::map<int64_t, int64_t> before = ReadIdPairs(kCreatesSentKey);
+  std::map<int64_t, int64_t> kept;
+  for (int64_t contact_id : uncertain) {
+    auto entry = before.find(contact_id);
+    if (entry != before.end()) kept.insert(*entry);
+  }
+  for (const ContactWithData& contact : batch) kept[contact.contact_id_] = LooseCrcOf(contact);
+  if (WriteIdPairs(kCreatesSentKey, kept)) return true;
+  LOG(WARNING) << "SendCreates: what the batch sends could not be kept; it is not sent";
+  return false;
+}
+
+bool ContactManagerSqlite::MatchCreatesOnService(HWND window, SyncResultRecord* result) {
+  std::vector<SyncRecord> records;
+  std::vector<int64_t> deleted_unanswered, uncertain;
+  if (!GetSyncList(SYNC_LIST_TO_CREATE, &records) ||
+      !ReadIds(kDeletedUnansweredQuery, &deleted_unanswered) ||
+      !ReadIds(kUncertainCreatesQuery, &uncertain))
+    return false;
+  if (records.empty() && deleted_unanswered.empty()) return true;
   std::vector<SyncRecord> remote;
   std::vector<int64_t> known_ids;
   if (!GetRemoteSidList(&remote) ||
@@ -448,55 +508,82 @@ bool ContactManagerSqlite::MatchCreatesOnService(const std::vector<SyncRecord>& 
   }
   // Matched by what the phone would hold of each, which is all a contact
   // taken in from the phone has, with the items in the order the store
-  // writes them to the phone.
-  std::multimap<int64_t, size_t> by_crc;
+  // writes them to the phone; a create whose answer was lost also by what
+  // it sent, blanks aside (LooseCrcOf).
+  std::multimap<int64_t, size_t> by_crc, by_sent;
   for (size_t i = 0; i < fetched.size(); ++i) {
     PoomManager::OrderItems(&fetched[i]);
     by_crc.emplace(PoomManager::PhoneCrcOf(fetched[i]), i);
+    by_sent.emplace(LooseCrcOf(fetched[i]), i);
+  }
+  std::map<int64_t, int64_t> sent;
+  const std::map<int64_t, int64_t> kept = ReadIdPairs(kCreatesSentKey);
+  for (int64_t contact_id : uncertain) {
+    auto entry = kept.find(contact_id);
+    if (entry != kept.end()) sent.insert(*entry);
   }
   std::vector<bool> taken(fetched.size(), false);
+  // The first service contact of `index` under `key` that no row has taken
+  // yet, now taken; -1 when there is none.
+  auto claim = [&taken](const std::multimap<int64_t, size_t>& index, int64_t key) {
+    for (auto range = index.equal_range(key); range.first != range.second; ++range.first) {
+      const size_t i = range.first->second;
+      if (taken[i]) continue;
+      taken[i] = true;
+      return static_cast<long>(i);
+    }
+    return -1L;
+  };
   size_t adopted = 0;
 
   StepUnit unit;
   for (const SyncRecord& record : records) {
-    if (by_crc.empty()) break;
     ContactWithData contact;
-    if (!GetContactById(record.contact_id, &contact)) continue;
+    if (fetched.empty() || !GetContactById(record.contact_id, &contact)) continue;
     PoomManager::OrderItems(&contact);
-    auto match = by_crc.find(PoomManager::PhoneCrcOf(contact));
-    if (match != by_crc.end()) {
-      // Already on the service: the row takes the service's copy and id.
-      ContactWithData& copy = fetched[match->second];
-      taken[match->second] = true;
-      by_crc.erase(match);
-      copy.contact_id_ = record.contact_id;
+    long match = claim(by_crc, PoomManager::PhoneCrcOf(contact));
+    bool changed_since = false;
+    auto went_up = sent.find(record.contact_id);
+    if (match < 0 && went_up != sent.end()) {
+      match = claim(by_sent, went_up->second);
+      changed_since = LooseCrcOf(contact) != went_up->second;
+    }
+    if (match < 0) continue;
+    // Already on the service: the row takes the service's copy and id, or,
+    // changed here since it went up, the id only, and its change goes up
+    // with this run's updates.
+    ContactWithData& copy = fetched[match];
+    copy.contact_id_ = record.contact_id;
+    if (changed_since) {
+      unit.Check(KeepChangeOverSentCopy(copy));
+    } else {
       unit.Check(SaveServerContact(&copy));
       unit.Check(MarkSynced(record.contact_id));
-      ++result->created;
-      ++adopted;
     }
+    ++result->created;
+    ++adopted;
   }
-  // Deleted here while their create went unanswered: the service's copy,
+  // Deleted here while their create was unanswered: the service's copy,
   // when it made one, takes the row's id so that the delete step removes
   // it there (it would come back as a new contact otherwise); without one
   // there is nothing to delete anywhere. The phone item is gone, so the
-  // checksum the row kept of it stands for the contact.
+  // checksum the row kept of it stands for the contact, and what it sent.
   {
     sql::Statement rows(Db()->GetUniqueStatement(kDeletedUnansweredQuery));
     std::vector<std::pair<int64_t, int64_t>> deleted;
     while (rows.Step()) deleted.emplace_back(rows.ColumnInt64(0), rows.ColumnInt64(1));
     unit.Check(rows.is_valid());
     for (const auto& row : deleted) {
-      auto match = by_crc.find(row.second);
-      if (match == by_crc.end()) {
+      long match = claim(by_crc, row.second);
+      auto went_up = sent.find(row.first);
+      if (match < 0 && went_up != sent.end()) match = claim(by_sent, went_up->second);
+      if (match < 0) {
         sql::Statement drop(Db()->GetUniqueStatement("DELETE FROM contact WHERE contact_id=?"));
         drop.BindInt64(0, row.first);
         unit.Check(drop.Run());
         continue;
       }
-      const ContactWithData& copy = fetched[match->second];
-      taken[match->second] = true;
-      by_crc.erase(match);
+      const ContactWithData& copy = fetched[match];
       sql::Statement adopt(Db()->GetUniqueStatement(
           "UPDATE contact SET server_cid=?, server_mdate=?, create_state=0 WHERE contact_id=?"));
       adopt.BindInt64(0, copy.server_cid_);
@@ -696,10 +783,11 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
     int removed = 0;
     StepUnit unit;
     for (const SyncRecord& record : plan.removals) {
-      // The user changed its phone item since the local run last took it:
-      // the item and the row stay, and once the local run has taken the
-      // edit the update step finds the contact gone and sends it anew.
-      if (CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
+      // The user changed its phone item since the local run last took it,
+      // or the row took a change since the plan: the item and the row stay,
+      // and once the edit is in the row the update step finds the contact
+      // gone and sends it anew.
+      if (!IsInStep(record.contact_id) || CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
         LOG(INFO) << "DownloadChanges: contact " << record.contact_id
                   << " is gone from the service, but its phone item was edited since it was "
                      "last taken; it stays";
@@ -831,7 +919,12 @@ bool ContactManagerSqlite::StoreDownloadUnit(std::vector<ContactWithData>* unit,
       if (!filled[j]) continue;
       ContactWithData& downloaded = (*unit)[j];
       bool adopted = false;
-      if (downloaded.contact_id_ != 0)
+      // A row changed or deleted here since the plan keeps its change,
+      // which goes up next (the service's copy then gives way).
+      if (downloaded.contact_id_ != 0 && !IsInStep(downloaded.contact_id_))
+        LOG(INFO) << "DownloadChanges: contact " << downloaded.contact_id_
+                  << " changed here while its copy came down; its change goes up next";
+      else if (downloaded.contact_id_ != 0)
         step.Check(SaveServerContact(&downloaded));
       else if (step.Check(AdoptPhoneItem(&downloaded, &adopted)) && !adopted)
         step.Check(InsertContact(&downloaded, true, false) != 0);

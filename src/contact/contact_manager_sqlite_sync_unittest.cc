@@ -236,10 +236,10 @@ TEST_F(ServerSyncTest, ChangesOnBothSidesMeetAndASecondRunChangesNothing) {
   g_progress = nullptr;
   DestroyWindow(window);
 
-  // Before the creates go up, the service's list and the contact it has
+  // Before anything goes up, the service's list and the contact it has
   // that no row holds (Cat), which the download then needs not ask for.
-  EXPECT_EQ(std::vector<std::string>({"update", "update", "contact.json",
-                                      "contact/show_batch.json", "contact/create_batch.json",
+  EXPECT_EQ(std::vector<std::string>({"contact.json", "contact/show_batch.json", "update",
+                                      "update", "contact/create_batch.json",
                                       "contact/destroy_batch.json", "contact.json",
                                       "contact/show_batch.json"}),
             RunRequests());

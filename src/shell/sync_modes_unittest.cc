@@ -324,6 +324,31 @@ class SyncKillTest : public SyncModesTest {
     }
   }
 
+  // The live row of `name`'s contact, through the store the screens use.
+  static int64_t ContactIdOf(const std::string& name) {
+    sql::Statement row(Profile::GetInstance()->GetContactDatabase()->GetUniqueStatement(
+        "SELECT contact_id FROM contact WHERE first_name=? AND delete_state=0"));
+    row.BindString(0, name);
+    return row.Step() ? row.ColumnInt64(0) : 0;
+  }
+
+  // The user gives `person`'s contact its company in the program's
+  // screens.
+  static void EditInScreens(const Person& person) {
+    contact::ContactManagerSqlite screens(true, false);
+    ContactWithData stored;
+    ASSERT_TRUE(screens.GetContactById(ContactIdOf(person.name), &stored));
+    stored.organization_ = UTF8ToWide(person.company);
+    ASSERT_TRUE(screens.UpdateContact(&stored));
+  }
+
+  // The user deletes `name`'s contact in the program's screens.
+  static void DeleteInScreens(const std::string& name) {
+    const int64_t id = ContactIdOf(name);
+    ASSERT_NE(0, id);
+    ASSERT_TRUE(contact::ContactManagerSqlite(true, false).DeleteContact(id));
+  }
+
   // The phone record that holds `name`'s contact.
   static int64_t PhoneRecordOf(const std::string& name) {
     for (const auto& entry : PhonePeople()) {
@@ -382,6 +407,28 @@ class SyncKillTest : public SyncModesTest {
     return count;
   }
 
+  // A sync whose first request to `path` waits for its answer until
+  // `meanwhile` has run.
+  void SyncWhileHeld(const std::string& path, const std::function<void()>& meanwhile) {
+    auto asked = std::make_shared<fake_service::Gate>();
+    auto answer = std::make_shared<fake_service::Gate>();
+    service_->SetRequestObserver([asked, path](const fake_service::RecordedRequest& request) {
+      if (request.path == path) asked->Open();
+    });
+    service_->SetReplies(path, {fake_service::Reply::FromHandler().HeldBy(answer),
+                                fake_service::Reply::FromHandler()});
+    HANDLE process =
+        testing_update::StartProgram(WUZO_PROGRAM, QuoteProgramArguments({u"sync", u"0"}));
+    ASSERT_TRUE(process);
+    const bool held = asked->Wait(std::chrono::milliseconds(kProcessLimitMs));
+    if (held) meanwhile();
+    answer->Open();
+    EXPECT_EQ(0, testing_update::WaitExit(process, kProcessLimitMs));
+    CloseHandle(process);
+    service_->SetRequestObserver(nullptr);
+    ASSERT_TRUE(held);
+  }
+
   // The update requests the service has seen.
   size_t UpdateRequests() const {
     size_t updates = 0;
@@ -414,6 +461,76 @@ TEST_F(SyncKillTest, AnUploadKilledAnywhereIsFinishedByTheNextRun) {
     RunAll({u"sync"});
     ExpectOnceEverywhere(people);
     // Settled: another round changes nothing.
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(people);
+  }
+}
+
+// A contact made on the phone whose create the service took, its answer
+// lost (cut, or the run killed with it in hand): the next run finds the
+// service's copy rather than making another, also when the service keeps
+// its own form of the number (without blanks), and when the user has
+// since edited the contact (the edit goes up with that run) or deleted it
+// (it goes there too).
+TEST_F(SyncKillTest, ACreateWhoseAnswerWasLostIsFoundThereWhateverBecameOfIt) {
+  struct Case {
+    const char* what;
+    bool killed;    // else the answer is cut
+    bool own_form;  // the service keeps numbers without blanks
+    bool edited;    // then, each taken up by a local run
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"cut, then edited", false, false, true, false},
+      {"cut, then edited and deleted", false, false, true, true},
+      {"killed, kept in the service's own form", true, true, false, false},
+      {"cut, kept in the service's own form, then deleted", false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    endpoints_.ClearFaults();
+    std::vector<Person> people = People("S", 2, 1300, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    Person made = People("N", 1, 1400, "Mine", "")[0];
+    made.mobile = "139 1000 1400";
+    ASSERT_NO_FATAL_FAILURE(PutOnPhone(0, made));
+    RunAll({u"local_sync"});
+    if (c.own_form) {
+      endpoints_.NormaliseStored([](nlohmann::json* contact) {
+        for (auto& tel : (*contact)["tels"]) {
+          std::string number = tel["value"];
+          number.erase(std::remove(number.begin(), number.end(), ' '), number.end());
+          tel["value"] = number;
+        }
+      });
+      made.mobile = "13910001400";
+    }
+    if (c.killed) {
+      ASSERT_EQ(contact::kSyncFaultExitCode,
+                RunQuietly(u"sync", At(contact::kPointCreatesAnswered, 1)));
+    } else {
+      service_->SetReplies("contact/create_batch.json",
+                           {fake_service::Reply::FromHandler().CutMidBody(),
+                            fake_service::Reply::FromHandler()});
+      RunAll({u"sync"});
+    }
+    ASSERT_EQ(3u, endpoints_.Contacts(kOwnerUid).size());
+    if (c.edited) {
+      made.company = "Mine again";
+      ASSERT_NO_FATAL_FAILURE(PutOnPhone(PhoneRecordOf(made.name), made));
+      RunAll({u"local_sync"});
+    }
+    if (c.deleted) {
+      ASSERT_TRUE(platform::PhoneContactDelete(PhoneRecordOf(made.name)));
+      RunAll({u"local_sync"});
+    } else {
+      people.push_back(made);
+    }
+    RunAll({u"sync"});
+    ExpectOnceEverywhere(people);
     RunAll({u"local_sync", u"sync"});
     ExpectOnceEverywhere(people);
   }
@@ -822,24 +939,8 @@ TEST_F(SyncKillTest, APhoneEditMadeWhileADownloadRunsIsKeptInEitherOrder) {
     edited.company = "Mine";
 
     if (c.before_store) {
-      auto asked = std::make_shared<fake_service::Gate>();
-      auto answer = std::make_shared<fake_service::Gate>();
-      service_->SetRequestObserver([asked](const fake_service::RecordedRequest& request) {
-        if (request.path == "contact/show_batch.json") asked->Open();
-      });
-      service_->SetReplies("contact/show_batch.json",
-                           {fake_service::Reply::FromHandler().HeldBy(answer),
-                            fake_service::Reply::FromHandler()});
-      HANDLE process = testing_update::StartProgram(WUZO_PROGRAM,
-                                                    QuoteProgramArguments({u"sync", u"0"}));
-      ASSERT_TRUE(process);
-      const bool held = asked->Wait(std::chrono::milliseconds(kProcessLimitMs));
-      if (held) PutOnPhone(PhoneRecordOf("S0"), edited);
-      answer->Open();
-      EXPECT_EQ(0, testing_update::WaitExit(process, kProcessLimitMs));
-      CloseHandle(process);
-      service_->SetRequestObserver(nullptr);
-      ASSERT_TRUE(held);
+      ASSERT_NO_FATAL_FAILURE(SyncWhileHeld("contact/show_batch.json",
+                                            [&] { PutOnPhone(PhoneRecordOf("S0"), edited); }));
     } else {
       ASSERT_EQ(contact::kSyncFaultExitCode,
                 RunQuietly(u"sync", At(contact::kPointDownloadBatchDone, 1)));
@@ -851,6 +952,80 @@ TEST_F(SyncKillTest, APhoneEditMadeWhileADownloadRunsIsKeptInEitherOrder) {
     expected[0] = edited;
     RunAll({u"local_sync", u"sync"});
     ExpectOnceEverywhere(expected);
+  }
+}
+
+// The user changes a contact in the program's screens while a sync's
+// request about it is on its way (the phone's companion started the sync
+// process): an edit made then is kept and goes up, whatever the service
+// answers, and a contact deleted then stays deleted.
+TEST_F(SyncKillTest, AChangeMadeWhileItsRequestIsOnItsWayIsKept) {
+  struct Case {
+    const char* what;
+    const char* held;  // "update", "create", "download" or "list"
+    bool deleted;      // else edited
+  };
+  const Case cases[] = {
+      {"its update on its way, edited again", "update", false},
+      {"its update on its way, deleted", "update", true},
+      {"its create on its way, edited", "create", false},
+      {"its create on its way, deleted", "create", true},
+      {"the service's change coming down, edited", "download", false},
+      {"the service's change coming down, deleted", "download", true},
+      {"the list without it on its way, edited", "list", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::vector<Person> people = People("S", 3, 1100, "Old", "old.cn");
+    for (const Person& person : people) endpoints_.AddContact(kOwnerUid, person.Card());
+    RunAll({u"sync"});
+    const std::string held = c.held;
+    std::string path;
+    Person* changed = &people[0];
+    if (held == "update") {
+      people[0].company = "First";
+      ASSERT_NO_FATAL_FAILURE(EditInScreens(people[0]));
+      path = "contact/update/" + std::to_string(ServiceIdOf("S0")) + ".json";
+    } else if (held == "create") {
+      people.push_back(People("N", 1, 1200, "", "")[0]);
+      changed = &people.back();
+      ASSERT_NO_FATAL_FAILURE(PutOnPhone(0, *changed));
+      RunAll({u"local_sync"});
+      path = "contact/create_batch.json";
+    } else if (held == "download") {
+      const std::vector<Person> changed_there = People("S", 3, 1100, "New", "new.cn");
+      for (const Person& person : changed_there)
+        ASSERT_TRUE(endpoints_.ChangeContact(kOwnerUid, ServiceIdOf(person.name), person.Card()));
+      // The user's edit is of the copy the screens show, the older one.
+      people = {people[0], changed_there[1], changed_there[2]};
+      path = "contact/show_batch.json";
+    } else {
+      ASSERT_TRUE(endpoints_.RemoveContact(kOwnerUid, ServiceIdOf("S0")));
+      path = "contact.json";
+    }
+    const Person target = *changed;
+    ASSERT_NO_FATAL_FAILURE(SyncWhileHeld(path, [&] {
+      if (c.deleted) {
+        DeleteInScreens(target.name);
+      } else {
+        Person edited = target;
+        edited.company = "Mine";
+        EditInScreens(edited);
+      }
+    }));
+    if (c.deleted) {
+      people.erase(people.begin() + (changed - people.data()));
+      EXPECT_EQ(0, PhoneRecordOf(target.name));
+    } else {
+      changed->company = "Mine";
+      EXPECT_TRUE(PhoneHolds(*changed));
+    }
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(people);
+    RunAll({u"local_sync", u"sync"});
+    ExpectOnceEverywhere(people);
   }
 }
 

@@ -239,12 +239,18 @@ void ContactEndpoints::HideFromDownload(int64_t id) {
   hidden_.insert(id);
 }
 
+void ContactEndpoints::NormaliseStored(std::function<void(nlohmann::json*)> normalise) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  normalise_ = std::move(normalise);
+}
+
 void ContactEndpoints::ClearFaults() {
   std::lock_guard<std::mutex> hold(mutex_);
   refused_names_.clear();
   short_create_reply_ = SIZE_MAX;
   refused_destroys_.clear();
   hidden_.clear();
+  normalise_ = nullptr;
 }
 
 void ContactEndpoints::AddUser(const std::string& mobile, int64_t uid) {
@@ -314,7 +320,9 @@ Reply ContactEndpoints::CreateBatch(const RecordedRequest& request, const Accoun
       continue;
     }
     const int64_t id = next_id_++;
-    const int64_t stamp = Put(account->uid, id, contact);
+    nlohmann::json stored = contact;
+    if (normalise_) normalise_(&stored);
+    const int64_t stamp = Put(account->uid, id, stored);
     reply.push_back({{"status", 201}, {"id", id}, {"modified_at", stamp}});
   }
   return Reply::Json(200, reply);
@@ -340,6 +348,7 @@ Reply ContactEndpoints::Update(const RecordedRequest& request, const Account* ac
   // says so with 303.
   const bool stale = body["modified_at"] != it->second["modified_at"];
   body.erase("modified_at");
+  if (normalise_) normalise_(&body);
   const int64_t stamp = Put(account->uid, id, body);
   return Reply::Json(stale ? 303 : 200, {{"modified_at", stamp}});
 }

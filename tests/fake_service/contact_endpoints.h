@@ -11,13 +11,15 @@
 // Every stamp ("modified_at") comes from one counter, so a change always
 // gives a new stamp. Faults a test can ask for: a per-item 500 for a create
 // or a destroy, a create reply shorter than its batch, a contact left out
-// of a download reply.
+// of a download reply, a form of its own for what creates and updates
+// store.
 //
 // Thread safe: the handlers run on the service's threads.
 #ifndef FAKE_SERVICE_CONTACT_ENDPOINTS_H_
 #define FAKE_SERVICE_CONTACT_ENDPOINTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -76,6 +78,10 @@ class ContactEndpoints {
   void RefuseDestroyOf(int64_t id);
   // Download replies leave `id` out.
   void HideFromDownload(int64_t id);
+  // Every contact a create or an update stores is first changed by
+  // `normalise`, as a service that stores its own form of what it takes
+  // (numbers without blanks, say); its answer says nothing of it.
+  void NormaliseStored(std::function<void(nlohmann::json*)> normalise);
 
   // Forgets every fault asked for above.
   void ClearFaults();
@@ -120,6 +126,7 @@ class ContactEndpoints {
   size_t short_create_reply_ = SIZE_MAX;
   std::set<int64_t> refused_destroys_;
   std::set<int64_t> hidden_;
+  std::function<void(nlohmann::json*)> normalise_;
   std::map<std::string, int64_t> users_;
   std::map<int64_t, nlohmann::json> card_updates_;
   std::map<int64_t, std::string> avatars_;
