@@ -24,14 +24,6 @@
 
 namespace shell {
 
-const char16_t kUpdateJournalName[] = u"updater.journal";
-const char16_t kUpdateJournalTempName[] = u"updater.journal.tmp";
-const char16_t kUpdateBackupName[] = u"updater.old";
-const char16_t kUpdateDamagedJournalName[] = u"updater.journal.damaged";
-const char16_t kUpdateKeptBackupName[] = u"updater.old.kept";
-const char16_t kUpdatePackageName[] = u"updater.zip";
-const char16_t kUpdateUnpackName[] = u"updater";
-
 namespace {
 
 constexpr DWORD kUpdateLockWaitMs = 60000;

@@ -42,19 +42,20 @@ namespace shell {
 class UpdateFolderChanges;
 
 // Names in the program folder.
-extern const char16_t kUpdateJournalName[];      // "updater.journal"
-extern const char16_t kUpdateJournalTempName[];  // what it is written as first
-extern const char16_t kUpdateBackupName[];       // "updater.old"
+inline constexpr char16_t kUpdateJournalName[] = u"updater.journal";
+// The journal is written under this name first.
+inline constexpr char16_t kUpdateJournalTempName[] = u"updater.journal.tmp";
+inline constexpr char16_t kUpdateBackupName[] = u"updater.old";
 // A journal that cannot be read is kept under this name, or under it with
 // "-2", "-3", ... when taken.
-extern const char16_t kUpdateDamagedJournalName[];  // "updater.journal.damaged"
+inline constexpr char16_t kUpdateDamagedJournalName[] = u"updater.journal.damaged";
 // So is a backup holding a name this system cannot spell, which could not
 // be emptied.
-extern const char16_t kUpdateKeptBackupName[];  // "updater.old.kept"
+inline constexpr char16_t kUpdateKeptBackupName[] = u"updater.old.kept";
 // The package the update page downloads beside the program, and the folder
 // an install of it unpacks into.
-extern const char16_t kUpdatePackageName[];  // "updater.zip"
-extern const char16_t kUpdateUnpackName[];   // "updater"
+inline constexpr char16_t kUpdatePackageName[] = u"updater.zip";
+inline constexpr char16_t kUpdateUnpackName[] = u"updater";
 
 // One top-level item of the program folder that the install puts in place.
 struct JournalItem {
