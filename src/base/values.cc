@@ -246,7 +246,8 @@ thread_local size_t bytes_taken_from_heap = 0;
 
 }  // namespace
 
-// The blocks kept on one thread, smallest first, their room poisoned.
+// The blocks kept on one thread, smallest first, their room poisoned, and
+// the text room of keys of arenas that went.
 class ValueArena::KeptBlocks {
  public:
   KeptBlocks() = default;
@@ -283,6 +284,8 @@ class ValueArena::KeptBlocks {
   // Gives the largest kept blocks back to the heap until at most `bytes`
   // are kept.
   void TrimTo(size_t bytes) {
+    if (bytes_ <= bytes)
+      return;
     size_t total = 0;
     Block** link = &first_;
     while (*link && total + (*link)->size <= bytes) {
@@ -312,33 +315,75 @@ class ValueArena::KeptBlocks {
 
   size_t bytes() const { return bytes_; }
 
+  // Keeps the text room of `key`, when it has room from the heap that is
+  // worth keeping, for a key of a later arena.
+  void KeepKeyText(std::u16string* key) {
+    if (spare_keys_.size() < kSpareKeys && key->capacity() > std::u16string().capacity() &&
+        key->capacity() <= kMaxSpareKeyUnits) {
+      spare_keys_.push_back(std::move(*key));
+    }
+  }
+
+  // A key to overwrite, with the text room of a kept one if there is one.
+  std::u16string TakeKeyText() {
+    if (spare_keys_.empty())
+      return std::u16string();
+    std::u16string key = std::move(spare_keys_.back());
+    spare_keys_.pop_back();
+    return key;
+  }
+
  private:
   Block* first_ = nullptr;
   size_t bytes_ = 0;
+  std::vector<std::u16string> spare_keys_;
 };
 
-ValueArena::ValueArena(size_t expected_bytes)
-    : next_block_size_(std::min(std::max(expected_bytes, kMinBlockSize), kMaxBlockSize)) {}
+ValueArena::Owner ValueArena::New(size_t expected_bytes) {
+  static_assert(sizeof(Block) % 8 == 0 && sizeof(ValueArena) % 8 == 0, "room stays aligned");
+  const size_t first_size = std::min(std::max(expected_bytes, kMinBlockSize), kMaxBlockSize);
+  Block* first = TakeBlock(first_size);
+  return Owner(new (first + 1) ValueArena(first, std::min(first_size * 2, kMaxBlockSize)));
+}
+
+ValueArena::ValueArena(Block* first, size_t next_block_size)
+    : next_(reinterpret_cast<char*>(this + 1)),
+      end_(reinterpret_cast<char*>(first) + first->size),
+      blocks_(first),
+      bytes_(first->size),
+      next_block_size_(next_block_size) {
+  DCHECK_EQ(static_cast<void*>(first + 1), static_cast<void*>(this));
+  first->next = nullptr;
+}
 
 ValueArena::~ValueArena() {
   if (kTagChecks && live_values_ != 0)
     LOG(FATAL) << "Value tag: " << live_values_ << " values of a read tree outlive its root";
   check_word_ = 0;
-  while (keys_) {
-    KeptKey* next = keys_->next;
-    keys_->~KeptKey();
-    keys_ = next;
-  }
+}
+
+void ValueArena::Delete(ValueArena* arena) {
   KeptBlocks* kept = KeptBlocks::OfThisThread();
-  if (kept)
-    kept->TrimTo(std::max(kMinKeptBytes, bytes_) - bytes_);
-  while (blocks_) {
-    Block* next = blocks_->next;
+  for (KeptKey* key = arena->keys_; key;) {
+    KeptKey* next = key->next;
     if (kept)
-      kept->Keep(blocks_);
+      kept->KeepKeyText(&key->key);
+    key->~KeptKey();
+    key = next;
+  }
+  // The arena lives in one of its blocks: they go once it is destroyed.
+  Block* blocks = arena->blocks_;
+  const size_t bytes = arena->bytes_;
+  arena->~ValueArena();
+  if (kept)
+    kept->TrimTo(std::max(kMinKeptBytes, bytes) - bytes);
+  while (blocks) {
+    Block* next = blocks->next;
+    if (kept)
+      kept->Keep(blocks);
     else
-      ::operator delete(blocks_);
-    blocks_ = next;
+      ::operator delete(blocks);
+    blocks = next;
   }
 }
 
@@ -350,7 +395,7 @@ ValueArena::ThreadBlockStats ValueArena::BlockStatsForTesting() {
   return stats;
 }
 
-ValueArena::Block* ValueArena::NewBlock(size_t bytes) {
+ValueArena::Block* ValueArena::TakeBlock(size_t bytes) {
   KeptBlocks* kept = KeptBlocks::OfThisThread();
   Block* block = kept ? kept->Take(bytes) : nullptr;
   if (!block) {
@@ -358,6 +403,11 @@ ValueArena::Block* ValueArena::NewBlock(size_t bytes) {
     block->size = bytes;
     bytes_taken_from_heap += bytes;
   }
+  return block;
+}
+
+ValueArena::Block* ValueArena::NewBlock(size_t bytes) {
+  Block* block = TakeBlock(bytes);
   bytes_ += block->size;
   return block;
 }
@@ -398,12 +448,14 @@ Value* ValueArena::NewNullValue() {
   return new (this) Value(Value::TYPE_NULL);
 }
 
-const std::u16string* ValueArena::AddKey(std::u16string&& key) {
-  keys_ = new (Allocate(sizeof(KeptKey))) KeptKey{keys_, std::move(key)};
+std::u16string* ValueArena::AddKey() {
+  KeptBlocks* kept = KeptBlocks::OfThisThread();
+  keys_ = new (Allocate(sizeof(KeptKey)))
+      KeptKey{keys_, kept ? kept->TakeKeyText() : std::u16string()};
   return &keys_->key;
 }
 
-void ValueArena::HandTo(Value* root, std::unique_ptr<ValueArena> arena) {
+void ValueArena::HandTo(Value* root, Owner arena) {
   uintptr_t* tag = reinterpret_cast<uintptr_t*>(root) - 1;
   DCHECK_EQ(reinterpret_cast<uintptr_t>(arena.get()) | kInArenaBit, *tag);
   *tag = reinterpret_cast<uintptr_t>(arena.release());
@@ -430,7 +482,7 @@ void ValueArena::Release(uintptr_t* tag) {
   }
   // The root of a read tree owns its arena; the rest of its tree is gone.
   if (!(word & kInArenaBit))
-    delete arena;
+    Delete(arena);
 }
 
 void ValueArena::CheckTag(uintptr_t tag) {
@@ -609,6 +661,21 @@ struct EntryBefore {
   size_t common;
 };
 
+// Sorts the `count` items at `items` by insertion, stably.
+void InsertionSortItems(SortItem* items, size_t count, const EntryBefore& before) {
+  for (size_t next = 1; next < count; ++next) {
+    const SortItem item = items[next];
+    size_t at = next;
+    for (; at > 0 && before(item, items[at - 1]); --at)
+      items[at] = items[at - 1];
+    items[at] = item;
+  }
+}
+
+// Up to this many keys are sorted by insertion, without the merging sort's
+// buffer from the heap.
+const size_t kInsertionSortItems = 16;
+
 // The thread's room for sorting, kept between dictionaries unless large and
 // more than twice what the last one needed (none when its keys came in
 // order).
@@ -665,7 +732,11 @@ void DictionaryValue::AssignEntries(Entry* first, Entry* last, ValueArena* arena
     order.reserve(total);
     for (Entry* entry = first; entry < last; ++entry)
       order.push_back(SortItem{KeyPrefix(entry->key(), common), entry});
-    std::stable_sort(order.begin(), order.end(), EntryBefore{count, common});
+    const EntryBefore before{count, common};
+    if (total <= kInsertionSortItems)
+      InsertionSortItems(order.data(), total, before);
+    else
+      std::stable_sort(order.begin(), order.end(), before);
     repeats = true;
   }
   auto at = [&](size_t index) { return sorted ? first + index : order[index].entry; };

@@ -54,12 +54,20 @@ class Value;
 // keeps what the arena that went last had, or kMinKeptBytes if more: blocks
 // kept from larger arenas before it go back to the heap then. Kept blocks
 // are poisoned for AddressSanitizer, so a value used after its tree went is
-// still reported.
+// still reported. The arena itself lives at the start of its first block,
+// and the thread keeps the text room of up to kSpareKeys of its keys for
+// the keys of the next arenas: reading a small document again takes
+// nothing from the heap for its tree or its plain keys.
 class ValueArena {
  public:
-  // `expected_bytes` sizes the first block.
-  explicit ValueArena(size_t expected_bytes);
-  ~ValueArena();
+  // Deletes an arena made by New.
+  struct Deleter {
+    void operator()(ValueArena* arena) const { Delete(arena); }
+  };
+  using Owner = std::unique_ptr<ValueArena, Deleter>;
+
+  // A new arena; `expected_bytes` sizes its first block.
+  static Owner New(size_t expected_bytes);
 
   ValueArena(const ValueArena&) = delete;
   ValueArena& operator=(const ValueArena&) = delete;
@@ -96,12 +104,13 @@ class ValueArena {
   // A null value placed here.
   Value* NewNullValue();
 
-  // `key` kept as long as the arena.
-  const std::u16string* AddKey(std::u16string&& key);
+  // A key kept as long as the arena, holding anything: the caller sets it
+  // before any entry points at it.
+  std::u16string* AddKey();
 
   // Makes `root`, placed in `arena`, its owner: deleting the root deletes
   // the arena after the root's tree.
-  static void HandTo(Value* root, std::unique_ptr<ValueArena> arena);
+  static void HandTo(Value* root, Owner arena);
 
   // What `delete` does with the room of a value whose tag word is `tag`.
   static void Release(uintptr_t* tag);
@@ -111,6 +120,10 @@ class ValueArena {
 
   // What a thread keeps for its next arenas however small the last one.
   static constexpr size_t kMinKeptBytes = 1024 * 1024;
+  // The keys whose text room a thread keeps, each of at most
+  // kMaxSpareKeyUnits units.
+  static constexpr size_t kSpareKeys = 1024;
+  static constexpr size_t kMaxSpareKeyUnits = 32;
 
   // What arenas did with blocks on this thread so far, for tests: the
   // bytes they took from the heap, and the bytes kept now.
@@ -124,12 +137,19 @@ class ValueArena {
   struct Block;
   class KeptBlocks;
 
+  // Placed by New at the start of `first`.
+  ValueArena(Block* first, size_t next_block_size);
+  ~ValueArena();
+  // Destroys `arena` and hands its blocks to the thread.
+  static void Delete(ValueArena* arena);
+  // A block of at least `bytes` bytes, its header included: a kept one of
+  // this thread when one is large enough, else one from the heap.
+  static Block* TakeBlock(size_t bytes);
+
   // Allocate when the current block has no room for `size` (a multiple of
   // 8) bytes.
   void* AllocateSlow(size_t size);
-  // A block of at least `bytes` bytes, its header included, counted in
-  // bytes_: a kept one of this thread when one is large enough, else one
-  // from the heap.
+  // TakeBlock, counted in bytes_.
   Block* NewBlock(size_t bytes);
 
   char* next_ = nullptr;
@@ -339,8 +359,9 @@ class DictionaryValue : public Value {
     Entry(std::u16string&& key, Value* value)
         : own_key_(std::move(key)), key_(&own_key_), value_(value) {}
     Entry(const std::u16string* shared_key, Value* value) : key_(shared_key), value_(value) {}
+    // A kept key's entry moves no text.
     Entry(Entry&& other) noexcept
-        : own_key_(std::move(other.own_key_)),
+        : own_key_(other.key_ == &other.own_key_ ? std::move(other.own_key_) : std::u16string()),
           key_(other.key_ == &other.own_key_ ? &own_key_ : other.key_),
           value_(std::move(other.value_)) {}
     Entry& operator=(Entry&& other) noexcept {

@@ -29,6 +29,38 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+// Where no sanitizer takes the heap's calls over, this program's own
+// operator new counts those made on a thread while it asks.
+#if !defined(WUZO_ADDRESS_SANITIZER) && !defined(__SANITIZE_THREAD__)
+#define WUZO_COUNTS_HEAP_CALLS 1
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local bool counting_heap_calls = false;
+thread_local size_t heap_calls = 0;
+}  // namespace
+
+// Every other form of new and delete that the standard library gives goes
+// through these.
+void* operator new(size_t size) {
+  if (counting_heap_calls)
+    ++heap_calls;
+  void* room = std::malloc(size ? size : 1);
+  if (!room)
+    throw std::bad_alloc();
+  return room;
+}
+
+void operator delete(void* room) noexcept {
+  std::free(room);
+}
+
+void operator delete(void* room, size_t) noexcept {
+  std::free(room);
+}
+#endif
+
 namespace {
 
 TEST(ValuesTest, PathSettersCreateNestedDictionaries) {
@@ -456,6 +488,57 @@ TEST(ValueArenaTest, ADocumentReadAgainTakesNoRoomFromTheHeap) {
       read();
     EXPECT_EQ(taken, ValueArena::BlockStatsForTesting().taken_from_heap);
   }
+}
+
+// A small document read again, its tree deleted each time, asks the heap
+// for nothing: the arena and its blocks, the text of its keys, the
+// reader's tables and stacks and the room to sort keys in are all what the
+// thread kept from the read before. (Longer strings, escaped or non-ASCII
+// keys, and objects of more than a few keys out of order, which a merging
+// sort orders, take their own room.)
+TEST(ValueArenaTest, ASmallDocumentReadAgainAsksTheHeapForNothing) {
+#if defined(WUZO_COUNTS_HEAP_CALLS)
+  std::string random_keys = "{";
+  std::mt19937 random(3);
+  for (int k = 0; k < 10; ++k) {
+    std::string key;
+    for (int c = 0; c < 12; ++c)
+      key.push_back(static_cast<char>('a' + random() % 26));
+    random_keys += (k ? ",\"" : "\"") + key + "\":" + std::to_string(k);
+  }
+  random_keys += "}";
+  const struct {
+    const char* name;
+    std::string json;
+  } cases[] = {
+      {"one key", "{\"key0000001\":\"v12\"}"},
+      {"ten keys in no order", random_keys},
+      {"keys past those the reader shares", NumberedObject(100, false)},
+      {"objects in a list", "{\"contacts\":[{\"first_name\":\"Ann\",\"phones\":[\"1380001\"],"
+                            "\"starred\":true},{\"first_name\":\"Bo\",\"phones\":[],"
+                            "\"starred\":false,\"note\":null}],\"total_count\":2.5}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Value> first(JSONReader::Read(c.json, false));
+    ASSERT_NE(nullptr, first);
+    std::unique_ptr<Value> copy(first->DeepCopy());
+    first.reset();
+    for (int again = 0; again < 3; ++again) {
+      heap_calls = 0;
+      counting_heap_calls = true;
+      std::unique_ptr<Value> root(JSONReader::Read(c.json, false));
+      const bool read = root != nullptr;
+      const bool same = read && root->Equals(copy.get());
+      root.reset();
+      counting_heap_calls = false;
+      EXPECT_TRUE(same);
+      EXPECT_EQ(0u, heap_calls) << "read " << again + 2;
+    }
+  }
+#else
+  GTEST_SKIP() << "a sanitizer takes the heap's calls over";
+#endif
 }
 
 // A thread keeps the room of the last tree that went on it, and no more

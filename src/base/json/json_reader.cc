@@ -149,19 +149,20 @@ Value* JSONReader::JsonToValue(const std::string& json, bool allow_trailing_comm
   // need their characters, and only those are converted.
   const std::string_view text(json.c_str(), strlen(json.c_str()));
   // The tree takes about twice the room of its text.
-  std::unique_ptr<ValueArena> arena(new ValueArena(text.size() * 2));
+  ValueArena::Owner arena = ValueArena::New(text.size() * 2);
   arena_ = arena.get();
   key_comparisons_ = DictionaryValue::ScopedKeyComparisonCounter::Current();
   text_begin_ = text.data();
   start_pos_ = text.data();
   end_pos_ = text.data() + text.size();
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+  if (text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF')
     start_pos_ += 3;
   json_pos_ = start_pos_;
   stack_depth_ = 0;
   allow_trailing_comma_ = allow_trailing_comma;
   error_code_ = JSON_ERROR_NONE;
   invalid_utf8_ = false;
+  StartKeySlots(text.size());
 
   // The encoding is checked where non-ASCII bytes can stand on the way
   // (strings and comments): every other byte of an accepted text is ASCII.
@@ -216,10 +217,13 @@ Value* JSONReader::BuildValue(bool is_root) {
     case STRING:
       // Without escapes the bytes between the quotes, valid UTF-8, are the
       // value as the platform converter would give it back.
-      if (token.escaped)
-        node.reset(new (arena_) StringValue(SysWideToUTF8(DecodeString(token))));
-      else
+      if (token.escaped) {
+        std::u16string decoded;
+        DecodeString(token, &decoded);
+        node.reset(new (arena_) StringValue(SysWideToUTF8(decoded)));
+      } else {
         node.reset(new (arena_) StringValue(std::string(token.begin + 1, token.length - 2)));
+      }
       break;
     case ARRAY_BEGIN:
       json_pos_ += token.length;
@@ -308,27 +312,43 @@ Value* JSONReader::BuildDictionary() {
   Token token = ParseToken();
   if (token.type == OBJECT_END)
     return finish();
+  uint16_t* const guesses = GuessRow(stack_depth_);
   size_t member = 0;
   while (true) {
     if (token.type != STRING) {
       SetErrorCode(JSON_ERROR_UNQUOTED_KEY, token.begin);
       return nullptr;
     }
-    uint16_t* guess = &key_guesses_[stack_depth_ % 16][member++ % 32];
+    uint16_t* guess = &guesses[member++ % 32];
     // After a long run of keys never seen before (numbered keys, or one
     // object of many names) the next keys are most likely new as well:
     // only some are looked up, until one is found again.
     const std::u16string* key = nullptr;
     if (new_key_run_ < kNewKeyRun || ++keys_past_run_ % kNewKeyStride == 0)
       key = SharedKey(token, guess);
+    // A key not shared is the member's own: kept in the arena while the
+    // thread may have text room kept for it, else in the member.
     std::u16string own_key;
-    if (!key)
-      own_key = DecodeString(token);
+    if (!key) {
+      if (arena_own_keys_ < ValueArena::kSpareKeys) {
+        ++arena_own_keys_;
+        std::u16string* kept = arena_->AddKey();
+        DecodeString(token, kept);
+        key = kept;
+      } else {
+        DecodeString(token, &own_key);
+      }
+    }
     json_pos_ += token.length;
-    token = ParseToken();
-    if (token.type != OBJECT_PAIR_SEPARATOR)
-      return nullptr;
-    json_pos_ += token.length;
+    // Compact text: the colon right after the key.
+    if (*json_pos_ == ':') {
+      ++json_pos_;
+    } else {
+      token = ParseToken();
+      if (token.type != OBJECT_PAIR_SEPARATOR)
+        return nullptr;
+      json_pos_ += token.length;
+    }
     Value* value = BuildValue(false);
     if (!value)
       return nullptr;
@@ -336,6 +356,12 @@ Value* JSONReader::BuildDictionary() {
       pending_entries_->emplace_back(key, value);
     else
       pending_entries_->emplace_back(std::move(own_key), value);
+    // Compact text: a comma and the next key's quote.
+    if (json_pos_[0] == ',' && json_pos_[1] == '"') {
+      ++json_pos_;
+      token = ParseStringToken();
+      continue;
+    }
     token = ParseToken();
     if (token.type == OBJECT_END)
       return finish();
@@ -413,8 +439,27 @@ uint32_t KeySlotHash(const char* bytes, size_t length, uint64_t head, uint64_t t
 
 }  // namespace
 
+void JSONReader::StartKeySlots(size_t length) {
+  // A key takes at least four bytes of the text: its quotes, the colon and
+  // a value's byte. Three quarters of the slots are used at most.
+  size_t count = kMinKeySlots;
+  while (count < kKeySlots && count * 3 < length)
+    count *= 2;
+  key_slot_count_ = count;
+  memset(inline_key_tags_, 0, count * sizeof(inline_key_tags_[0]));
+}
+
+uint16_t* JSONReader::GuessRow(int depth) {
+  const int row = depth % 16;
+  if (!(guess_rows_cleared_ & (1u << row))) {
+    guess_rows_cleared_ |= 1u << row;
+    memset(key_guesses_[row], 0, sizeof(key_guesses_[row]));
+  }
+  return key_guesses_[row];
+}
+
 void JSONReader::GrowKeySlots() {
-  DCHECK_EQ(kKeySlots, key_slot_count_);
+  DCHECK(key_slots_ == inline_key_slots_);
   if (!buffers_->key_slots) {
     buffers_->key_slots.reset(new KeySlot[kGrownKeySlots]);
     buffers_->key_tags.reset(new uint32_t[kGrownKeySlots]);
@@ -495,7 +540,9 @@ const std::u16string* JSONReader::SharedKey(const Token& token, uint16_t* guess)
         return nullptr;
       ++shared_keys_;
       key_tags_[slot] = tag;
-      key_slots_[slot] = KeySlot{head, tail, bytes, length, arena_->AddKey(DecodeString(token))};
+      std::u16string* key = arena_->AddKey();
+      DecodeString(token, key);
+      key_slots_[slot] = KeySlot{head, tail, bytes, length, key};
     } else {
       if (key_comparisons_)
         key_comparisons_->CountLookup();
@@ -509,20 +556,26 @@ const std::u16string* JSONReader::SharedKey(const Token& token, uint16_t* guess)
   return nullptr;
 }
 
-std::u16string JSONReader::DecodeString(const Token& token) {
+void JSONReader::DecodeString(const Token& token, std::u16string* out) {
   const char* begin = token.begin + 1;
   const size_t length = static_cast<size_t>(token.length - 2);
   // Plain ASCII, most keys: each byte is its own unit.
   if (token.ascii && !token.escaped) {
-    std::u16string wide(length, u'\0');
+    // A kept key's room often held a key of this length.
+    if (out->size() != length)
+      out->resize(length);
+    char16_t* wide = &(*out)[0];
     for (size_t i = 0; i < length; ++i)
       wide[i] = static_cast<char16_t>(begin[i]);
-    return wide;
+    return;
   }
-  const std::u16string wide = SysUTF8ToWide(std::string_view(begin, length));
-  if (!token.escaped)
-    return wide;
-  std::u16string decoded;
+  std::u16string wide = SysUTF8ToWide(std::string_view(begin, length));
+  if (!token.escaped) {
+    *out = std::move(wide);
+    return;
+  }
+  std::u16string& decoded = *out;
+  decoded.clear();
   decoded.reserve(wide.size());
   const char16_t* end = wide.data() + wide.size();
   for (const char16_t* c = wide.data(); c < end; ++c) {
@@ -563,7 +616,6 @@ std::u16string JSONReader::DecodeString(const Token& token) {
         break;
     }
   }
-  return decoded;
 }
 
 JSONReader::Token JSONReader::ParseToken() {
@@ -641,23 +693,26 @@ JSONReader::Token JSONReader::ParseNumberToken() {
 
 namespace {
 
-// Whether any byte of `word` is zero.
-inline bool HasZeroByte(uint64_t word) {
-  return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+// The top bit of each byte of `word` that is zero, and perhaps of bytes
+// after such a byte (in memory order, the word read little-endian): the
+// lowest bit set marks the first zero byte.
+inline uint64_t ZeroBytes(uint64_t word) {
+  return (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
 }
 
 // The first byte at or after `c` that a string's scan must look at: a quote,
 // a backslash, or (while `ascii_so_far`) a non-ASCII byte; `end` when there
 // is none before it. Eight bytes at a time, never reading at or past `end`.
 const char* SkipPlainStringBytes(const char* c, const char* end, bool ascii_so_far) {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte is the lowest");
   const uint64_t high = ascii_so_far ? 0x8080808080808080ULL : 0;
   while (end - c >= 8) {
     uint64_t word;
     memcpy(&word, c, sizeof(word));
-    if ((word & high) != 0 || HasZeroByte(word ^ 0x2222222222222222ULL) ||
-        HasZeroByte(word ^ 0x5C5C5C5C5C5C5C5CULL)) {
-      break;
-    }
+    const uint64_t marks = (word & high) | ZeroBytes(word ^ 0x2222222222222222ULL) |
+                           ZeroBytes(word ^ 0x5C5C5C5C5C5C5C5CULL);
+    if (marks != 0)
+      return c + __builtin_ctzll(marks) / 8;
     c += 8;
   }
   while (c < end && *c != '"' && *c != '\\' &&

@@ -91,8 +91,9 @@ class JSONReader {
   Value* BuildList();
   Value* BuildDictionary();
   Value* DecodeNumber(const Token& token);
-  // The characters between the quotes with the escapes resolved.
-  std::u16string DecodeString(const Token& token);
+  // Stores in `out` the characters between the quotes with the escapes
+  // resolved.
+  void DecodeString(const Token& token, std::u16string* out);
 
   // Skips whitespace and comments, then classifies what follows without
   // consuming it. An invalid token starts at the current position.
@@ -135,11 +136,12 @@ class JSONReader {
   // slots of the one its hash names. Beside each slot its tag: 0 while it
   // is free, else its key's hash with the top bit set, so that a walk
   // mostly reads tags alone; a slot is read only once its tag is set. The
-  // first kKeySlots are inline; a document with more distinct keys moves
-  // them to the thread's table of kGrownKeySlots, kept from one parse to
-  // the next, up to kMaxSharedKeys keys. `head` and `tail` are the first
-  // and last eight bytes (or all of a shorter key), enough to compare keys
-  // of up to 16 bytes.
+  // first slots are inline, as many as the text can hold keys for (up to
+  // kKeySlots), so that a small document clears few tags; a document with
+  // more distinct keys moves them to the thread's table of kGrownKeySlots,
+  // kept from one parse to the next, up to kMaxSharedKeys keys. `head` and
+  // `tail` are the first and last eight bytes (or all of a shorter key),
+  // enough to compare keys of up to 16 bytes.
   struct KeySlot {
     uint64_t head;
     uint64_t tail;
@@ -148,22 +150,31 @@ class JSONReader {
     const std::u16string* key;
   };
   static const size_t kKeySlots = 128;  // a power of two, as the grown size
+  static const size_t kMinKeySlots = 8;
   static const int kMaxSharedKeys = 3072;
   static const size_t kGrownKeySlots = 4096;
   static_assert(kMaxSharedKeys * 4 <= kGrownKeySlots * 3, "kMaxSharedKeys fit the grown table");
   static const uint32_t kTagUsed = 0x80000000u;
+  // Clears the inline slots' tags that a text of `length` bytes may use.
+  void StartKeySlots(size_t length);
   // Moves the keys from the inline slots to the thread's grown table.
   void GrowKeySlots();
+  // Uninitialised until StartKeySlots.
   KeySlot inline_key_slots_[kKeySlots];
-  uint32_t inline_key_tags_[kKeySlots] = {};
+  uint32_t inline_key_tags_[kKeySlots];
   KeySlot* key_slots_ = inline_key_slots_;
   uint32_t* key_tags_ = inline_key_tags_;
-  size_t key_slot_count_ = kKeySlots;
+  size_t key_slot_count_ = 0;
   // Per depth and member number (both wrapped), the slot + 1 of the key
   // last read there: objects in a list mostly spell the same keys in the
-  // same order.
-  uint16_t key_guesses_[16][32] = {};
+  // same order. A depth's row is cleared when an object first opens there
+  // (its bit set in `guess_rows_cleared_`).
+  uint16_t* GuessRow(int depth);
+  uint16_t key_guesses_[16][32];
+  uint32_t guess_rows_cleared_ = 0;
   int shared_keys_ = 0;
+  // Keys not shared that were kept in the arena.
+  size_t arena_own_keys_ = 0;
   // The look-ups in a row that found no key. From kNewKeyRun on, one key
   // in kNewKeyStride (counted by `keys_past_run_`) is looked up; the
   // others are decoded for their member alone.
