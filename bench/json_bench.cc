@@ -1,16 +1,19 @@
-// Reading and writing six documents: JSONReader and JSONWriter against
+// Reading and writing nine documents: JSONReader and JSONWriter against
 // nlohmann::json on equal work. The documents are a contact-list reply of
 // about 1 MB (keys in order, Chinese text), wide objects of 300 distinct keys
 // in no order, a list of 100,000 integers and reals, objects of 100 and of
-// 1,000 numbered keys (names that differ only in their last digits), and one
-// object of 3,000 and one of 10,000 such keys, each the whole document. Both
+// 1,000 numbered keys (names that differ only in their last digits), one
+// object of 3,000 and one of 10,000 such keys, each the whole document, and
+// the smallest documents, where what every read costs whatever its size
+// counts most: one object of 1 numbered key, of 10 numbered keys, and of 10
+// random keys of 12 letters in no order. Both
 // readers build a full tree from the same UTF-8 text; both writers produce
 // escaped ASCII text (nlohmann with ensure_ascii, which escapes every
 // non-ASCII unit as we do). Before anything is timed, each tree read is
 // checked against nlohmann's value by value, and each text written against
 // nlohmann's.
 //
-// The repetitions of all twenty-four run interleaved at random, and each of ours
+// The repetitions of all thirty-six run interleaved at random, and each of ours
 // is paired with nlohmann's of the same round: the ratios printed at the end
 // are nlohmann's CPU time / ours per pair (min / median / max), so above 1.0
 // means faster than the peer.
@@ -194,6 +197,20 @@ std::string MakeNumberedObject(int keys) {
   return text + "}";
 }
 
+// One object of `keys` keys of 12 random letters each, in no order, as the
+// whole document.
+std::string MakeRandomKeyObject(int keys) {
+  std::mt19937 random(19);
+  std::string text = "{";
+  for (int k = 0; k < keys; ++k) {
+    std::string key;
+    for (int c = 0; c < 12; ++c)
+      key.push_back(static_cast<char>('a' + random() % 26));
+    text += std::string(k ? "," : "") + "\"" + key + "\":" + NumberedKeyValue(random);
+  }
+  return text + "}";
+}
+
 // The documents measured, by the benchmarks' argument.
 enum Document {
   kContactList,
@@ -202,6 +219,9 @@ enum Document {
   kNumberedKeys,
   kNumberedObject3000,
   kNumberedObject10000,
+  kNumberedObject1,
+  kNumberedObject10,
+  kRandomKeyObject10,
   kDocumentCount
 };
 const char* const kDocumentNames[] = {"contact list",
@@ -209,12 +229,16 @@ const char* const kDocumentNames[] = {"contact list",
                                       "numbers",
                                       "numbered keys",
                                       "one object of 3,000 numbered keys",
-                                      "one object of 10,000 numbered keys"};
+                                      "one object of 10,000 numbered keys",
+                                      "one object of 1 numbered key",
+                                      "one object of 10 numbered keys",
+                                      "one object of 10 random keys"};
 
 const std::string& DocumentText(int document) {
-  static const std::string texts[] = {MakeContactList(),        MakeWideObjects(),
-                                      MakeNumbers(),            MakeNumberedKeys(),
-                                      MakeNumberedObject(3000), MakeNumberedObject(10000)};
+  static const std::string texts[] = {
+      MakeContactList(),        MakeWideObjects(),        MakeNumbers(),
+      MakeNumberedKeys(),       MakeNumberedObject(3000), MakeNumberedObject(10000),
+      MakeNumberedObject(1),    MakeNumberedObject(10),   MakeRandomKeyObject(10)};
   return texts[document];
 }
 
@@ -403,9 +427,12 @@ const Goal kGoals[] = {{"JsonRead", 2.0}, {"JsonWrite", 1.0}};
 void PrintRatios(const bench::SummaryReporter& report) {
   std::vector<std::pair<std::string, double>> ratios;
   for (int document = 0; document < kDocumentCount; ++document) {
-    printf("%s: %zu bytes; times per document in ms (min/median/max):\n",
-           kDocumentNames[document], DocumentText(document).size());
     const std::string arg = "/" + std::to_string(document);
+    // The smallest documents read in well under a millisecond.
+    const bool in_us = report.cpu_seconds("JsonRead_nlohmann" + arg) < 1e-4;
+    const double unit = in_us ? 1e6 : 1e3;
+    printf("%s: %zu bytes; times per document in %s (min/median/max):\n",
+           kDocumentNames[document], DocumentText(document).size(), in_us ? "us" : "ms");
     for (const Goal& goal : kGoals) {
       const std::string ours_name = std::string(goal.operation) + "_wuzo" + arg;
       const std::string peer_name = std::string(goal.operation) + "_nlohmann" + arg;
@@ -420,10 +447,10 @@ void PrintRatios(const bench::SummaryReporter& report) {
              "nlohmann %.2f\n"
              "    nlohmann CPU / ours over %zu interleaved pairs %.2f/%.2f/%.2f "
              "(min/median/max; goal at least %.1f)\n",
-             goal.operation, ours.min * 1e3, ours.median * 1e3, ours.max * 1e3, peer.min * 1e3,
-             peer.median * 1e3, peer.max * 1e3, report.seconds(ours_name) * 1e3,
-             report.seconds(peer_name) * 1e3, pairs.size(), ratio.min, ratio.median, ratio.max,
-             goal.at_least);
+             goal.operation, ours.min * unit, ours.median * unit, ours.max * unit,
+             peer.min * unit, peer.median * unit, peer.max * unit,
+             report.seconds(ours_name) * unit, report.seconds(peer_name) * unit, pairs.size(),
+             ratio.min, ratio.median, ratio.max, goal.at_least);
       ratios.emplace_back(std::string(goal.operation) + arg, ratio.median);
     }
   }
