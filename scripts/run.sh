@@ -173,7 +173,7 @@ if [ -n "$second" ]; then
     --mq-port="$DEMO_MQ_PORT" --seed="$seed" --sign-in=13800000002
   say "the second phone is 小明 (13800000002)"
 elif [ "${WUZO_DEMO:-1}" != 0 ]; then
-  say "starting the demo's message broker (RabbitMQ; this takes 10 to 50 seconds, longer on a busy machine)"
+  say "starting the demo's message broker (RabbitMQ; this takes some 10 seconds on a quiet machine and up to 50 on a busy one)"
   broker_started=$SECONDS
   start_test_broker "$build"
   if [ -n "${WUZO_BROKER_PORT:-}" ]; then
