@@ -25,7 +25,8 @@
 #   scripts/run.sh --second-phone
 #                     while a first run goes on: a second program folder
 #                     ($WUZO_SECOND_PROGRAM_DIR, default run2/), signed in as 小明,
-#                     on the first run's demo service and broker
+#                     on the first run's demo service and broker; it ends,
+#                     saying so, when the first run ends
 #   scripts/run.sh --walk
 #                     the demo walked through by itself, as a newcomer does it:
 #                     the login, the sync page, the contacts, 小明's hello,
@@ -40,6 +41,7 @@ build=${WUZO_BUILD_DIR:-$root/build}
 say() { echo "run.sh: $*"; }
 # How to start this run again.
 again="bash $0${1:+ $1}"
+[ "${1:-}" = --second-phone ] && again="WUZO_DEMO_PEER=0 bash $0, then bash $0 --second-phone"
 
 second=""
 walk=""
@@ -73,6 +75,8 @@ account_walk_folder=""
 written_demo_state=""
 # The program (or a walk) while it runs beside the demo.
 running_pid=""
+# A second phone's watch on the first run, whose demo it runs on.
+first_run_watch=""
 # Stops what the demo started and removes what the run made for itself;
 # every step runs whatever the others did, and a second signal does not cut
 # it short, nor does output that has nowhere to go (a pipe's reader ended by
@@ -80,7 +84,7 @@ running_pid=""
 cleanup() {
   set +e
   trap '' HUP INT TERM PIPE
-  for pid in $running_pid $peer_pid $service_pid; do
+  for pid in $running_pid $first_run_watch $peer_pid $service_pid; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
@@ -154,11 +158,22 @@ if [ -n "$second" ]; then
   [ -r "$demo_state" ] || { say "no demo runs: start scripts/run.sh first (with WUZO_DEMO_PEER=0)"; exit 1; }
   # shellcheck disable=SC1090
   source "$demo_state"
+  # The first run's demo service and broker end with that run (a run killed
+  # outright leaves its state file behind): the second phone cannot go on
+  # without them, so the run watches it as one of the demo's parts.
+  if [ -z "${DEMO_RUN_PID:-}" ] || ! tr '\0' ' ' 2>/dev/null <"/proc/$DEMO_RUN_PID/cmdline" |
+       grep -q 'run\.sh'; then
+    say "no demo runs: start scripts/run.sh first (with WUZO_DEMO_PEER=0)"
+    exit 1
+  fi
+  tail -s 0.2 --pid="$DEMO_RUN_PID" -f /dev/null &
+  first_run_watch=$!
+  part_names[$first_run_watch]="the first run's demo (its service and broker)"
   "$demo_tool" folder --folder="$folder" --server="$DEMO_SERVER_URL" --mq-host="$DEMO_MQ_HOST" \
     --mq-port="$DEMO_MQ_PORT" --seed="$seed" --sign-in=13800000002
   say "the second phone is 小明 (13800000002)"
 elif [ "${WUZO_DEMO:-1}" != 0 ]; then
-  say "starting the demo's message broker (RabbitMQ; this takes 10 to 50 seconds, longer on a busy machine)"
+  say "starting the demo's message broker (RabbitMQ; this takes some 10 seconds on a quiet machine and up to 50 on a busy one)"
   broker_started=$SECONDS
   start_test_broker "$build"
   if [ -n "${WUZO_BROKER_PORT:-}" ]; then
@@ -199,8 +214,8 @@ elif [ "${WUZO_DEMO:-1}" != 0 ]; then
     [ -z "$gone" ] || say "$gone"
   done
   written_demo_state=$demo_state
-  printf 'DEMO_SERVER_URL=%q\nDEMO_MQ_HOST=%q\nDEMO_MQ_PORT=%q\n' "$server_url" \
-    "${WUZO_BROKER_HOST:-}" "${WUZO_BROKER_PORT:-0}" >"$demo_state"
+  printf 'DEMO_SERVER_URL=%q\nDEMO_MQ_HOST=%q\nDEMO_MQ_PORT=%q\nDEMO_RUN_PID=%q\n' \
+    "$server_url" "${WUZO_BROKER_HOST:-}" "${WUZO_BROKER_PORT:-0}" "$$" >"$demo_state"
   say "demo service at $server_url; log in as 13800000001 with the password demo1234"
   if [ "${WUZO_DEMO_PEER:-1}" != 0 ] && [ -n "${WUZO_BROKER_PORT:-}" ]; then
     peer_folder=$(mktemp -d "$temporary/wuzo_demo_peer.XXXXXX")

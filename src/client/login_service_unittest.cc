@@ -594,6 +594,43 @@ TEST_F(LoginServiceTest, RegistrationEndpointsSendAGuestItsUnusedPasswordAgain) 
       << WideToUTF8(error);
 }
 
+// The password a guest was sent for a number logs in only through that
+// guest's registration: the number has no account of its own before, so a
+// guest that logs out and logs in with the number and that password is
+// refused, and a new guest is sent a new password for the number.
+TEST_F(LoginServiceTest, AGuestsUnusedPasswordIsNoLoginOfItsOwn) {
+  std::mutex sms_mutex;
+  std::string sent;  // the last SMS password
+  fake_service::RegistrationEndpoints registration(
+      50001, [&](const std::string&, const std::string& text) {
+        std::smatch digits;
+        std::regex_search(text, digits, std::regex("[0-9]{6}"));
+        std::lock_guard<std::mutex> hold(sms_mutex);
+        sent = digits.str();
+      });
+  registration.Install(service_.get());
+  auto last_sent = [&] {
+    std::lock_guard<std::mutex> hold(sms_mutex);
+    return UTF8ToWide(sent);
+  };
+  std::u16string error;
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  const std::u16string mobile = u"13700000011";
+  ASSERT_TRUE(service()->BindGuestMobile(mobile, &error));
+  const std::u16string first = last_sent();
+  ASSERT_EQ(6u, first.size());
+  ASSERT_TRUE(service()->Logout());
+  EXPECT_FALSE(service()->Login(mobile, first, &error));
+  EXPECT_EQ(u"用户名或密码错误", error);
+
+  ASSERT_TRUE(service()->CreateGuestAccount(&error));
+  ASSERT_TRUE(service()->BindGuestMobile(mobile, &error));
+  EXPECT_NE(first, last_sent());
+  EXPECT_FALSE(service()->VerifyGuestMobile(mobile, first, &error));
+  EXPECT_EQ(u"手机号或密码不正确", error);
+  EXPECT_TRUE(service()->VerifyGuestMobile(mobile, last_sent(), &error)) << WideToUTF8(error);
+}
+
 TEST_F(LoginServiceTest, LogoutKeepsTheUserNameAndAnnouncesOnce) {
   std::u16string error;
   ASSERT_TRUE(service()->Login(Mobile(AccountA()), Password(AccountA()), &error));

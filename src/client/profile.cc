@@ -11,6 +11,7 @@
 #include "app/sql/statement.h"
 #include "app/themed_images.h"
 #include "base/base_paths.h"
+#include "base/file_version_info.h"
 #include "base/logging.h"
 #include "base/path_service.h"
 #include "base/singleton.h"
@@ -37,8 +38,15 @@ const int kProfileBusyTimeoutMs = 25000;
 // database would fail at once.
 const int64_t kDefaultBusyTimeoutMs = 25000;
 const int kDefaultMqPort = 5672;
-const char16_t kProductVersion[] = u"1.0.1";
-const char16_t kFileVersion[] = u"1.01";
+// What the version texts are when the program file has no version block.
+const char16_t kNoVersionBlock[] = u"0.1";
+
+// The program file's version block, null when it has none.
+std::unique_ptr<FileVersionInfo> ProgramVersionInfo() {
+  FilePath file_path;
+  CHECK(PathService::Get(base::FILE_EXE, &file_path));
+  return std::unique_ptr<FileVersionInfo>(FileVersionInfo::CreateFileVersionInfo(file_path));
+}
 
 std::atomic<Profile::PhoneIdentityFunc> g_phone_identity{utils::GetPhoneDeviceIdentity};
 
@@ -429,11 +437,13 @@ std::u16string Profile::BuildRestUrl(const std::u16string& path,
 }
 
 std::u16string Profile::GetProductVersion() {
-  return kProductVersion;
+  std::unique_ptr<FileVersionInfo> info = ProgramVersionInfo();
+  return info ? info->product_version() : kNoVersionBlock;
 }
 
 std::u16string Profile::GetFileVersion() {
-  return kFileVersion;
+  std::unique_ptr<FileVersionInfo> info = ProgramVersionInfo();
+  return info ? info->file_version() : kNoVersionBlock;
 }
 
 void Profile::SetPhoneIdentitySource(PhoneIdentityFunc source) {

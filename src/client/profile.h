@@ -170,6 +170,8 @@ class Profile {
   std::u16string BuildRestUrl(const std::u16string& path,
                               const std::map<std::u16string, std::u16string>& query);
 
+  // The "ProductVersion" and "FileVersion" texts of the program file's
+  // version block (the executable's), "0.1" when it has none.
   static std::u16string GetProductVersion();
   static std::u16string GetFileVersion();
 

@@ -1,6 +1,7 @@
 #include "shell/companion_service.h"
 
 #include "base/logging.h"
+#include "base/registry.h"
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/module.h"
@@ -17,16 +18,9 @@ namespace {
 const char16_t kKey[] = u"SOFTWARE\\wuzo";
 const char16_t kValue[] = u"EnableService";
 
+// Creates the key when it is missing.
 bool WriteSwitch(DWORD on) {
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
-                      &disposition) != ERROR_SUCCESS)
-    return false;
-  const LONG written = RegSetValueExW(key, kValue, 0, REG_DWORD,
-                                      reinterpret_cast<const BYTE*>(&on), sizeof(on));
-  RegCloseKey(key);
-  return written == ERROR_SUCCESS;
+  return RegKey(HKEY_LOCAL_MACHINE, kKey, KEY_WRITE).WriteValueDW(kValue, on);
 }
 
 // The running program's folder with "wuzo_service.exe" in place of its

@@ -23,6 +23,7 @@
 #include "shell/main_page_child.h"
 #include "shell/net_config_view.h"
 #include "shell/net_flow_view.h"
+#include "shell/program_version_test_util.h"
 #include "page_kit/page_test_util.h"
 #include "shell/set_favorite_view.h"
 
@@ -145,9 +146,11 @@ int TrafficPage(ScriptChild* child, PageScript* script, const std::string& serve
 }
 
 int AboutPage(page_kit_testing::PageChild* child, PageScript* script) {
+  // The version is the program file's, not the layout's "1.0.1".
+  if (!shell_testing::GiveProgramVersions(u"2.5.0", u"2.50")) return 29;
   AboutView* page = nullptr;
   PushPage(script, child, &page);
-  script->Check(30, [&] { return page->version_text() == Profile::GetProductVersion(); });
+  script->Check(30, [&] { return page->version_text() == u"2.5.0"; });
   // The logo and the back button show whole.
   script->Check(32, [&] { return layout::ClippedIconButtons(page).empty(); });
   script->Save("about");

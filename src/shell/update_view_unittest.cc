@@ -27,6 +27,7 @@
 #include "platform/user/input.h"
 #include "platform/windows.h"
 #include "shell/shell_names.h"
+#include "shell/program_version_test_util.h"
 #include "shell/update_process_test_util.h"
 #include "shell/update_service_test.h"
 #include "testing/child_process.h"
@@ -73,6 +74,18 @@ bool Save(const std::string& out, const std::string& name) {
   platform::RunUntilIdle();
   return platform::SaveScreenPng(out + "/" + name + "-" + std::to_string(platform::ScreenWidth()) +
                                  "x" + std::to_string(platform::ScreenHeight()) + ".png");
+}
+
+// Whether a shown rich label at or below `view` has a run of `text`.
+bool ShowsText(views::View* view, const std::u16string& text) {
+  if (!view->IsVisible()) return false;
+  if (auto* label = dynamic_cast<layout::RichLabel*>(view)) {
+    for (const auto& run : label->runs())
+      if (run.text == text) return true;
+  }
+  for (int i = 0; i < view->GetChildViewCount(); ++i)
+    if (ShowsText(view->GetChildViewAt(i), text)) return true;
+  return false;
 }
 
 constexpr UINT kLeavePage = WM_APP + 1;
@@ -141,6 +154,9 @@ WUZO_CHILD_MAIN(update_page) {
       !MoveWindow(widget->GetNativeView(), area.left, area.top, area.right - area.left,
                   area.bottom - area.top, TRUE))
     return 8;
+  // The running program's versions come from its file: the page shows its
+  // product version and the check sends its file version.
+  if (mode == "look" && !shell_testing::GiveProgramVersions(u"2.5.0", u"2.50")) return 12;
   auto* page = new WatchedPage(FilePath(platform::PlatformPath(platform::ProgramFolder() + "/wuzo")));
   widget->SetContentsView(page);
   page->Layout();
@@ -151,6 +167,7 @@ WUZO_CHILD_MAIN(update_page) {
   RunUntilState(page, UpdateView::kOffered);
   if (page->state() != UpdateView::kOffered) return 6;
   if (mode == "look") {
+    if (!ShowsText(page, u"2.5.0")) return 11;
     // The line under the versions crosses no text.
     if (!LabelsCrossed(page, page, page->DividerY()).empty()) return 10;
     if (!Save(out, "offered")) return 5;
@@ -239,8 +256,11 @@ TEST_F(UpdatePageTest, TheCheckAndTheOfferAreDrawnOnBothScreenSizes) {
       Keep(png);
     }
   }
-  // The offer was asked for and nothing was downloaded.
-  EXPECT_EQ(2u, service_->RequestsTo("upgrade.json").size());
+  // The offer was asked for with the program file's version and nothing was
+  // downloaded.
+  ASSERT_EQ(2u, service_->RequestsTo("upgrade.json").size());
+  for (const auto& request : service_->RequestsTo("upgrade.json"))
+    EXPECT_EQ(R"({"source":"3","version":"2.50"})", request.body);
   EXPECT_TRUE(service_->RequestsTo("downloads/updater.zip").empty());
 }
 

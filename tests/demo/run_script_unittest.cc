@@ -472,13 +472,14 @@ class HeadlessRunTest : public testing::Test {
   }
 
   // Starts the run and waits for its program, watching every process the
-  // run started and its broker's.
-  void StartRun() {
+  // run started and its broker's. `more` adds to the run's settings.
+  void StartRun(const std::vector<std::string>& more = {}) {
     if (access(kBrokerServer, X_OK) != 0) GTEST_SKIP() << "no rabbitmq-server: no whole demo";
-    const std::vector<std::string> variables = UserEnvironment(
+    std::vector<std::string> variables = UserEnvironment(
         {"WUZO_PROGRAM_DIR=" + phone_.Native(), "TMPDIR=" + temporary_.Native(),
          "WUZO_BUILD_DIR=" WUZO_BUILD_DIR, "WUZO_NO_BUILD=1", "WUZO_SCREEN=240x320",
          "WUZO_RUN_SECONDS=3600"});
+    variables.insert(variables.end(), more.begin(), more.end());
     job_ = StartRunScript(variables, &said_);
     ASSERT_NE(0, job_);
     script_ = {job_, "run.sh", static_cast<int>(syscall(SYS_pidfd_open, job_, 0))};
@@ -596,6 +597,60 @@ TEST_P(DemoPartTest, APartEndedWhileTheProgramRunsIsSaidAtOnceAndEndsTheRun) {
   EXPECT_NE(std::string::npos, line.find(" while the program ran")) << line;
   EXPECT_NE(std::string::npos, line.find("Start it again with: bash ")) << line;
   EXPECT_NE(std::string::npos, line.find("scripts/run.sh")) << line;
+}
+
+// A second phone runs on the first run's demo service and broker: when the
+// first run ends (here because its service was killed), the second phone's
+// run says so at once, with how to start both again, and ends, stopping its
+// program.
+TEST_F(HeadlessRunTest, ASecondPhoneEndsWithTheFirstRunsDemo) {
+  StartRun({"WUZO_DEMO_PEER=0"});
+  if (IsSkipped() || HasFatalFailure()) return;
+  platform::ScopedTestFolder second_phone;
+  int out[2];
+  ASSERT_EQ(0, pipe2(out, O_CLOEXEC));
+  const pid_t second = StartJob(
+      wuzo_testing::TestSourceDir() + "/scripts/run.sh", {"--second-phone"},
+      UserEnvironment({"WUZO_PROGRAM_DIR=" + phone_.Native(),
+                       "WUZO_SECOND_PROGRAM_DIR=" + second_phone.Native(),
+                       "TMPDIR=" + temporary_.Native(), "WUZO_BUILD_DIR=" WUZO_BUILD_DIR,
+                       "WUZO_SCREEN=240x320", "WUZO_RUN_SECONDS=3600"}),
+      out[1]);
+  close(out[1]);
+  Said second_said(out[0]);
+  ASSERT_NE(0, second);
+  const bool second_started =
+      AwaitProgramStart(second_phone.Native(), &second_said, kWindowMs);
+  std::vector<Watched> second_processes = WatchGroup(second);
+  const Watched second_script{second, "run.sh --second-phone",
+                              static_cast<int>(syscall(SYS_pidfd_open, second, 0))};
+  if (!second_started) kill(-second, SIGTERM);
+  ASSERT_TRUE(second_started) << second_said.text();
+
+  const std::vector<Watched> service =
+      WatchPart(job_, PartCase{"Service", "wuzo_demo", "service", "the demo service"});
+  ASSERT_EQ(1u, service.size()) << said_->text();
+  ASSERT_EQ(0, syscall(SYS_pidfd_send_signal, service[0].fd, SIGKILL, nullptr, 0));
+  close(service[0].fd);
+  ExpectEnd(1, kEndMs);
+
+  const std::string words = "the first run's demo";
+  const bool told = second_said.AwaitWords(words + " ", kEndMs);
+  EXPECT_TRUE(told) << second_said.text();
+  // Without word the second phone's run would go on for its hour.
+  const bool ended = second_said.Await([&] { return Ends(second_script, 0); },
+                                       told ? kEndMs : 0, second_script.fd);
+  if (!ended) kill(-second, SIGTERM);
+  EXPECT_EQ(1, EndOf(second)) << second_said.text();
+  ExpectEachEnds(second_processes, kEndMs);
+  close(second_script.fd);
+  const std::string text = second_said.text();
+  const size_t at = text.find(words);
+  ASSERT_NE(std::string::npos, at);
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find(" ended while the program ran")) << line;
+  EXPECT_NE(std::string::npos, line.find("WUZO_DEMO_PEER=0 bash ")) << line;
+  EXPECT_NE(std::string::npos, line.find("scripts/run.sh --second-phone")) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(
