@@ -257,6 +257,9 @@ LRESULT CALLBACK DriverProc(HWND hwnd, UINT message, WPARAM w_param, LPARAM l_pa
     MessageBoxView* box = OpenBox();
     if (!box)
       return 0;
+    // The drag's repaint is a task of the loop, which a busy machine may
+    // not have run when this timer came due; the screen is taken once it has.
+    platform::RunUntilIdle();
     views::View* prompt = box->GetViewByLayoutId("prompt");
     g_script.dragged = g_script.top_before_drag - ScreenBounds(prompt).y();
     platform::SaveScreenPng(g_script.scrolled_png);
