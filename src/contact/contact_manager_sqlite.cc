@@ -219,7 +219,7 @@ void ContactManagerSqlite::FinishSkippedRewrites() {
   // until a later pass finds them done, so that a pass whose rows roll
   // back loses none.
   std::vector<ContactWithData> rows;
-  std::map<int64_t, int64_t> kept = ReadIdPairs(kSkippedRewritesKey);
+  std::map<int64_t, int64_t> kept = skipped;
   for (const auto& entry : skipped) {
     ContactWithData row;
     if (GetContactById(entry.first, &row) && row.phone_crc_ == entry.second) {
@@ -229,9 +229,7 @@ void ContactManagerSqlite::FinishSkippedRewrites() {
         continue;
       }
     }
-    // Read again just now: an entry another run has kept since stays.
-    auto now_kept = kept.find(entry.first);
-    if (now_kept != kept.end() && now_kept->second == entry.second) kept.erase(now_kept);
+    kept.erase(entry.first);
   }
   if (!WriteIdPairs(kSkippedRewritesKey, kept))
     LOG(WARNING) << "FinishSkippedRewrites: the finished rewrites could not be forgotten";

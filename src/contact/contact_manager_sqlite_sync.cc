@@ -787,10 +787,13 @@ bool ContactManagerSqlite::DownloadChanges(HWND window, SyncResultRecord* result
       // or the row took a change since the plan: the item and the row stay,
       // and once the edit is in the row the update step finds the contact
       // gone and sends it anew.
-      if (!IsInStep(record.contact_id) || CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
+      const bool row_changed = !IsInStep(record.contact_id);
+      if (row_changed || CheckPhoneItem(record.contact_id) == PHONE_ITEM_EDITED) {
         LOG(INFO) << "DownloadChanges: contact " << record.contact_id
-                  << " is gone from the service, but its phone item was edited since it was "
-                     "last taken; it stays";
+                  << " is gone from the service, but "
+                  << (row_changed ? "its row changed here since the download was planned"
+                                  : "its phone item was edited since it was last taken")
+                  << "; it stays";
         continue;
       }
       unit.Check(MarkSynced(record.contact_id));

@@ -903,6 +903,8 @@ TEST_F(SyncKillTest, AnEditKeptFromTheServicesCopyGoesUpOrUndoneTakesTheCopy) {
     RunAll({u"local_sync", u"sync"});
     ExpectOnceEverywhere(expected);
     EXPECT_EQ(updates + (c.undone ? 0 : 1), UpdateRequests());
+    // A rewrite finished, or an edit taken, is no longer kept to finish.
+    EXPECT_TRUE(contact::ContactManagerSqlite(false, false).GetSkippedRewrites().empty());
     // Settled: the service's next change reaches the phone.
     expected[0].company = "Newer";
     ASSERT_TRUE(
