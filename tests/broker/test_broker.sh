@@ -22,7 +22,9 @@
 # the broker at any moment of its start, also before its node answers. For
 # the tests of that, WUZO_BROKER_STOP_AT names a step of the start (auth,
 # forked, spawned, up) at which the script sends its own process group
-# WUZO_BROKER_STOP_SIGNAL (HUP by default), as a closed terminal would.
+# WUZO_BROKER_STOP_SIGNAL (HUP by default), as a closed terminal would;
+# "server-ends" kills the broker's server as it starts instead, as a node
+# that cannot come up ends, and the start then fails at once.
 
 # The node's own start script, run as its user without su: su runs its
 # command in a session of its own, out of the reach of a stop.
@@ -33,12 +35,18 @@ _broker_node=""
 # The broker's first process, which leads a process group of its own.
 _broker_pid=""
 
-# Whether the node answers, waiting for it as long as a node may take.
+# Whether the node answers, waiting for it as long as a node may take, but
+# no longer once its server has ended (a node that failed to start, say for
+# a host name that does not resolve, never will).
 _broker_await() {
   # The node registers with epmd a moment after it starts; until then
   # await_startup has nothing to wait for.
   for _ in $(seq 120); do
     rabbitmqctl -q -n "$_broker_node" await_startup --timeout 60 >/dev/null 2>&1 && return 0
+    case $_broker_pid in
+      "" | spawning) ;;
+      *) kill -0 "$_broker_pid" 2>/dev/null || return 1 ;;
+    esac
     sleep 0.5
   done
   return 1
@@ -151,6 +159,10 @@ CONF
   _broker_seam forked
   _broker_pid=$!
   _broker_seam spawned
+  if [ "${WUZO_BROKER_STOP_AT:-}" = server-ends ]; then
+    echo "test broker: the server of $_broker_node ends at its start" >&2
+    kill -KILL -- "-$_broker_pid" 2>/dev/null || true
+  fi
   if ! _broker_await; then
     echo "test broker: node $_broker_node did not start; its log:" >&2
     tail -n 30 "$_broker_dir/server.out" "$_broker_dir"/log/*.log >&2 2>/dev/null

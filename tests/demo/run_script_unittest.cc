@@ -457,6 +457,28 @@ INSTANTIATE_TEST_SUITE_P(
              "_" + info.param.step + "_" + sigabbrev_np(info.param.signal);
     });
 
+// A broker whose server ends as it starts (a node that cannot come up)
+// fails the start at once, with the node's log, rather than after every
+// attempt a slow node is given.
+TEST(BrokerStartTest, AServerThatEndsAtItsStartFailsTheStartAtOnce) {
+  if (access(kBrokerServer, X_OK) != 0) GTEST_SKIP() << "no rabbitmq-server";
+  platform::ScopedTestFolder temporary, logs;
+  const std::vector<std::string> variables =
+      UserEnvironment({"TMPDIR=" + temporary.Native(), "WUZO_BROKER_STOP_AT=server-ends"});
+  const std::string said = logs.Native("said.txt");
+  const pid_t job = StartJob(wuzo_testing::TestSourceDir() + "/tests/broker/test_broker.sh",
+                             {WUZO_BUILD_DIR, "true"}, variables, said);
+  ASSERT_NE(0, job);
+  const Watched script_process{job, "test_broker.sh",
+                               static_cast<int>(syscall(SYS_pidfd_open, job, 0))};
+  // Well within what the attempts on a node still starting take.
+  ASSERT_TRUE(Ends(script_process, kEndMs)) << ReadText(said);
+  close(script_process.fd);
+  EXPECT_NE(0, EndOf(job)) << ReadText(said);
+  EXPECT_NE(std::string::npos, ReadText(said).find("did not start; its log:")) << ReadText(said);
+  ExpectEachEnds(WatchGroup(job), kEndMs);
+}
+
 // run.sh headless with the whole demo, for far longer than a test takes,
 // once its program runs.
 class HeadlessRunTest : public testing::Test {
