@@ -84,9 +84,12 @@ first_run_watch=""
 cleanup() {
   set +e
   trap '' HUP INT TERM PIPE
+  # Each is waited for until it is gone, not with the shell's wait: a part
+  # that the same hang-up ended while it cut the run's wait short may be
+  # reaped already without the shell's knowing, and its wait would then
+  # wait for every other child, the broker too, for good.
   for pid in $running_pid $first_run_watch $peer_pid $service_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null && tail --pid="$pid" -s 0.1 -f /dev/null
   done
   [ -n "$service_pid" ] && [ -z "$walk" ] &&
     say "the demo is stopped; its service keeps what it registered in $folder/demo_service.json"
