@@ -89,7 +89,8 @@ cleanup() {
   # reaped already without the shell's knowing, and its wait would then
   # wait for every other child, the broker too, for good.
   for pid in $running_pid $first_run_watch $peer_pid $service_pid; do
-    kill "$pid" 2>/dev/null && tail --pid="$pid" -s 0.1 -f /dev/null
+    # Quiet: the shell's word on a part it ended is no news.
+    { kill "$pid" && tail --pid="$pid" -s 0.1 -f /dev/null; } 2>/dev/null
   done
   [ -n "$service_pid" ] && [ -z "$walk" ] &&
     say "the demo is stopped; its service keeps what it registered in $folder/demo_service.json"

@@ -197,15 +197,17 @@ stop_test_broker() {
   if [ -n "$_broker_pid" ]; then
     # Its data goes with its folder: the whole group ends at once, whether
     # its node answers yet or not.
-    kill -KILL -- "-$_broker_pid" 2>/dev/null || true
     # Waited for until it is gone rather than with the shell's wait, which
-    # a signal that cut an earlier wait short can leave waiting for good.
-    tail --pid="$_broker_pid" -s 0.1 -f /dev/null
+    # a signal that cut an earlier wait short can leave waiting for good;
+    # quiet, as the shell would say that it was killed.
+    { kill -KILL -- "-$_broker_pid"; tail --pid="$_broker_pid" -s 0.1 -f /dev/null; } \
+      2>/dev/null || true
     _broker_pid=""
   fi
   _broker_node=""
   if [ -n "$_broker_auth_pid" ]; then
-    kill "$_broker_auth_pid" 2>/dev/null && tail --pid="$_broker_auth_pid" -s 0.1 -f /dev/null
+    { kill "$_broker_auth_pid" && tail --pid="$_broker_auth_pid" -s 0.1 -f /dev/null; } \
+      2>/dev/null || true
     _broker_auth_pid=""
   fi
   if [ -n "$_broker_dir" ]; then
